@@ -1,0 +1,78 @@
+#pragma once
+// The contract between the engine and a device backend. A backend library (headless, sdl)
+// defines the two factory functions at the bottom; which one a program gets is chosen at link time.
+// The engine hands the render device a frame as batches of textured, coloured triangles in design
+// coordinates (origin bottom left); the device maps the design area onto its window with the
+// view's resolution policy.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace eng {
+
+class Texture;
+class View;
+
+struct Vertex {
+    float x = 0, y = 0;  // design coordinates
+    float u = 0, v = 0;  // texture coordinates 0..1, v = 0 at the picture's top row
+    Color4B color;       // multiplies the texture (straight alpha)
+};
+
+enum class BlendMode { ALPHA, ADDITIVE };
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+    virtual void beginFrame(const View& view) = 0;
+    /// A triangle list (3 vertices each). `texture` null: flat colour.
+    virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) = 0;
+    virtual void endFrame() = 0;
+    /// The last finished frame as RGBA rows, top row first, window size; false when not supported.
+    virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) { (void)width; (void)height; (void)rgba; return false; }
+};
+
+/// What one frame's traversal draws into: forwards to the device and counts.
+class DrawContext {
+public:
+    explicit DrawContext(RenderDevice* device) : device_(device) {}
+    /// Four corners in world space: bottom-left, bottom-right, top-right, top-left; `uv` the
+    /// texture rectangle (0..1, top-left origin).
+    void drawQuad(Texture* texture, const Vec2 corners[4], const Rect& uv, Color4B color,
+                  BlendMode blend = BlendMode::ALPHA);
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend = BlendMode::ALPHA);
+    size_t quadCount() const { return quads_; }
+    size_t triangleCount() const { return triangles_; }
+    RenderDevice* device() const { return device_; }
+
+private:
+    RenderDevice* device_;
+    size_t quads_ = 0;
+    size_t triangles_ = 0;
+    Vertex scratch_[6];
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    virtual void preloadMusic(const std::string& fullPath) = 0;
+    virtual void playMusic(const std::string& fullPath, bool loop) = 0;
+    /// Keeps the decoded data unless `release`.
+    virtual void stopMusic(bool release) = 0;
+    virtual bool isMusicPlaying() const = 0;
+    virtual void preloadEffect(const std::string& fullPath) = 0;
+    /// Returns an id (0 when it could not play).
+    virtual unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
+    virtual void stopAllEffects() = 0;
+    /// Frees everything; the device may be used again after it.
+    virtual void shutdown() = 0;
+};
+
+/// Defined by the linked backend.
+std::unique_ptr<RenderDevice> createDefaultRenderDevice();
+std::unique_ptr<AudioDevice> createDefaultAudioDevice();
+
+}  // namespace eng

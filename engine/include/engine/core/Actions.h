@@ -1,0 +1,346 @@
+#pragma once
+// The concrete actions. Every `create` returns an autoreleased action; run it with
+// Node::runAction. An action runs on one target at a time.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Action.h"
+#include "engine/core/Animation.h"
+#include "engine/core/Types.h"
+
+namespace eng {
+
+class Node;
+class ProgressTimer;
+
+class MoveTo : public FiniteTimeAction {
+public:
+    static MoveTo* create(float duration, Vec2 to);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    MoveTo(float d, Vec2 to) : FiniteTimeAction(d), to_(to) {}
+    Vec2 from_, to_;
+};
+
+class MoveBy : public FiniteTimeAction {
+public:
+    static MoveBy* create(float duration, Vec2 delta);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    MoveBy(float d, Vec2 delta) : FiniteTimeAction(d), delta_(delta) {}
+    Vec2 from_, delta_;
+};
+
+/// Parabolic hops: `jumps` arcs of `height` while moving by `delta` (or to `to`).
+class JumpBy : public FiniteTimeAction {
+public:
+    static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    JumpBy(float d, Vec2 delta, float h, int j) : FiniteTimeAction(d), delta_(delta), height_(h), jumps_(j) {}
+    Vec2 from_, delta_;
+    float height_;
+    int jumps_;
+};
+
+class JumpTo : public JumpBy {
+public:
+    static JumpTo* create(float duration, Vec2 to, float height, int jumps);
+    void startWithTarget(Node* t) override;
+protected:
+    JumpTo(float d, Vec2 to, float h, int j) : JumpBy(d, Vec2(), h, j), to_(to) {}
+    Vec2 to_;
+};
+
+class ScaleTo : public FiniteTimeAction {
+public:
+    static ScaleTo* create(float duration, float s) { return create(duration, s, s); }
+    static ScaleTo* create(float duration, float sx, float sy);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    ScaleTo(float d, float sx, float sy) : FiniteTimeAction(d), toX_(sx), toY_(sy) {}
+    float fromX_ = 1, fromY_ = 1, toX_, toY_;
+};
+
+/// Multiplies the scale the target has when it starts.
+class ScaleBy : public ScaleTo {
+public:
+    static ScaleBy* create(float duration, float s) { return create(duration, s, s); }
+    static ScaleBy* create(float duration, float sx, float sy);
+    void startWithTarget(Node* t) override;
+protected:
+    ScaleBy(float d, float sx, float sy) : ScaleTo(d, sx, sy), byX_(sx), byY_(sy) {}
+    float byX_, byY_;
+};
+
+class FadeTo : public FiniteTimeAction {
+public:
+    static FadeTo* create(float duration, uint8_t opacity);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    FadeTo(float d, uint8_t o) : FiniteTimeAction(d), to_(o) {}
+    uint8_t from_ = 255, to_;
+};
+
+/// Fade to 255.
+class FadeIn : public FadeTo {
+public:
+    static FadeIn* create(float duration);
+protected:
+    explicit FadeIn(float d) : FadeTo(d, 255) {}
+};
+
+/// Fade to 0.
+class FadeOut : public FadeTo {
+public:
+    static FadeOut* create(float duration);
+protected:
+    explicit FadeOut(float d) : FadeTo(d, 0) {}
+};
+
+/// Toggles visibility `blinks` times over the duration; restores the original visibility at the end.
+class Blink : public FiniteTimeAction {
+public:
+    static Blink* create(float duration, int blinks);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+    void stop() override;
+protected:
+    Blink(float d, int b) : FiniteTimeAction(d), blinks_(b) {}
+    int blinks_;
+    bool originalVisible_ = true;
+};
+
+/// Rotates to an angle by the shortest way.
+class RotateTo : public FiniteTimeAction {
+public:
+    static RotateTo* create(float duration, float degrees);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    RotateTo(float d, float deg) : FiniteTimeAction(d), to_(deg) {}
+    float from_ = 0, to_, diff_ = 0;
+};
+
+class RotateBy : public FiniteTimeAction {
+public:
+    static RotateBy* create(float duration, float degrees);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    RotateBy(float d, float deg) : FiniteTimeAction(d), by_(deg) {}
+    float from_ = 0, by_;
+};
+
+/// Moves along a Catmull-Rom spline (tension 0.5) through the points, in absolute coordinates,
+/// evenly in time per segment. Ends on the last point.
+class CatmullRomTo : public FiniteTimeAction {
+public:
+    static CatmullRomTo* create(float duration, std::vector<Vec2> points);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+    const std::vector<Vec2>& getPoints() const { return points_; }
+protected:
+    CatmullRomTo(float d, std::vector<Vec2> p) : FiniteTimeAction(d), points_(std::move(p)) {}
+    std::vector<Vec2> points_;
+};
+
+class TintTo : public FiniteTimeAction {
+public:
+    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    TintTo(float d, Color3B to) : FiniteTimeAction(d), to_(to) {}
+    Color3B from_, to_;
+};
+
+class DelayTime : public FiniteTimeAction {
+public:
+    static DelayTime* create(float duration);
+    void update(float) override {}
+protected:
+    explicit DelayTime(float d) : FiniteTimeAction(d) {}
+};
+
+/// Calls a function once, in the frame the action is reached. The target is passed to `CallFuncN`
+/// callbacks (the "sender"); bind any further value into the closure.
+class CallFunc : public FiniteTimeAction {
+public:
+    static CallFunc* create(std::function<void()> fn);
+    void update(float t) override;
+protected:
+    explicit CallFunc(std::function<void()> fn) : FiniteTimeAction(0.f), fn_(std::move(fn)) {}
+    std::function<void()> fn_;
+    bool called_ = false;
+public:
+    void startWithTarget(Node* t) override;
+};
+
+class CallFuncN : public FiniteTimeAction {
+public:
+    static CallFuncN* create(std::function<void(Node*)> fn);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    explicit CallFuncN(std::function<void(Node*)> fn) : FiniteTimeAction(0.f), fn_(std::move(fn)) {}
+    std::function<void(Node*)> fn_;
+    bool called_ = false;
+};
+
+/// Shows / hides the target, or removes it from its parent (with clean-up), at once.
+class Show : public FiniteTimeAction {
+public:
+    static Show* create();
+    void update(float t) override;
+protected:
+    Show() : FiniteTimeAction(0.f) {}
+};
+class Hide : public FiniteTimeAction {
+public:
+    static Hide* create();
+    void update(float t) override;
+protected:
+    Hide() : FiniteTimeAction(0.f) {}
+};
+class RemoveSelf : public FiniteTimeAction {
+public:
+    static RemoveSelf* create();
+    void update(float t) override;
+protected:
+    RemoveSelf() : FiniteTimeAction(0.f) {}
+};
+class Place : public FiniteTimeAction {
+public:
+    static Place* create(Vec2 p);
+    void update(float t) override;
+protected:
+    explicit Place(Vec2 p) : FiniteTimeAction(0.f), pos_(p) {}
+    Vec2 pos_;
+};
+
+/// One action after the other; time left over by one carries into the next.
+class Sequence : public FiniteTimeAction {
+public:
+    static Sequence* create(std::vector<FiniteTimeAction*> actions);
+    template <class... A>
+    static Sequence* create(FiniteTimeAction* first, A*... rest) {
+        return create(std::vector<FiniteTimeAction*>{first, rest...});
+    }
+    void startWithTarget(Node* t) override;
+    void step(float dt) override;
+    void update(float) override {}
+    void stop() override;
+    bool isDone() const override;
+protected:
+    explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> a, float total);
+    ~Sequence() override;
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    size_t current_ = 0;
+};
+
+/// All actions at once; done when the longest is.
+class Spawn : public FiniteTimeAction {
+public:
+    static Spawn* create(std::vector<FiniteTimeAction*> actions);
+    template <class... A>
+    static Spawn* create(FiniteTimeAction* first, A*... rest) {
+        return create(std::vector<FiniteTimeAction*>{first, rest...});
+    }
+    void startWithTarget(Node* t) override;
+    void step(float dt) override;
+    void update(float) override {}
+    void stop() override;
+    bool isDone() const override;
+protected:
+    explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> a, float total);
+    ~Spawn() override;
+    std::vector<RefPtr<FiniteTimeAction>> actions_;
+};
+
+/// The inner action `times` times (restarted on the target each time).
+class Repeat : public FiniteTimeAction {
+public:
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    void startWithTarget(Node* t) override;
+    void step(float dt) override;
+    void update(float) override {}
+    void stop() override;
+    bool isDone() const override;
+protected:
+    Repeat(FiniteTimeAction* a, unsigned times);
+    ~Repeat() override;
+    RefPtr<FiniteTimeAction> inner_;
+    unsigned times_, count_ = 0;
+};
+
+/// The inner action for ever. Never done; stop it or the target.
+class RepeatForever : public Action {
+public:
+    static RepeatForever* create(FiniteTimeAction* action);
+    void startWithTarget(Node* t) override;
+    void step(float dt) override;
+    void stop() override;
+    bool isDone() const override { return false; }
+    FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+protected:
+    explicit RepeatForever(FiniteTimeAction* a);
+    ~RepeatForever() override;
+    RefPtr<FiniteTimeAction> inner_;
+};
+
+/// Shows the animation's frames on a Sprite target.
+class Animate : public FiniteTimeAction {
+public:
+    static Animate* create(Animation* animation);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+    void stop() override;
+    Animation* getAnimation() const { return animation_.get(); }
+protected:
+    explicit Animate(Animation* a);
+    ~Animate() override;
+    RefPtr<Animation> animation_;
+    AnimationFrame original_;
+    int lastFrame_ = -1;
+};
+
+/// Time curve t^... : exponential ease in (2^(10(t-1)), exactly 0 at 0 and 1 at 1).
+class EaseExponentialIn : public FiniteTimeAction {
+public:
+    static EaseExponentialIn* create(FiniteTimeAction* inner);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+    void stop() override;
+protected:
+    explicit EaseExponentialIn(FiniteTimeAction* a);
+    ~EaseExponentialIn() override;
+    RefPtr<FiniteTimeAction> inner_;
+};
+
+/// Changes a ProgressTimer target's percentage from one value to another.
+class ProgressFromTo : public FiniteTimeAction {
+public:
+    static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
+    void update(float t) override;
+protected:
+    ProgressFromTo(float d, float from, float to) : FiniteTimeAction(d), from_(from), to_(to) {}
+    float from_, to_;
+};
+
+class ProgressTo : public FiniteTimeAction {
+public:
+    static ProgressTo* create(float duration, float toPercent);
+    void startWithTarget(Node* t) override;
+    void update(float t) override;
+protected:
+    ProgressTo(float d, float to) : FiniteTimeAction(d), to_(to) {}
+    float from_ = 0, to_;
+};
+
+}  // namespace eng

@@ -1,0 +1,26 @@
+#pragma once
+// The application the platform drives. A program (or the phone's entry points) creates exactly
+// one, calls initGLContextAttrs and applicationDidFinishLaunching, then runs Director::mainLoop
+// once a frame, and reports background, foreground and size changes.
+namespace eng {
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    static Application* getInstance();
+
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    virtual void applicationScreenSizeChanged(int width, int height) { (void)width; (void)height; }
+};
+
+/// Tears every engine singleton down (director, scene, timers, actions, listeners, textures, fonts,
+/// audio, files, key-value store, HTTP client, random engine, clock), so the next use starts fresh.
+void shutdownEngine();
+
+}  // namespace eng

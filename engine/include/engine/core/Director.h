@@ -1,0 +1,173 @@
+#pragma once
+// The director: the running scene, the frame loop, the view, and the owners of the scheduler,
+// action manager and event dispatcher.
+//
+// One frame (mainLoop) = a pending scene replacement takes effect; queued input is dispatched;
+// per-frame updates and timers run; actions step; the scene is drawn; the autorelease pool is
+// drained. The step is always the animation interval, so game time is frames x interval and never
+// drifts; nothing here reads a clock.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace eng {
+
+class ActionManager;
+class AudioDevice;
+class RenderDevice;
+class Scene;
+class Scheduler;
+class View;
+
+enum class ResolutionPolicy {
+    UNKNOWN,
+    EXACT_FIT,     // stretched to fill, both axes, aspect not kept
+    NO_BORDER,     // fills, aspect kept, cropped
+    SHOW_ALL,      // whole design area, aspect kept, borders
+    FIXED_HEIGHT,
+    FIXED_WIDTH,
+};
+
+struct GLContextAttrs {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
+    int multisamplingCount = 0;
+};
+
+/// The window as the engine sees it: its frame size in pixels and the design resolution.
+class View : public Ref {
+public:
+    static View* create(const std::string& title);
+    static View* createWithRect(const std::string& title, const Rect& frame);
+    bool init(const std::string& title, Size frame);
+
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
+    const std::string& getTitle() const { return title_; }
+    void setFrameSize(float width, float height);
+    Size getFrameSize() const { return frame_; }
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    Size getDesignResolutionSize() const { return design_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    /// The part of the design area that is on screen (the design size except with NO_BORDER and
+    /// the fixed policies).
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    /// Where the design area lands in the window (pixels, top-left origin).
+    Rect getViewport() const;
+    /// Window pixel (top-left origin) to design coordinates (bottom-left origin).
+    Vec2 windowToDesign(Vec2 pixel) const;
+
+private:
+    void updateScale();
+    std::string title_;
+    Size frame_;
+    Size design_;
+    ResolutionPolicy policy_ = ResolutionPolicy::UNKNOWN;
+    float scaleX_ = 1.f, scaleY_ = 1.f;
+};
+
+class Director {
+public:
+    static Director* getInstance();
+    /// Ends the running scene (exit, clean-up), drops every timer, action and listener.
+    static void destroyInstance();
+
+    void setView(View* view);
+    View* getView() const { return view_.get(); }
+    /// The design size (the frame size when there is no design resolution).
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+
+    void runWithScene(Scene* scene);
+    /// Takes effect at the start of the next frame: the old scene exits and is cleaned up then.
+    /// Asking again before that replaces the request.
+    void replaceScene(Scene* scene);
+    /// The scene shown; a scene asked for by replaceScene becomes running at the next frame.
+    Scene* getRunningScene() const { return running_.get(); }
+    Scene* getNextScene() const { return next_.get(); }
+
+    /// Timers and actions stop; input and drawing go on.
+    void pause();
+    void resume();
+    bool isPaused() const { return paused_; }
+    /// Stops the frame loop: mainLoop does nothing until startAnimation.
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    /// Asks the program to quit after this frame.
+    void end();
+    bool isEnded() const { return ended_; }
+
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    ActionManager* getActionManager() const { return actionManager_.get(); }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
+
+    /// Input for the next frame, in design coordinates.
+    void queueTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location);
+    void queueKey(KeyCode code, bool pressed);
+
+    /// One frame (see the top of this file).
+    void mainLoop();
+    uint64_t getTotalFrames() const { return frames_; }
+    /// Frames run x animation interval, in seconds.
+    double getGameTime() const { return gameTime_; }
+
+    /// The device frames are drawn to; the linked backend's default when none was set.
+    void setRenderDevice(std::unique_ptr<RenderDevice> device);
+    RenderDevice* getRenderDevice();
+    /// Skips drawing (simulations and benchmarks that need no pictures).
+    void setDrawingEnabled(bool on) { drawing_ = on; }
+
+    /// Called when a new scene becomes the running one.
+    void setSceneChangedCallback(std::function<void(Scene*)> cb) { sceneChanged_ = std::move(cb); }
+
+private:
+    Director();
+    ~Director();
+    void setNextScene();
+    void drawScene();
+
+    struct QueuedInput {
+        bool isKey;
+        EventDispatcher::TouchPhase phase;
+        int id;
+        Vec2 location;
+        KeyCode key;
+        bool pressed;
+    };
+
+    RefPtr<View> view_;
+    RefPtr<Scene> running_;
+    RefPtr<Scene> next_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actionManager_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+    std::unique_ptr<RenderDevice> renderDevice_;
+    std::vector<QueuedInput> input_;
+    std::vector<QueuedInput> inputSwap_;
+    std::function<void(Scene*)> sceneChanged_;
+    double interval_ = 1.0 / 60.0;
+    double gameTime_ = 0.0;
+    uint64_t frames_ = 0;
+    bool paused_ = false;
+    bool animating_ = true;
+    bool ended_ = false;
+    bool displayStats_ = false;
+    bool drawing_ = true;
+};
+
+}  // namespace eng

@@ -1,0 +1,189 @@
+#pragma once
+// The scene-graph node: tree, transform, lifecycle. Actions and timers are kept by the director's
+// ActionManager and Scheduler; the node's helpers below only forward to them with itself as target.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace eng {
+
+class Action;
+class DrawContext;
+
+class Node : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    static Node* create();
+    virtual bool init();
+
+    // ---- tree -------------------------------------------------------------------------------
+    /// Adds with the child's own z-order and tag. A child that has a parent already is ignored.
+    /// Children of equal z-order draw in the order they were added. A running parent enters the
+    /// child at once.
+    void addChild(Node* child);
+    void addChild(Node* child, int localZOrder);
+    void addChild(Node* child, int localZOrder, int tag);
+    /// First child with this tag in drawing order, or nullptr.
+    Node* getChildByTag(int tag) const;
+    /// Children sorted by local z-order (ties in arrival order). The list is a snapshot-safe copy
+    /// only when copied: do not hold the reference across a change of the tree.
+    const std::vector<Node*>& getChildren() const;
+    size_t getChildrenCount() const;
+    Node* getParent() const { return parent_; }
+    /// Cleanup stops the child's actions and timers and those of its descendants.
+    void removeChild(Node* child, bool cleanup = true);
+    /// Removes the first child with the tag; does nothing when there is none.
+    void removeChildByTag(int tag, bool cleanup = true);
+    /// Removes every child with the tag.
+    void removeAllChildrenByTag(int tag, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    int getTag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getLocalZOrder() const { return localZOrder_; }
+    /// Re-sorts among the siblings; a changed z-order counts as a new arrival for ties.
+    void setLocalZOrder(int z);
+    /// An integer the game stores on the node (button ids).
+    int getUserValue() const { return userValue_; }
+    void setUserValue(int v) { userValue_ = v; }
+    /// The engine type name shown by scene dumps ("Sprite", "Label", ...). Game classes keep the
+    /// default, which is their own class name.
+    virtual std::string getTypeName() const;  // default: the dynamic class name, no namespace
+
+    // ---- transform ----------------------------------------------------------------------------
+    void setPosition(Vec2 p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    Vec2 getPosition() const { return position_; }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition(x, position_.y); }
+    void setPositionY(float y) { setPosition(position_.x, y); }
+    /// Normalised: (0,0) bottom left, (0.5,0.5) centre (the default for sprites).
+    void setAnchorPoint(Vec2 a);
+    Vec2 getAnchorPoint() const { return anchor_; }
+    /// When true the position names the node's bottom-left corner whatever the anchor (layers).
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    virtual void setContentSize(Size s);
+    Size getContentSize() const { return contentSize_; }
+    void setScale(float s) { setScaleX(s); setScaleY(s); }
+    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    /// Uniform scale; meaningful when x and y scale are equal (returns x).
+    float getScale() const { return scaleX_; }
+    void setScaleX(float s);
+    void setScaleY(float s);
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    /// Degrees, clockwise.
+    void setRotation(float degrees);
+    float getRotation() const { return rotation_; }
+    void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+
+    /// Own opacity 0..255. The displayed opacity is own x parent's displayed / 255 when the parent
+    /// cascades (every node cascades by default).
+    virtual void setOpacity(uint8_t o);
+    uint8_t getOpacity() const { return opacity_; }
+    uint8_t getDisplayedOpacity() const;
+    virtual void setColor(Color3B c);
+    Color3B getColor() const { return color_; }
+    Color3B getDisplayedColor() const;
+    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+
+    /// The node's rectangle (0,0,content size) in its parent's space.
+    Rect getBoundingBox() const;
+    Affine getNodeToParentTransform() const;
+    Affine getNodeToWorldTransform() const;
+    Affine getWorldToNodeTransform() const;
+    Vec2 convertToNodeSpace(Vec2 world) const;
+    Vec2 convertToWorldSpace(Vec2 local) const;
+    /// World position of the anchor point (what scene dumps print).
+    Vec2 getWorldAnchorPosition() const;
+
+    // ---- lifecycle ----------------------------------------------------------------------------
+    /// Called when the node joins a running scene (parents before children). Resumes its actions,
+    /// timers and listeners. Overrides must call the base.
+    virtual void onEnter();
+    /// Called when the node leaves a running scene (children before parents). Pauses them.
+    virtual void onExit();
+    /// Stops every action and timer of this node and of its descendants, and removes the listeners
+    /// registered with this node. Overrides must call the base.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+
+    // ---- actions (forward to the director's ActionManager) ------------------------------------
+    /// Retains and starts the action on this node; returns it.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t getNumberOfRunningActions() const;
+
+    // ---- timers (forward to the director's Scheduler) -----------------------------------------
+    using TimerCallback = std::function<void(float dt)>;
+    /// Repeating timer under `key` (one per key and node; scheduling it again replaces the
+    /// interval). Interval 0 means every frame. Fires at the first frame in which `interval` has
+    /// elapsed since it was scheduled or last fired.
+    void schedule(TimerCallback cb, float interval, const std::string& key);
+    /// Fires once after `delay` seconds, then is gone.
+    void scheduleOnce(TimerCallback cb, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    /// Calls `update(dt)` every frame.
+    void scheduleUpdate();
+    void unscheduleUpdate();
+    virtual void update(float dt);
+    /// Removes every timer and the update of this node.
+    void unscheduleAllCallbacks();
+    /// Pauses / resumes this node's actions, timers and listeners (not its children's).
+    void pause();
+    void resume();
+
+    // ---- drawing ------------------------------------------------------------------------------
+    /// Draws this subtree: children with negative z first, then the node itself, then the rest.
+    /// Invisible nodes and their subtrees are skipped.
+    virtual void visit(DrawContext& ctx, const Affine& parentToWorld);
+    /// Draws the node alone with its world transform. Plain nodes draw nothing.
+    virtual void draw(DrawContext& ctx, const Affine& nodeToWorld);
+
+protected:
+    Node();
+    ~Node() override;
+    /// Hook for subclasses whose look depends on their displayed colour/opacity or size.
+    virtual void onDisplayChanged() {}
+
+private:
+    void sortChildrenIfNeeded() const;
+    void detachChild(Node* child, size_t index, bool cleanup);
+
+    Node* parent_ = nullptr;
+    mutable std::vector<Node*> children_;
+    mutable bool childrenDirty_ = false;
+    unsigned arrival_ = 0;
+    int tag_ = INVALID_TAG;
+    int localZOrder_ = 0;
+    int userValue_ = 0;
+    Vec2 position_;
+    Vec2 anchor_;
+    Size contentSize_;
+    float scaleX_ = 1.f, scaleY_ = 1.f;
+    float rotation_ = 0.f;
+    bool visible_ = true;
+    bool ignoreAnchor_ = false;
+    bool running_ = false;
+    bool cascadeOpacity_ = true;
+    bool cascadeColor_ = true;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+};
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+#pragma once
+// A particle emitter read from a particle plist file (the usual keys: maxParticles, duration,
+// emitterType, angle, speed, gravityx/y, particleLifespan, start/finish colours and sizes and their
+// variances, textureFileName, blendFuncSource/Destination, ...). Particles move in the emitter's
+// parent space. Randomness comes from the engine's random engine, so a seeded run repeats.
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+
+namespace eng {
+
+class Texture;
+
+class ParticleSystem : public Node {
+public:
+    /// nullptr when the file is missing or not a particle dictionary, or its picture is missing.
+    static ParticleSystem* create(const std::string& plistFile);
+    virtual bool initWithFile(const std::string& plistFile);
+
+    /// Stops emitting; live particles finish their lives.
+    void stopSystem();
+    void resetSystem();
+    bool isActive() const { return active_; }
+    size_t getParticleCount() const { return particles_.size(); }
+    int getTotalParticles() const { return maxParticles_; }
+    /// Duration of emission in seconds, -1 for ever.
+    float getDuration() const { return duration_; }
+    /// Removes itself from its parent when emission has ended and no particle is left.
+    void setAutoRemoveOnFinish(bool on) { autoRemove_ = on; }
+    Texture* getTexture() const { return texture_.get(); }
+    const std::string& getFile() const { return file_; }
+
+    void onEnter() override;
+    void update(float dt) override;
+    void draw(DrawContext& ctx, const Affine& nodeToWorld) override;
+
+    struct Particle {
+        Vec2 pos, dir;
+        float radialAccel = 0, tangentialAccel = 0;
+        float size = 0, deltaSize = 0, rotation = 0, deltaRotation = 0;
+        float color[4] = {1, 1, 1, 1}, deltaColor[4] = {0, 0, 0, 0};
+        float life = 0;
+        // radius mode
+        float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
+    };
+    struct Config;  // the values read from the file
+
+protected:
+    ParticleSystem();
+    ~ParticleSystem() override;
+
+private:
+    std::string file_;
+    RefPtr<Texture> texture_;
+    std::vector<Particle> particles_;
+    Config* config_ = nullptr;
+    int maxParticles_ = 0;
+    float duration_ = -1.f;
+    float elapsed_ = 0.f;
+    float emitCounter_ = 0.f;
+    bool active_ = true;
+    bool autoRemove_ = false;
+};
+
+}  // namespace eng

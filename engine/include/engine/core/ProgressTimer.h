@@ -1,0 +1,48 @@
+#pragma once
+// A sprite shown in part: a radial sweep from 12 o'clock, or a bar revealed from a midpoint.
+#include "engine/core/Node.h"
+
+namespace eng {
+
+class Sprite;
+
+class ProgressTimer : public Node {
+public:
+    enum class Type { RADIAL, BAR };
+
+    /// Takes (retains) the sprite it shows; nullptr when `sprite` is null.
+    static ProgressTimer* create(Sprite* sprite);
+    virtual bool initWithSprite(Sprite* sprite);
+
+    void setType(Type t);
+    Type getType() const { return type_; }
+    /// 0..100, clamped.
+    void setPercentage(float p);
+    float getPercentage() const { return percentage_; }
+    /// Radial: counter-clockwise sweep instead of clockwise.
+    void setReverseDirection(bool r);
+    bool isReverseDirection() const { return reverse_; }
+    /// Radial: the centre of the sweep; bar: where the reveal starts (normalised).
+    void setMidpoint(Vec2 m);
+    Vec2 getMidpoint() const { return midpoint_; }
+    /// Bar: which axes grow with the percentage ((1,0) horizontal, (0,1) vertical).
+    void setBarChangeRate(Vec2 r);
+    Vec2 getBarChangeRate() const { return barChangeRate_; }
+    Sprite* getSprite() const { return sprite_.get(); }
+
+    void draw(DrawContext& ctx, const Affine& nodeToWorld) override;
+
+protected:
+    ProgressTimer() = default;
+    ~ProgressTimer() override;
+
+private:
+    RefPtr<Sprite> sprite_;
+    Type type_ = Type::RADIAL;
+    float percentage_ = 0.f;
+    bool reverse_ = false;
+    Vec2 midpoint_{0.5f, 0.5f};
+    Vec2 barChangeRate_{1.f, 1.f};
+};
+
+}  // namespace eng

@@ -1,0 +1,58 @@
+#pragma once
+// Files: the asset search path (read-only pictures, sounds, fonts, particle files) and the
+// writable directory (records, settings). Relative paths are looked up in the search path;
+// absolute paths are used as they are.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/io/Value.h"
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    /// Directories searched in order for relative asset paths.
+    void setSearchPaths(std::vector<std::string> dirs);
+    void addSearchPath(const std::string& dir, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    /// The existing file for an asset path, or "" when none.
+    std::string fullPathForFilename(const std::string& path) const;
+
+    /// Always ends with "/". Created if missing when set.
+    std::string getWritablePath() const { return writablePath_; }
+    void setWritablePath(const std::string& dir);
+
+    /// Absolute paths as they are, relative ones through the search path.
+    bool isFileExist(const std::string& path) const;
+    std::optional<std::string> getStringFromFile(const std::string& path) const;
+    /// Reads at most `maxBytes`; nullopt beyond that (so a huge file cannot exhaust memory).
+    std::optional<std::string> getStringFromFile(const std::string& path, size_t maxBytes) const;
+
+    /// The root dictionary of a plist file; empty when the file is missing or damaged (`ok`, when
+    /// given, tells which).
+    ValueMap getValueMapFromFile(const std::string& path, bool* ok = nullptr) const;
+    /// Writes atomically: the whole document to a temporary file in the same directory, flushed
+    /// and synced, then renamed over `path`. On failure the old file is untouched; returns false.
+    bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
+    /// The same atomic write for any bytes.
+    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    bool removeFile(const std::string& fullPath) const;
+    bool renameFile(const std::string& from, const std::string& to) const;
+
+    /// Test hook: called between the steps of an atomic write ("written", "synced", "renamed");
+    /// returning false abandons the write there, as a crash would.
+    using WriteStepHook = bool (*)(const char* step);
+    void setWriteStepHook(WriteStepHook hook) { writeHook_ = hook; }
+
+private:
+    FileUtils();
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+    WriteStepHook writeHook_ = nullptr;
+};
+
+}  // namespace eng

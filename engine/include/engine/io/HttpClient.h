@@ -1,0 +1,48 @@
+#pragma once
+// Asynchronous HTTP GET. The transfer runs on a worker thread of the client; its response is queued
+// and delivered on the main thread by the director's frame loop (never from the worker). HTTPS
+// verifies certificates and host names. The body is capped (default 64 KiB): a longer reply fails.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+struct HttpResponse {
+    bool succeed = false;   // transfer completed (any status)
+    long statusCode = 0;    // HTTP status, 0 when no reply
+    std::string body;
+    std::string error;      // why it failed, empty on success
+    std::string tag;
+};
+
+class HttpClient {
+public:
+    using Callback = std::function<void(const HttpResponse&)>;
+    static HttpClient* getInstance();
+    /// Waits for the worker to stop; pending callbacks are dropped, never called.
+    static void destroyInstance();
+
+    /// Starts a GET. Only http and https URLs are accepted; others fail at once (reply delivered in
+    /// the next frame with succeed = false).
+    void get(const std::string& url, Callback cb, const std::string& tag = "");
+    void setTimeoutSeconds(long connect, long total);
+    void setMaxBodyBytes(size_t bytes);
+    /// Extra CA bundle file (tests with their own server certificate).
+    void setCaFile(const std::string& path);
+    /// Delivers finished replies; called by the director once a frame.
+    void dispatchResponses();
+    /// Requests started and not yet delivered.
+    size_t pending() const;
+
+    struct Impl;
+    ~HttpClient();
+
+private:
+    HttpClient();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
