@@ -32,8 +32,10 @@ public:
     void setMaxBodyBytes(size_t bytes);
     /// Extra CA bundle file (tests with their own server certificate).
     void setCaFile(const std::string& path);
-    /// Delivers finished replies; called by the director once a frame.
+    /// Delivers finished replies on the calling (main) thread.
     void dispatchResponses();
+    /// What the director calls once a frame: dispatchResponses when a client exists, else nothing.
+    static void pump();
     /// Requests started and not yet delivered.
     size_t pending() const;
 
