@@ -1,0 +1,80 @@
+#pragma once
+// The library's single bridge to the phone's host: fire-and-forget calls to the static methods of
+// the host class "com/brelvox/Torvanel/NetworkJNI", and what the host reports back through the
+// exported callbacks (app/jni/). A node that is never added to a scene; it enters itself so that
+// its own timers run. Main thread only: the host must deliver every callback on it.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MessageStack.h"
+#include "app/MultiPlayerInfo.h"
+#include "engine/core/Node.h"
+
+class hNetworkMessage : public eng::Node {
+public:
+    static constexpr const char* kHostClass = "com/brelvox/Torvanel/NetworkJNI";
+    /// Texts go to the host in buffers of this size: at most 127 bytes and the terminator.
+    static constexpr size_t kTextBuffer = 128;
+
+    static hNetworkMessage* SharedInstance();
+    /// Drops the bridge and its queued events (the application's end, tests).
+    static void releaseInstance();
+
+    bool init() override;
+
+    // ---- calls to the host (nothing happens when the host lacks the method) -----------------
+    /// "doJniMessage" "(III)V": code, arg, 0.
+    void JniMessage(int code, int arg);
+    /// "doJniMessageInt" "(III)V": code, value, 0.
+    void JniGooglePlayMsgInt(int code, int value);
+    /// "doAnalytics_ScreenName" "(Ljava/lang/String;)V".
+    void analytics_ScreenName(const std::string& name);
+    /// "doAnalytics_Event" with three strings, in this order.
+    void analytics_Event(const std::string& category, const std::string& action, const std::string& label);
+    /// "doMsgToast" "(Ljava/lang/String;)V": a short on-screen note.
+    void setToastMsg(const std::string& text);
+    /// "doGameCall" "(Ljava/lang/String;)V": the catalogue entry's string.
+    void moregameCall(const std::string& text);
+
+    // ---- what the host reports ------------------------------------------------------------
+    void RiceiveEnemyName(const std::string& text) { enemyInfo->setName(text); }
+    void setEnemyNation(const std::string& text) { enemyInfo->setNation(text); }
+    void setMeNation(const std::string& text) { meInfo->setNation(text); }
+    void setVer(const std::string& text) { versionName = text; }
+    /// One online message from the host; handed to the online message handler.
+    void RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length);
+
+    /// Who handles online messages (the online match protocol). Without one they are ignored.
+    using OnlineMessageHandler = std::function<void(const uint8_t* bytes, size_t length)>;
+    void setOnlineMessageHandler(OnlineMessageHandler handler) { onlineHandler_ = std::move(handler); }
+
+    /// Empties `eventQueue`, dropping the queue's references.
+    void clearEventQueue() { eventQueue.clear(); }
+
+    // ---- state, in the order the host and the screens rely on -----------------------------
+    /// Online events for the board scene, oldest first.
+    std::vector<eng::RefPtr<MessageStack>> eventQueue;
+    /// Shown as "Ver %s" by the options popup; none until the host reports it.
+    std::optional<std::string> versionName;
+    int32_t countryCode = 0;
+    /// Language of every localised text and picture, 0..15 (0 English, 1 Korean, ...).
+    int32_t languageIndex = 0;
+    int32_t nowVersion = 0;
+    bool signedIn = false;
+    bool matchReady = false;
+    bool matchCancelled = false;
+    eng::RefPtr<MultiPlayerInfo> meInfo;
+    eng::RefPtr<MultiPlayerInfo> enemyInfo;
+
+protected:
+    hNetworkMessage() = default;
+    ~hNetworkMessage() override = default;
+
+private:
+    void textCall(const char* method, const char* signature, const std::vector<std::string>& texts);
+    OnlineMessageHandler onlineHandler_;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// The game-wide state: the mode code every screen reads, the turn phase of the running match,
+// the player's records and their file "GameData.plist", the achievement and leaderboard reports
+// that follow a record change, and the localised word lookup. Main thread only.
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Ref.h"
+
+/// One record change (gameData_Save). 4 is not used.
+enum _saveGameDataKind : int {
+    eSaveKind_Win = 0,                // a win against the computer
+    eSaveKind_Lose = 1,               // a loss against the computer
+    eSaveKind_SurvivalTop = 2,        // a new survival top score (value)
+    eSaveKind_MultiPoint = 3,         // online points won (value)
+    eSaveKind_GameStart = 5,          // a launch
+    eSaveKind_SoundSwitch = 6,        // sound on (value != 0) or off
+    eSaveKind_SurvivalTip = 7,        // the survival tip was dismissed
+    eSaveKind_ReviewShown = 8,        // the review prompt was shown (value)
+    eSaveKind_LocalPlayerCount = 9,   // players of a local match chosen (value)
+};
+
+/// What a record's achievement report is about (setAchevementRecode).
+enum _achievementType : int {
+    eAchievement_Win = 0,             // total wins
+    eAchievement_SurvivalScore = 1,   // a survival score
+    eAchievement_EnemyDestroyed = 2,  // one survival enemy destroyed
+    eAchievement_LocalMatch = 3,      // a local multi-player match started
+    eAchievement_OnlinePoint = 4,     // online points gained
+};
+
+/// Localised messages. The notice popup's modes use the same numbers.
+enum _nationWord : int {
+    eNationWord_Exit = 0,
+    eNationWord_Blank = 1,            // always " "
+    eNationWord_EnemyExit = 2,
+    eNationWord_NetworkError = 3,
+    eNationWord_EnemyWaiting = 4,
+    eNationWord_GiveupNowGame = 5,
+    eNationWord_EnemyExit6 = 6,
+    eNationWord_EnemyExitNotice = 7,
+    eNationWord_MultiInvited = 8,
+    eNationWord_TimeOver = 9,
+    eNationWord_Review = 10,
+    eNationWord_Appraisal = 11,
+    eNationWord_Apologize = 12,
+};
+
+class hGamehandler : public eng::Ref {
+public:
+    static constexpr const char* kRecordFile = "GameData.plist";
+    /// An unreadable record file is kept here before the next save replaces it.
+    static constexpr const char* kDamagedRecordFile = "GameData.plist.bad";
+
+    /// The first call creates the state and loads the record file.
+    static hGamehandler* sharedInstand();
+    /// Drops the singleton (the application's end, tests); the next sharedInstand loads afresh.
+    static void releaseInstance();
+
+    bool init();
+
+    /// Reads the record file into the fields, the sound switch and the online points. A missing
+    /// or unreadable file leaves the initial values; text that is not a number loads as 0.
+    void gameData_Load();
+    /// Applies one record change, sends its reports, then rewrites the whole file atomically.
+    void gameData_Save(_saveGameDataKind kind, int value);
+    /// Host message 76 for every achievement step `value` reaches (lowest first), then the
+    /// type's score report.
+    void setAchevementRecode(_achievementType type, int value);
+    /// The text of `word` in the bridge's language; " " for 1 and for anything outside 0..12.
+    /// Points into constant data that lives as long as the process.
+    const char* getNationWord(_nationWord word) const;
+
+    /// Full path of the record file in the writable directory.
+    static std::string recordPath();
+
+    // ---- fields, with their initial values ----------------------------------------------------
+    /// Which of the two side-bar buttons the main menu shows next.
+    bool sideBarToggle = true;
+    /// Players last chosen for a local match (2..4).
+    int32_t localPlayerCount = 2;
+    int32_t survivalTopPoint = 0;
+    /// Score of the running survival match (not saved).
+    int32_t survivalPoint = 0;
+    int32_t winCount = 0;
+    int32_t loseCount = 0;
+    /// Dismissals of the survival tip, saved up to 5.
+    int32_t survivalPlayCount = 0;
+    bool reviewDone = false;
+    /// Turn cycle of the running match (not saved).
+    int32_t turnPhase = 0;
+    /// 0 front end, 1 local before the count, 2..4 local, 5 computer, 6 survival, 7 online.
+    int32_t gameMode = 0;
+    /// Launches, counted up to 5.
+    int32_t gameStartCount = 0;
+
+protected:
+    hGamehandler() = default;
+    ~hGamehandler() override = default;
+};
