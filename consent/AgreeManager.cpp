@@ -1,0 +1,210 @@
+#include "consent/AgreeManager.h"
+
+#include <json/json.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "host/Host.h"
+
+AgreeManager* AgreeManager::instance_ = nullptr;
+uint64_t AgreeManager::generation_ = 0;
+
+namespace {
+
+std::string settingFromEnvironment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? std::string(value) : std::string(fallback);
+}
+
+/// The leading decimal digits as a 64-bit value (0 when there are none). Saturates rather than
+/// overflowing on absurdly long digit runs.
+int64_t leadingDigits(const std::string& text) {
+    int64_t value = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') break;
+        const int digit = ch - '0';
+        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) return std::numeric_limits<int64_t>::max();
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+std::string percentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char ch : text) {
+        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out += char(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        }
+    }
+    return out;
+}
+
+/// A policy field as an int32. A value that is present but not an integer in range (text, a
+/// boolean, a fraction, a huge number) is treated as missing, so the field's default applies:
+/// a damaged file can then never withdraw or rewrite the acceptance with a made-up number.
+int32_t intMember(const Json::Value& root, const char* key, int32_t fallback) {
+    const Json::Value& v = root[key];
+    if (v.isInt()) return v.asInt();
+    return fallback;
+}
+
+std::string lld(int64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    return text;
+}
+
+}  // namespace
+
+AgreeManager::AgreeManager()
+    : myGeneration_(++generation_),
+      policyBaseUrl_(settingFromEnvironment("TORVANEL_POLICY_BASE_URL", kDefaultPolicyBaseUrl)),
+      cdnBaseUrl_(settingFromEnvironment("TORVANEL_CDN_BASE_URL", kDefaultCdnBaseUrl)) {}
+
+AgreeManager* AgreeManager::getInstance() {
+    if (!instance_) instance_ = new AgreeManager();
+    return instance_;
+}
+
+void AgreeManager::releaseInstance() {
+    if (!instance_) return;
+    AgreeManager* old = instance_;
+    instance_ = nullptr;
+    old->release();
+}
+
+std::string AgreeManager::agm_getDeviceLanguage() {
+    return host::callStaticString(kHostClass, "agm_getLanguage", "()Ljava/lang/String;").value_or("");
+}
+
+std::string AgreeManager::agm_getPackageName() {
+    return host::callStaticString(kHostClass, "agm_getPackage", "()Ljava/lang/String;").value_or("");
+}
+
+void AgreeManager::agm_openUrl(const std::string& url) {
+    host::callStaticVoid(kHostClass, "agm_openUrl", "(Ljava/lang/String;)V", {url});
+}
+
+bool AgreeManager::is_AgreeSceneView() {
+    const std::string language = agm_getDeviceLanguage();
+    if (language.size() < 2 || std::tolower(static_cast<unsigned char>(language[0])) != 'k' ||
+        std::tolower(static_cast<unsigned char>(language[1])) != 'o')
+        return false;
+
+    packageName = agm_getPackageName();
+    osName = "aos";
+    showAgreement = false;
+    savedPolicyVer = 0;
+    savedCheckDays = 0;
+    saveState = kNothingStored;
+    nowTime = eng::Clock::now();
+
+    auto* store = eng::KeyValueStore::getInstance();
+    const std::string savedTime = store->getStringForKey(kKeySaveTime, "");
+    savedPolicyVer = store->getIntegerForKey(kKeyPolicyVer, 0);
+    savedCheckDays = store->getIntegerForKey(kKeyCheckDays, 0);
+
+    if (!savedTime.empty() && savedCheckDays != 0 && savedPolicyVer != 0) {
+        const int64_t saved = leadingDigits(savedTime);
+        if (saved == 0) {
+            showAgreement = true;
+            cdn_connect();
+        } else {
+            // Seconds to whole days, truncated toward zero; a saved time in the future gives a
+            // negative count and so no check.
+            const auto days = static_cast<int64_t>(static_cast<double>(nowTime - saved) / 86400.0);
+            if (days >= savedCheckDays) cdn_connect();
+        }
+    } else {
+        showAgreement = true;
+        cdn_connect();
+    }
+    return showAgreement;
+}
+
+void AgreeManager::cdn_connect() {
+    std::string base = cdnBaseUrl_;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    auto* http = eng::HttpClient::getInstance();
+    http->setMaxBodyBytes(kMaxReplyBytes);
+    http->setTimeoutSeconds(10, 20);
+    const uint64_t sender = myGeneration_;
+    http->get(base + kPolicyPath, [sender](const eng::HttpResponse& reply) {
+        if (!reply.succeed || reply.statusCode != 200) return;
+        // A reply for a manager that has since been released (the application ended and a new one
+        // began) belongs to a launch that is over; applying it to a fresh manager would compare
+        // against nothing and could withdraw a valid acceptance.
+        if (!instance_ || instance_->myGeneration_ != sender) return;
+        instance_->json_proc(reply.body);
+    });
+}
+
+void AgreeManager::json_proc(const std::string& body) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    Json::Value root;
+    std::string errors;
+    bool parsed = false;
+    try {
+        std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        parsed = reader->parse(body.data(), body.data() + body.size(), &root, &errors);
+    } catch (const std::exception&) {
+        parsed = false;  // too deeply nested and the like: not a policy file either
+    }
+    if (!parsed || !root.isObject()) return;
+
+    fetchedPolicyVer = intMember(root, "version", 0);
+    fetchedCheckDays = intMember(root, "chkday", kDefaultCheckDays);
+
+    auto* store = eng::KeyValueStore::getInstance();
+    if (saveState == kNothingStored) {
+        saveState = kPolicyProcessed;
+        if (!showAgreement) {
+            if (fetchedPolicyVer != savedPolicyVer) {
+                store->setIntegerForKey(kKeyPolicyVer, 0);
+                store->flush();
+            } else if (fetchedCheckDays != savedCheckDays) {
+                store->setIntegerForKey(kKeyCheckDays, fetchedCheckDays);
+                store->flush();
+            }
+        }
+    }
+    store->setStringForKey(kKeySaveTime, lld(nowTime));
+    store->flush();
+}
+
+void AgreeManager::cdn_data_save() {
+    auto* store = eng::KeyValueStore::getInstance();
+    if (saveState == kPolicyProcessed) {
+        store->setIntegerForKey(kKeyPolicyVer, fetchedPolicyVer);
+        store->setIntegerForKey(kKeyCheckDays, fetchedCheckDays);
+        store->flush();
+        return;
+    }
+    store->setStringForKey(kKeySaveTime, lld(nowTime));
+    store->setIntegerForKey(kKeyPolicyVer, kDefaultPolicyVer);
+    store->setIntegerForKey(kKeyCheckDays, kDefaultCheckDays);
+    store->flush();
+    saveState = kDefaultsStored;
+}
+
+std::string AgreeManager::pageUrl(const char* page) const {
+    std::string base = policyBaseUrl_;
+    if (base.empty() || base.back() != '/') base += '/';
+    return base + page + "?game=" + percentEncode(packageName) + "&lang=ko&os=" + percentEncode(osName);
+}
+
+std::string AgreeManager::servicePolicyUrl() const { return pageUrl("terms"); }
+std::string AgreeManager::personalPolicyUrl() const { return pageUrl("personal"); }
+
+void AgreeManager::click_service_policy() { agm_openUrl(servicePolicyUrl()); }
+void AgreeManager::click_personal_policy() { agm_openUrl(personalPolicyUrl()); }

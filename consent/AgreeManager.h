@@ -1,0 +1,87 @@
+#pragma once
+// The terms agreement on Korean-language devices: decides at launch whether the agreement screen
+// is due, keeps the acceptance in the key-value store ("AGREE_SAVETIME", "POLICY_VER",
+// "CDN_CHKDAY") and checks the maker's policy-version file every few days.
+#include <cstdint>
+#include <string>
+
+#include "engine/Engine.h"
+
+class AgreeManager : public eng::Ref {
+public:
+    static constexpr const char* kHostClass = "com/brelvox/util/AgreeManager";
+    static constexpr const char* kKeySaveTime = "AGREE_SAVETIME";
+    static constexpr const char* kKeyPolicyVer = "POLICY_VER";
+    static constexpr const char* kKeyCheckDays = "CDN_CHKDAY";
+    static constexpr int32_t kDefaultPolicyVer = 20220101;
+    static constexpr int32_t kDefaultCheckDays = 7;
+    static constexpr const char* kPolicyPath = "/policy_ver_check/policy.json";
+    static constexpr const char* kDefaultPolicyBaseUrl = "https://policy.brelvox.com/";
+    static constexpr const char* kDefaultCdnBaseUrl = "https://cdn.brelvox.com";
+    /// The policy file is a few dozen bytes; anything longer than this is not it.
+    static constexpr size_t kMaxReplyBytes = 16 * 1024;
+
+    enum SaveState : uint8_t { kNothingStored = 0, kPolicyProcessed = 1, kDefaultsStored = 2 };
+
+    /// The singleton, created on first use. Its web settings start from the environment
+    /// (TORVANEL_POLICY_BASE_URL, TORVANEL_CDN_BASE_URL) or the HTTPS defaults.
+    static AgreeManager* getInstance();
+    static void releaseInstance();
+
+    /// The launch decision: true when the agreement screen must come first. May start a policy
+    /// check whose reply only prepares the next launch.
+    bool is_AgreeSceneView();
+    /// Sends the GET for the policy file; a 200 reply goes to json_proc in a later frame.
+    void cdn_connect();
+    /// Parses and applies the policy file; anything that is not a JSON object is ignored.
+    void json_proc(const std::string& body);
+    /// Stores the acceptance (the agreement screen's OK button).
+    void cdn_data_save();
+    void click_service_policy();
+    void click_personal_policy();
+
+    /// The web page host of the policy pages (scheme and host, with or without a final "/").
+    void setPolicyBaseUrl(const std::string& url) { policyBaseUrl_ = url; }
+    /// The content-delivery host the policy file is fetched from (scheme and host).
+    void setCdnBaseUrl(const std::string& url) { cdnBaseUrl_ = url; }
+    const std::string& getPolicyBaseUrl() const { return policyBaseUrl_; }
+    const std::string& getCdnBaseUrl() const { return cdnBaseUrl_; }
+    /// The page URLs handed to the host (the package name percent-encoded).
+    std::string servicePolicyUrl() const;
+    std::string personalPolicyUrl() const;
+
+    // Read by tests and the screens.
+    const std::string& getPackageName() const { return packageName; }
+    bool isShowAgreement() const { return showAgreement; }
+    uint8_t getSaveState() const { return saveState; }
+    int32_t getFetchedPolicyVer() const { return fetchedPolicyVer; }
+    int32_t getFetchedCheckDays() const { return fetchedCheckDays; }
+
+    /// The host's device language code; "" without the host method.
+    static std::string agm_getDeviceLanguage();
+    /// The host's package name; "" without the host method.
+    static std::string agm_getPackageName();
+    static void agm_openUrl(const std::string& url);
+
+private:
+    AgreeManager();
+    std::string pageUrl(const char* page) const;
+
+    static AgreeManager* instance_;
+    /// Counts managers ever created, so a reply meant for a released one is recognised.
+    static uint64_t generation_;
+
+    std::string packageName;
+    std::string osName;
+    bool showAgreement = false;
+    int32_t savedPolicyVer = 0;
+    int32_t savedCheckDays = 0;
+    int32_t fetchedPolicyVer = 0;
+    int32_t fetchedCheckDays = 0;
+    int64_t nowTime = 0;
+    uint8_t saveState = kNothingStored;
+
+    uint64_t myGeneration_ = 0;
+    std::string policyBaseUrl_;
+    std::string cdnBaseUrl_;
+};

@@ -1,0 +1,34 @@
+#include "consent/GdprManager.h"
+
+#include "host/Host.h"
+
+GdprManager* GdprManager::instance_ = nullptr;
+
+GdprManager* GdprManager::getInstance() {
+    if (!instance_) instance_ = new GdprManager();
+    return instance_;
+}
+
+void GdprManager::purgeGdprManager() {
+    if (!instance_) return;
+    GdprManager* old = instance_;
+    instance_ = nullptr;
+    old->release();
+}
+
+bool GdprManager::checkGdprOn() {
+    auto answer = host::callStaticBoolean(kHostClass, "consentRequest", "()Z");
+    return answer.has_value() && !*answer;
+}
+
+bool GdprManager::checkGdpr() {
+    auto answer = host::callStaticBoolean(kHostClass, "getConsentProcessEnd", "()Z");
+    return answer.value_or(true);
+}
+
+bool GdprManager::getGdprCheckOn() {
+    auto answer = host::callStaticBoolean(kHostClass, "getConsentOn", "()Z");
+    return answer.value_or(false);
+}
+
+void GdprManager::showPrivacyOptions() { host::callStaticVoid(kHostClass, "showPrivacyOptions", "()V"); }

@@ -1,0 +1,3 @@
+#include "menu/ReviewLayer.h"
+
+bool ReviewLayer::init() { return eng::Layer::init(); }

@@ -1,0 +1,36 @@
+#include "more/MoreScene.h"
+
+#include "menu/MainMenuScene.h"
+
+eng::Scene* MoreScene::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (MoreScene* layer = MoreScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+bool MoreScene::init() {
+    if (!eng::Layer::init()) return false;
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    if (eng::Sprite* bg = eng::Sprite::create("mainmenu/mainmenu_img_bg.png")) {
+        bg->setPosition(win.width * 0.5f, win.height * 0.5f);
+        addChild(bg);
+    }
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event*) {
+        if (code == eng::KeyCode::BACK) backToMenu();
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    auto* touches = eng::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
+    touches->onTouchEnded = [this](eng::Touch*, eng::Event*) { backToMenu(); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    return true;
+}
+
+void MoreScene::backToMenu() {
+    if (leaving_) return;
+    leaving_ = true;
+    eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
+}
