@@ -1,0 +1,75 @@
+#pragma once
+// The headless backend's devices, for tests and benchmarks that want to look at what a frame
+// drew or what would have played. Nothing here touches a window, a sound card or the disk.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/backend/Backend.h"
+
+namespace eng::headless {
+
+/// Draws nothing; counts what each frame hands it. Counters of the frame in progress reset at
+/// beginFrame; those of the last finished frame stay readable until the next endFrame.
+class HeadlessRenderDevice : public RenderDevice {
+public:
+    struct FrameStats {
+        size_t triangles = 0;
+        size_t batches = 0;   // drawTriangles calls
+        size_t textured = 0;  // batches with a texture
+    };
+
+    void beginFrame(const View& view) override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) override;
+    void endFrame() override;
+
+    const FrameStats& lastFrame() const { return last_; }
+    const FrameStats& currentFrame() const { return current_; }
+    uint64_t framesDrawn() const { return frames_; }
+    /// Every vertex of the frame in progress, when recording is on (off by default, so steady
+    /// frames allocate nothing). The buffer keeps its capacity from frame to frame.
+    void setRecordVertices(bool on) { record_ = on; }
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+
+private:
+    FrameStats current_, last_;
+    uint64_t frames_ = 0;
+    bool record_ = false;
+    std::vector<Vertex> vertices_;
+};
+
+/// Records what would play: the music state and every effect started. No I/O.
+class HeadlessAudioDevice : public AudioDevice {
+public:
+    void preloadMusic(const std::string& fullPath) override;
+    void playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic(bool release) override;
+    bool isMusicPlaying() const override { return musicPlaying_; }
+    void preloadEffect(const std::string& fullPath) override;
+    unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    void stopAllEffects() override;
+    void shutdown() override;
+
+    const std::string& currentMusic() const { return music_; }
+    bool isMusicLooping() const { return musicLoop_; }
+    /// Full paths of the effects started since the last shutdown, in order (the most recent
+    /// kEffectHistory at most); effectCount() counts them all.
+    static constexpr size_t kEffectHistory = 1024;
+    const std::vector<std::string>& effectsStarted() const { return effects_; }
+    uint64_t effectCount() const { return effectCount_; }
+    size_t loopingEffects() const { return loopingEffects_; }
+    bool isShutDown() const { return shutDown_; }
+
+private:
+    std::string music_;
+    bool musicPlaying_ = false;
+    bool musicLoop_ = false;
+    std::vector<std::string> effects_;
+    size_t loopingEffects_ = 0;
+    uint64_t effectCount_ = 0;
+    unsigned nextId_ = 1;
+    bool shutDown_ = false;
+};
+
+}  // namespace eng::headless

@@ -1,0 +1,292 @@
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/Director.h"
+#include "engine/media/Texture.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace eng::sdl {
+
+// The uploaded copy of one engine texture. The engine's Texture owns the handle (and frees it
+// through destroyHandle); the device that made it owns the SDL texture inside and keeps a list of
+// its handles, so whichever of the two goes first the other is left with nothing dangling.
+struct SdlRenderDevice::Handle {
+    SdlRenderDevice* device = nullptr;
+    SDL_Texture* texture = nullptr;
+};
+
+void destroyHandle(void* p) {
+    auto* h = static_cast<SdlRenderDevice::Handle*>(p);
+    if (h->device) h->device->forget(h);
+    delete h;
+}
+
+bool initVideo(bool headless, std::string* error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // The window is the phone's screen: do not stop the screensaver or grab anything.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string& title, int width, int height,
+                                                               std::string* error) {
+    if (!initVideo(false, error)) return nullptr;
+    std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
+    d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!d->window_) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!d->renderer_) {
+        if (error) *error = SDL_GetError();
+        return nullptr;  // the destructor closes the window
+    }
+    return d;
+}
+
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createOffscreen(int width, int height, std::string* error) {
+    std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
+    d->resizeOffscreen(width, height);
+    if (!d->renderer_) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    return d;
+}
+
+SdlRenderDevice::~SdlRenderDevice() {
+    for (Handle* h : handles_) {
+        if (h->texture) SDL_DestroyTexture(h->texture);
+        h->texture = nullptr;
+        h->device = nullptr;
+    }
+    handles_.clear();
+    if (target_) SDL_DestroyTexture(target_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+void SdlRenderDevice::resizeOffscreen(int width, int height) {
+    if (window_) return;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (surface_ && surface_->w == width && surface_->h == height) return;
+    // The textures belong to the old renderer: drop them, they are uploaded again on next use.
+    for (Handle* h : handles_) {
+        if (h->texture) SDL_DestroyTexture(h->texture);
+        h->texture = nullptr;
+    }
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (surface_) SDL_FreeSurface(surface_);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface_) return;
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    hasFrame_ = false;
+}
+
+void SdlRenderDevice::windowSize(int& width, int& height) const {
+    width = height = 0;
+    if (window_) {
+        SDL_GetWindowSize(window_, &width, &height);
+    } else if (surface_) {
+        width = surface_->w;
+        height = surface_->h;
+    }
+}
+
+void SdlRenderDevice::forget(Handle* h) {
+    if (h->texture) SDL_DestroyTexture(h->texture);
+    h->texture = nullptr;
+    handles_.erase(h);
+}
+
+bool SdlRenderDevice::ensureTarget(int width, int height) {
+    if (!window_) return true;
+    if (target_ && targetW_ == width && targetH_ == height) return true;
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+    targetW_ = width;
+    targetH_ = height;
+    hasFrame_ = false;
+    return target_ != nullptr;
+}
+
+SDL_Texture* SdlRenderDevice::upload(Texture* texture) {
+    auto* h = static_cast<Handle*>(texture->getDeviceHandle());
+    if (h && h->device == this && h->texture) return h->texture;
+    const std::vector<uint8_t>& rgba = texture->getRGBA();
+    const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
+    if (w <= 0 || hgt <= 0 || rgba.size() < size_t(w) * size_t(hgt) * 4) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, hgt);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, rgba.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (h && h->device == this) {  // ours, dropped by an offscreen resize
+        h->texture = t;
+        return t;
+    }
+    auto* fresh = new Handle{this, t};
+    handles_.insert(fresh);
+    // Replacing the handle frees one that another device made (through its deleter).
+    texture->setDeviceHandle(fresh, &destroyHandle);
+    return t;
+}
+
+void SdlRenderDevice::beginFrame(const View& view) {
+    inFrame_ = true;
+    skipFrame_ = false;
+    triangles_ = 0;
+    batchTexture_ = nullptr;
+    xy_.clear();
+    uv_.clear();
+    rgba_.clear();
+    if (!renderer_) {
+        skipFrame_ = true;
+        return;
+    }
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    int winW = 0, winH = 0;
+    windowSize(winW, winH);
+    // A minimised or 1 x 1 window still runs the game; there is just nothing (or little) to draw.
+    if (outW <= 0 || outH <= 0 || winW <= 0 || winH <= 0 || !ensureTarget(outW, outH)) {
+        skipFrame_ = true;
+        return;
+    }
+    if (target_) SDL_SetRenderTarget(renderer_, target_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+
+    // Design units -> output pixels through the view's viewport (window coordinates, top left),
+    // then window coordinates -> output pixels (they differ on high-density screens).
+    const float hiX = float(outW) / float(winW), hiY = float(outH) / float(winH);
+    Size design = view.getDesignResolutionSize();
+    Rect vp = view.getViewport();
+    if (design.width <= 0 || design.height <= 0 || vp.size.width <= 0 || vp.size.height <= 0) {
+        Size frame = view.getFrameSize();
+        design = frame.width > 0 && frame.height > 0 ? frame : Size(float(winW), float(winH));
+        vp = Rect(0, 0, float(winW), float(winH));
+    }
+    // The view's frame may lag behind the window by a frame while a resize is reported; scale
+    // the viewport with it so the picture always fills what the policy says.
+    Size frame = view.getFrameSize();
+    float fx = frame.width > 0 ? float(winW) / frame.width : 1.f;
+    float fy = frame.height > 0 ? float(winH) / frame.height : 1.f;
+    sx_ = vp.size.width / design.width * fx * hiX;
+    sy_ = vp.size.height / design.height * fy * hiY;
+    ox_ = vp.origin.x * fx * hiX;
+    oy_ = vp.origin.y * fy * hiY;
+    designH_ = design.height;
+    SDL_Rect clip{int(std::max(0.f, ox_)), int(std::max(0.f, oy_)), 0, 0};
+    clip.w = std::min(outW - clip.x, int(vp.size.width * fx * hiX + 0.5f));
+    clip.h = std::min(outH - clip.y, int(vp.size.height * fy * hiY + 0.5f));
+    if (clip.w > 0 && clip.h > 0 && (clip.x > 0 || clip.y > 0 || clip.w < outW || clip.h < outH))
+        SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) {
+    if (!inFrame_ || skipFrame_ || !vertices || count < 3) return;
+    count -= count % 3;
+    SDL_Texture* t = nullptr;
+    if (texture) {
+        t = upload(texture);
+        if (!t) return;  // a picture that cannot be decoded draws nothing
+    }
+    if (t != batchTexture_ || blend != batchBlend_) {
+        flush();
+        batchTexture_ = t;
+        batchBlend_ = blend;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Vertex& v = vertices[i];
+        xy_.push_back(ox_ + v.x * sx_);
+        xy_.push_back(oy_ + (designH_ - v.y) * sy_);
+        uv_.push_back(v.u);
+        uv_.push_back(v.v);
+        uint32_t c;
+        const uint8_t bytes[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
+        std::memcpy(&c, bytes, 4);
+        rgba_.push_back(c);
+    }
+    triangles_ += count / 3;
+}
+
+void SdlRenderDevice::flush() {
+    if (xy_.empty()) return;
+    const SDL_BlendMode mode = batchBlend_ == BlendMode::ADDITIVE ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (batchTexture_) {
+        SDL_SetTextureBlendMode(batchTexture_, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
+    const int n = int(rgba_.size());
+    SDL_RenderGeometryRaw(renderer_, batchTexture_, xy_.data(), 2 * sizeof(float),
+                          reinterpret_cast<const SDL_Color*>(rgba_.data()), sizeof(uint32_t), uv_.data(),
+                          2 * sizeof(float), n, nullptr, 0, 0);
+    xy_.clear();
+    uv_.clear();
+    rgba_.clear();
+}
+
+void SdlRenderDevice::endFrame() {
+    if (!inFrame_) return;
+    if (!skipFrame_ && overlay_) {
+        DrawContext ctx(this);
+        overlay_(ctx);
+    }
+    inFrame_ = false;
+    lastTriangles_ = triangles_;
+    if (skipFrame_) return;
+    flush();
+    batchTexture_ = nullptr;
+    ++frames_;
+    hasFrame_ = true;
+    if (window_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+    }
+}
+
+bool SdlRenderDevice::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+    if (!renderer_ || !hasFrame_ || inFrame_) return false;
+    if (surface_) {
+        width = surface_->w;
+        height = surface_->h;
+        rgba.resize(size_t(width) * size_t(height) * 4);
+        if (SDL_LockSurface(surface_) != 0) return false;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rgba.data() + size_t(y) * size_t(width) * 4,
+                        static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
+                        size_t(width) * 4);
+        SDL_UnlockSurface(surface_);
+    } else {
+        if (!target_) return false;
+        width = targetW_;
+        height = targetH_;
+        rgba.resize(size_t(width) * size_t(height) * 4);
+        SDL_SetRenderTarget(renderer_, target_);
+        const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        if (rc != 0) return false;
+    }
+    // The frame is opaque whatever the blending left in the alpha channel.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return true;
+}
+
+}  // namespace eng::sdl

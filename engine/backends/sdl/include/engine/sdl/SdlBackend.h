@@ -1,0 +1,155 @@
+#pragma once
+// The desktop backend: an SDL2 renderer (a real window, or the software renderer drawing into a
+// surface in memory) and SDL2_mixer audio. The program creates the devices and hands them to the
+// director and the audio player; SdlEvents turns window events into the engine's input and
+// application events. Main thread only, like the rest of the engine.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/backend/Backend.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace eng {
+
+class Application;
+
+namespace sdl {
+
+/// Brings SDL's video part up once per process (the devices share it). False with a reason when
+/// there is no display; `headless` asks for the offscreen driver so no display is needed.
+bool initVideo(bool headless, std::string* error = nullptr);
+
+class SdlRenderDevice : public RenderDevice {
+public:
+    /// A resizable window of `width` x `height` pixels. nullptr (and `error`) when no window can be
+    /// opened, e.g. without a display.
+    static std::unique_ptr<SdlRenderDevice> createWindow(const std::string& title, int width, int height,
+                                                         std::string* error = nullptr);
+    /// SDL's software renderer drawing into a surface in memory: no window, no display.
+    static std::unique_ptr<SdlRenderDevice> createOffscreen(int width, int height, std::string* error = nullptr);
+    ~SdlRenderDevice() override;
+    SdlRenderDevice(const SdlRenderDevice&) = delete;
+    SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
+
+    void beginFrame(const View& view) override;
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) override;
+    void endFrame() override;
+    /// The last finished frame, output pixels (window or surface size), top row first.
+    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+
+    /// Drawn over every frame after the scene, before it is shown (the desktop's toast note).
+    void setOverlay(std::function<void(DrawContext&)> overlay) { overlay_ = std::move(overlay); }
+    /// Offscreen only: a new surface size (the window's size follows the window itself).
+    void resizeOffscreen(int width, int height);
+    bool isWindow() const { return window_ != nullptr; }
+    SDL_Window* window() const { return window_; }
+    /// The window's size in window coordinates (what mouse events use), or the surface size.
+    void windowSize(int& width, int& height) const;
+    /// Frames drawn and triangles submitted in the last frame (benchmarks).
+    uint64_t framesDrawn() const { return frames_; }
+    size_t lastFrameTriangles() const { return lastTriangles_; }
+
+    struct Handle;  // one uploaded texture, owned by the engine's Texture
+
+private:
+    SdlRenderDevice() = default;
+    bool ensureTarget(int width, int height);
+    SDL_Texture* upload(Texture* texture);
+    void flush();
+    void forget(Handle* h);
+    friend struct Handle;
+    friend void destroyHandle(void*);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // offscreen only
+    SDL_Texture* target_ = nullptr;   // window only: the frame kept for readPixels
+    int targetW_ = 0, targetH_ = 0;
+    std::unordered_set<Handle*> handles_;
+    std::function<void(DrawContext&)> overlay_;
+
+    // the frame being drawn
+    bool inFrame_ = false;
+    bool skipFrame_ = false;
+    float sx_ = 1.f, sy_ = 1.f, ox_ = 0.f, oy_ = 0.f, designH_ = 0.f;
+    std::vector<float> xy_;
+    std::vector<float> uv_;
+    std::vector<uint32_t> rgba_;  // SDL_Color packed in memory order r,g,b,a
+    SDL_Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::ALPHA;
+    size_t triangles_ = 0, lastTriangles_ = 0;
+    uint64_t frames_ = 0;
+    bool hasFrame_ = false;
+};
+
+/// SDL2_mixer: one music stream, effects from a cache of decoded chunks by full path. When no
+/// audio device can be opened it stays silent (and says so once on standard error).
+class SdlAudioDevice : public AudioDevice {
+public:
+    SdlAudioDevice();
+    ~SdlAudioDevice() override;
+    void preloadMusic(const std::string& fullPath) override;
+    void playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic(bool release) override;
+    bool isMusicPlaying() const override;
+    void preloadEffect(const std::string& fullPath) override;
+    unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) override;
+    void stopAllEffects() override;
+    void shutdown() override;
+    /// False while silent.
+    bool isOpen() const { return open_; }
+
+    struct Impl;
+
+private:
+    bool open();
+    std::unique_ptr<Impl> impl_;
+    bool open_ = false;
+    bool failed_ = false;
+};
+
+/// An audio device that plays nothing (headless runs, no sound card).
+class SilentAudioDevice : public AudioDevice {
+public:
+    void preloadMusic(const std::string&) override {}
+    void playMusic(const std::string&, bool) override { playing_ = true; }
+    void stopMusic(bool) override { playing_ = false; }
+    bool isMusicPlaying() const override { return playing_; }
+    void preloadEffect(const std::string&) override {}
+    unsigned playEffect(const std::string&, bool, float, float, float) override { return 0; }
+    void stopAllEffects() override {}
+    void shutdown() override { playing_ = false; }
+
+private:
+    bool playing_ = false;
+};
+
+/// Window events to engine events: the left mouse button is the finger (touch id 0), Escape and
+/// Backspace are the back key, focus lost or minimised sends the application to the background
+/// and regaining it brings it back, a new window size goes to applicationScreenSizeChanged.
+class SdlEvents {
+public:
+    /// Handles every pending event. Returns false when the user closed the window.
+    bool pump();
+    /// One event (tests feed synthetic ones).
+    bool handle(const SDL_Event& event);
+    bool inBackground() const { return background_; }
+
+private:
+    void toBackground();
+    void toForeground();
+    bool fingerDown_ = false;
+    bool background_ = false;
+};
+
+}  // namespace sdl
+}  // namespace eng

@@ -1,0 +1,199 @@
+#include "engine/io/FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/io/Plist.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileUtils* s_instance = nullptr;
+
+// Whole files are read at most this large unless the caller says otherwise.
+constexpr size_t kDefaultMaxBytes = 64u * 1024 * 1024;
+// Property lists of ours are a few kilobytes; a bigger one is not ours.
+constexpr size_t kMaxPlistBytes = 16u * 1024 * 1024;
+
+std::string withSlash(std::string dir) {
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Asset names never climb out of their search directory.
+bool hasParentComponent(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string defaultWritablePath() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return withSlash(xdg) + "torvanel/";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return withSlash(home) + ".local/share/torvanel/";
+    std::error_code ec;
+    fs::path tmp = fs::temp_directory_path(ec);
+    return withSlash((ec ? fs::path("/tmp") : tmp).string()) + "torvanel/";
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
+
+FileUtils* FileUtils::getInstance() {
+    if (!s_instance) s_instance = new FileUtils();
+    return s_instance;
+}
+
+void FileUtils::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
+    searchPaths_.clear();
+    for (auto& d : dirs) searchPaths_.push_back(withSlash(std::move(d)));
+}
+
+void FileUtils::addSearchPath(const std::string& dir, bool front) {
+    std::string d = withSlash(dir);
+    if (front)
+        searchPaths_.insert(searchPaths_.begin(), d);
+    else
+        searchPaths_.push_back(d);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& path) const {
+    if (path.empty() || path.find('\0') != std::string::npos) return "";
+    if (path[0] == '/') return isRegularFile(path) ? path : "";
+    if (hasParentComponent(path)) return "";
+    // Without a search path the working directory is the only place to look.
+    if (searchPaths_.empty()) return isRegularFile(path) ? path : "";
+    for (const std::string& dir : searchPaths_) {
+        std::string candidate = dir + path;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return "";
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    writablePath_ = withSlash(dir);
+    if (writablePath_.empty()) return;
+    std::error_code ec;
+    fs::create_directories(writablePath_, ec);
+}
+
+bool FileUtils::isFileExist(const std::string& path) const { return !fullPathForFilename(path).empty(); }
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& path) const {
+    return getStringFromFile(path, kDefaultMaxBytes);
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& path, size_t maxBytes) const {
+    std::string full = fullPathForFilename(path);
+    if (full.empty()) return std::nullopt;
+    int fd = ::open(full.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buf[16384];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            ok = false;
+            break;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& path, bool* ok) const {
+    std::optional<ValueMap> map;
+    if (std::optional<std::string> text = getStringFromFile(path, kMaxPlistBytes)) map = plist::parseDictionary(*text);
+    if (ok) *ok = map.has_value();
+    return map ? std::move(*map) : ValueMap{};
+}
+
+bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const {
+    return writeStringToFile(plist::serialize(map), fullPath);
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    if (fullPath.empty() || fullPath.back() == '/' || fullPath.find('\0') != std::string::npos) return false;
+    // The temporary lives beside the target: rename is only atomic within one file system.
+    const std::string tmp = fullPath + ".tmp-" + std::to_string(::getpid());
+    const size_t slash = fullPath.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fullPath.substr(0, slash);
+
+    ::unlink(tmp.c_str());  // a leftover of an earlier crash with the same pid
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    auto abandon = [&](bool fdOpen) {
+        if (fdOpen) ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    };
+    if (!writeAll(fd, data)) return abandon(true);
+    if (writeHook_ && !writeHook_("written")) return abandon(true);
+    if (::fsync(fd) != 0) return abandon(true);
+    if (::close(fd) != 0) return abandon(false);
+    if (writeHook_ && !writeHook_("synced")) return abandon(false);
+    if (::rename(tmp.c_str(), fullPath.c_str()) != 0) return abandon(false);
+    if (writeHook_ && !writeHook_("renamed")) return false;
+    // Make the rename itself durable. Some file systems cannot sync a directory; the data is in
+    // place by now either way, so that is not a failure.
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const { return ::unlink(fullPath.c_str()) == 0; }
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace eng

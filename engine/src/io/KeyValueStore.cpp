@@ -1,0 +1,95 @@
+#include "engine/io/KeyValueStore.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "engine/io/FileUtils.h"
+
+namespace eng {
+
+namespace {
+
+KeyValueStore* s_instance = nullptr;
+
+std::string storePath() { return FileUtils::getInstance()->getWritablePath() + KeyValueStore::FILE_NAME; }
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+KeyValueStore* KeyValueStore::getInstance() {
+    if (!s_instance) s_instance = new KeyValueStore();
+    return s_instance;
+}
+
+void KeyValueStore::destroyInstance() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void KeyValueStore::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    const std::string path = storePath();
+    if (!exists(path)) return;
+    bool ok = false;
+    ValueMap map = FileUtils::getInstance()->getValueMapFromFile(path, &ok);
+    if (ok) {
+        values_ = std::move(map);
+        return;
+    }
+    // Unreadable: start empty, and move the file aside so the next flush does not destroy what
+    // it held (an older ".bad" gives way to the newer one).
+    FileUtils::getInstance()->renameFile(path, path + ".bad");
+}
+
+int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {
+    load();
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second.asInt();
+}
+
+void KeyValueStore::setIntegerForKey(const std::string& key, int value) {
+    load();
+    values_.insert_or_assign(key, Value(value));
+}
+
+std::string KeyValueStore::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    load();
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second.asString();
+}
+
+void KeyValueStore::setStringForKey(const std::string& key, const std::string& value) {
+    load();
+    values_.insert_or_assign(key, Value(value));
+}
+
+bool KeyValueStore::hasKey(const std::string& key) {
+    load();
+    return values_.count(key) != 0;
+}
+
+void KeyValueStore::deleteValueForKey(const std::string& key) {
+    load();
+    values_.erase(key);
+}
+
+bool KeyValueStore::flush() {
+    load();
+    auto* files = FileUtils::getInstance();
+    std::error_code ec;
+    std::filesystem::create_directories(files->getWritablePath(), ec);
+    return files->writeValueMapToFile(values_, storePath());
+}
+
+const ValueMap& KeyValueStore::values() {
+    load();
+    return values_;
+}
+
+}  // namespace eng

@@ -1,0 +1,112 @@
+#include "engine/media/Audio.h"
+
+#include "engine/backend/Backend.h"
+#include "engine/io/FileUtils.h"
+
+namespace eng {
+
+namespace {
+
+SimpleAudio* g_audio = nullptr;
+
+AudioEvent event(AudioEvent::Kind kind, const std::string& path, bool loop = false, float pitch = 1.f,
+                 float pan = 0.f, float gain = 1.f) {
+    AudioEvent e{kind, path};
+    e.loop = loop;
+    e.pitch = pitch;
+    e.pan = pan;
+    e.gain = gain;
+    return e;
+}
+
+std::string resolve(const std::string& path) {
+    if (path.empty()) return {};
+    return FileUtils::getInstance()->fullPathForFilename(path);
+}
+
+}  // namespace
+
+SimpleAudio* SimpleAudio::getInstance() {
+    if (!g_audio) g_audio = new SimpleAudio();
+    return g_audio;
+}
+
+void SimpleAudio::destroyInstance() {
+    delete g_audio;
+    g_audio = nullptr;
+}
+
+SimpleAudio::SimpleAudio() = default;
+
+SimpleAudio::~SimpleAudio() {
+    if (device_) device_->shutdown();
+}
+
+void SimpleAudio::setDevice(std::unique_ptr<AudioDevice> device) {
+    if (device_) device_->shutdown();
+    device_ = std::move(device);
+    musicPlaying_ = false;
+}
+
+AudioDevice* SimpleAudio::device() {
+    if (!device_) device_ = createDefaultAudioDevice();
+    return device_.get();
+}
+
+// The observer hears what the game asked for, even when the file is missing and nothing plays:
+// traces must show the game's intent, and a missing sound is an asset fault, not a game fault.
+
+void SimpleAudio::preloadBackgroundMusic(const std::string& path) {
+    if (observer_) observer_(event(AudioEvent::Kind::PRELOAD_MUSIC, path));
+    std::string full = resolve(path);
+    if (!full.empty()) device()->preloadMusic(full);
+}
+
+void SimpleAudio::playBackgroundMusic(const std::string& path, bool loop) {
+    if (observer_) observer_(event(AudioEvent::Kind::PLAY_MUSIC, path, loop));
+    std::string full = resolve(path);
+    if (full.empty()) {
+        // The old music is replaced by silence, as a new track would replace it.
+        if (musicPlaying_) device()->stopMusic(false);
+        musicPlaying_ = false;
+        return;
+    }
+    device()->playMusic(full, loop);
+    musicPlaying_ = device()->isMusicPlaying();
+}
+
+void SimpleAudio::stopBackgroundMusic(bool releaseData) {
+    if (observer_) observer_(event(AudioEvent::Kind::STOP_MUSIC, {}));
+    if (device_) device_->stopMusic(releaseData);
+    musicPlaying_ = false;
+}
+
+bool SimpleAudio::isBackgroundMusicPlaying() const {
+    // A track that was not looped ends on its own; the device knows when.
+    return musicPlaying_ && device_ && device_->isMusicPlaying();
+}
+
+void SimpleAudio::preloadEffect(const std::string& path) {
+    if (observer_) observer_(event(AudioEvent::Kind::PRELOAD_EFFECT, path));
+    std::string full = resolve(path);
+    if (!full.empty()) device()->preloadEffect(full);
+}
+
+unsigned SimpleAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    if (observer_) observer_(event(AudioEvent::Kind::PLAY_EFFECT, path, loop, pitch, pan, gain));
+    std::string full = resolve(path);
+    if (full.empty()) return 0;
+    return device()->playEffect(full, loop, pitch, pan, gain);
+}
+
+void SimpleAudio::stopAllEffects() {
+    if (device_) device_->stopAllEffects();
+}
+
+void SimpleAudio::end() {
+    if (observer_) observer_(event(AudioEvent::Kind::END, {}));
+    if (device_) device_->shutdown();
+    musicPlaying_ = false;
+}
+
+}  // namespace eng
