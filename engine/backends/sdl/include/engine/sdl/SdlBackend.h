@@ -28,6 +28,11 @@ namespace sdl {
 /// there is no display; `headless` asks for the offscreen driver so no display is needed.
 bool initVideo(bool headless, std::string* error = nullptr);
 
+/// Writes RGBA rows (top row first, `width` x `height`) as a PNG file. False (and `error`) when the
+/// file cannot be written.
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error = nullptr);
+
 class SdlRenderDevice : public RenderDevice {
 public:
     /// A resizable window of `width` x `height` pixels. nullptr (and `error`) when no window can be
@@ -149,6 +154,7 @@ private:
     void toForeground();
     bool fingerDown_ = false;
     bool background_ = false;
+    bool warnedTiny_ = false;
 };
 
 }  // namespace sdl

@@ -1,0 +1,120 @@
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "engine/sdl/SdlBackend.h"
+
+namespace eng::sdl {
+
+struct SdlAudioDevice::Impl {
+    std::unordered_map<std::string, Mix_Chunk*> chunks;  // decoded effects by full path
+    std::string musicPath;
+    Mix_Music* music = nullptr;
+    bool mixerInit = false;
+};
+
+SdlAudioDevice::SdlAudioDevice() : impl_(std::make_unique<Impl>()) {}
+
+SdlAudioDevice::~SdlAudioDevice() { shutdown(); }
+
+bool SdlAudioDevice::open() {
+    if (open_) return true;
+    if (failed_) return false;
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "torvanel: no audio device (%s); playing silently\n", SDL_GetError());
+        failed_ = true;
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    impl_->mixerInit = true;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "torvanel: cannot open the audio device (%s); playing silently\n", Mix_GetError());
+        Mix_Quit();
+        impl_->mixerInit = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        failed_ = true;
+        return false;
+    }
+    Mix_AllocateChannels(16);
+    open_ = true;
+    return true;
+}
+
+void SdlAudioDevice::preloadMusic(const std::string& fullPath) {
+    if (!open() || fullPath.empty()) return;
+    if (impl_->music && impl_->musicPath == fullPath) return;
+    Mix_Music* m = Mix_LoadMUS(fullPath.c_str());
+    if (!m) return;  // a missing or undecodable file plays nothing
+    if (impl_->music) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(impl_->music);
+    }
+    impl_->music = m;
+    impl_->musicPath = fullPath;
+}
+
+void SdlAudioDevice::playMusic(const std::string& fullPath, bool loop) {
+    preloadMusic(fullPath);
+    if (!open_ || !impl_->music || impl_->musicPath != fullPath) return;
+    Mix_PlayMusic(impl_->music, loop ? -1 : 1);
+}
+
+void SdlAudioDevice::stopMusic(bool release) {
+    if (!open_) return;
+    Mix_HaltMusic();
+    if (release && impl_->music) {
+        Mix_FreeMusic(impl_->music);
+        impl_->music = nullptr;
+        impl_->musicPath.clear();
+    }
+}
+
+bool SdlAudioDevice::isMusicPlaying() const { return open_ && Mix_PlayingMusic() != 0; }
+
+void SdlAudioDevice::preloadEffect(const std::string& fullPath) {
+    if (!open() || fullPath.empty() || impl_->chunks.count(fullPath)) return;
+    if (Mix_Chunk* c = Mix_LoadWAV(fullPath.c_str())) impl_->chunks.emplace(fullPath, c);
+}
+
+unsigned SdlAudioDevice::playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) {
+    (void)pitch;  // the mixer does not resample per channel; effects play at their own pitch
+    preloadEffect(fullPath);
+    if (!open_) return 0;
+    auto it = impl_->chunks.find(fullPath);
+    if (it == impl_->chunks.end()) return 0;
+    const int channel = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
+    if (channel < 0) return 0;  // every channel busy
+    Mix_Volume(channel, int(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
+    // pan -1 (left) .. 1 (right) to the mixer's two channel levels
+    const float p = std::clamp(pan, -1.f, 1.f);
+    Mix_SetPanning(channel, Uint8(255 * std::min(1.f, 1.f - p)), Uint8(255 * std::min(1.f, 1.f + p)));
+    return unsigned(channel) + 1;
+}
+
+void SdlAudioDevice::stopAllEffects() {
+    if (open_) Mix_HaltChannel(-1);
+}
+
+void SdlAudioDevice::shutdown() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    for (auto& [path, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
+    impl_->chunks.clear();
+    if (impl_->music) Mix_FreeMusic(impl_->music);
+    impl_->music = nullptr;
+    impl_->musicPath.clear();
+    if (open_) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (impl_->mixerInit) Mix_Quit();
+    impl_->mixerInit = false;
+    open_ = false;
+}
+
+}  // namespace eng::sdl

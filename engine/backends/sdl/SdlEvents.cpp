@@ -1,0 +1,130 @@
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace eng::sdl {
+
+namespace {
+
+using Phase = EventDispatcher::TouchPhase;
+
+// The mouse is the one finger of the phone.
+constexpr int kMouseTouchId = 0;
+
+/// Window coordinates (top left, window units) to design coordinates. The view's frame can lag
+/// behind the window for the frame in which a resize is reported, so the position is first scaled
+/// from the window's current size to the view's frame.
+bool toDesign(Uint32 windowId, int x, int y, Vec2& out) {
+    View* view = Director::getInstance()->getView();
+    if (!view) return false;
+    int ww = 0, wh = 0;
+    if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(w, &ww, &wh);
+    const Size frame = view->getFrameSize();
+    float px = float(x), py = float(y);
+    if (ww > 0 && wh > 0 && frame.width > 0 && frame.height > 0) {
+        px = px * frame.width / float(ww);
+        py = py * frame.height / float(wh);
+    }
+    out = view->windowToDesign(Vec2(px, py));
+    return true;
+}
+
+bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+
+}  // namespace
+
+bool SdlEvents::pump() {
+    SDL_Event e;
+    bool running = true;
+    while (SDL_PollEvent(&e))
+        if (!handle(e)) running = false;
+    return running;
+}
+
+bool SdlEvents::handle(const SDL_Event& e) {
+    Director* d = Director::getInstance();
+    switch (e.type) {
+        case SDL_QUIT: return false;
+        case SDL_MOUSEBUTTONDOWN: {
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            Vec2 p;
+            if (fingerDown_ || !toDesign(e.button.windowID, e.button.x, e.button.y, p)) break;
+            fingerDown_ = true;
+            d->queueTouch(Phase::BEGAN, kMouseTouchId, p);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            Vec2 p;
+            if (!fingerDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (toDesign(e.motion.windowID, e.motion.x, e.motion.y, p)) d->queueTouch(Phase::MOVED, kMouseTouchId, p);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.button != SDL_BUTTON_LEFT || !fingerDown_) break;
+            fingerDown_ = false;
+            Vec2 p;
+            if (toDesign(e.button.windowID, e.button.x, e.button.y, p)) {
+                d->queueTouch(Phase::ENDED, kMouseTouchId, p);
+            } else {
+                d->queueTouch(Phase::CANCELLED, kMouseTouchId, Vec2());
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            // Holding the key down must not repeat the back action.
+            if (isBackKey(e.key.keysym.sym) && !e.key.repeat) d->queueKey(KeyCode::BACK, e.type == SDL_KEYDOWN);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: toBackground(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: toForeground(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    const int w = e.window.data1, h = e.window.data2;
+                    if ((w <= 1 || h <= 1) && !warnedTiny_) {
+                        warnedTiny_ = true;
+                        std::fprintf(stderr, "torvanel: window is %d x %d; the game keeps running undrawn\n", w, h);
+                    }
+                    if (Application* app = Application::getInstance()) app->applicationScreenSizeChanged(w, h);
+                    break;
+                }
+                case SDL_WINDOWEVENT_LEAVE:
+                    // A drag that leaves the window ends as if the finger left the screen.
+                    if (fingerDown_) {
+                        fingerDown_ = false;
+                        d->queueTouch(Phase::CANCELLED, kMouseTouchId, Vec2());
+                    }
+                    break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void SdlEvents::toBackground() {
+    if (background_) return;
+    background_ = true;
+    if (fingerDown_) {
+        fingerDown_ = false;
+        Director::getInstance()->queueTouch(Phase::CANCELLED, kMouseTouchId, Vec2());
+    }
+    if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void SdlEvents::toForeground() {
+    if (!background_) return;
+    background_ = false;
+    if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+}  // namespace eng::sdl
