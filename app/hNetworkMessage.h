@@ -40,13 +40,28 @@ public:
     /// "doGameCall" "(Ljava/lang/String;)V": the catalogue entry's string.
     void moregameCall(const std::string& text);
 
-    // ---- what the host reports ------------------------------------------------------------
+    // ---- what the host reports (the exported callbacks end here) -------------------------------
+    void doneCountryCode(int32_t value) { countryCode = value; }
+    /// 0..15 in the message table's language order.
+    void doneLangageCode(int32_t value) { languageIndex = value; }
+    void doneNowVer(int32_t value) { nowVersion = value; }
+    void doneGooPlayEnemyPoint(int32_t value) { enemyInfo->point = value; }
+    /// A new name replaces the old one; nothing of the previous text is kept.
     void RiceiveEnemyName(const std::string& text) { enemyInfo->setName(text); }
     void setEnemyNation(const std::string& text) { enemyInfo->setNation(text); }
     void setMeNation(const std::string& text) { meInfo->setNation(text); }
     void setVer(const std::string& text) { versionName = text; }
-    /// One online message from the host; handed to the online message handler.
+    /// An online message as the host relays it; the bytes are only read during the call.
+    void doneGooPlayMessage(const uint8_t* bytes, size_t length) { RiceiveGooglePlayMsg(bytes, length); }
+    /// One online message; handed to the online message handler.
     void RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length);
+
+    /// Runs the exported callback `name` (the part after "Java_com_brelvox_Torvanel_Torvanel_",
+    /// e.g. "doneLangageCode") with `arg` as its argument: a decimal integer for the int callbacks,
+    /// the text itself for the text ones, the text's bytes for "doneGooPlayMessage". Hosts without
+    /// a Java VM (the scenario driver) come in here. False for an unknown name or an int callback
+    /// whose argument is not a 32-bit decimal integer (nothing happens then).
+    static bool hostCallback(const std::string& name, const std::string& arg);
 
     /// Who handles online messages (the online match protocol). Without one they are ignored.
     using OnlineMessageHandler = std::function<void(const uint8_t* bytes, size_t length)>;

@@ -3,9 +3,11 @@
 // the player's records and their file "GameData.plist", the achievement and leaderboard reports
 // that follow a record change, and the localised word lookup. Main thread only.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/core/Ref.h"
+#include "engine/io/Value.h"
 
 /// One record change (gameData_Save). 4 is not used.
 enum _saveGameDataKind : int {
@@ -97,4 +99,9 @@ public:
 protected:
     hGamehandler() = default;
     ~hGamehandler() override = default;
+
+private:
+    /// The root dictionary of the file at `path`; nullopt when it is missing (`exists` false) or
+    /// unreadable (`exists` true: too big, not a plist, not a dictionary).
+    static std::optional<eng::ValueMap> readRecordFile(const std::string& path, bool* exists);
 };

@@ -1,0 +1,140 @@
+#include "app/hNetworkMessage.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "host/Host.h"
+
+namespace {
+
+hNetworkMessage* g_instance = nullptr;
+
+constexpr size_t kInitialQueueRoom = 10;
+constexpr const char* kSigInts = "(III)V";
+constexpr const char* kSigOneString = "(Ljava/lang/String;)V";
+constexpr const char* kSigThreeStrings = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+
+// What the host gets from a 128-byte text buffer: at most 127 bytes, and never half a character
+// (a cut multi-byte character would not be valid text for the host).
+std::string inTextBuffer(const std::string& text) {
+    // A NUL ends a C buffer: what follows it never reaches the host.
+    const std::string upToNul = text.substr(0, std::strlen(text.c_str()));
+    return host::truncateUtf8(upToNul, hNetworkMessage::kTextBuffer - 1);
+}
+
+bool parseInt32(const std::string& text, int32_t& out) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    auto [ptr, ec] = std::from_chars(first, last, out);
+    return ec == std::errc() && ptr == last && first != last;
+}
+
+}  // namespace
+
+hNetworkMessage* hNetworkMessage::SharedInstance() {
+    if (!g_instance) {
+        g_instance = new hNetworkMessage();
+        g_instance->init();
+    }
+    return g_instance;
+}
+
+void hNetworkMessage::releaseInstance() {
+    if (!g_instance) return;
+    hNetworkMessage* old = g_instance;
+    g_instance = nullptr;
+    // The bridge entered itself; it leaves the same way so its timers go with it.
+    if (old->isRunning()) old->onExit();
+    old->cleanup();
+    old->clearEventQueue();
+    old->release();
+}
+
+bool hNetworkMessage::init() {
+    if (!eng::Node::init()) return false;
+    onEnter();  // never added to a scene: entering by itself lets its own timers run
+    versionName.reset();
+    eventQueue.clear();
+    eventQueue.reserve(kInitialQueueRoom);
+    meInfo = eng::RefPtr<MultiPlayerInfo>::adopt(MultiPlayerInfo::createWithInfo(-1, 0, "none", "me"));
+    enemyInfo = eng::RefPtr<MultiPlayerInfo>::adopt(MultiPlayerInfo::createWithInfo(-1, 0, "none", "Enemy"));
+    return true;
+}
+
+void hNetworkMessage::JniMessage(int code, int arg) {
+    host::callStaticVoid(kHostClass, "doJniMessage", kSigInts, {int32_t{code}, int32_t{arg}, int32_t{0}});
+}
+
+void hNetworkMessage::JniGooglePlayMsgInt(int code, int value) {
+    host::callStaticVoid(kHostClass, "doJniMessageInt", kSigInts, {int32_t{code}, int32_t{value}, int32_t{0}});
+}
+
+void hNetworkMessage::analytics_ScreenName(const std::string& name) {
+    textCall("doAnalytics_ScreenName", kSigOneString, {name});
+}
+
+void hNetworkMessage::analytics_Event(const std::string& category, const std::string& action,
+                                      const std::string& label) {
+    textCall("doAnalytics_Event", kSigThreeStrings, {category, action, label});
+}
+
+void hNetworkMessage::setToastMsg(const std::string& text) { textCall("doMsgToast", kSigOneString, {text}); }
+
+void hNetworkMessage::moregameCall(const std::string& text) { textCall("doGameCall", kSigOneString, {text}); }
+
+void hNetworkMessage::textCall(const char* method, const char* signature, const std::vector<std::string>& texts) {
+    std::vector<host::Arg> args;
+    args.reserve(texts.size());
+    for (const std::string& t : texts) args.emplace_back(inTextBuffer(t));
+    host::callStaticVoid(kHostClass, method, signature, args);
+}
+
+void hNetworkMessage::RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length) {
+    if (!onlineHandler_) return;
+    // A copy: the handler may replace itself (or release the bridge's state) while it runs.
+    OnlineMessageHandler handler = onlineHandler_;
+    handler(bytes, length);
+}
+
+bool hNetworkMessage::hostCallback(const std::string& name, const std::string& arg) {
+    using IntSetter = void (hNetworkMessage::*)(int32_t);
+    using TextSetter = void (hNetworkMessage::*)(const std::string&);
+    struct IntCallback {
+        const char* name;
+        IntSetter set;
+    };
+    struct TextCallback {
+        const char* name;
+        TextSetter set;
+    };
+    static constexpr IntCallback kInts[] = {
+        {"doneCountryCode", &hNetworkMessage::doneCountryCode},
+        {"doneLangageCode", &hNetworkMessage::doneLangageCode},
+        {"doneNowVer", &hNetworkMessage::doneNowVer},
+        {"doneGooPlayEnemyPoint", &hNetworkMessage::doneGooPlayEnemyPoint},
+    };
+    static constexpr TextCallback kTexts[] = {
+        {"doneGooPlayEnemyName", &hNetworkMessage::RiceiveEnemyName},
+        {"doneGooPlayEnemyNation", &hNetworkMessage::setEnemyNation},
+        {"doneGooPlayNation", &hNetworkMessage::setMeNation},
+        {"doneVerCode", &hNetworkMessage::setVer},
+    };
+    for (const IntCallback& c : kInts) {
+        if (name != c.name) continue;
+        int32_t value = 0;
+        if (!parseInt32(arg, value)) return false;
+        (SharedInstance()->*c.set)(value);
+        return true;
+    }
+    for (const TextCallback& c : kTexts) {
+        if (name != c.name) continue;
+        (SharedInstance()->*c.set)(arg);
+        return true;
+    }
+    if (name == "doneGooPlayMessage") {
+        SharedInstance()->doneGooPlayMessage(reinterpret_cast<const uint8_t*>(arg.data()), arg.size());
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,212 @@
+#include "state/NationWordTable.h"
+
+namespace nationword {
+
+namespace {
+
+using Texts = const char* const[kLanguageCount];
+
+// Each array is in the language order of NationWordTable.h:
+// en, ko, ja, zh-Hant, es, ru, pt, de, fr, zh-Hans, it, th, id, vi, hi, tr.
+
+constexpr Texts nationWord_exit = {
+    "Would you like to\nquit the game?",
+    "게임을 종료 하시겠습니까?",
+    "ゲームを\n終了しますか？",
+    "確定要\n離開遊戲嗎？",
+    "¿Quieres\nsalir del juego?",
+    "Вы хотите\nвыйти из игры?",
+    "Deseja\nsair do jogo?",
+    "Möchtest du\ndas Spiel beenden?",
+    "Voulez-vous\nquitter le jeu ?",
+    "确定要\n退出游戏吗？",
+    "Vuoi\nuscire dal gioco?",
+    "คุณต้องการ\nออกจากเกมหรือไม่?",
+    "Apakah Anda ingin\nkeluar dari permainan?",
+    "Bạn có muốn\nthoát trò chơi không?",
+    "क्या आप गेम से\nबाहर निकलना चाहते हैं?",
+    "Oyundan çıkmak\nistiyor musunuz?",
+};
+
+constexpr Texts nationWord_enemyExit = {
+    "Opponent connection lost.\nProceeding to main menu.",
+    "상대편 접속이 끊겼습니다.\n메인메뉴로 이동합니다.",
+    "対戦相手との接続が切れました。\nメインメニューに戻ります。",
+    "與對手的連線已中斷。\n即將返回主選單。",
+    "Se perdió la conexión con el rival.\nVolviendo al menú principal.",
+    "Соединение с соперником потеряно.\nВозврат в главное меню.",
+    "A conexão com o adversário caiu.\nVoltando ao menu principal.",
+    "Verbindung zum Gegner verloren.\nZurück zum Hauptmenü.",
+    "Connexion avec l’adversaire perdue.\nRetour au menu principal.",
+    "与对手的连接已断开。\n即将返回主菜单。",
+    "Connessione con l’avversario persa.\nRitorno al menu principale.",
+    "การเชื่อมต่อกับคู่แข่งขาดหาย\nกำลังกลับไปที่เมนูหลัก",
+    "Koneksi dengan lawan terputus.\nKembali ke menu utama.",
+    "Mất kết nối với đối thủ.\nĐang quay về menu chính.",
+    "प्रतिद्वंद्वी से कनेक्शन टूट गया।\nमुख्य मेनू पर जा रहे हैं।",
+    "Rakiple bağlantı koptu.\nAna menüye dönülüyor.",
+};
+
+constexpr Texts nationWord_networkError = {
+    "You must be connected\nto a network.\nPlease check your wifi\nnetwork connection status.",
+    "네트워크 연결이 필요합니다.\n 무선 및 네트워크 연결\n설정을 확인 하세요.",
+    "ネットワークへの\n接続が必要です。\nWi-Fiやネットワークの\n接続状況をご確認ください。",
+    "必須連線\n至網路。\n請檢查您的Wi-Fi\n網路連線狀態。",
+    "Debes estar conectado\na una red.\nComprueba el estado de\ntu conexión wifi.",
+    "Требуется подключение\nк сети.\nПроверьте состояние\nподключения к Wi-Fi.",
+    "É preciso estar conectado\na uma rede.\nVerifique o status da\nsua conexão wi-fi.",
+    "Du musst mit einem\nNetzwerk verbunden sein.\nBitte überprüfe deine\nWLAN-Verbindung.",
+    "Vous devez être connecté\nà un réseau.\nVeuillez vérifier l’état\nde votre connexion wifi.",
+    "需要连接\n网络。\n请检查您的Wi-Fi\n网络连接状态。",
+    "Devi essere connesso\na una rete.\nControlla lo stato\ndella connessione wifi.",
+    "คุณต้องเชื่อมต่อ\nเครือข่าย\nโปรดตรวจสอบสถานะ\nการเชื่อมต่อ Wi-Fi ของคุณ",
+    "Anda harus terhubung\nke jaringan.\nSilakan periksa status\nkoneksi wifi Anda.",
+    "Bạn cần kết nối\nvới mạng.\nVui lòng kiểm tra trạng thái\nkết nối wifi của bạn.",
+    "आपका किसी नेटवर्क से\nजुड़ा होना ज़रूरी है।\nकृपया अपने वाई-फ़ाई\nकनेक्शन की स्थिति जाँचें।",
+    "Bir ağa bağlı\nolmanız gerekiyor.\nLütfen wifi ağı\nbağlantınızı kontrol edin.",
+};
+
+constexpr Texts nationWord_enemyWaiting = {
+    "Processing, please wait …",
+    "연결중 입니다. 잠시만 기다려 주세요.",
+    "処理中です。しばらくお待ちください…",
+    "處理中，請稍候…",
+    "Procesando, espera un momento…",
+    "Подождите, идёт обработка…",
+    "Processando, aguarde…",
+    "Wird verarbeitet, bitte warten …",
+    "Traitement en cours, veuillez patienter…",
+    "正在处理，请稍候…",
+    "Elaborazione in corso, attendere…",
+    "กำลังดำเนินการ โปรดรอสักครู่…",
+    "Sedang diproses, mohon tunggu…",
+    "Đang xử lý, vui lòng chờ…",
+    "प्रोसेस हो रहा है, कृपया प्रतीक्षा करें…",
+    "İşleniyor, lütfen bekleyin…",
+};
+
+constexpr Texts nationWord_giveupNowGame = {
+    "Do you want to\nforfeit the game?",
+    "게임을 포기하시겠습니까?",
+    "ゲームを\n放棄しますか？",
+    "確定要\n放棄這場遊戲嗎？",
+    "¿Quieres\nabandonar la partida?",
+    "Вы хотите\nсдать партию?",
+    "Deseja\ndesistir da partida?",
+    "Möchtest du\ndas Spiel aufgeben?",
+    "Voulez-vous\nabandonner la partie ?",
+    "确定要\n放弃这局游戏吗？",
+    "Vuoi\nabbandonare la partita?",
+    "คุณต้องการ\nยอมแพ้เกมนี้หรือไม่?",
+    "Apakah Anda ingin\nmenyerah dalam permainan ini?",
+    "Bạn có muốn\nbỏ cuộc ván này không?",
+    "क्या आप यह गेम\nछोड़ना चाहते हैं?",
+    "Oyundan çekilmek\nistiyor musunuz?",
+};
+
+constexpr Texts nationWord_multiInvited = {
+    "Your friend invited you to multiplay.\nDo you agree?",
+    "친구가 멀티플레이에 초대하였습니다.\n수락하시겠습니까?",
+    "友達からマルチプレイに招待されました。\n参加しますか？",
+    "您的朋友邀請您進行多人遊戲。\n是否接受？",
+    "Un amigo te ha invitado a una partida multijugador.\n¿Aceptas?",
+    "Друг приглашает вас в сетевую игру.\nПринять приглашение?",
+    "Um amigo convidou você para uma partida multijogador.\nVocê aceita?",
+    "Ein Freund hat dich zu einem Mehrspielerspiel eingeladen.\nMöchtest du annehmen?",
+    "Un ami vous invite à une partie multijoueur.\nAcceptez-vous ?",
+    "您的好友邀请您进行多人游戏。\n是否接受？",
+    "Un amico ti ha invitato a una partita multigiocatore.\nAccetti?",
+    "เพื่อนของคุณชวนคุณเล่นแบบหลายผู้เล่น\nคุณต้องการตอบรับหรือไม่?",
+    "Teman Anda mengundang Anda bermain multipemain.\nApakah Anda setuju?",
+    "Bạn bè đã mời bạn chơi nhiều người.\nBạn có đồng ý không?",
+    "आपके दोस्त ने आपको मल्टीप्लेयर खेलने के लिए आमंत्रित किया है।\nक्या आप स्वीकार करते हैं?",
+    "Arkadaşınız sizi çok oyunculu oyuna davet etti.\nKabul ediyor musunuz?",
+};
+
+constexpr Texts nationWord_timeOver = {
+    "Game Over( after 10 seconds)",
+    "10초 후 게임 오버가 됩니다.",
+    "10秒後にゲームオーバーになります。",
+    "10秒後遊戲結束。",
+    "La partida termina en 10 segundos.",
+    "Игра закончится через 10 секунд.",
+    "Fim de jogo em 10 segundos.",
+    "Spielende in 10 Sekunden.",
+    "Fin de la partie dans 10 secondes.",
+    "10秒后游戏结束。",
+    "Fine della partita tra 10 secondi.",
+    "เกมจะจบในอีก 10 วินาที",
+    "Permainan berakhir dalam 10 detik.",
+    "Trò chơi sẽ kết thúc sau 10 giây.",
+    "10 सेकंड बाद गेम ख़त्म हो जाएगा।",
+    "Oyun 10 saniye sonra bitecek.",
+};
+
+constexpr Texts nationWord_review = {
+    "Did you enjoy the game?",
+    "재미있으셨나요 ?",
+    "ゲームは楽しめましたか？",
+    "您喜歡這款遊戲嗎？",
+    "¿Te ha gustado el juego?",
+    "Вам понравилась игра?",
+    "Você gostou do jogo?",
+    "Hat dir das Spiel gefallen?",
+    "Avez-vous aimé le jeu ?",
+    "您喜欢这款游戏吗？",
+    "Ti è piaciuto il gioco?",
+    "คุณสนุกกับเกมนี้ไหม?",
+    "Apakah Anda menikmati permainan ini?",
+    "Bạn có thích trò chơi này không?",
+    "क्या आपको गेम पसंद आया?",
+    "Oyunu beğendiniz mi?",
+};
+
+constexpr Texts nationWord_Appriaisal = {
+    "Rate",       "평가",      "評価する", "評分",        "Valorar",     "Оценить",
+    "Avaliar",    "Bewerten",  "Noter",    "评分",        "Valuta",      "ให้คะแนน",
+    "Beri nilai", "Đánh giá", "रेट करें", "Değerlendir",
+};
+
+constexpr Texts nationWord_Apologize = {
+    "We’re sorry to disappoint you.\nWe will try harder to bring you more fun and exciting games!",
+    "실망하게 해 드려 죄송합니다.\n더욱 더 재미있는 게임이 되도록 노력하겠습니다.",
+    "ご期待に添えず申し訳ありません。\nもっと楽しくワクワクするゲームをお届けできるよう努力します！",
+    "很抱歉讓您失望了。\n我們會更加努力，為您帶來更多有趣又刺激的遊戲！",
+    "Sentimos haberte decepcionado.\n¡Nos esforzaremos para ofrecerte juegos más divertidos y emocionantes!",
+    "Нам жаль, что мы вас разочаровали.\nМы постараемся делать для вас ещё более весёлые и захватывающие игры!",
+    "Sentimos muito por decepcionar você.\nVamos nos esforçar para trazer jogos ainda mais divertidos e emocionantes!",
+    "Es tut uns leid, dass wir dich enttäuscht haben.\nWir geben uns Mühe, dir noch mehr spannende und unterhaltsame Spiele zu bieten!",
+    "Nous sommes désolés de vous avoir déçu.\nNous ferons de notre mieux pour vous proposer des jeux encore plus amusants et passionnants !",
+    "很抱歉让您失望了。\n我们会更加努力，为您带来更多有趣又刺激的游戏！",
+    "Ci dispiace averti deluso.\nCi impegneremo per offrirti giochi ancora più divertenti ed emozionanti!",
+    "ขออภัยที่ทำให้คุณผิดหวัง\nเราจะพยายามมากขึ้นเพื่อสร้างเกมที่สนุกและน่าตื่นเต้นยิ่งขึ้นให้คุณ!",
+    "Maaf telah mengecewakan Anda.\nKami akan berusaha lebih keras untuk menghadirkan permainan yang lebih seru dan menarik!",
+    "Rất tiếc vì đã làm bạn thất vọng.\nChúng tôi sẽ cố gắng hơn nữa để mang đến những trò chơi vui và hấp dẫn hơn!",
+    "हमें खेद है कि आप निराश हुए।\nहम आपके लिए और भी मज़ेदार और रोमांचक गेम लाने की पूरी कोशिश करेंगे!",
+    "Sizi hayal kırıklığına uğrattığımız için üzgünüz.\nSize daha eğlenceli ve heyecanlı oyunlar sunmak için daha çok çalışacağız!",
+};
+
+// The array of each word identifier 0..12; 1 has none and reads as " ". 2, 6 and 7 share one.
+constexpr const Texts* kWords[kWordCount] = {
+    &nationWord_exit,         nullptr,                   &nationWord_enemyExit,   &nationWord_networkError,
+    &nationWord_enemyWaiting, &nationWord_giveupNowGame, &nationWord_enemyExit,   &nationWord_enemyExit,
+    &nationWord_multiInvited, &nationWord_timeOver,      &nationWord_review,      &nationWord_Appriaisal,
+    &nationWord_Apologize,
+};
+
+constexpr const char* kBlank = " ";
+
+}  // namespace
+
+const char* lookup(int word, int language) {
+    // Unsigned compare: a negative identifier is out of range too.
+    if (static_cast<unsigned>(word) >= static_cast<unsigned>(kWordCount)) return kBlank;
+    const Texts* texts = kWords[word];
+    if (!texts) return kBlank;
+    // The host reports 0..15; any other index is read as English so the lookup never leaves the
+    // table.
+    if (static_cast<unsigned>(language) >= static_cast<unsigned>(kLanguageCount)) language = 0;
+    return (*texts)[language];
+}
+
+}  // namespace nationword

@@ -1,0 +1,201 @@
+#include "state/hGamehandler.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "app/hNetworkMessage.h"
+#include "app/hSound.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Plist.h"
+#include "state/RecordConstants.h"
+#include "state/NationWordTable.h"
+
+namespace {
+
+hGamehandler* g_instance = nullptr;
+
+// Records grow one step at a time; a damaged file may start them at the top of the range, and
+// the count must then stay there rather than wrap.
+int32_t addClamped(int32_t a, int64_t b) {
+    const int64_t sum = int64_t{a} + b;
+    if (sum > INT32_MAX) return INT32_MAX;
+    if (sum < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(sum);
+}
+
+std::string decimal(int32_t v) { return std::to_string(v); }  // the "%d" form
+
+// Host message 76 for every threshold `value` has reached, lowest first.
+template <size_t N>
+void reportSteps(int64_t value, const records::AchievementStep (&steps)[N]) {
+    for (const records::AchievementStep& step : steps) {
+        if (value >= step.threshold) hNetworkMessage::SharedInstance()->JniMessage(records::kMsgAchievement, step.index);
+    }
+}
+
+}  // namespace
+
+hGamehandler* hGamehandler::sharedInstand() {
+    if (!g_instance) {
+        g_instance = new hGamehandler();
+        g_instance->init();
+    }
+    return g_instance;
+}
+
+void hGamehandler::releaseInstance() {
+    if (!g_instance) return;
+    hGamehandler* old = g_instance;
+    g_instance = nullptr;
+    old->release();
+}
+
+bool hGamehandler::init() {
+    gameData_Load();
+    return true;
+}
+
+std::string hGamehandler::recordPath() { return eng::FileUtils::getInstance()->getWritablePath() + kRecordFile; }
+
+std::optional<eng::ValueMap> hGamehandler::readRecordFile(const std::string& path, bool* exists) {
+    auto* files = eng::FileUtils::getInstance();
+    *exists = files->isFileExist(path);
+    if (!*exists) return std::nullopt;
+    // The record file is a few hundred bytes; anything far larger is not ours.
+    std::optional<std::string> text = files->getStringFromFile(path, records::kMaxRecordFileBytes);
+    if (!text) return std::nullopt;
+    return eng::plist::parseDictionary(*text);
+}
+
+void hGamehandler::gameData_Load() {
+    bool exists = false;
+    std::optional<eng::ValueMap> map = readRecordFile(recordPath(), &exists);
+    if (!map) return;  // missing or unreadable: the initial values stay
+
+    // A key that is there sets its field; a string that is not a number reads as 0.
+    auto load = [&](const char* key, auto&& store) {
+        auto it = map->find(key);
+        if (it != map->end()) store(it->second.asInt());
+    };
+    load(records::kKeyWinCount, [&](int v) { winCount = v; });
+    load(records::kKeyLoseCount, [&](int v) { loseCount = v; });
+    load(records::kKeyMultiGamePoint, [&](int v) { hNetworkMessage::SharedInstance()->meInfo->point = v; });
+    load(records::kKeySurvivalTopPoint, [&](int v) { survivalTopPoint = v; });
+    load(records::kKeyGameStartCount, [&](int v) { gameStartCount = v; });
+    load(records::kKeySound, [&](int v) { hSound::sharedInstand()->soundOn = (v != 0); });
+    load(records::kKeySurvivalPlayCount, [&](int v) { survivalPlayCount = v; });
+    load(records::kKeyReview, [&](int v) { reviewDone = (v != 0); });
+    load(records::kKeyLocalPlayerCount, [&](int v) { localPlayerCount = v; });
+}
+
+void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
+    const std::string path = recordPath();
+    auto* files = eng::FileUtils::getInstance();
+    bool exists = false;
+    std::optional<eng::ValueMap> read = readRecordFile(path, &exists);
+    if (exists && !read) {
+        // The save below starts a fresh file; the unreadable one is kept beside it, not lost.
+        const std::string bad = eng::FileUtils::getInstance()->getWritablePath() + kDamagedRecordFile;
+        files->removeFile(bad);
+        files->renameFile(path, bad);
+    }
+    eng::ValueMap map = read ? std::move(*read) : eng::ValueMap{};
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+
+    switch (kind) {
+        case eSaveKind_Win:
+            winCount = addClamped(winCount, 1);
+            map[records::kKeyWinCount] = decimal(winCount);
+            reportSteps(winCount, records::kWinSteps);
+            bridge->JniGooglePlayMsgInt(records::kMsgWinCount, winCount);
+            break;
+        case eSaveKind_Lose:
+            loseCount = addClamped(loseCount, 1);
+            map[records::kKeyLoseCount] = decimal(loseCount);
+            break;
+        case eSaveKind_SurvivalTop:
+            survivalTopPoint = value;
+            map[records::kKeySurvivalTopPoint] = decimal(survivalTopPoint);
+            setAchevementRecode(eAchievement_SurvivalScore, value);
+            bridge->JniGooglePlayMsgInt(records::kMsgSurvivalTop, survivalTopPoint);
+            break;
+        case eSaveKind_MultiPoint: {
+            MultiPlayerInfo* me = bridge->meInfo.get();
+            me->point = addClamped(me->point, value);
+            map[records::kKeyMultiGamePoint] = decimal(me->point);
+            setAchevementRecode(eAchievement_OnlinePoint, value);
+            bridge->JniGooglePlayMsgInt(records::kMsgOnlineTotal, me->point);
+            break;
+        }
+        case eSaveKind_GameStart: {
+            const int32_t old = gameStartCount;
+            gameStartCount = addClamped(gameStartCount, 1);
+            if (old <= records::kLaunchCountLimit) map[records::kKeyGameStartCount] = decimal(gameStartCount);
+            break;
+        }
+        case eSaveKind_SoundSwitch: {
+            hSound* sound = hSound::sharedInstand();
+            if (value != 0) {
+                sound->soundOn = true;
+                if (gameMode == 0) sound->Sound_StartBg();  // menu music only in the front end
+            } else {
+                sound->soundOn = false;
+                sound->Sound_StopBg();
+            }
+            map[records::kKeySound] = decimal(sound->soundOn ? 1 : 0);
+            break;
+        }
+        case eSaveKind_SurvivalTip: {
+            const int32_t old = survivalPlayCount;
+            survivalPlayCount = addClamped(survivalPlayCount, 1);
+            // The tip stops showing at 5: later dismissals leave the file as it is.
+            if (old > records::kSurvivalTipLimit - 1) return;
+            map[records::kKeySurvivalPlayCount] = decimal(survivalPlayCount);
+            break;
+        }
+        case eSaveKind_ReviewShown:
+            map[records::kKeyReview] = decimal(value);
+            reviewDone = (value != 0);
+            break;
+        case eSaveKind_LocalPlayerCount:
+            map[records::kKeyLocalPlayerCount] = decimal(value);
+            localPlayerCount = value;
+            break;
+        default:
+            break;  // an unknown kind changes nothing; the file is still rewritten
+    }
+
+    // A failed write leaves the old file whole (the write is atomic) and the new values in memory.
+    files->writeValueMapToFile(map, path);
+}
+
+void hGamehandler::setAchevementRecode(_achievementType type, int value) {
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    switch (type) {
+        case eAchievement_Win:
+            reportSteps(value, records::kWinSteps);
+            break;
+        case eAchievement_SurvivalScore:
+            reportSteps(value, records::kSurvivalSteps);
+            break;
+        case eAchievement_EnemyDestroyed:
+            bridge->JniGooglePlayMsgInt(records::kMsgEnemyDestroyed, value);
+            break;
+        case eAchievement_LocalMatch:
+            bridge->JniMessage(records::kMsgAchievement, records::kLocalMatchAchievement);
+            break;
+        case eAchievement_OnlinePoint:
+            // The online steps go by the total, not by the points just gained.
+            reportSteps(bridge->meInfo->point, records::kOnlineSteps);
+            bridge->JniGooglePlayMsgInt(records::kMsgOnlineGained, value);
+            break;
+        default:
+            break;
+    }
+}
+
+const char* hGamehandler::getNationWord(_nationWord word) const {
+    // nationword::lookup gives " " for word 1 and anything outside 0..12, and reads a language
+    // index outside 0..15 (the host only reports 0..15) as English rather than past the table.
+    return nationword::lookup(static_cast<int>(word), hNetworkMessage::SharedInstance()->languageIndex);
+}
