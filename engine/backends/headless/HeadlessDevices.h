@@ -23,6 +23,9 @@ public:
     void beginFrame(const View& view) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) override;
     void endFrame() override;
+    bool wantsPixels() const override { return wantPixels_; }
+    /// Off by default; on, labels rasterise their text as a real device would need.
+    void setWantsPixels(bool on) { wantPixels_ = on; }
 
     const FrameStats& lastFrame() const { return last_; }
     const FrameStats& currentFrame() const { return current_; }
@@ -36,6 +39,7 @@ private:
     FrameStats current_, last_;
     uint64_t frames_ = 0;
     bool record_ = false;
+    bool wantPixels_ = false;
     std::vector<Vertex> vertices_;
 };
 

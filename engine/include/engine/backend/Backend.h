@@ -31,6 +31,9 @@ public:
     /// A triangle list (3 vertices each). `texture` null: flat colour.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) = 0;
     virtual void endFrame() = 0;
+    /// False for a device that never shows pixels (headless): texts are then not rasterised, only
+    /// their quads counted.
+    virtual bool wantsPixels() const { return true; }
     /// The last finished frame as RGBA rows, top row first, window size; false when not supported.
     virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) { (void)width; (void)height; (void)rgba; return false; }
 };

@@ -2,6 +2,7 @@
 // Asynchronous HTTP GET. The transfer runs on a worker thread of the client; its response is queued
 // and delivered on the main thread by the director's frame loop (never from the worker). HTTPS
 // verifies certificates and host names. The body is capped (default 64 KiB): a longer reply fails.
+// Plain http is refused unless the caller allows it (a local test server); https always works.
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,11 +26,14 @@ public:
     /// Waits for the worker to stop; pending callbacks are dropped, never called.
     static void destroyInstance();
 
-    /// Starts a GET. Only http and https URLs are accepted; others fail at once (reply delivered in
-    /// the next frame with succeed = false).
+    /// Starts a GET. Only https URLs (and http ones when allowed) are accepted, redirects included;
+    /// others fail at once (reply delivered by the next dispatch with succeed = false). The callback
+    /// runs on the main thread, exactly once, unless the client is destroyed first.
     void get(const std::string& url, Callback cb, const std::string& tag = "");
     void setTimeoutSeconds(long connect, long total);
     void setMaxBodyBytes(size_t bytes);
+    /// Off by default: an unencrypted reply could be changed on the way.
+    void setAllowPlainHttp(bool allow);
     /// Extra CA bundle file (tests with their own server certificate).
     void setCaFile(const std::string& path);
     /// Delivers finished replies on the calling (main) thread.

@@ -1,0 +1,261 @@
+#include "engine/io/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace eng {
+
+namespace {
+
+HttpClient* g_http = nullptr;
+// Counts clients ever made, so a callback that ends one client and starts another is noticed.
+uint64_t g_httpGeneration = 0;
+
+constexpr size_t kDefaultMaxBody = 64 * 1024;
+constexpr long kDefaultConnectTimeout = 10;  // seconds
+constexpr long kDefaultTotalTimeout = 30;    // seconds
+constexpr long kMaxRedirects = 5;
+
+std::once_flag g_curlInit;
+
+struct Settings {
+    long connectTimeout = kDefaultConnectTimeout;
+    long totalTimeout = kDefaultTotalTimeout;
+    size_t maxBody = kDefaultMaxBody;
+    std::string caFile;
+    bool allowPlainHttp = false;
+};
+
+struct Request {
+    uint64_t id = 0;
+    std::string url;
+    Settings settings;
+};
+
+struct Finished {
+    uint64_t id = 0;
+    HttpResponse response;
+};
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= s.size()) return false;
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// What a transfer writes into, shared with the curl callbacks of that transfer.
+struct Transfer {
+    std::string body;
+    size_t maxBody = 0;
+    bool overCap = false;
+    const std::atomic<bool>* stopping = nullptr;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->body.size() + n > t->maxBody) {
+        t->overCap = true;
+        return 0;  // anything other than n aborts the transfer
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->stopping->load() ? 1 : 0;  // non-zero aborts
+}
+
+}  // namespace
+
+struct HttpClient::Impl {
+    Settings settings;  // main thread only; copied into each request
+    uint64_t nextId = 1;
+    std::unordered_map<uint64_t, Callback> callbacks;  // main thread only
+    std::unordered_map<uint64_t, std::string> tags;    // main thread only
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Request> queue;     // guarded by mutex
+    std::deque<Finished> done;     // guarded by mutex
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+
+    void ensureWorker() {
+        if (worker.joinable()) return;
+        std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        worker = std::thread([this] { run(); });
+    }
+
+    void run() {
+        for (;;) {
+            Request req;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                wake.wait(lock, [this] { return stopping.load() || !queue.empty(); });
+                if (stopping.load()) return;
+                req = std::move(queue.front());
+                queue.pop_front();
+            }
+            HttpResponse response = perform(req);
+            std::lock_guard<std::mutex> lock(mutex);
+            done.push_back(Finished{req.id, std::move(response)});
+        }
+    }
+
+    HttpResponse perform(const Request& req) {
+        HttpResponse out;
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            out.error = "cannot start a transfer";
+            return out;
+        }
+        Transfer t;
+        t.maxBody = req.settings.maxBody;
+        t.stopping = &stopping;
+        const char* protocols = req.settings.allowPlainHttp ? "http,https" : "https";
+        curl_easy_setopt(curl, CURLOPT_URL, req.url.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!req.settings.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, req.settings.caFile.c_str());
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, req.settings.connectTimeout);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, req.settings.totalTimeout);
+        // A declared length over the cap fails before any body arrives.
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.settings.maxBody));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
+
+        CURLcode rc = curl_easy_perform(curl);
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup(curl);
+
+        out.statusCode = status;
+        if (rc == CURLE_OK) {
+            out.succeed = true;
+            out.body = std::move(t.body);
+        } else if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
+            out.error = "reply larger than " + std::to_string(req.settings.maxBody) + " bytes";
+        } else {
+            out.error = curl_easy_strerror(rc);
+        }
+        return out;
+    }
+
+    void shutdown() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+        queue.clear();
+        done.clear();
+        callbacks.clear();
+        tags.clear();
+    }
+};
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+
+HttpClient::~HttpClient() { impl_->shutdown(); }
+
+HttpClient* HttpClient::getInstance() {
+    if (!g_http) {
+        g_http = new HttpClient();
+        ++g_httpGeneration;
+    }
+    return g_http;
+}
+
+void HttpClient::destroyInstance() {
+    HttpClient* h = g_http;
+    g_http = nullptr;
+    delete h;
+}
+
+void HttpClient::get(const std::string& url, Callback cb, const std::string& tag) {
+    const uint64_t id = impl_->nextId++;
+    impl_->callbacks.emplace(id, std::move(cb));
+    impl_->tags.emplace(id, tag);
+    const bool https = startsWithNoCase(url, "https://");
+    const bool http = startsWithNoCase(url, "http://");
+    if (!https && !(http && impl_->settings.allowPlainHttp)) {
+        Finished f;
+        f.id = id;
+        f.response.error = http ? "plain http is not allowed" : "unsupported URL";
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->done.push_back(std::move(f));
+        return;
+    }
+    impl_->ensureWorker();
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->queue.push_back(Request{id, url, impl_->settings});
+    }
+    impl_->wake.notify_one();
+}
+
+void HttpClient::setTimeoutSeconds(long connect, long total) {
+    impl_->settings.connectTimeout = connect > 0 ? connect : kDefaultConnectTimeout;
+    impl_->settings.totalTimeout = total > 0 ? total : kDefaultTotalTimeout;
+}
+
+void HttpClient::setMaxBodyBytes(size_t bytes) { impl_->settings.maxBody = bytes; }
+
+void HttpClient::setAllowPlainHttp(bool allow) { impl_->settings.allowPlainHttp = allow; }
+
+void HttpClient::setCaFile(const std::string& path) { impl_->settings.caFile = path; }
+
+size_t HttpClient::pending() const { return impl_->callbacks.size(); }
+
+void HttpClient::dispatchResponses() {
+    const uint64_t generation = g_httpGeneration;
+    std::deque<Finished> ready;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        ready.swap(impl_->done);
+    }
+    for (Finished& f : ready) {
+        auto it = impl_->callbacks.find(f.id);
+        if (it == impl_->callbacks.end()) continue;
+        Callback cb = std::move(it->second);
+        impl_->callbacks.erase(it);
+        auto tag = impl_->tags.find(f.id);
+        if (tag != impl_->tags.end()) {
+            f.response.tag = std::move(tag->second);
+            impl_->tags.erase(tag);
+        }
+        if (cb) cb(f.response);
+        // A callback may end the client (the application quits): what is left is dropped.
+        if (g_http != this || g_httpGeneration != generation) return;
+    }
+}
+
+void HttpClient::pump() {
+    if (g_http) g_http->dispatchResponses();
+}
+
+}  // namespace eng
