@@ -1,0 +1,261 @@
+#include "DesktopHost.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "engine/Engine.h"
+#include "engine/backend/Backend.h"
+#include "host/Host.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kBridge = "com/brelvox/Torvanel/NetworkJNI";
+constexpr const char* kAgree = "com/brelvox/util/AgreeManager";
+constexpr const char* kGdpr = "com/brelvox/util/GdprManager";
+constexpr const char* kIII = "(III)V";
+constexpr const char* kS = "(Ljava/lang/String;)V";
+constexpr const char* kSSS = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+constexpr const char* kReturnsS = "()Ljava/lang/String;";
+constexpr const char* kReturnsZ = "()Z";
+
+// Where the note sits and how it looks, in design units of the 480 x 800 area.
+constexpr float kToastY = 140.f;
+constexpr float kToastFontSize = 20.f;
+constexpr float kToastPadX = 14.f, kToastPadY = 8.f;
+constexpr float kToastMaxWidth = 420.f;
+constexpr eng::Color4B kToastBox{0, 0, 0, 190};
+
+// Language codes in the game's language order.
+constexpr const char* kCodes[DesktopHost::kLanguageCount] = {"en", "ko", "ja", "zh", "es", "ru", "pt", "de",
+                                                             "fr", "zh", "it", "th", "id", "vi", "hi", "tr"};
+constexpr int kTraditionalChinese = 3;
+constexpr int kSimplifiedChinese = 9;
+
+// What the codes that carry a record mean, for the log.
+struct Meaning {
+    int code;
+    const char* what;
+};
+constexpr Meaning kMeanings[] = {
+    {73, "leaderboard wins"},          {74, "leaderboard survival"}, {75, "leaderboard online"},
+    {76, "achievement"},               {77, "achievement enemy"},    {78, "online points gained"},
+    {70, "show leaderboards"},         {71, "show achievements"},    {80, "popup open"},
+    {81, "popup close"},               {92, "share"},                {101, "store page"},
+    {102, "review"},                   {109, "social page"},         {85, "video channel"},
+    {50, "sign in"},                   {51, "sign out"},             {52, "quick match"},
+};
+
+std::string textArg(const std::vector<host::Arg>& args, size_t i) {
+    if (i < args.size())
+        if (auto* s = std::get_if<std::string>(&args[i])) return *s;
+    return {};
+}
+
+int intArg(const std::vector<host::Arg>& args, size_t i) {
+    if (i < args.size())
+        if (auto* v = std::get_if<int32_t>(&args[i])) return *v;
+    return 0;
+}
+
+/// A log line stays one line whatever the text holds.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
+    return out;
+}
+
+std::string findInPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty()) {
+            std::string full = dir + "/" + program;
+            if (access(full.c_str(), X_OK) == 0) return full;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+bool isWebAddress(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
+    std::string dir = options_.writableDir;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    logPath_ = dir + kLogName;
+    if (options_.languageIndex < 0 || options_.languageIndex >= kLanguageCount) options_.languageIndex = 0;
+}
+
+DesktopHost::~DesktopHost() {
+    for (int pid : children_) waitpid(pid, nullptr, WNOHANG);
+    if (logFile_) std::fclose(logFile_);
+}
+
+int DesktopHost::languageIndexForLocale(const std::string& locale) {
+    // "ll_CC.charset@modifier": the language, then the country or script that tells the two
+    // written forms of Chinese apart.
+    std::string s = locale.substr(0, locale.find_first_of(".@"));
+    std::string lang = s.substr(0, s.find_first_of("_-"));
+    std::string rest = lang.size() < s.size() ? s.substr(lang.size() + 1) : std::string();
+    for (char& c : lang) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : rest) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (lang.size() != 2) return -1;
+    if (lang == "zh") return (rest == "TW" || rest == "HK" || rest == "MO" || rest == "HANT") ? kTraditionalChinese
+                                                                                            : kSimplifiedChinese;
+    if (lang == "in") lang = "id";  // the old code for Indonesian
+    for (int i = 0; i < kLanguageCount; ++i)
+        if (lang == kCodes[i]) return i;
+    return -1;
+}
+
+std::string DesktopHost::localeFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return {};
+}
+
+const char* DesktopHost::languageCode(int languageIndex) {
+    if (languageIndex < 0 || languageIndex >= kLanguageCount) return kCodes[0];
+    return kCodes[languageIndex];
+}
+
+void DesktopHost::install() {
+    using Args = std::vector<host::Arg>;
+    host::registerMethod(kBridge, "doJniMessage", kIII, [this](const Args& a) {
+        onMessage(intArg(a, 0), intArg(a, 1), false);
+        return host::Result{};
+    });
+    host::registerMethod(kBridge, "doJniMessageInt", kIII, [this](const Args& a) {
+        onMessage(intArg(a, 0), intArg(a, 1), true);
+        return host::Result{};
+    });
+    host::registerMethod(kBridge, "doAnalytics_ScreenName", kS, [this](const Args& a) {
+        log("analytics screen " + oneLine(textArg(a, 0)));
+        return host::Result{};
+    });
+    host::registerMethod(kBridge, "doAnalytics_Event", kSSS, [this](const Args& a) {
+        log("analytics event " + oneLine(textArg(a, 0)) + " " + oneLine(textArg(a, 1)) + " " +
+            oneLine(textArg(a, 2)));
+        return host::Result{};
+    });
+    host::registerMethod(kBridge, "doMsgToast", kS, [this](const Args& a) {
+        toast_ = textArg(a, 0);
+        toastUntil_ = eng::Director::getInstance()->getGameTime() + kToastSeconds;
+        log("toast " + oneLine(toast_));
+        return host::Result{};
+    });
+    host::registerMethod(kBridge, "doGameCall", kS, [this](const Args& a) {
+        log("gamecall " + oneLine(textArg(a, 0)));
+        return host::Result{};
+    });
+    host::registerMethod(kAgree, "agm_getLanguage", kReturnsS,
+                         [this](const Args&) { return host::Result{std::string(languageCode(languageIndex()))}; });
+    host::registerMethod(kAgree, "agm_getPackage", kReturnsS,
+                         [](const Args&) { return host::Result{std::string(kPackageName)}; });
+    host::registerMethod(kAgree, "agm_openUrl", kS, [this](const Args& a) {
+        openLink(textArg(a, 0));
+        return host::Result{};
+    });
+    // No privacy law asks for consent on the desktop: "consent request" answers that the process
+    // is done (the game then skips the consent screen), and the privacy options do not apply.
+    host::registerMethod(kGdpr, "consentRequest", kReturnsZ, [](const Args&) { return host::Result{true}; });
+    host::registerMethod(kGdpr, "getConsentProcessEnd", kReturnsZ, [](const Args&) { return host::Result{true}; });
+    host::registerMethod(kGdpr, "getConsentOn", kReturnsZ, [](const Args&) { return host::Result{false}; });
+    host::registerMethod(kGdpr, "showPrivacyOptions", "()V", [this](const Args&) {
+        log("privacy options");
+        return host::Result{};
+    });
+}
+
+void DesktopHost::onMessage(int code, int arg, bool intCall) {
+    std::string line = std::string(intCall ? "message-int " : "message ") + std::to_string(code) + " " +
+                       std::to_string(arg);
+    for (const Meaning& m : kMeanings)
+        if (m.code == code) line += std::string(" ") + m.what;
+    log(line);
+}
+
+void DesktopHost::log(const std::string& line) {
+    if (!logFile_ && !logFailed_) {
+        logFile_ = std::fopen(logPath_.c_str(), "a");
+        if (!logFile_) {
+            logFailed_ = true;
+            std::cerr << "torvanel: cannot write " << logPath_ << "; host messages are not logged\n";
+        }
+    }
+    if (!logFile_) return;
+    std::fprintf(logFile_, "%.3f %s\n", eng::Director::getInstance()->getGameTime(), line.c_str());
+    std::fflush(logFile_);  // readers (and a crash) see every line at once
+}
+
+void DesktopHost::openLink(const std::string& url) {
+    log("link " + oneLine(url));
+    const std::string opener = options_.openLinks && isWebAddress(url) ? findInPath("xdg-open") : std::string();
+    if (opener.empty()) {
+        std::cout << "torvanel: open " << oneLine(url) << "\n";
+        return;
+    }
+    // The address is one argument of the opener: no shell ever sees it.
+    std::vector<char> prog(opener.begin(), opener.end()), arg(url.begin(), url.end());
+    prog.push_back('\0');
+    arg.push_back('\0');
+    char* argv[] = {prog.data(), arg.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, environ) == 0) {
+        children_.push_back(pid);
+    } else {
+        std::cout << "torvanel: open " << oneLine(url) << "\n";
+    }
+}
+
+void DesktopHost::poll() {
+    children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                   [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
+                    children_.end());
+    if (!toast_.empty() && eng::Director::getInstance()->getGameTime() >= toastUntil_) toast_.clear();
+}
+
+void DesktopHost::drawOverlay(eng::DrawContext& ctx) {
+    if (toast_.empty()) return;
+    if (toastTextureText_ != toast_ || !toastTexture_) {
+        eng::TextStyle style;
+        style.fontSize = kToastFontSize;
+        style.dimensions = eng::Size(kToastMaxWidth - 2 * kToastPadX, 0);
+        style.hAlign = eng::TextHAlignment::CENTER;
+        toastTexture_.reset(eng::FontLibrary::getInstance()->render(toast_, style));
+        toastTextureText_ = toast_;
+    }
+    const eng::Size design = eng::Director::getInstance()->getWinSize();
+    float w = 200.f, h = kToastFontSize + 4.f;
+    if (toastTexture_) {
+        w = float(toastTexture_->getPixelsWide());
+        h = float(toastTexture_->getPixelsHigh());
+    }
+    const float cx = design.width * 0.5f;
+    auto quad = [&](eng::Texture* t, float hw, float hh, eng::Color4B color) {
+        const eng::Vec2 c[4] = {{cx - hw, kToastY - hh}, {cx + hw, kToastY - hh}, {cx + hw, kToastY + hh},
+                                {cx - hw, kToastY + hh}};
+        ctx.drawQuad(t, c, eng::Rect(0, 0, 1, 1), color);
+    };
+    quad(nullptr, w * 0.5f + kToastPadX, h * 0.5f + kToastPadY, kToastBox);
+    if (toastTexture_) quad(toastTexture_.get(), w * 0.5f, h * 0.5f, eng::Color4B(255, 255, 255, 255));
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The host side of the desktop game, registered with the host boundary's native registry: what the
+// phone's activity and bridge classes do, done the desktop way. Toasts become a short note drawn
+// over the game; host messages, analytics, achievements and leaderboard scores are appended to
+// "host.log" in the writable directory; policy pages open in the desktop's browser (xdg-open,
+// started without a shell) or are printed; the device language comes from the locale; no privacy
+// consent is required. Main thread only.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace eng {
+class DrawContext;
+class Texture;
+}  // namespace eng
+
+class DesktopHost {
+public:
+    /// Languages in the game's order: index 0 English, 1 Korean, ... 15 Turkish.
+    static constexpr int kLanguageCount = 16;
+    /// Game seconds a toast stays on the screen.
+    static constexpr double kToastSeconds = 2.5;
+    static constexpr const char* kLogName = "host.log";
+    static constexpr const char* kPackageName = "com.brelvox.Torvanel";
+
+    struct Options {
+        std::string writableDir;  // ends with '/' or not
+        int languageIndex = 0;    // 0..15
+        /// False: links are printed, never opened (headless runs, tests).
+        bool openLinks = true;
+    };
+
+    explicit DesktopHost(Options options);
+    ~DesktopHost();
+    DesktopHost(const DesktopHost&) = delete;
+    DesktopHost& operator=(const DesktopHost&) = delete;
+
+    /// Registers every host method the game calls. Call again after the registry was cleared.
+    void install();
+
+    /// The language index of a POSIX locale name ("ko_KR.UTF-8", "zh_TW", "pt_BR"), or -1 when it
+    /// is not one of the 16 ("C", "POSIX", "sv_SE", "").
+    static int languageIndexForLocale(const std::string& locale);
+    /// The locale the user's messages are shown in: LC_ALL, else LC_MESSAGES, else LANG.
+    static std::string localeFromEnvironment();
+    /// The two-letter code the game's terms agreement checks ("ko" for Korean).
+    static const char* languageCode(int languageIndex);
+
+    int languageIndex() const { return options_.languageIndex; }
+    const std::string& logPath() const { return logPath_; }
+
+    /// The toast on screen, if any: drawn over the frame in design coordinates.
+    void drawOverlay(eng::DrawContext& ctx);
+    const std::string& currentToast() const { return toast_; }
+    /// Reaps finished browser processes; call once a frame.
+    void poll();
+
+private:
+    void log(const std::string& line);
+    void onMessage(int code, int arg, bool intCall);
+    void openLink(const std::string& url);
+
+    Options options_;
+    std::string logPath_;
+    std::FILE* logFile_ = nullptr;
+    bool logFailed_ = false;
+    std::string toast_;
+    double toastUntil_ = 0;
+    eng::RefPtr<eng::Texture> toastTexture_;
+    std::string toastTextureText_;
+    std::vector<int> children_;  // browser processes not yet reaped
+};

@@ -1,0 +1,346 @@
+// torvanel: the desktop game. A window of the design size (the mouse is the finger, Escape or
+// Backspace the back key), or with --headless the software renderer in memory, no display and no
+// sound card. --script FILE runs the driver's script language plus `screenshot PATH`.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "DesktopHost.h"
+#include "ScriptRunner.h"
+#include "app/hNetworkMessage.h"
+#include "engine/Engine.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDesignWidth = 480;
+constexpr int kDesignHeight = 800;
+constexpr double kDefaultInterval = 0.016683351;  // until the game sets its own
+// A late frame loop catches up this many frames at most, then drops the rest of the delay.
+constexpr int kMaxCatchUpFrames = 5;
+// Without a script a headless run shows the first screens and keeps their picture.
+constexpr double kHeadlessDefaultSeconds = 2.0;
+constexpr const char* kVersion = "1.0";
+
+struct Options {
+    bool headless = false;
+    std::string script;
+    std::string writable;
+    std::string assets = TORVANEL_ASSET_DIR;
+    bool hasSeed = false;
+    uint32_t seed = 0;
+    int language = -1;  // -1: from the locale
+};
+
+int usage(std::ostream& out, int rc) {
+    out << "usage: torvanel [--headless] [--script FILE] [--writable DIR] [--seed N] [--lang N] [--assets DIR]\n"
+           "  --headless      software rendering in memory: no display, no sound card\n"
+           "  --script FILE   run the driver's script (with `screenshot PATH`) instead of playing\n"
+           "  --writable DIR  records and host log (default $XDG_DATA_HOME/torvanel)\n"
+           "  --seed N        seed of the random engine\n"
+           "  --lang N        language 0..15 (0 English, 1 Korean, ...) or a code such as ko\n";
+    return rc;
+}
+
+bool parseUnsigned(const std::string& s, unsigned long long max, unsigned long long& out) {
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    errno = 0;
+    out = std::strtoull(s.c_str(), nullptr, 10);
+    return errno == 0 && out <= max;
+}
+
+/// -1 when `arg` is neither an index 0..15 nor a known language code.
+int parseLanguage(const std::string& arg) {
+    unsigned long long v = 0;
+    if (parseUnsigned(arg, DesktopHost::kLanguageCount - 1, v)) return int(v);
+    return DesktopHost::languageIndexForLocale(arg);
+}
+
+bool parseArgs(int argc, char** argv, Options& o, int& rc) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--script" && hasValue) {
+            o.script = argv[++i];
+        } else if (arg == "--writable" && hasValue) {
+            o.writable = argv[++i];
+        } else if (arg == "--assets" && hasValue) {
+            o.assets = argv[++i];
+        } else if (arg == "--seed" && hasValue) {
+            unsigned long long v = 0;
+            if (!parseUnsigned(argv[++i], 0xffffffffull, v)) {
+                std::cerr << "torvanel: --seed wants a number 0..4294967295\n";
+                rc = 2;
+                return false;
+            }
+            o.hasSeed = true;
+            o.seed = uint32_t(v);
+        } else if (arg == "--lang" && hasValue) {
+            o.language = parseLanguage(argv[++i]);
+            if (o.language < 0) {
+                std::cerr << "torvanel: --lang wants 0..15 or a language code\n";
+                rc = 2;
+                return false;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            rc = usage(std::cout, 0);
+            return false;
+        } else {
+            rc = usage(std::cerr, 2);
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The records' directory; empty (a temporary one for this run) when none can be made.
+std::string writableDirectory(const std::string& asked) {
+    std::string dir = asked;
+    if (dir.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg == '/') dir = std::string(xdg) + "/torvanel";
+        else if (home && *home) dir = std::string(home) + "/.local/share/torvanel";
+    }
+    std::error_code ec;
+    if (!dir.empty() && (fs::create_directories(dir, ec), fs::is_directory(dir, ec))) return dir;
+    std::cerr << "torvanel: cannot use " << (dir.empty() ? std::string("a data directory") : dir)
+              << "; records are kept for this run only\n";
+    return {};
+}
+
+int chooseLanguage(int asked) {
+    if (asked >= 0) return asked;
+    const std::string locale = DesktopHost::localeFromEnvironment();
+    const int index = DesktopHost::languageIndexForLocale(locale);
+    if (index >= 0) return index;
+    if (!locale.empty() && locale != "C" && locale != "POSIX" && locale.rfind("C.", 0) != 0)
+        std::cerr << "torvanel: the locale " << locale << " is not one of the game's languages; using English\n";
+    return 0;
+}
+
+/// The fonts the asset set lists ("SCRIPT FILE" lines); a missing one is reported once, and its
+/// texts then come out in whatever other font has the characters.
+void checkFonts(const std::string& assets) {
+    const fs::path list = fs::path(assets) / "fonts" / "fonts.txt";
+    std::ifstream in(list);
+    if (!in) {
+        std::cerr << "torvanel: no font list at " << list.string() << "; texts use the built-in font choice\n";
+        return;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string script, file;
+        if (!(words >> script >> file) || script[0] == '#') continue;
+        fs::path p = fs::path(file).is_absolute() ? fs::path(file) : fs::path(assets) / "fonts" / file;
+        std::error_code ec;
+        if (!fs::exists(p, ec))
+            std::cerr << "torvanel: font for " << script << " missing (" << p.string()
+                      << "); those texts fall back to the other fonts\n";
+    }
+}
+
+/// The window's size: the design size, scaled down to fit a smaller screen.
+void windowSizeFor(int& w, int& h) {
+    w = kDesignWidth;
+    h = kDesignHeight;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h < h + 60) {
+        const float s = float(usable.h - 60) / float(h);
+        w = std::max(1, int(float(w) * s));
+        h = std::max(1, int(float(h) * s));
+    }
+}
+
+class Game {
+public:
+    Game(Options options) : o_(std::move(options)) {}
+
+    int run() {
+        std::string why;
+        if (!o_.headless && !eng::sdl::initVideo(false, &why)) {
+            std::cerr << "torvanel: no display (" << why << "); rendering headless\n";
+            o_.headless = true;
+        }
+        const std::string writable = writableDirectory(o_.writable);
+        checkFonts(o_.assets);
+        const int language = chooseLanguage(o_.language);
+
+        ScriptRunner::Options ro;
+        ro.writableDir = writable;
+        ro.assetDir = o_.assets;
+        ro.out = &std::cout;
+        ro.headless = false;
+        ro.extraCommand = [this](const std::vector<std::string>& w, std::string& error) {
+            return extraCommand(w, error);
+        };
+        ro.afterFrame = [this] { afterScriptFrame(); };
+        ScriptRunner runner(ro);
+
+        if (!makeDevices()) return 1;
+        DesktopHost::Options ho;
+        ho.writableDir = runner.writableDir();
+        ho.languageIndex = language;
+        ho.openLinks = !o_.headless;
+        DesktopHost host(ho);
+        host_ = &host;
+        host.install();
+        render_->setOverlay([this](eng::DrawContext& ctx) { host_->drawOverlay(ctx); });
+        // What the phone's host reports before the first screen.
+        hNetworkMessage::hostCallback("doneLangageCode", std::to_string(language));
+        hNetworkMessage::hostCallback("doneVerCode", kVersion);
+        if (o_.hasSeed) {
+            eng::Random::seed(o_.seed);
+        } else {
+            eng::Random::seed(std::random_device{}());
+        }
+
+        int rc = 0;
+        if (!o_.script.empty()) {
+            std::ifstream in(o_.script);
+            if (!in) {
+                std::cerr << "torvanel: cannot read " << o_.script << "\n";
+                rc = 1;
+            } else {
+                runner.run(in);
+            }
+        } else if (o_.headless) {
+            runHeadlessDefault(runner);
+        } else {
+            runner.runLine("launch");
+            play();
+        }
+        runner.shutdown();  // the director (and with it the render device) goes here
+        render_ = nullptr;
+        host_ = nullptr;
+        SDL_Quit();
+        return rc;
+    }
+
+private:
+    bool makeDevices() {
+        std::string why;
+        int w = kDesignWidth, h = kDesignHeight;
+        std::unique_ptr<eng::sdl::SdlRenderDevice> device;
+        if (!o_.headless) {
+            windowSizeFor(w, h);
+            device = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, &why);
+            if (!device) {
+                std::cerr << "torvanel: cannot open a window (" << why << "); rendering headless\n";
+                o_.headless = true;
+                w = kDesignWidth;
+                h = kDesignHeight;
+            } else {
+                device->windowSize(w, h);
+            }
+        }
+        if (!device) device = eng::sdl::SdlRenderDevice::createOffscreen(w, h, &why);
+        if (!device) {
+            std::cerr << "torvanel: cannot render (" << why << ")\n";
+            return false;
+        }
+        render_ = device.get();
+        auto* director = eng::Director::getInstance();
+        // The platform's view, as a phone makes it before the game launches: the window's size.
+        if (!director->getView()) director->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, float(w), float(h))));
+        director->setRenderDevice(std::move(device));
+        if (o_.headless) {
+            eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SilentAudioDevice>());
+        } else {
+            eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SdlAudioDevice>());
+        }
+        return true;
+    }
+
+    bool extraCommand(const std::vector<std::string>& w, std::string& error) {
+        if (w.empty() || w[0] != "screenshot") return false;
+        if (w.size() != 2) {
+            error = "screenshot: expects 1 argument(s)";
+            return true;
+        }
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        if (!render_ || !render_->readPixels(width, height, rgba)) {
+            error = "screenshot: no frame drawn yet";
+            return true;
+        }
+        std::string why;
+        if (!eng::sdl::writePng(w[1], width, height, rgba, &why)) error = "screenshot: " + w[1] + ": " + why;
+        return true;
+    }
+
+    /// A script runs frames as fast as it asks for them; the window only needs to stay alive.
+    void afterScriptFrame() {
+        if (host_) host_->poll();
+        if (o_.headless) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) eng::Director::getInstance()->end();
+            else if (e.type == SDL_WINDOWEVENT) events_.handle(e);
+        }
+    }
+
+    void runHeadlessDefault(ScriptRunner& runner) {
+        const std::string path = (fs::path(runner.writableDir()) / "frame.png").string();
+        runner.runLine("launch");
+        std::ostringstream advance;
+        advance << "advance " << kHeadlessDefaultSeconds;
+        runner.runLine(advance.str());
+        runner.runLine("screenshot " + path);
+        std::cerr << "torvanel: headless run without a script; frame written to " << path << "\n";
+    }
+
+    /// The interactive frame loop: one engine frame per animation interval of wall time.
+    void play() {
+        auto* director = eng::Director::getInstance();
+        const double ticks = double(SDL_GetPerformanceFrequency());
+        Uint64 next = SDL_GetPerformanceCounter();
+        while (!director->isEnded()) {
+            if (!events_.pump()) break;
+            const double interval =
+                director->getAnimationInterval() > 0 ? director->getAnimationInterval() : kDefaultInterval;
+            const Uint64 step = Uint64(interval * ticks);
+            Uint64 now = SDL_GetPerformanceCounter();
+            if (now < next) {
+                const Uint32 ms = Uint32(double(next - now) * 1000.0 / ticks);
+                SDL_Delay(std::max<Uint32>(1, std::min<Uint32>(ms, 10)));
+                continue;
+            }
+            int ran = 0;
+            while (now >= next && ran < kMaxCatchUpFrames) {
+                director->mainLoop();
+                host_->poll();
+                next += step;
+                ++ran;
+            }
+            if (now >= next) next = now + step;  // too far behind (a stall): do not race to catch up
+        }
+    }
+
+    Options o_;
+    eng::sdl::SdlRenderDevice* render_ = nullptr;  // owned by the director
+    DesktopHost* host_ = nullptr;
+    eng::sdl::SdlEvents events_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    int rc = 0;
+    if (!parseArgs(argc, argv, options, rc)) return rc;
+    return Game(std::move(options)).run();
+}
