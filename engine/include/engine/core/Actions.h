@@ -31,6 +31,7 @@ public:
 protected:
     MoveBy(float d, Vec2 delta) : FiniteTimeAction(d), delta_(delta) {}
     Vec2 from_, delta_;
+    Vec2 end_;
 };
 
 /// Parabolic hops: `jumps` arcs of `height` while moving by `delta` (or to `to`).
@@ -42,6 +43,7 @@ public:
 protected:
     JumpBy(float d, Vec2 delta, float h, int j) : FiniteTimeAction(d), delta_(delta), height_(h), jumps_(j) {}
     Vec2 from_, delta_;
+    Vec2 end_;  // where the last update puts the target, exactly
     float height_;
     int jumps_;
 };
@@ -136,6 +138,9 @@ protected:
     RotateBy(float d, float deg) : FiniteTimeAction(d), by_(deg) {}
     float from_ = 0, by_;
 };
+
+/// The Catmull-Rom point (tension 0.5) between p1 (u = 0) and p2 (u = 1).
+Vec2 catmullRomPoint(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float u);
 
 /// Moves along a Catmull-Rom spline (tension 0.5) through the points, in absolute coordinates,
 /// evenly in time per segment. Ends on the last point.
@@ -310,7 +315,8 @@ protected:
     int lastFrame_ = -1;
 };
 
-/// Time curve t^... : exponential ease in (2^(10(t-1)), exactly 0 at 0 and 1 at 1).
+/// Time curve: exponential ease in (2^(10(t-1)), exactly 0 at 0 and 1 at 1). The inner action
+/// must be one driven by update(t) (move, scale, fade, rotate, tint, jump, path, progress).
 class EaseExponentialIn : public FiniteTimeAction {
 public:
     static EaseExponentialIn* create(FiniteTimeAction* inner);

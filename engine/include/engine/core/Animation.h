@@ -5,10 +5,9 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/media/Texture.h"
 
 namespace eng {
-
-class Texture;
 
 struct AnimationFrame {
     RefPtr<Texture> texture;

@@ -34,9 +34,13 @@ public:
     void onEnter() override;
     void update(float dt) override;
     void draw(DrawContext& ctx, const Affine& nodeToWorld) override;
+    /// Particles per second (emissionRate, or maxParticles / particleLifespan without it).
+    float getEmissionRate() const;
+    bool isAdditive() const;
 
     struct Particle {
         Vec2 pos, dir;
+        Vec2 start;  // where the emitter was when it was born (parent space)
         float radialAccel = 0, tangentialAccel = 0;
         float size = 0, deltaSize = 0, rotation = 0, deltaRotation = 0;
         float color[4] = {1, 1, 1, 1}, deltaColor[4] = {0, 0, 0, 0};
@@ -45,6 +49,9 @@ public:
         float angle = 0, degreesPerSecond = 0, radius = 0, deltaRadius = 0;
     };
     struct Config;  // the values read from the file
+
+    /// The live particles, in the emitter's parent space.
+    const std::vector<Particle>& getParticles() const { return particles_; }
 
 protected:
     ParticleSystem();
@@ -61,6 +68,9 @@ private:
     float emitCounter_ = 0.f;
     bool active_ = true;
     bool autoRemove_ = false;
+    bool removing_ = false;
+
+    void emitOne();
 };
 
 }  // namespace eng

@@ -1,5 +1,8 @@
 #pragma once
 // A sprite shown in part: a radial sweep from 12 o'clock, or a bar revealed from a midpoint.
+#include <vector>
+
+#include "engine/backend/Backend.h"
 #include "engine/core/Node.h"
 
 namespace eng {
@@ -30,6 +33,9 @@ public:
     Vec2 getBarChangeRate() const { return barChangeRate_; }
     Sprite* getSprite() const { return sprite_.get(); }
 
+    /// The part shown, as a triangle list in world space with the sprite's texture coordinates
+    /// and colour: what draw() hands to the render device. Empty at 0 %.
+    std::vector<Vertex> buildTriangles(const Affine& nodeToWorld) const;
     void draw(DrawContext& ctx, const Affine& nodeToWorld) override;
 
 protected:

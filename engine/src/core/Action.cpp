@@ -1,0 +1,269 @@
+#include "engine/core/Action.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/Node.h"
+
+namespace eng {
+
+// ---- Action -----------------------------------------------------------------------------------
+
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+    originalTarget_ = target;
+}
+
+// A stopped action has no target; composites check this after stepping a child, because a child's
+// callback may have stopped them (a node removing itself with clean-up).
+void Action::stop() { target_ = nullptr; }
+
+// ---- FiniteTimeAction -------------------------------------------------------------------------
+
+void FiniteTimeAction::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    elapsed_ = 0.f;
+    leftover_ = 0.f;
+    firstTick_ = true;
+    done_ = false;
+}
+
+bool FiniteTimeAction::isDone() const { return done_; }
+
+void FiniteTimeAction::step(float dt) {
+    if (done_ || !target_) return;
+    firstTick_ = false;
+    elapsed_ += std::max(dt, 0.f);
+    if (elapsed_ >= duration_) {
+        // The last update is always at exactly t = 1, whatever the frame length.
+        leftover_ = elapsed_ - duration_;
+        elapsed_ = duration_;
+        done_ = true;
+        update(1.f);
+    } else {
+        update(elapsed_ / duration_);
+    }
+}
+
+// ---- ActionManager ----------------------------------------------------------------------------
+
+namespace {
+
+struct Element {
+    RefPtr<Node> target;  // keeps the target alive while it has actions
+    std::vector<RefPtr<Action>> actions;  // null slots: removed while stepping
+    bool paused = false;
+    bool removed = false;  // every action gone; erased after the frame's step
+};
+
+}  // namespace
+
+struct ActionManager::Impl {
+    std::vector<std::unique_ptr<Element>> order;  // first-added target first
+    std::unordered_map<const Node*, Element*> index;
+    bool updating = false;
+    // Targets whose last action went: released when no step is running, so a node is never
+    // deleted in the middle of its own call into the manager.
+    std::vector<RefPtr<Node>> released;
+
+    Element* find(const Node* target) const {
+        auto it = index.find(target);
+        return it == index.end() ? nullptr : it->second;
+    }
+
+    // Stops and drops the action in slot i; the slot is emptied in place while stepping.
+    void dropSlot(Element& e, size_t i) {
+        RefPtr<Action> a = std::move(e.actions[i]);
+        e.actions[i] = nullptr;
+        if (!updating) e.actions.erase(e.actions.begin() + long(i));
+        if (a && a->isStarted()) a->stop();
+        retireIfEmpty(e);
+    }
+
+    void retireIfEmpty(Element& e) {
+        if (e.removed) return;
+        for (const auto& a : e.actions) if (a) return;
+        e.removed = true;
+        index.erase(e.target.get());
+        if (!updating) compact();
+    }
+
+    // Erases removed slots and elements; releases the targets last, outside any iteration.
+    void compact() {
+        for (auto& e : order) {
+            e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), RefPtr<Action>()), e->actions.end());
+        }
+        for (auto it = order.begin(); it != order.end();) {
+            if ((*it)->removed) {
+                released.push_back(std::move((*it)->target));
+                it = order.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        flushReleased();
+    }
+
+    void flushReleased() {
+        // Releasing a target may delete it and its children, which may call back into the
+        // manager and release more; loop until nothing is left.
+        while (!released.empty() && !updating) {
+            std::vector<RefPtr<Node>> batch;
+            batch.swap(released);
+            batch.clear();
+        }
+    }
+};
+
+ActionManager::ActionManager() : impl_(new Impl) {}
+
+ActionManager::~ActionManager() {
+    removeAllActions();
+    Impl* impl = impl_;
+    impl_ = nullptr;
+    delete impl;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!impl_ || !action || !target) return;
+    RefPtr<Action> keep(action);
+    Element* e = impl_->find(target);
+    if (!e) {
+        auto fresh = std::make_unique<Element>();
+        fresh->target.reset(target);
+        fresh->paused = paused;
+        e = fresh.get();
+        impl_->order.push_back(std::move(fresh));
+        impl_->index[target] = e;
+    }
+    if (std::find(e->actions.begin(), e->actions.end(), keep) != e->actions.end()) return;
+    e->actions.push_back(keep);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!impl_ || !action) return;
+    Element* e = impl_->find(action->getOriginalTarget());
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i].get() == action) {
+            impl_->dropSlot(*e, i);
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (!impl_) return;
+    Element* e = impl_->find(target);
+    if (!e) return;
+    // Stopping an action may run code that adds actions to the same target: take a copy first.
+    std::vector<RefPtr<Action>> actions;
+    actions.swap(e->actions);
+    if (impl_->updating) e->actions.resize(actions.size());  // keep indices valid for the step
+    e->removed = true;
+    impl_->index.erase(target);
+    for (auto& a : actions) if (a && a->isStarted()) a->stop();
+    if (!impl_->updating) impl_->compact();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (!impl_ || tag == Action::INVALID_TAG) return;
+    Element* e = impl_->find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i] && e->actions[i]->getTag() == tag) {
+            impl_->dropSlot(*e, i);
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    if (!impl_ || tag == Action::INVALID_TAG) return;
+    for (;;) {
+        Element* e = impl_->find(target);
+        if (!e) return;
+        size_t i = 0;
+        while (i < e->actions.size() && !(e->actions[i] && e->actions[i]->getTag() == tag)) ++i;
+        if (i == e->actions.size()) return;
+        impl_->dropSlot(*e, i);
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    if (!impl_ || tag == Action::INVALID_TAG) return nullptr;
+    Element* e = impl_->find(target);
+    if (!e) return nullptr;
+    for (const auto& a : e->actions) if (a && a->getTag() == tag) return a.get();
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    if (!impl_) return 0;
+    Element* e = impl_->find(target);
+    if (!e) return 0;
+    return size_t(std::count_if(e->actions.begin(), e->actions.end(), [](const RefPtr<Action>& a) { return bool(a); }));
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (!impl_) return;
+    if (Element* e = impl_->find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (!impl_) return;
+    if (Element* e = impl_->find(target)) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    if (!impl_) return false;
+    Element* e = impl_->find(target);
+    return e && e->paused;
+}
+
+void ActionManager::removeAllActions() {
+    if (!impl_) return;
+    std::vector<Node*> targets;
+    for (const auto& e : impl_->order) if (!e->removed) targets.push_back(e->target.get());
+    for (Node* t : targets) removeAllActionsFromTarget(t);
+    if (!impl_->updating) impl_->compact();
+}
+
+size_t ActionManager::totalRunning() const {
+    if (!impl_) return 0;
+    size_t n = 0;
+    for (const auto& e : impl_->order) {
+        if (e->removed) continue;
+        for (const auto& a : e->actions) if (a) ++n;
+    }
+    return n;
+}
+
+void ActionManager::update(float dt) {
+    if (!impl_ || impl_->updating) return;
+    impl_->updating = true;
+    // Targets and actions added during this step wait for the next frame.
+    const size_t targets = impl_->order.size();
+    for (size_t ti = 0; ti < targets; ++ti) {
+        Element* e = impl_->order[ti].get();
+        const size_t count = e->actions.size();
+        for (size_t ai = 0; ai < count && ai < e->actions.size(); ++ai) {
+            if (e->removed || e->paused) break;
+            RefPtr<Action> action = e->actions[ai];
+            if (!action) continue;
+            action->step(dt);
+            // The step may have removed the action (or all of the target's) already.
+            if (action->isDone() && ai < e->actions.size() && e->actions[ai] == action) {
+                e->actions[ai] = nullptr;
+                if (action->isStarted()) action->stop();
+                impl_->retireIfEmpty(*e);
+            }
+        }
+    }
+    impl_->updating = false;
+    impl_->compact();
+}
+
+}  // namespace eng

@@ -1,0 +1,143 @@
+#include "engine/core/ProgressTimer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Sprite.h"
+#include "engine/media/Texture.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+Vec2 clamp01(Vec2 v) { return Vec2(std::clamp(v.x, 0.f, 1.f), std::clamp(v.y, 0.f, 1.f)); }
+
+// Angle of `p` around `c`, measured from straight up, clockwise (or counter-clockwise), 0..2pi.
+float sweepAngle(Vec2 c, Vec2 p, bool counterClockwise) {
+    const float dx = counterClockwise ? c.x - p.x : p.x - c.x;
+    float a = std::atan2(dx, p.y - c.y);
+    if (a < 0.f) a += kTwoPi;
+    return a;
+}
+
+// Where the ray from `c` (inside the unit square) at `angle` leaves the square.
+Vec2 rayExit(Vec2 c, float angle, bool counterClockwise) {
+    const float dx = (counterClockwise ? -1.f : 1.f) * std::sin(angle), dy = std::cos(angle);
+    float t = 1e30f;
+    if (dx > 1e-7f) t = std::min(t, (1.f - c.x) / dx);
+    if (dx < -1e-7f) t = std::min(t, -c.x / dx);
+    if (dy > 1e-7f) t = std::min(t, (1.f - c.y) / dy);
+    if (dy < -1e-7f) t = std::min(t, -c.y / dy);
+    if (t > 1e29f) t = 0.f;
+    return clamp01(Vec2(c.x + dx * t, c.y + dy * t));
+}
+
+}  // namespace
+
+ProgressTimer* ProgressTimer::create(Sprite* sprite) {
+    if (!sprite) return nullptr;
+    auto* p = new ProgressTimer();
+    if (!p->initWithSprite(sprite)) {
+        delete p;
+        return nullptr;
+    }
+    p->autorelease();
+    return p;
+}
+
+bool ProgressTimer::initWithSprite(Sprite* sprite) {
+    if (!sprite || !Node::init()) return false;
+    sprite_.reset(sprite);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(sprite->getContentSize());
+    percentage_ = 0.f;
+    return true;
+}
+
+ProgressTimer::~ProgressTimer() = default;
+
+void ProgressTimer::setType(Type t) { type_ = t; }
+
+void ProgressTimer::setPercentage(float p) {
+    if (std::isnan(p)) p = 0.f;
+    percentage_ = std::clamp(p, 0.f, 100.f);
+}
+
+void ProgressTimer::setReverseDirection(bool r) { reverse_ = r; }
+void ProgressTimer::setMidpoint(Vec2 m) { midpoint_ = clamp01(m); }
+void ProgressTimer::setBarChangeRate(Vec2 r) { barChangeRate_ = clamp01(r); }
+
+std::vector<Vertex> ProgressTimer::buildTriangles(const Affine& nodeToWorld) const {
+    std::vector<Vertex> out;
+    if (!sprite_ || percentage_ <= 0.f) return out;
+    const Size cs = getContentSize();
+    if (cs.width <= 0.f || cs.height <= 0.f) return out;
+
+    // Texture coordinates of the sprite's rectangle (0..1, top-left origin).
+    Rect uv(0, 0, 1, 1);
+    if (Texture* tex = sprite_->getTexture()) {
+        const float w = float(tex->getPixelsWide()), h = float(tex->getPixelsHigh());
+        if (w > 0 && h > 0) {
+            const Rect& r = sprite_->getTextureRect();
+            uv = Rect(r.origin.x / w, r.origin.y / h, r.size.width / w, r.size.height / h);
+        }
+    }
+    const Color3B sc = sprite_->getColor(), nc = getDisplayedColor();
+    const Color4B color(uint8_t(sc.r * nc.r / 255), uint8_t(sc.g * nc.g / 255), uint8_t(sc.b * nc.b / 255),
+                        uint8_t(sprite_->getOpacity() * getDisplayedOpacity() / 255));
+
+    // Normalised point of the sprite (0..1, bottom-left origin) to a vertex.
+    auto vertex = [&](Vec2 n) {
+        const Vec2 w = nodeToWorld.apply(Vec2(n.x * cs.width, n.y * cs.height));
+        return Vertex{w.x, w.y, uv.origin.x + n.x * uv.size.width, uv.origin.y + (1.f - n.y) * uv.size.height, color};
+    };
+    auto quad = [&](Vec2 lo, Vec2 hi) {
+        const Vec2 c[4] = {lo, Vec2(hi.x, lo.y), hi, Vec2(lo.x, hi.y)};
+        for (int i : {0, 1, 2, 0, 2, 3}) out.push_back(vertex(c[i]));
+    };
+
+    const float p = percentage_ / 100.f;
+    if (type_ == Type::BAR) {
+        // The revealed size grows along the axes of the change rate; the midpoint stays fixed.
+        const Vec2 size(1.f - barChangeRate_.x * (1.f - p), 1.f - barChangeRate_.y * (1.f - p));
+        const Vec2 lo(midpoint_.x * (1.f - size.x), midpoint_.y * (1.f - size.y));
+        if (size.x <= 0.f || size.y <= 0.f) return out;
+        quad(lo, lo + size);
+        return out;
+    }
+
+    if (p >= 1.f) {
+        quad(Vec2(0, 0), Vec2(1, 1));
+        return out;
+    }
+    // Radial: a fan around the midpoint from 12 o'clock through the square's corners that lie
+    // within the swept angle, to where the sweep's edge leaves the square.
+    const Vec2 c = midpoint_;
+    const float sweep = p * kTwoPi;
+    std::vector<std::pair<float, Vec2>> rim;
+    rim.push_back({0.f, Vec2(c.x, 1.f)});
+    for (Vec2 corner : {Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1)}) {
+        const float a = sweepAngle(c, corner, reverse_);
+        if (a > 0.f && a < sweep) rim.push_back({a, corner});
+    }
+    std::sort(rim.begin(), rim.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
+    rim.push_back({sweep, rayExit(c, sweep, reverse_)});
+    for (size_t i = 0; i + 1 < rim.size(); ++i) {
+        // Keep every triangle counter-clockwise on screen whatever the sweep's direction.
+        const Vec2 a = rim[i].second, b = rim[i + 1].second;
+        out.push_back(vertex(c));
+        out.push_back(vertex(reverse_ ? a : b));
+        out.push_back(vertex(reverse_ ? b : a));
+    }
+    return out;
+}
+
+void ProgressTimer::draw(DrawContext& ctx, const Affine& nodeToWorld) {
+    const std::vector<Vertex> tris = buildTriangles(nodeToWorld);
+    if (tris.empty()) return;
+    ctx.drawTriangles(sprite_->getTexture(), tris.data(), tris.size(), BlendMode::ALPHA);
+}
+
+}  // namespace eng
