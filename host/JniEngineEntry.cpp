@@ -1,0 +1,111 @@
+// The engine's own entry points, called by the phone's activity through the Java class
+// com.brelvox.engine.EngineNative (all static native methods). Each runs on the activity's main
+// thread, which is the engine's main thread: the frame loop, input and lifecycle all come in here.
+#include <jni.h>
+
+#include "app/AppMain.h"
+#include "engine/Engine.h"
+#include "host/JniBackend.h"
+
+namespace {
+
+// MotionEvent actions as the activity reports them.
+constexpr jint kActionDown = 0;
+constexpr jint kActionUp = 1;
+constexpr jint kActionMove = 2;
+constexpr jint kActionCancel = 3;
+
+eng::Application* application() {
+    // The load hook normally made it; an activity that starts again after stop() gets a new one.
+    if (!torvanelApplication()) torvanelLibraryLoaded();
+    return eng::Application::getInstance();
+}
+
+bool g_started = false;
+
+}  // namespace
+
+extern "C" {
+
+/// Assets are read from `dir` (the unpacked asset set) before any other directory.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_setAssetPath(JNIEnv* env, jclass, jstring dir) {
+    eng::FileUtils::getInstance()->addSearchPath(host::jni::toUtf8(env, dir), true);
+}
+
+/// The activity's surface exists: records go to `writableDir`, then the launch sequence runs and
+/// the first scene is shown at the next frame. A second start without stop() does nothing.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_start(JNIEnv* env, jclass, jstring writableDir) {
+    if (g_started) return;
+    const std::string dir = host::jni::toUtf8(env, writableDir);
+    if (!dir.empty()) eng::FileUtils::getInstance()->setWritablePath(dir);
+    eng::Application* app = application();
+    if (!app) return;
+    g_started = true;
+    app->initGLContextAttrs();
+    app->applicationDidFinishLaunching();
+}
+
+/// One frame of the engine: input, timers, actions, drawing.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_frame(JNIEnv*, jclass) {
+    if (g_started) eng::Director::getInstance()->mainLoop();
+}
+
+/// The surface's size in pixels.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_resize(JNIEnv*, jclass, jint width, jint height) {
+    if (eng::Application* app = eng::Application::getInstance()) app->applicationScreenSizeChanged(width, height);
+}
+
+/// A finger event in window pixels, origin at the top left; dispatched at the next frame.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_touch(JNIEnv*, jclass, jint action, jint id, jfloat x,
+                                                                  jfloat y) {
+    using Phase = eng::EventDispatcher::TouchPhase;
+    Phase phase;
+    switch (action) {
+        case kActionDown: phase = Phase::BEGAN; break;
+        case kActionUp: phase = Phase::ENDED; break;
+        case kActionMove: phase = Phase::MOVED; break;
+        case kActionCancel: phase = Phase::CANCELLED; break;
+        default: return;  // other actions are not touches the game reacts to
+    }
+    auto* director = eng::Director::getInstance();
+    eng::View* view = director->getView();
+    if (!g_started || !view) return;
+    director->queueTouch(phase, id, view->windowToDesign(eng::Vec2(x, y)));
+}
+
+/// A key pressed and released, by the engine's key code (6 is the back key).
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_key(JNIEnv*, jclass, jint code) {
+    if (!g_started) return;
+    auto* director = eng::Director::getInstance();
+    const auto key = static_cast<eng::KeyCode>(code);
+    director->queueKey(key, true);
+    director->queueKey(key, false);
+}
+
+/// The activity went to the background.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_pause(JNIEnv*, jclass) {
+    if (!g_started) return;
+    if (eng::Application* app = eng::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+/// The activity came back to the foreground.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_resume(JNIEnv*, jclass) {
+    if (!g_started) return;
+    if (eng::Application* app = eng::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+/// The activity is finishing: the application object and the engine go away; start() may follow.
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_stop(JNIEnv*, jclass) {
+    torvanelDestroyApplication();
+    eng::shutdownEngine();
+    g_started = false;
+}
+
+/// Host methods the library looked for and did not find, one "class.method signature" a line.
+JNIEXPORT jstring JNICALL Java_com_brelvox_engine_EngineNative_missingHostMethods(JNIEnv* env, jclass) {
+    std::string text;
+    for (const std::string& m : host::jni::missingMethods()) text += m + "\n";
+    return host::jni::newString(env, text);
+}
+
+}  // extern "C"
