@@ -77,6 +77,8 @@ private:
 class Director {
 public:
     static Director* getInstance();
+    /// The director if one exists, without creating it (destructors, queries).
+    static Director* peekInstance();
     /// Ends the running scene (exit, clean-up), drops every timer, action and listener.
     static void destroyInstance();
 
@@ -163,6 +165,9 @@ private:
     double interval_ = 1.0 / 60.0;
     double gameTime_ = 0.0;
     uint64_t frames_ = 0;
+    // Game time at the last change of the interval, so a change does not rewrite the past.
+    double timeBase_ = 0.0;
+    uint64_t frameBase_ = 0;
     bool paused_ = false;
     bool animating_ = true;
     bool ended_ = false;

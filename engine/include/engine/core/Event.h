@@ -72,6 +72,7 @@ private:
     bool enabled_ = true;
     bool registered_ = false;
     bool removed_ = false;
+    bool paused_ = false;  // its node is paused or not running
     Node* node_ = nullptr;
     int fixedPriority_ = 0;
 };

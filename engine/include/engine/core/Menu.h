@@ -108,7 +108,7 @@ public:
     void alignItemsHorizontallyWithPadding(float padding);
     void alignItemsVertically() { alignItemsVerticallyWithPadding(5.f); }
     void alignItemsVerticallyWithPadding(float padding);
-    MenuItem* getSelectedItem() const { return selectedItem_; }
+    MenuItem* getSelectedItem() const { return selectedItem_.get(); }
 
     void onEnter() override;
     void onExit() override;
@@ -125,7 +125,7 @@ private:
     void onTouchCancelled(Touch* touch, Event* event);
 
     EventListenerTouchOneByOne* listener_ = nullptr;
-    MenuItem* selectedItem_ = nullptr;
+    RefPtr<MenuItem> selectedItem_;  // kept alive while a finger is on it
     bool enabled_ = true;
     bool tracking_ = false;
 };

@@ -164,6 +164,8 @@ protected:
 private:
     void sortChildrenIfNeeded() const;
     void detachChild(Node* child, size_t index, bool cleanup);
+    /// onDisplayChanged on this node and its descendants (their displayed colour/opacity moved).
+    void propagateDisplayChanged();
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;

@@ -1,0 +1,415 @@
+#include "engine/core/Node.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <typeinfo>
+
+#include "engine/backend/Backend.h"
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+
+namespace eng {
+
+namespace {
+
+// Arrival stamps order children of equal z-order; a 32-bit counter outlasts any session.
+unsigned s_arrivalCounter = 0;
+
+Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
+ActionManager* actions() { return Director::getInstance()->getActionManager(); }
+
+// Used where the director must not be created as a side effect (destruction, queries).
+Scheduler* existingScheduler() {
+    Director* d = Director::peekInstance();
+    return d ? d->getScheduler() : nullptr;
+}
+ActionManager* existingActions() {
+    Director* d = Director::peekInstance();
+    return d ? d->getActionManager() : nullptr;
+}
+EventDispatcher* existingDispatcher() {
+    Director* d = Director::peekInstance();
+    return d ? d->getEventDispatcher() : nullptr;
+}
+
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+    children_.clear();
+    if (Scheduler* s = existingScheduler()) s->unscheduleAllForTarget(this);
+    if (EventDispatcher* e = existingDispatcher()) e->removeEventListenersForTarget(this);
+}
+
+Node* Node::create() {
+    Node* n = new Node();
+    if (n->init()) {
+        n->autorelease();
+        return n;
+    }
+    delete n;
+    return nullptr;
+}
+
+bool Node::init() { return true; }
+
+// ---- tree ---------------------------------------------------------------------------------------
+
+void Node::addChild(Node* child) {
+    if (child) addChild(child, child->localZOrder_, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (child) addChild(child, localZOrder, child->tag_);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child || child->parent_ || child == this) return;
+    for (const Node* p = this; p; p = p->parent_)
+        if (p == child) return;  // a node cannot become its own descendant
+    child->retain();
+    child->parent_ = this;
+    child->localZOrder_ = localZOrder;
+    child->tag_ = tag;
+    child->arrival_ = ++s_arrivalCounter;
+    children_.push_back(child);
+    childrenDirty_ = true;
+    child->propagateDisplayChanged();
+    if (running_) child->onEnter();
+}
+
+void Node::sortChildrenIfNeeded() const {
+    if (!childrenDirty_) return;
+    // (z, arrival) is a total order, so an unstable sort is stable in effect and allocates nothing.
+    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
+        return a->arrival_ < b->arrival_;
+    });
+    childrenDirty_ = false;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildrenIfNeeded();
+    return children_;
+}
+
+size_t Node::getChildrenCount() const { return children_.size(); }
+
+Node* Node::getChildByTag(int tag) const {
+    sortChildrenIfNeeded();
+    for (Node* c : children_)
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+void Node::detachChild(Node* child, size_t index, bool cleanup) {
+    (void)index;  // the position may change under the callbacks below; found again after them
+    RefPtr<Node> keep(child);
+    if (child->running_) child->onExit();
+    if (cleanup) child->cleanup();
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;  // removed again from inside its own exit
+    children_.erase(it);
+    child->parent_ = nullptr;
+    child->release();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->parent_ != this) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    detachChild(child, size_t(it - children_.begin()), cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, cleanup);
+}
+
+void Node::removeAllChildrenByTag(int tag, bool cleanup) {
+    std::vector<RefPtr<Node>> doomed;
+    for (Node* c : getChildren())
+        if (c->tag_ == tag) doomed.emplace_back(c);
+    for (auto& c : doomed) removeChild(c.get(), cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    std::vector<RefPtr<Node>> doomed;
+    for (Node* c : getChildren()) doomed.emplace_back(c);
+    for (auto& c : doomed) removeChild(c.get(), cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::setLocalZOrder(int z) {
+    localZOrder_ = z;
+    arrival_ = ++s_arrivalCounter;
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+std::string Node::getTypeName() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = (status == 0 && demangled) ? demangled : mangled;
+    std::free(demangled);
+    // Namespaces and enclosing classes are not part of the type's name in a dump.
+    size_t depth = 0, start = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        char ch = name[i];
+        if (ch == '<') ++depth;
+        else if (ch == '>' && depth > 0) --depth;
+        else if (depth == 0 && ch == ':' && i + 1 < name.size() && name[i + 1] == ':') start = i + 2;
+    }
+    return name.substr(start);
+}
+
+// ---- transform ----------------------------------------------------------------------------------
+
+void Node::setPosition(Vec2 p) { position_ = p; }
+
+void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+
+void Node::setContentSize(Size s) {
+    if (s == contentSize_) return;
+    contentSize_ = s;
+    onDisplayChanged();
+}
+
+void Node::setScaleX(float s) { scaleX_ = s; }
+void Node::setScaleY(float s) { scaleY_ = s; }
+void Node::setRotation(float degrees) { rotation_ = degrees; }
+
+void Node::propagateDisplayChanged() {
+    onDisplayChanged();
+    for (Node* c : children_) c->propagateDisplayChanged();
+}
+
+void Node::setOpacity(uint8_t o) {
+    if (o == opacity_) return;
+    opacity_ = o;
+    propagateDisplayChanged();
+}
+
+uint8_t Node::getDisplayedOpacity() const {
+    unsigned value = opacity_;
+    for (const Node* p = parent_; p && p->cascadeOpacity_; p = p->parent_) value = value * p->opacity_ / 255u;
+    return uint8_t(value);
+}
+
+void Node::setColor(Color3B c) {
+    if (c == color_) return;
+    color_ = c;
+    propagateDisplayChanged();
+}
+
+Color3B Node::getDisplayedColor() const {
+    unsigned r = color_.r, g = color_.g, b = color_.b;
+    for (const Node* p = parent_; p && p->cascadeColor_; p = p->parent_) {
+        r = r * p->color_.r / 255u;
+        g = g * p->color_.g / 255u;
+        b = b * p->color_.b / 255u;
+    }
+    return Color3B(uint8_t(r), uint8_t(g), uint8_t(b));
+}
+
+Affine Node::getNodeToParentTransform() const {
+    const Vec2 anchorPts(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
+    // Rotation and scale act about the anchor point. The anchor sits at the position, or, when
+    // the anchor is ignored for positioning, the bottom-left corner does.
+    const Vec2 pivot = ignoreAnchor_ ? position_ + anchorPts : position_;
+    const float rad = rotation_ * std::numbers::pi_v<float> / 180.f;
+    const float cs = rotation_ == 0.f ? 1.f : std::cos(rad);
+    const float sn = rotation_ == 0.f ? 0.f : std::sin(rad);
+    Affine m;
+    // Clockwise in a y-up space: (1,0) turns towards (0,-1).
+    m.a = cs * scaleX_;
+    m.b = -sn * scaleX_;
+    m.c = sn * scaleY_;
+    m.d = cs * scaleY_;
+    m.tx = pivot.x - (m.a * anchorPts.x + m.c * anchorPts.y);
+    m.ty = pivot.y - (m.b * anchorPts.x + m.d * anchorPts.y);
+    return m;
+}
+
+Affine Node::getNodeToWorldTransform() const {
+    Affine m = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) m = p->getNodeToParentTransform() * m;
+    return m;
+}
+
+Affine Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToNodeSpace(Vec2 world) const { return getWorldToNodeTransform().apply(world); }
+
+Vec2 Node::convertToWorldSpace(Vec2 local) const { return getNodeToWorldTransform().apply(local); }
+
+Vec2 Node::getWorldAnchorPosition() const {
+    return convertToWorldSpace(Vec2(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height));
+}
+
+Rect Node::getBoundingBox() const {
+    const Affine m = getNodeToParentTransform();
+    const Vec2 corners[4] = {m.apply({0.f, 0.f}), m.apply({contentSize_.width, 0.f}),
+                             m.apply({contentSize_.width, contentSize_.height}),
+                             m.apply({0.f, contentSize_.height})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// ---- lifecycle ----------------------------------------------------------------------------------
+
+void Node::onEnter() {
+    running_ = true;
+    resume();
+    // A child's onEnter may add or remove its siblings: walk a retained snapshot.
+    std::vector<RefPtr<Node>> snapshot;
+    snapshot.reserve(children_.size());
+    for (Node* c : getChildren()) snapshot.emplace_back(c);
+    for (auto& c : snapshot)
+        if (c->parent_ == this && !c->running_ && running_) c->onEnter();
+}
+
+void Node::onExit() {
+    std::vector<RefPtr<Node>> snapshot;
+    snapshot.reserve(children_.size());
+    for (Node* c : getChildren()) snapshot.emplace_back(c);
+    for (auto& c : snapshot)
+        if (c->parent_ == this && c->running_) c->onExit();
+    pause();
+    running_ = false;
+}
+
+void Node::cleanup() {
+    if (ActionManager* a = existingActions()) a->removeAllActionsFromTarget(this);
+    if (Scheduler* s = existingScheduler()) s->unscheduleAllForTarget(this);
+    if (EventDispatcher* e = existingDispatcher()) e->removeEventListenersForTarget(this);
+    std::vector<RefPtr<Node>> snapshot;
+    snapshot.reserve(children_.size());
+    for (Node* c : children_) snapshot.emplace_back(c);
+    for (auto& c : snapshot) c->cleanup();
+}
+
+// ---- actions ------------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    ActionManager* a = actions();
+    a->addAction(action, this, !running_ || a->isTargetPaused(this));
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (ActionManager* a = existingActions()) a->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (ActionManager* a = existingActions(); a && action) a->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (ActionManager* a = existingActions()) a->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    if (ActionManager* a = existingActions()) a->removeAllActionsByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    ActionManager* a = existingActions();
+    return a ? a->getActionByTag(tag, this) : nullptr;
+}
+
+size_t Node::getNumberOfRunningActions() const {
+    ActionManager* a = existingActions();
+    return a ? a->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+// ---- timers -------------------------------------------------------------------------------------
+
+void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
+    Scheduler* s = scheduler();
+    s->schedule(std::move(cb), this, interval, Scheduler::REPEAT_FOREVER, 0.f, !running_ || s->isTargetPaused(this),
+                key);
+}
+
+void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
+    Scheduler* s = scheduler();
+    s->schedule(std::move(cb), this, 0.f, 0, delay, !running_ || s->isTargetPaused(this), key);
+}
+
+void Node::unschedule(const std::string& key) {
+    if (Scheduler* s = existingScheduler()) s->unschedule(key, this);
+}
+
+bool Node::isScheduled(const std::string& key) const {
+    Scheduler* s = existingScheduler();
+    return s && s->isScheduled(key, this);
+}
+
+void Node::scheduleUpdate() {
+    Scheduler* s = scheduler();
+    s->scheduleUpdate([this](float dt) { update(dt); }, this, 0, !running_ || s->isTargetPaused(this));
+}
+
+void Node::unscheduleUpdate() {
+    if (Scheduler* s = existingScheduler()) s->unscheduleUpdate(this);
+}
+
+void Node::update(float dt) { (void)dt; }
+
+void Node::unscheduleAllCallbacks() {
+    if (Scheduler* s = existingScheduler()) s->unscheduleAllForTarget(this);
+}
+
+void Node::pause() {
+    if (Scheduler* s = existingScheduler()) s->pauseTarget(this);
+    if (ActionManager* a = existingActions()) a->pauseTarget(this);
+    if (EventDispatcher* e = existingDispatcher()) e->pauseEventListenersForTarget(this);
+}
+
+void Node::resume() {
+    if (Scheduler* s = existingScheduler()) s->resumeTarget(this);
+    if (ActionManager* a = existingActions()) a->resumeTarget(this);
+    if (EventDispatcher* e = existingDispatcher()) e->resumeEventListenersForTarget(this);
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void Node::visit(DrawContext& ctx, const Affine& parentToWorld) {
+    if (!visible_) return;
+    const Affine world = parentToWorld * getNodeToParentTransform();
+    sortChildrenIfNeeded();
+    // Indices with a bound check: drawing must not change the tree, but a stray change must not
+    // read freed memory either.
+    size_t i = 0;
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(ctx, world);
+    draw(ctx, world);
+    for (; i < children_.size(); ++i) children_[i]->visit(ctx, world);
+}
+
+void Node::draw(DrawContext& ctx, const Affine& nodeToWorld) {
+    (void)ctx;
+    (void)nodeToWorld;
+}
+
+}  // namespace eng
