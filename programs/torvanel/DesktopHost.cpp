@@ -239,9 +239,12 @@ void DesktopHost::drawOverlay(eng::DrawContext& ctx) {
     if (toastTextureText_ != toast_ || !toastTexture_) {
         eng::TextStyle style;
         style.fontSize = kToastFontSize;
-        style.dimensions = eng::Size(kToastMaxWidth - 2 * kToastPadX, 0);
         style.hAlign = eng::TextHAlignment::CENTER;
-        toastTexture_.reset(eng::FontLibrary::getInstance()->render(toast_, style));
+        auto* fonts = eng::FontLibrary::getInstance();
+        // Short notes keep their own width; long ones wrap to the widest the screen allows.
+        if (fonts->measure(toast_, style).size.width > kToastMaxWidth - 2 * kToastPadX)
+            style.dimensions = eng::Size(kToastMaxWidth - 2 * kToastPadX, 0);
+        toastTexture_.reset(fonts->render(toast_, style));
         toastTextureText_ = toast_;
     }
     const eng::Size design = eng::Director::getInstance()->getWinSize();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,11 @@ constexpr int kMaxCatchUpFrames = 5;
 // Without a script a headless run shows the first screens and keeps their picture.
 constexpr double kHeadlessDefaultSeconds = 2.0;
 constexpr const char* kVersion = "1.0";
+constexpr unsigned kMaxSpeed = 50;
+
+// Set by SIGUSR1: write a screenshot at the next frame (tests, and a user without a keyboard).
+volatile std::sig_atomic_t g_screenshotRequested = 0;
+extern "C" void requestScreenshot(int) { g_screenshotRequested = 1; }
 
 struct Options {
     bool headless = false;
@@ -40,6 +46,7 @@ struct Options {
     bool hasSeed = false;
     uint32_t seed = 0;
     int language = -1;  // -1: from the locale
+    unsigned speed = 1;  // engine frames per animation interval of wall time
 };
 
 int usage(std::ostream& out, int rc) {
@@ -48,7 +55,9 @@ int usage(std::ostream& out, int rc) {
            "  --script FILE   run the driver's script (with `screenshot PATH`) instead of playing\n"
            "  --writable DIR  records and host log (default $XDG_DATA_HOME/torvanel)\n"
            "  --seed N        seed of the random engine\n"
-           "  --lang N        language 0..15 (0 English, 1 Korean, ...) or a code such as ko\n";
+           "  --lang N        language 0..15 (0 English, 1 Korean, ...) or a code such as ko\n"
+           "  --speed N       play N times faster (1..50)\n"
+           "F12 (or the signal SIGUSR1) writes a screenshot into the writable directory.\n";
     return rc;
 }
 
@@ -94,6 +103,14 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
                 rc = 2;
                 return false;
             }
+        } else if (arg == "--speed" && hasValue) {
+            unsigned long long v = 0;
+            if (!parseUnsigned(argv[++i], kMaxSpeed, v) || v == 0) {
+                std::cerr << "torvanel: --speed wants 1.." << kMaxSpeed << "\n";
+                rc = 2;
+                return false;
+            }
+            o.speed = unsigned(v);
         } else if (arg == "--help" || arg == "-h") {
             rc = usage(std::cout, 0);
             return false;
@@ -189,6 +206,7 @@ public:
         };
         ro.afterFrame = [this] { afterScriptFrame(); };
         ScriptRunner runner(ro);
+        writable_ = runner.writableDir();
 
         if (!makeDevices()) return 1;
         DesktopHost::Options ho;
@@ -226,6 +244,7 @@ public:
         runner.shutdown();  // the director (and with it the render device) goes here
         render_ = nullptr;
         host_ = nullptr;
+        std::signal(SIGUSR1, SIG_DFL);
         SDL_Quit();
         return rc;
     }
@@ -271,15 +290,35 @@ private:
             error = "screenshot: expects 1 argument(s)";
             return true;
         }
+        std::string why;
+        if (!screenshot(w[1], why)) error = "screenshot: " + why;
+        return true;
+    }
+
+    bool screenshot(const std::string& path, std::string& why) {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba;
         if (!render_ || !render_->readPixels(width, height, rgba)) {
-            error = "screenshot: no frame drawn yet";
-            return true;
+            why = "no frame drawn yet";
+            return false;
         }
-        std::string why;
-        if (!eng::sdl::writePng(w[1], width, height, rgba, &why)) error = "screenshot: " + w[1] + ": " + why;
+        if (!eng::sdl::writePng(path, width, height, rgba, &why)) {
+            why = path + ": " + why;
+            return false;
+        }
         return true;
+    }
+
+    /// F12 and SIGUSR1: the current frame into the writable directory.
+    void userScreenshot() {
+        const uint64_t frame = eng::Director::getInstance()->getTotalFrames();
+        const std::string path = (fs::path(writable_) / ("screenshot-" + std::to_string(frame) + ".png")).string();
+        std::string why;
+        if (screenshot(path, why)) {
+            std::cerr << "torvanel: screenshot " << path << "\n";
+        } else {
+            std::cerr << "torvanel: no screenshot: " << why << "\n";
+        }
     }
 
     /// A script runs frames as fast as it asks for them; the window only needs to stay alive.
@@ -306,10 +345,18 @@ private:
     /// The interactive frame loop: one engine frame per animation interval of wall time.
     void play() {
         auto* director = eng::Director::getInstance();
+        events_.setOtherKeyHook([this](int key) {
+            if (key == SDLK_F12) g_screenshotRequested = 1;
+        });
+        std::signal(SIGUSR1, requestScreenshot);
         const double ticks = double(SDL_GetPerformanceFrequency());
         Uint64 next = SDL_GetPerformanceCounter();
         while (!director->isEnded()) {
             if (!events_.pump()) break;
+            if (g_screenshotRequested) {
+                g_screenshotRequested = 0;
+                userScreenshot();
+            }
             const double interval =
                 director->getAnimationInterval() > 0 ? director->getAnimationInterval() : kDefaultInterval;
             const Uint64 step = Uint64(interval * ticks);
@@ -321,6 +368,13 @@ private:
             }
             int ran = 0;
             while (now >= next && ran < kMaxCatchUpFrames) {
+                // Faster play runs more game frames per interval; only the last one is drawn.
+                for (unsigned i = 1; i < o_.speed; ++i) {
+                    director->setDrawingEnabled(false);
+                    director->mainLoop();
+                    host_->poll();
+                }
+                director->setDrawingEnabled(true);
                 director->mainLoop();
                 host_->poll();
                 next += step;
@@ -331,6 +385,7 @@ private:
     }
 
     Options o_;
+    std::string writable_;
     eng::sdl::SdlRenderDevice* render_ = nullptr;  // owned by the director
     DesktopHost* host_ = nullptr;
     eng::sdl::SdlEvents events_;

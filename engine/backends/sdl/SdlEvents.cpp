@@ -77,7 +77,12 @@ bool SdlEvents::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             // Holding the key down must not repeat the back action.
-            if (isBackKey(e.key.keysym.sym) && !e.key.repeat) d->queueKey(KeyCode::BACK, e.type == SDL_KEYDOWN);
+            if (e.key.repeat) break;
+            if (isBackKey(e.key.keysym.sym)) {
+                d->queueKey(KeyCode::BACK, e.type == SDL_KEYDOWN);
+            } else if (e.type == SDL_KEYDOWN && otherKey_) {
+                otherKey_(int(e.key.keysym.sym));
+            }
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {

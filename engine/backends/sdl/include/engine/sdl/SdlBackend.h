@@ -148,6 +148,8 @@ public:
     /// One event (tests feed synthetic ones).
     bool handle(const SDL_Event& event);
     bool inBackground() const { return background_; }
+    /// Sees every key pressed that is not the back key (SDL key code), e.g. a screenshot key.
+    void setOtherKeyHook(std::function<void(int key)> hook) { otherKey_ = std::move(hook); }
 
 private:
     void toBackground();
@@ -155,6 +157,7 @@ private:
     bool fingerDown_ = false;
     bool background_ = false;
     bool warnedTiny_ = false;
+    std::function<void(int)> otherKey_;
 };
 
 }  // namespace sdl
