@@ -84,7 +84,7 @@ T* createAutoreleased(Args&&... args) {
         p->autorelease();
         return p;
     }
-    delete p;
+    p->release();  // the creator's reference: works with protected destructors too
     return nullptr;
 }
 
