@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -88,6 +90,8 @@ struct HttpClient::Impl {
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable finished;  // a transfer ended
+    size_t inFlight = 0;               // guarded by mutex: queued or running
     std::deque<Request> queue;     // guarded by mutex
     std::deque<Finished> done;     // guarded by mutex
     std::atomic<bool> stopping{false};
@@ -110,8 +114,12 @@ struct HttpClient::Impl {
                 queue.pop_front();
             }
             HttpResponse response = perform(req);
-            std::lock_guard<std::mutex> lock(mutex);
-            done.push_back(Finished{req.id, std::move(response)});
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done.push_back(Finished{req.id, std::move(response)});
+                --inFlight;
+            }
+            finished.notify_all();
         }
     }
 
@@ -214,6 +222,7 @@ void HttpClient::get(const std::string& url, Callback cb, const std::string& tag
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->queue.push_back(Request{id, url, impl_->settings});
+        ++impl_->inFlight;
     }
     impl_->wake.notify_one();
 }
@@ -228,6 +237,12 @@ void HttpClient::setMaxBodyBytes(size_t bytes) { impl_->settings.maxBody = bytes
 void HttpClient::setAllowPlainHttp(bool allow) { impl_->settings.allowPlainHttp = allow; }
 
 void HttpClient::setCaFile(const std::string& path) { impl_->settings.caFile = path; }
+
+bool HttpClient::waitUntilIdle(double maxSeconds) {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->finished.wait_for(lock, std::chrono::duration<double>(std::max(0.0, maxSeconds)),
+                                    [this] { return impl_->inFlight == 0; });
+}
 
 size_t HttpClient::pending() const { return impl_->callbacks.size(); }
 

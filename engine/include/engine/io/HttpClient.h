@@ -40,6 +40,10 @@ public:
     void dispatchResponses();
     /// What the director calls once a frame: dispatchResponses when a client exists, else nothing.
     static void pump();
+    /// Blocks the calling thread until every request started so far has finished on the worker
+    /// (its reply queued, still undelivered) or `maxSeconds` have passed; true when all finished.
+    /// For tools and tests that must not race the worker; the game never waits.
+    bool waitUntilIdle(double maxSeconds);
     /// Requests started and not yet delivered.
     size_t pending() const;
 

@@ -1,0 +1,249 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/io/HttpClient.h"
+
+namespace {
+
+using eng::HttpClient;
+using eng::HttpResponse;
+
+// A loopback HTTP server on its own thread: each connection gets the handler's bytes for the
+// request it sent, then is closed. A handler answering kHold keeps the connection open and silent
+// until the server stops.
+class LoopbackServer {
+public:
+    static constexpr const char* kHold = "<hold>";
+    using Handler = std::function<std::string(const std::string& request)>;
+
+    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0) return;
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LoopbackServer() {
+        stopping_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int c : held_) ::shutdown(c, SHUT_RDWR);
+        }
+        if (thread_.joinable()) thread_.join();
+        for (int c : held_) ::close(c);
+        ::close(fd_);
+    }
+    std::string url(const std::string& path, const char* scheme = "http") const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int connections() const { return connections_; }
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void run() {
+        while (!stopping_) {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            ++connections_;
+            std::string request;
+            char buf[4096];
+            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+                ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                request.append(buf, size_t(n));
+                if (request.size() >= 4 && request.compare(0, 4, "GET ") != 0) break;  // not HTTP (TLS)
+            }
+            std::string reply = handler_(request);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back(request);
+                if (reply == kHold) {
+                    held_.push_back(c);
+                    continue;
+                }
+            }
+            size_t done = 0;
+            while (done < reply.size()) {
+                ssize_t n = ::send(c, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
+                if (n <= 0) break;
+                done += size_t(n);
+            }
+            ::shutdown(c, SHUT_WR);
+            while (::recv(c, buf, sizeof buf, 0) > 0) {
+            }
+            ::close(c);
+        }
+    }
+
+    Handler handler_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::vector<int> held_;
+};
+
+std::string reply(const std::string& status, const std::string& body, bool withLength = true) {
+    std::string r = "HTTP/1.1 " + status + "\r\nConnection: close\r\n";
+    if (withLength) r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    return r + "\r\n" + body;
+}
+
+// A port with nobody listening: bound, read back, closed again.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+constexpr double kGuardSeconds = 30;  // only against a hung test, never a measurement
+constexpr size_t kCap = 16;
+
+class Http : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HttpClient::destroyInstance();
+        http()->setTimeoutSeconds(5, 10);
+        http()->setMaxBodyBytes(kCap);
+        http()->setAllowPlainHttp(true);
+    }
+    void TearDown() override { HttpClient::destroyInstance(); }
+    static HttpClient* http() { return HttpClient::getInstance(); }
+
+    /// Starts a GET whose reply lands in `replies`.
+    void get(const std::string& url, const std::string& tag = "") {
+        http()->get(url, [this](const HttpResponse& r) { replies.push_back(r); }, tag);
+    }
+    /// Lets the worker finish, checks nothing arrived on its own, then delivers.
+    void finishAndPump() {
+        ASSERT_TRUE(http()->waitUntilIdle(kGuardSeconds));
+        EXPECT_TRUE(replies.empty()) << "a reply arrived before the frame pump";
+        HttpClient::pump();
+    }
+
+    std::vector<HttpResponse> replies;
+};
+
+TEST_F(Http, RepliesAreDeliveredByThePumpOnly) {
+    const std::string big(kCap + 1, 'x'), exact(kCap, 'y');
+    LoopbackServer server([&](const std::string& req) {
+        if (req.find("GET /good ") == 0) return reply("200 OK", "hello");
+        if (req.find("GET /missing ") == 0) return reply("404 Not Found", "nope");
+        if (req.find("GET /exact ") == 0) return reply("200 OK", exact);
+        if (req.find("GET /big ") == 0) return reply("200 OK", big);
+        if (req.find("GET /bigunsized ") == 0) return reply("200 OK", big, false);
+        if (req.find("GET /toFile ") == 0) return std::string("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
+                                                              "Content-Length: 0\r\n\r\n");
+        return reply("500 Internal Server Error", "");
+    });
+    struct Case {
+        std::string url;
+        bool succeed;
+        long status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {server.url("/good"), true, 200, "hello"},
+        {server.url("/missing"), true, 404, "nope"},
+        {server.url("/exact"), true, 200, exact},
+        {server.url("/big"), false, 0, ""},         // declared too long
+        {server.url("/bigunsized"), false, 0, ""},  // found too long while reading
+        {server.url("/toFile"), false, 0, ""},      // a redirect may not leave http(s)
+        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", false, 0, ""},
+        {server.url("/good", "https"), false, 0, ""},  // no certificate, no reply
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        replies.clear();
+        get(c.url, "t");
+        EXPECT_EQ(http()->pending(), 1u);
+        finishAndPump();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(http()->pending(), 0u);
+        const HttpResponse& r = replies[0];
+        EXPECT_EQ(r.succeed, c.succeed) << r.error;
+        if (c.succeed) {
+            EXPECT_EQ(r.statusCode, c.status);
+            EXPECT_EQ(r.body, c.body);
+            EXPECT_EQ(r.error, "");
+        } else {
+            EXPECT_NE(r.error, "");
+            EXPECT_EQ(r.body, "") << "a failed reply hands over no partial body";
+        }
+        EXPECT_EQ(r.tag, "t");
+        HttpClient::pump();
+        EXPECT_EQ(replies.size(), 1u) << "delivered once";
+    }
+}
+
+TEST_F(Http, SchemesOutsideHttpsFailWithoutAConnection) {
+    LoopbackServer server([](const std::string&) { return reply("200 OK", "hello"); });
+    http()->setAllowPlainHttp(false);
+    const std::string urls[] = {server.url("/x"), "file:///etc/passwd", "ftp://127.0.0.1/", "", "127.0.0.1/x"};
+    for (const std::string& url : urls) get(url);
+    EXPECT_TRUE(replies.empty()) << "even a refused request answers in the pump, not at once";
+    finishAndPump();
+    ASSERT_EQ(replies.size(), std::size(urls));
+    for (const HttpResponse& r : replies) {
+        EXPECT_FALSE(r.succeed);
+        EXPECT_EQ(r.statusCode, 0);
+    }
+    EXPECT_EQ(server.connections(), 0);
+}
+
+TEST_F(Http, ACallbackMayStartTheNextRequest) {
+    LoopbackServer server([](const std::string& req) { return reply("200 OK", req.substr(4, 2)); });
+    http()->get(server.url("/1"), [&](const HttpResponse& r) {
+        replies.push_back(r);
+        get(server.url("/2"));
+    });
+    finishAndPump();
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_TRUE(http()->waitUntilIdle(kGuardSeconds));
+    HttpClient::pump();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].body, "/1");
+    EXPECT_EQ(replies[1].body, "/2");
+}
+
+TEST_F(Http, ShutdownWithATransferInFlightJoinsAndCallsNothing) {
+    LoopbackServer server([](const std::string&) { return std::string(LoopbackServer::kHold); });
+    bool called = false;
+    http()->get(server.url("/slow"), [&](const HttpResponse&) { called = true; });
+    http()->get(server.url("/queued"), [&](const HttpResponse&) { called = true; });
+    HttpClient::destroyInstance();
+    HttpClient::pump();  // no client: nothing happens
+    EXPECT_FALSE(called);
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// A fixture with a directory of the test's own, emptied at the start, and the file singletons
+// reset around each test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/io/FileUtils.h"
+#include "engine/io/KeyValueStore.h"
+
+namespace iotest {
+
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const char* tmp = std::getenv("TORVANEL_TEST_TMP");
+        fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("io.") + info->test_suite_name() + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        fs::path d = base / name;
+        std::error_code ec;
+        fs::remove_all(d, ec);
+        fs::create_directories(d, ec);
+        dir = d.string() + "/";
+        eng::FileUtils::destroyInstance();
+        eng::KeyValueStore::destroyInstance();
+        eng::FileUtils::getInstance()->setWritablePath(dir);
+    }
+    void TearDown() override {
+        eng::KeyValueStore::destroyInstance();
+        eng::FileUtils::destroyInstance();
+    }
+
+    static void writeRaw(const std::string& path, const std::string& data) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << data;
+    }
+    static std::string readRaw(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    /// Names of the files in the directory, sorted.
+    std::vector<std::string> listDir() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::string dir;  // ends with "/"
+};
+
+}  // namespace iotest
