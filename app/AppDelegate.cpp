@@ -1,35 +1,46 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppConstants.h"
 #include "app/AppMain.h"
 #include "app/IntroScene.h"
+#include "app/hSound.h"
 #include "consent/AgreeLayer.h"
 #include "consent/AgreeManager.h"
 #include "consent/GdprManager.h"
 #include "consent/GdprScene.h"
+#include "state/hGamehandler.h"
 
 AppDelegate::~AppDelegate() {
     releaseGameSingletons();
     eng::SimpleAudio::getInstance()->end();
+    GdprManager::purgeGdprManager();
 }
 
 void AppDelegate::initGLContextAttrs() {
     eng::GLContextAttrs attrs;
-    attrs.redBits = 8;
-    attrs.greenBits = 8;
-    attrs.blueBits = 8;
-    attrs.alphaBits = 8;
-    attrs.depthBits = 24;
-    attrs.stencilBits = 8;
-    attrs.multisamplingCount = 0;
+    attrs.redBits = app::kRedBits;
+    attrs.greenBits = app::kGreenBits;
+    attrs.blueBits = app::kBlueBits;
+    attrs.alphaBits = app::kAlphaBits;
+    attrs.depthBits = app::kDepthBits;
+    attrs.stencilBits = app::kStencilBits;
+    attrs.multisamplingCount = app::kMultisamplingCount;
     eng::View::setGLContextAttrs(attrs);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto* director = eng::Director::getInstance();
-    if (!director->getView()) director->setView(eng::View::create("Torvanel"));
+    if (!director->getView()) director->setView(eng::View::create(app::kViewTitle));
     director->setDisplayStats(false);
-    director->setAnimationInterval(kFrameInterval);
-    director->getView()->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::EXACT_FIT);
+    director->setAnimationInterval(app::kFrameInterval);
+    director->getView()->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight,
+                                                 eng::ResolutionPolicy::EXACT_FIT);
+
+    // The first access creates the game state and loads the record file.
+    hGamehandler* state = hGamehandler::sharedInstand();
+    if (state->gameStartCount < app::kMaxCountedLaunches) state->gameData_Save(eSaveKind_GameStart, 0);
+
+    hSound::sharedInstand();
 
     eng::Scene* first = nullptr;
     if (AgreeManager::getInstance()->is_AgreeSceneView())
@@ -42,9 +53,17 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+    hSound::sharedInstand()->Sound_StopBg();
+}
 
-void AppDelegate::applicationWillEnterForeground() { eng::Director::getInstance()->startAnimation(); }
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+    // During a match the music stays off; the front-end screens play it.
+    if (hGamehandler::sharedInstand()->gameMode == 0 && hSound::sharedInstand()->soundOn)
+        hSound::sharedInstand()->Sound_StartBg();
+}
 
 void AppDelegate::applicationScreenSizeChanged(int width, int height) {
     auto* director = eng::Director::getInstance();
@@ -55,5 +74,5 @@ void AppDelegate::applicationScreenSizeChanged(int width, int height) {
     view->setFrameSize(size.width, size.height);
     eng::ResolutionPolicy policy = view->getResolutionPolicy();
     if (policy == eng::ResolutionPolicy::UNKNOWN) policy = eng::ResolutionPolicy::EXACT_FIT;
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, policy);
+    view->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight, policy);
 }

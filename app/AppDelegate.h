@@ -5,17 +5,20 @@
 
 class AppDelegate : public eng::Application {
 public:
-    static constexpr float kDesignWidth = 480.f;
-    static constexpr float kDesignHeight = 800.f;
-    static constexpr double kFrameInterval = 0.016683351;  // 1 / 59.94 s
-
     AppDelegate() = default;
-    /// Releases the game's singletons and shuts the audio engine down.
+    /// Releases the game's singletons (bridge, game state, sound manager and the rest), shuts the
+    /// audio engine down and purges the privacy-consent manager.
     ~AppDelegate() override;
 
+    /// Hands the drawing-context attributes (8-8-8-8, depth 24, stencil 8, no multisampling).
     void initGLContextAttrs() override;
+    /// The launch sequence: view, frame interval, design resolution, launch count, sound manager,
+    /// then the first scene (terms agreement, privacy consent or intro). Returns true.
     bool applicationDidFinishLaunching() override;
+    /// Stops the frame loop, then the music.
     void applicationDidEnterBackground() override;
+    /// Restarts the frame loop; the music only on the front end (mode 0) with the sound on.
     void applicationWillEnterForeground() override;
+    /// Applies a new window size in pixels; non-positive or unchanged sizes are ignored.
     void applicationScreenSizeChanged(int width, int height) override;
 };

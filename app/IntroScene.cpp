@@ -1,5 +1,7 @@
 #include "app/IntroScene.h"
 
+#include "app/AppConstants.h"
+#include "app/hNetworkMessage.h"
 #include "menu/MainMenuScene.h"
 #include "more/MoreManager.h"
 #include "more/MoreScene.h"
@@ -15,7 +17,7 @@ eng::Scene* IntroScene::scene() {
 }
 
 IntroScene::IntroScene() {
-    schedule([this](float dt) { timer(dt); }, kShowSeconds, kTimerKey);
+    schedule([this](float dt) { timer(dt); }, app::kIntroSeconds, kTimerKey);
 }
 
 bool IntroScene::init() {
@@ -25,10 +27,11 @@ bool IntroScene::init() {
     eng::LayerColor* holder = eng::LayerColor::create(eng::Color4B(255, 255, 255, 255));
     holder->setPosition(win.width * 0.5f, win.height * 0.5f);
     addChild(holder);
-    if (eng::Sprite* logo = eng::Sprite::create(kLogoPicture)) {
+    if (eng::Sprite* logo = eng::Sprite::create(app::kIntroLogo)) {
         logo->setPosition(0.f, 0.f);
         holder->addChild(logo);
     }
+    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgIntroBuilt, 0);
     return true;
 }
 
@@ -41,6 +44,9 @@ void IntroScene::timer(float) {
     // The replacement below takes effect next frame and the scene is gone long before another
     // second, so this runs once; unscheduling makes that explicit.
     unschedule(kTimerKey);
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    bridge->JniMessage(app::kMsgIntroFinished, 0);
+    bridge->JniMessage(app::kMsgPopupClosed, 0);
     if (MoreManager::getInstance()->isMoreViewOk())
         eng::Director::getInstance()->replaceScene(MoreScene::scene());
     else

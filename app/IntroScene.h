@@ -5,15 +5,15 @@
 
 class IntroScene : public eng::Layer {
 public:
-    static constexpr float kShowSeconds = 1.0f;
-    static constexpr const char* kLogoPicture = "intro/intro_img_ci.png";
-
     /// A plain scene holding a new intro layer (empty when the layer cannot be built).
     static eng::Scene* scene();
     static IntroScene* create() { return eng::createAutoreleased<IntroScene>(); }
+    /// White background, the centred logo, then host message 122.
     bool init() override;
     void cleanup() override;
+    /// One second after creation: host messages 82 and 81, then the catalogue or the main menu.
     void timer(float dt);
 
+    /// Schedules `timer` every second; the scene is replaced at the first call.
     IntroScene();
 };

@@ -15,9 +15,13 @@ uint64_t AgreeManager::generation_ = 0;
 
 namespace {
 
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+/// An environment override when it names an acceptable host, else the built-in HTTPS default.
 std::string settingFromEnvironment(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
-    return (value && *value) ? std::string(value) : std::string(fallback);
+    if (value && *value && AgreeManager::isAcceptableBaseUrl(value)) return value;
+    return fallback;
 }
 
 /// The leading decimal digits as a 64-bit value (0 when there are none). Saturates rather than
@@ -67,8 +71,31 @@ std::string lld(int64_t value) {
 
 AgreeManager::AgreeManager()
     : myGeneration_(++generation_),
-      policyBaseUrl_(settingFromEnvironment("TORVANEL_POLICY_BASE_URL", kDefaultPolicyBaseUrl)),
-      cdnBaseUrl_(settingFromEnvironment("TORVANEL_CDN_BASE_URL", kDefaultCdnBaseUrl)) {}
+      policyBaseUrl_(settingFromEnvironment(consent::kPolicyBaseUrlEnv, consent::kDefaultPolicyBaseUrl)),
+      cdnBaseUrl_(settingFromEnvironment(consent::kCdnBaseUrlEnv, consent::kDefaultCdnBaseUrl)) {}
+
+bool AgreeManager::isAcceptableBaseUrl(const std::string& url) {
+    if (startsWith(url, "https://")) return url.size() > 8;
+    if (!startsWith(url, "http://")) return false;
+    // Plain http only to this machine: a test server, never the network.
+    const std::string rest = url.substr(7);
+    const std::string host = rest.substr(0, rest.find_first_of("/?#"));
+    if (host.find('@') != std::string::npos) return false;  // "http://127.0.0.1@elsewhere"
+    const std::string name = host[0] == '[' ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
+    return name == "localhost" || name == "[::1]" || startsWith(name, "127.");
+}
+
+bool AgreeManager::setPolicyBaseUrl(const std::string& url) {
+    if (!isAcceptableBaseUrl(url)) return false;
+    policyBaseUrl_ = url;
+    return true;
+}
+
+bool AgreeManager::setCdnBaseUrl(const std::string& url) {
+    if (!isAcceptableBaseUrl(url)) return false;
+    cdnBaseUrl_ = url;
+    return true;
+}
 
 AgreeManager* AgreeManager::getInstance() {
     if (!instance_) instance_ = new AgreeManager();
@@ -83,15 +110,15 @@ void AgreeManager::releaseInstance() {
 }
 
 std::string AgreeManager::agm_getDeviceLanguage() {
-    return host::callStaticString(kHostClass, "agm_getLanguage", "()Ljava/lang/String;").value_or("");
+    return host::callStaticString(consent::kAgreeHostClass, "agm_getLanguage", "()Ljava/lang/String;").value_or("");
 }
 
 std::string AgreeManager::agm_getPackageName() {
-    return host::callStaticString(kHostClass, "agm_getPackage", "()Ljava/lang/String;").value_or("");
+    return host::callStaticString(consent::kAgreeHostClass, "agm_getPackage", "()Ljava/lang/String;").value_or("");
 }
 
 void AgreeManager::agm_openUrl(const std::string& url) {
-    host::callStaticVoid(kHostClass, "agm_openUrl", "(Ljava/lang/String;)V", {url});
+    host::callStaticVoid(consent::kAgreeHostClass, "agm_openUrl", "(Ljava/lang/String;)V", {url});
 }
 
 bool AgreeManager::is_AgreeSceneView() {
@@ -101,7 +128,7 @@ bool AgreeManager::is_AgreeSceneView() {
         return false;
 
     packageName = agm_getPackageName();
-    osName = "aos";
+    osName = consent::kOsName;
     showAgreement = false;
     savedPolicyVer = 0;
     savedCheckDays = 0;
@@ -109,9 +136,9 @@ bool AgreeManager::is_AgreeSceneView() {
     nowTime = eng::Clock::now();
 
     auto* store = eng::KeyValueStore::getInstance();
-    const std::string savedTime = store->getStringForKey(kKeySaveTime, "");
-    savedPolicyVer = store->getIntegerForKey(kKeyPolicyVer, 0);
-    savedCheckDays = store->getIntegerForKey(kKeyCheckDays, 0);
+    const std::string savedTime = store->getStringForKey(consent::kKeySaveTime, "");
+    savedPolicyVer = store->getIntegerForKey(consent::kKeyPolicyVer, 0);
+    savedCheckDays = store->getIntegerForKey(consent::kKeyCheckDays, 0);
 
     if (!savedTime.empty() && savedCheckDays != 0 && savedPolicyVer != 0) {
         const int64_t saved = leadingDigits(savedTime);
@@ -121,7 +148,8 @@ bool AgreeManager::is_AgreeSceneView() {
         } else {
             // Seconds to whole days, truncated toward zero; a saved time in the future gives a
             // negative count and so no check.
-            const auto days = static_cast<int64_t>(static_cast<double>(nowTime - saved) / 86400.0);
+            const auto days = static_cast<int64_t>(
+                (static_cast<double>(nowTime) - static_cast<double>(saved)) / consent::kSecondsPerDay);
             if (days >= savedCheckDays) cdn_connect();
         }
     } else {
@@ -135,10 +163,10 @@ void AgreeManager::cdn_connect() {
     std::string base = cdnBaseUrl_;
     while (!base.empty() && base.back() == '/') base.pop_back();
     auto* http = eng::HttpClient::getInstance();
-    http->setMaxBodyBytes(kMaxReplyBytes);
-    http->setTimeoutSeconds(10, 20);
+    http->setMaxBodyBytes(consent::kMaxReplyBytes);
+    http->setTimeoutSeconds(consent::kConnectTimeout, consent::kTransferTimeout);
     const uint64_t sender = myGeneration_;
-    http->get(base + kPolicyPath, [sender](const eng::HttpResponse& reply) {
+    http->get(base + consent::kPolicyPath, [sender](const eng::HttpResponse& reply) {
         if (!reply.succeed || reply.statusCode != 200) return;
         // A reply for a manager that has since been released (the application ended and a new one
         // began) belongs to a launch that is over; applying it to a fresh manager would compare
@@ -151,6 +179,7 @@ void AgreeManager::cdn_connect() {
 void AgreeManager::json_proc(const std::string& body) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
+    builder["failIfExtra"] = true;
     Json::Value root;
     std::string errors;
     bool parsed = false;
@@ -163,36 +192,36 @@ void AgreeManager::json_proc(const std::string& body) {
     if (!parsed || !root.isObject()) return;
 
     fetchedPolicyVer = intMember(root, "version", 0);
-    fetchedCheckDays = intMember(root, "chkday", kDefaultCheckDays);
+    fetchedCheckDays = intMember(root, "chkday", consent::kDefaultCheckDays);
 
     auto* store = eng::KeyValueStore::getInstance();
     if (saveState == kNothingStored) {
         saveState = kPolicyProcessed;
         if (!showAgreement) {
             if (fetchedPolicyVer != savedPolicyVer) {
-                store->setIntegerForKey(kKeyPolicyVer, 0);
+                store->setIntegerForKey(consent::kKeyPolicyVer, 0);
                 store->flush();
             } else if (fetchedCheckDays != savedCheckDays) {
-                store->setIntegerForKey(kKeyCheckDays, fetchedCheckDays);
+                store->setIntegerForKey(consent::kKeyCheckDays, fetchedCheckDays);
                 store->flush();
             }
         }
     }
-    store->setStringForKey(kKeySaveTime, lld(nowTime));
+    store->setStringForKey(consent::kKeySaveTime, lld(nowTime));
     store->flush();
 }
 
 void AgreeManager::cdn_data_save() {
     auto* store = eng::KeyValueStore::getInstance();
     if (saveState == kPolicyProcessed) {
-        store->setIntegerForKey(kKeyPolicyVer, fetchedPolicyVer);
-        store->setIntegerForKey(kKeyCheckDays, fetchedCheckDays);
+        store->setIntegerForKey(consent::kKeyPolicyVer, fetchedPolicyVer);
+        store->setIntegerForKey(consent::kKeyCheckDays, fetchedCheckDays);
         store->flush();
         return;
     }
-    store->setStringForKey(kKeySaveTime, lld(nowTime));
-    store->setIntegerForKey(kKeyPolicyVer, kDefaultPolicyVer);
-    store->setIntegerForKey(kKeyCheckDays, kDefaultCheckDays);
+    store->setStringForKey(consent::kKeySaveTime, lld(nowTime));
+    store->setIntegerForKey(consent::kKeyPolicyVer, consent::kDefaultPolicyVer);
+    store->setIntegerForKey(consent::kKeyCheckDays, consent::kDefaultCheckDays);
     store->flush();
     saveState = kDefaultsStored;
 }

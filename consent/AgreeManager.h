@@ -5,22 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "consent/ConsentConstants.h"
 #include "engine/Engine.h"
 
 class AgreeManager : public eng::Ref {
 public:
-    static constexpr const char* kHostClass = "com/brelvox/util/AgreeManager";
-    static constexpr const char* kKeySaveTime = "AGREE_SAVETIME";
-    static constexpr const char* kKeyPolicyVer = "POLICY_VER";
-    static constexpr const char* kKeyCheckDays = "CDN_CHKDAY";
-    static constexpr int32_t kDefaultPolicyVer = 20220101;
-    static constexpr int32_t kDefaultCheckDays = 7;
-    static constexpr const char* kPolicyPath = "/policy_ver_check/policy.json";
-    static constexpr const char* kDefaultPolicyBaseUrl = "https://policy.brelvox.com/";
-    static constexpr const char* kDefaultCdnBaseUrl = "https://cdn.brelvox.com";
-    /// The policy file is a few dozen bytes; anything longer than this is not it.
-    static constexpr size_t kMaxReplyBytes = 16 * 1024;
-
     enum SaveState : uint8_t { kNothingStored = 0, kPolicyProcessed = 1, kDefaultsStored = 2 };
 
     /// The singleton, created on first use. Its web settings start from the environment
@@ -41,9 +30,13 @@ public:
     void click_personal_policy();
 
     /// The web page host of the policy pages (scheme and host, with or without a final "/").
-    void setPolicyBaseUrl(const std::string& url) { policyBaseUrl_ = url; }
-    /// The content-delivery host the policy file is fetched from (scheme and host).
-    void setCdnBaseUrl(const std::string& url) { cdnBaseUrl_ = url; }
+    /// Only https is accepted, and plain http to this machine (127.x, localhost, [::1]); anything
+    /// else is refused (false) and the setting stays.
+    bool setPolicyBaseUrl(const std::string& url);
+    /// The content-delivery host the policy file is fetched from (scheme and host); same rule.
+    bool setCdnBaseUrl(const std::string& url);
+    /// The rule above.
+    static bool isAcceptableBaseUrl(const std::string& url);
     const std::string& getPolicyBaseUrl() const { return policyBaseUrl_; }
     const std::string& getCdnBaseUrl() const { return cdnBaseUrl_; }
     /// The page URLs handed to the host (the package name percent-encoded).

@@ -17,18 +17,18 @@ void GdprManager::purgeGdprManager() {
 }
 
 bool GdprManager::checkGdprOn() {
-    auto answer = host::callStaticBoolean(kHostClass, "consentRequest", "()Z");
+    auto answer = host::callStaticBoolean(consent::kGdprHostClass, "consentRequest", "()Z");
     return answer.has_value() && !*answer;
 }
 
 bool GdprManager::checkGdpr() {
-    auto answer = host::callStaticBoolean(kHostClass, "getConsentProcessEnd", "()Z");
+    auto answer = host::callStaticBoolean(consent::kGdprHostClass, "getConsentProcessEnd", "()Z");
     return answer.value_or(true);
 }
 
 bool GdprManager::getGdprCheckOn() {
-    auto answer = host::callStaticBoolean(kHostClass, "getConsentOn", "()Z");
+    auto answer = host::callStaticBoolean(consent::kGdprHostClass, "getConsentOn", "()Z");
     return answer.value_or(false);
 }
 
-void GdprManager::showPrivacyOptions() { host::callStaticVoid(kHostClass, "showPrivacyOptions", "()V"); }
+void GdprManager::showPrivacyOptions() { host::callStaticVoid(consent::kGdprHostClass, "showPrivacyOptions", "()V"); }

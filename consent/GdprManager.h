@@ -1,12 +1,11 @@
 #pragma once
 // The privacy consent as the host runs it: this class only asks the host ("com/brelvox/util/
 // GdprManager") and keeps nothing; the consent state is entirely the host's.
+#include "consent/ConsentConstants.h"
 #include "engine/Engine.h"
 
 class GdprManager : public eng::Ref {
 public:
-    static constexpr const char* kHostClass = "com/brelvox/util/GdprManager";
-
     static GdprManager* getInstance();
     /// Drops the singleton (the application's end).
     static void purgeGdprManager();

@@ -1,6 +1,8 @@
 #include "consent/GdprScene.h"
 
+#include "app/AppConstants.h"
 #include "app/IntroScene.h"
+#include "consent/ConsentConstants.h"
 #include "consent/GdprManager.h"
 
 namespace {
@@ -15,13 +17,19 @@ eng::Scene* GdprScene::scene() {
 
 bool GdprScene::init() {
     if (!eng::Layer::init()) return false;
-    schedule([this](float dt) { viewLoading(dt); }, kPollSeconds, kPollKey);
-    if (eng::Sprite* loading = eng::Sprite::create(kLoadingPicture)) {
-        loading->setPosition(240.f, 400.f);
-        addChild(loading, 0, kLoadingTag);
-        loading->runAction(eng::RepeatForever::create(eng::RotateBy::create(0.1f, 30.f)));
+    schedule([this](float dt) { viewLoading(dt); }, consent::kPollSeconds, kPollKey);
+    if (eng::Sprite* loading = eng::Sprite::create(consent::kPicLoading)) {
+        loading->setPosition(app::kDesignWidth * 0.5f, app::kDesignHeight * 0.5f);
+        addChild(loading, 0, consent::kTagLoading);
+        loading->runAction(eng::RepeatForever::create(
+            eng::RotateBy::create(consent::kLoadingStepSeconds, consent::kLoadingStepDegrees)));
     }
     return true;
+}
+
+void GdprScene::cleanup() {
+    unschedule(kPollKey);
+    eng::Layer::cleanup();
 }
 
 void GdprScene::viewLoading(float) {

@@ -6,12 +6,11 @@
 
 class GdprScene : public eng::Layer {
 public:
-    static constexpr float kPollSeconds = 0.5f;
-    static constexpr int kLoadingTag = 18;
-    static constexpr const char* kLoadingPicture = "gdpr/gdpr_img_loading.webp";
-
     static eng::Scene* scene();
     static GdprScene* create() { return eng::createAutoreleased<GdprScene>(); }
+    /// Starts the poll and shows the turning loading picture (tag 18).
     bool init() override;
+    void cleanup() override;
+    /// One poll: when the host's process has ended, the intro replaces this scene.
     void viewLoading(float dt);
 };

@@ -1,6 +1,9 @@
 #include "more/MoreScene.h"
 
+#include "app/AppConstants.h"
+#include "app/hNetworkMessage.h"
 #include "menu/MainMenuScene.h"
+#include "menu/MenuConstants.h"
 
 eng::Scene* MoreScene::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -10,8 +13,11 @@ eng::Scene* MoreScene::scene() {
 
 bool MoreScene::init() {
     if (!eng::Layer::init()) return false;
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    bridge->JniMessage(app::kMsgPopupClosed, 0);
+    bridge->JniMessage(app::kMsgCatalogueShown, 0);
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    if (eng::Sprite* bg = eng::Sprite::create("mainmenu/mainmenu_img_bg.png")) {
+    if (eng::Sprite* bg = eng::Sprite::create(menu::kPicMenuBackground)) {
         bg->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(bg);
     }

@@ -1,0 +1,28 @@
+#include "consent/PopupGDPRLayer.h"
+
+#include "app/AppConstants.h"
+#include "app/hNetworkMessage.h"
+#include "consent/ConsentConstants.h"
+#include "consent/GdprManager.h"
+
+namespace {
+constexpr const char* kRemoveKey = "PopupGDPRLayer.removeMySelf";
+}
+
+PopupGDPRLayer::PopupGDPRLayer() { hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0); }
+
+bool PopupGDPRLayer::init() {
+    if (!eng::Layer::init()) return false;
+    viewPopupGDPR();
+    return true;
+}
+
+void PopupGDPRLayer::viewPopupGDPR() {
+    GdprManager::getInstance()->showPrivacyOptions();
+    scheduleOnce([this](float dt) { removeMySelf(dt); }, consent::kPrivacyLayerSeconds, kRemoveKey);
+}
+
+void PopupGDPRLayer::removeMySelf(float) {
+    eng::RefPtr<PopupGDPRLayer> self(this);  // the parent may hold the only reference
+    removeFromParent();
+}

@@ -1,0 +1,90 @@
+#include "menu/NetworkWaitScene.h"
+
+#include "app/AppConstants.h"
+#include "app/hNetworkMessage.h"
+#include "app/hSound.h"
+#include "board/TorvanelScene.h"
+#include "menu/MainMenuScene.h"
+#include "menu/MenuConstants.h"
+#include "state/hGamehandler.h"
+
+namespace {
+constexpr const char* kTimeoutKey = "NetworkWaitScene.gameExit";
+}
+
+eng::Scene* NetworkWaitScene::scene() {
+    eng::Scene* scene = eng::Scene::create();
+    if (NetworkWaitScene* layer = NetworkWaitScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+NetworkWaitScene::~NetworkWaitScene() {
+    if (keyListener_) {
+        keyListener_->setEnabled(false);
+        keyListener_->onKeyReleased = nullptr;
+    }
+}
+
+bool NetworkWaitScene::init() {
+    if (!eng::Layer::init()) return false;
+
+    keyListener_.reset(eng::EventListenerKeyboard::create());
+    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        keyListener_.get(), menu::kKeyListenerPriority);
+
+    hGamehandler::sharedInstand()->gameMode = menu::kModeOnline;
+    hSound::sharedInstand()->Sound_StopBg();
+    // Nothing queued by an earlier match may reach the next one.
+    hNetworkMessage::SharedInstance()->clearEventQueue();
+
+    const eng::Size win = eng::Director::getInstance()->getVisibleSize();
+    if (eng::Sprite* bg = eng::Sprite::create(menu::kPicMenuBackground)) {
+        bg->setPosition(win.width * 0.5f, win.height * 0.5f);
+        bg->setScale(menu::kWaitBackgroundScale);
+        addChild(bg);
+    }
+
+    scheduleUpdate();
+    scheduleOnce([this](float dt) { gameExit(dt); }, menu::kMatchWaitSeconds, kTimeoutKey);
+    return true;
+}
+
+void NetworkWaitScene::cleanup() {
+    unschedule(kTimeoutKey);
+    unscheduleUpdate();
+    if (keyListener_) {
+        keyListener_->setEnabled(false);
+        keyListener_->onKeyReleased = nullptr;
+        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener_.get());
+        keyListener_ = nullptr;
+    }
+    eng::Layer::cleanup();
+}
+
+void NetworkWaitScene::update(float) {
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    if (bridge->matchReady) {
+        unscheduleUpdate();
+        eng::Director::getInstance()->replaceScene(TorvanelScene::scene());
+        bridge->matchReady = false;
+    }
+    if (bridge->matchCancelled) {
+        unscheduleUpdate();
+        eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
+        bridge->clearEventQueue();
+        bridge->matchCancelled = false;
+    }
+}
+
+void NetworkWaitScene::gameExit(float) {
+    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgLeaveMatchSearch, 0);
+    eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
+}
+
+void NetworkWaitScene::onKeyReleased(eng::KeyCode code, eng::Event*) {
+    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    if (code != eng::KeyCode::BACK) return;
+    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgLeaveMatchSearch, 0);
+    eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
+}
