@@ -24,6 +24,7 @@ inline constexpr int Result = 202;
 inline constexpr int OnlineStandby = 203;
 inline constexpr int SleepEffect = 204;
 inline constexpr int Shield = 205;
+inline constexpr int OnlineInvite = 959;  // the invitation notice, a child of the running scene
 }  // namespace BoardTag
 
 namespace BoardDepth {
@@ -34,6 +35,11 @@ inline constexpr int DiceButton = 1;
 inline constexpr int Dice = 2;
 inline constexpr int PlayerSelect = 100;
 inline constexpr int Result = 101;
+inline constexpr int OnlineStandby = 102;
+inline constexpr int NoticeLost = 103;
+inline constexpr int Roulette = 104;
+inline constexpr int SlotMachine = 105;
+inline constexpr int TurnPanel = 106;
 inline constexpr int PausePopup = 107;
 }  // namespace BoardDepth
 
@@ -74,6 +80,7 @@ inline constexpr float kSquashY = 0.8f;
 inline constexpr float kLadderStep = 0.2f;
 inline constexpr float kSnakeRide = 2.0f;
 inline constexpr float kSlotHop = 0.2f;
+inline constexpr int kSharedCellMax = 4;  // rows of kSharedSlots
 
 // Jump heights.
 inline constexpr float kFirstHopHeight = 15.f;
@@ -91,12 +98,29 @@ inline constexpr uint8_t kShadowOpacity = 200;
 inline constexpr float kShadowScaleSmall = 2.5f;
 inline constexpr float kShadowYSmall = -10.f;
 inline constexpr float kShadowYLocal = -5.f;
+
+// Pictures.
+inline constexpr const char* kThrowFrame = "game/dice/game_ani_throw%d.png";
+inline constexpr const char* kDiceButton = "game/dice/game_button_dicebg.png";
+inline constexpr const char* kShadowPicture = "game/game_img_shadow.png";
+inline constexpr const char* kLocalPiece = "game/game_unit_smallpon%d.png";
+inline constexpr const char* kHumanPiece = "game/game_unit_me.png";
+inline constexpr const char* kComputerPiece = "game/game_unit_com.png";
+
+// Piece indices of the match against the computer.
+inline constexpr int kHumanSlot = 0;
+inline constexpr int kComputerSlot = 1;
+inline constexpr int kComputerPlayerIndex = 4;
+
+// Timer keys of the board scene.
+inline constexpr const char* kDiceDelayKey = "diceDrowDelayTime";
 }  // namespace Board
 
 namespace GameMode {
 inline constexpr int Menu = 0;
 inline constexpr int LocalUnchosen = 1;
 inline constexpr int Local2 = 2;
+inline constexpr int Local3 = 3;
 inline constexpr int Local4 = 4;
 inline constexpr int Computer = 5;
 inline constexpr int Survival = 6;
@@ -130,5 +154,6 @@ namespace HostCode {
 inline constexpr int PopupOpen = 80;
 inline constexpr int PopupClose = 81;
 inline constexpr int LeaveMatch = 84;
+inline constexpr int OnlineLeave = 59;
 inline constexpr int Share = 92;
 }  // namespace HostCode

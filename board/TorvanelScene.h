@@ -1,6 +1,14 @@
 #pragma once
 // The board scene: one per match. The singleton pointer holds one reference; the engine scene it
 // is added to holds another, so releasing the singleton while the scene still runs is safe.
+//
+// The turn cycle is a chain of engine actions and timers, ordered by the turn phase in the game
+// state: throw (phase 4), 1.1 s later the move (phase 5) hop by hop, a ladder or snake ride, the
+// spreading of pieces that share a cell, then the next turn (phase 3) or the end at cell 100 (8).
+#include <array>
+
+#include "board/CellInfo.h"
+#include "board/PlayerInfo.h"
 #include "hud/GameUI.h"
 
 class TorvanelScene : public GameUI {
@@ -11,13 +19,64 @@ public:
     static eng::Scene* scene();
     /// Drops the singleton's reference and clears it; the next call builds a fresh board.
     static void releaseInstance();
+    /// The board of the running match, or nullptr; never creates one.
+    static TorvanelScene* current() { return instance_; }
 
     bool init() override;
+
+    // ---- modes ------------------------------------------------------------------------------
+    /// Local match of 2..4 players (the count is the game mode code).
+    void vsModeStart();
+    void comModeStart() override;
+    /// Restarts the match of the current mode (the result screen's retry).
+    void resetGame();
+
+    // ---- turn cycle -------------------------------------------------------------------------
+    /// The dice button: acts only on button id 12 while the turn waits for its throw (phase 3).
+    void ButtonCallback(eng::Ref* sender) override;
+    void diceDrowDelayTime(float dt);
+    void ponMove(int index, int steps);
+    /// Puts pons[index] on `cell` and fades it in; the fade's end continues the move.
+    void createPon(int index, int cell);
+    void nextMove(eng::Node* sender, PlayerInfo* p);
+    bool checkSpecialMove(PlayerInfo* p);
+    void specialMoveDelay(eng::Node* sender, PlayerInfo* p);
+    void samePosJudge_Start();
+    bool samePosJudge();
+    /// Moves pons[index] to a position slot of its cell; returns whether it moved.
+    bool cellMove(int index, int slot, bool passTurn);
+    void turnOverEvent(eng::Node* sender, PlayerInfo* p);
+    void turnOverEvent_notCheck();
+    void delayResult();
+    void soundEffect(eng::Node* sender, int kind);
+    void destroyImg(eng::Node* sender);
+
+    /// Index 0 is the start position beside the board, 1..100 the cells.
+    std::array<eng::RefPtr<CellInfo>, 101> cells;
+    std::array<eng::RefPtr<PlayerInfo>, 7> pons;
+    eng::RefPtr<eng::Animation> throwAnimation;
+    int diceValue = 0;
 
 protected:
     TorvanelScene() = default;
     ~TorvanelScene() override;
 
+    PlayerInfo* pieceAt(int index) const override;
+    void haltMatch() override;
+
 private:
+    /// Common start of the local and computer set-ups.
+    void beginMatch();
+    void removePieces();
+    void addPiece(int slot, int playerIndex, const std::string& picture, float scale);
+    /// Scale of the pieces in the current mode: 1 in local matches, 0.5 otherwise.
+    float pieceScale() const;
+    bool smallPieces() const;
+    /// The hop of a piece to `to` with its squash, and the shadow's hop in place.
+    eng::FiniteTimeAction* hopTo(PlayerInfo* p, eng::Vec2 to, float height);
+    void showResult();
+    void passTurn();
+    int indexOf(const PlayerInfo* p) const;
+
     static TorvanelScene* instance_;
 };

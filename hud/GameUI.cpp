@@ -1,5 +1,364 @@
 #include "hud/GameUI.h"
 
-bool GameUI::init() { return eng::Layer::init(); }
+#include "app/hNetworkMessage.h"
+#include "app/hSound.h"
+#include "board/BoardConstants.h"
+#include "board/PlayerInfo.h"
+#include "hud/GameTipLayer.h"
+#include "hud/HudConstants.h"
+#include "hud/HudWidgets.h"
+#include "hud/PauseLayer.h"
+#include "hud/ResultLayer.h"
+#include "menu/MainMenuScene.h"
+#include "menu/PlayerSelectLayer.h"
+#include "state/hGamehandler.h"
 
-void GameUI::multiModeStart() {}
+// TorvanelScene is the only concrete GameUI; leaving the match releases it.
+#include "board/TorvanelScene.h"
+
+namespace {
+constexpr const char* kRetryKey = "retryStandby";
+constexpr const char* kTimeOverKey = "delayTimeOver";
+}  // namespace
+
+bool GameUI::init() {
+    if (!eng::Layer::init()) return false;
+    registerKeys();
+
+    hGamehandler* state = hGamehandler::sharedInstand();
+    state->survivalPoint = 0;
+    eng::Size win = hudw::winSize();
+
+    if (eng::Sprite* bg = eng::Sprite::create(Hud::kBackground)) {
+        bg->setPosition(win.width * 0.5f, win.height * 0.5f);
+        addChild(bg, Hud::kDepthBackground);
+    }
+    if (eng::MenuItemSprite* pause =
+            hudw::greyButton(Hud::kPauseButton, HudId::Pause, [this](eng::Ref* s) { MenuCallback(s); })) {
+        addChild(hudw::menuAt(eng::Vec2(win.width * Hud::kPauseX, win.height * Hud::kPauseY), {pause}),
+                 Hud::kDepthHudButton);
+    }
+    if (state->gameMode != GameMode::Survival) {
+        if (eng::Sprite* goal = eng::Sprite::create(Hud::kGoal)) {
+            goal->setPosition(win.width * Hud::kGoalX, win.height * Hud::kGoalY);
+            addChild(goal, Hud::kDepthBackground);
+        }
+    }
+
+    if (state->gameMode == GameMode::Survival && state->survivalPlayCount < Hud::kSurvivalTipShows) {
+        if (GameTipLayer* tip = GameTipLayer::create()) addChild(tip, Hud::kDepthTip, BoardTag::SurvivalTip);
+    } else {
+        scheduleOnce([this](float dt) { retryStandby(dt); }, Hud::kRetryDelay, kRetryKey);
+    }
+    return true;
+}
+
+GameUI::~GameUI() {
+    // The dispatcher may outlive this layer: leave it a listener that does nothing.
+    if (keyListener) {
+        keyListener->setEnabled(false);
+        keyListener->onKeyReleased = nullptr;
+    }
+}
+
+void GameUI::registerKeys() {
+    if (!keyListener) {
+        keyListener.reset(eng::EventListenerKeyboard::create());
+        keyListener->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(int(k), e); };
+    }
+    if (!keyListener->isRegistered())
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener.get(), 1);
+}
+
+void GameUI::onEnter() {
+    eng::Layer::onEnter();
+    registerKeys();
+}
+
+void GameUI::onExit() {
+    // A board that leaves the screen never comes back; its key listener goes with it.
+    if (keyListener && keyListener->isRegistered())
+        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener.get());
+    eng::Layer::onExit();
+}
+
+void GameUI::multiModeStart() {
+    removeAllChildrenByTag(BoardTag::OnlineStandby);
+    unschedule(kTimeOverKey);
+}
+
+void GameUI::retryStandby(float) {
+    stopAllActions();
+    removeChildByTag(BoardTag::SlotMachine);
+    removeChildByTag(BoardTag::Roulette);
+    for (int tag : {BoardTag::PlayerDice, BoardTag::DiceHint, BoardTag::DiceHintArrow, BoardTag::SleepEffect,
+                    BoardTag::Shield, BoardTag::EnemyDice})
+        removeAllChildrenByTag(tag);
+    haltMatch();
+
+    const int mode = hGamehandler::sharedInstand()->gameMode;
+    if (mode >= GameMode::LocalUnchosen && mode <= GameMode::Local4) {
+        if (!getChildByTag(BoardTag::PlayerSelect)) {
+            if (PlayerSelectLayer* select = PlayerSelectLayer::create())
+                addChild(select, BoardDepth::PlayerSelect, BoardTag::PlayerSelect);
+        }
+    } else if (mode == GameMode::Computer) {
+        comModeStart();
+    } else if (mode == GameMode::Survival) {
+        survivalModeStart();
+    }
+}
+
+void GameUI::gameStartMsg() {
+    hSound::sharedInstand()->Sound_Effect(Sounds::StartGame);
+    eng::Size win = hudw::winSize();
+    eng::Vec2 centre(win.width * 0.5f, win.height * 0.5f);
+    if (eng::Sprite* bg = eng::Sprite::create(Hud::kStartBg)) {
+        bg->setPosition(centre);
+        addChild(bg, Hud::kDepthStartBg, BoardTag::StartMsg);
+    }
+    eng::Sprite* text = eng::Sprite::create(Hud::kStartText);
+    if (!text) {
+        // Without its picture the message cannot blink; the match still opens on time.
+        text = eng::Sprite::create();
+    }
+    text->setPosition(centre);
+    addChild(text, Hud::kDepthStartText, BoardTag::StartMsg);
+    text->runAction(eng::Sequence::create(eng::Blink::create(Hud::kStartBlink, Hud::kStartBlinks),
+                                          eng::CallFunc::create([this] { gameStart(); })));
+}
+
+void GameUI::gameStart() {
+    removeAllChildrenByTag(BoardTag::StartMsg);
+    whoTurnPlayer();
+}
+
+void GameUI::bottomUI() {
+    removeAllChildrenByTag(BoardTag::BottomPanel);
+    eng::Size win = hudw::winSize();
+    const float y = win.height * Hud::kPanelY;
+    if (eng::Sprite* bar = eng::Sprite::create(Hud::kInfoBar)) {
+        bar->setPosition(win.width * 0.5f, y);
+        addChild(bar, Hud::kDepthPanel, BoardTag::BottomPanel);
+    }
+    for (int i = 0; i < 4; ++i) cursorX[i] = win.width * Hud::kCursorXLocal[i];
+
+    auto addPicture = [&](const std::string& path, eng::Vec2 at) -> eng::Sprite* {
+        eng::Sprite* s = eng::Sprite::create(path);
+        if (!s) return nullptr;
+        s->setPosition(at);
+        addChild(s, Hud::kDepthPanel, BoardTag::BottomPanel);
+        return s;
+    };
+
+    const int mode = hGamehandler::sharedInstand()->gameMode;
+    if (mode >= GameMode::Local2 && mode <= GameMode::Local4) {
+        for (int i = 0; i < 4; ++i) {
+            if (i < mode)
+                setAutoImg(hudw::pathf(Hud::kLocalAuto, i + 1), HudId::AutoFirst + i, eng::Vec2(cursorX[i], y));
+            else
+                addPicture(Hud::kNonPlayer, eng::Vec2(cursorX[i], y));
+        }
+    } else if (mode == GameMode::Computer) {
+        cursorX[0] = win.width * Hud::kCursorXComputer[0];
+        cursorX[1] = win.width * Hud::kCursorXComputer[1];
+        const char* texts[2] = {Hud::kPanelMe, Hud::kPanelCom};
+        for (int i = 0; i < 2; ++i) {
+            eng::Sprite* panel = addPicture(Hud::kComPanel, eng::Vec2(win.width * Hud::kComPanelX[i], y));
+            if (!panel) continue;
+            if (eng::Sprite* text = eng::Sprite::create(texts[i])) {
+                eng::Size ps = panel->getContentSize();
+                text->setPosition(ps.width * 0.5f, ps.height * 0.5f);
+                panel->addChild(text);
+            }
+        }
+        // Tagged like the other panel parts so that a new match replaces it instead of stacking a
+        // second button on it.
+        setAutoImg(Board::kHumanPiece, HudId::AutoFirst, eng::Vec2(cursorX[0], y));
+        addPicture(Board::kComputerPiece, eng::Vec2(cursorX[1], y));
+    }
+    // Survival (6) and online (7) panels come with their own modes.
+}
+
+void GameUI::setAutoImg(const std::string& picture, int id, eng::Vec2 position) {
+    eng::Sprite* normal = eng::Sprite::create(picture);
+    eng::Sprite* pressed = eng::Sprite::create(picture);
+    if (!normal || !pressed) return;
+    eng::Size size = normal->getContentSize();
+    normal->setAnchorPoint(eng::Vec2(0.f, 0.f));
+    normal->setPosition(0.f, 0.f);
+    // The pressed image grows about its centre.
+    pressed->setAnchorPoint(eng::Vec2(0.f, 0.f));
+    pressed->setScale(Hud::kAutoSelectedScale);
+    pressed->setPosition(-size.width * (Hud::kAutoSelectedScale - 1.f) * 0.5f,
+                         -size.height * (Hud::kAutoSelectedScale - 1.f) * 0.5f);
+    if (eng::Sprite* off = eng::Sprite::create(Hud::kAutoOff)) {
+        off->setPosition(size.width * 0.5f, size.height * 0.5f);
+        normal->addChild(off, 0, BoardTag::AutoPicture);
+    }
+    if (eng::Sprite* on = eng::Sprite::create(Hud::kAutoOn)) {
+        on->setPosition(size.width * 0.5f, size.height * 0.5f);
+        pressed->addChild(on);
+    }
+    eng::MenuItemSprite* item = eng::MenuItemSprite::create(normal, pressed, [this](eng::Ref* s) { MenuCallback(s); });
+    if (!item) return;
+    item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    item->setUserValue(id);
+    addChild(hudw::menuAt(position, {item}), Hud::kDepthPanelButton, BoardTag::BottomPanel);
+}
+
+void GameUI::whoTurnPlayer() {
+    removeAllChildrenByTag(BoardTag::TurnCursor);
+    // Survival and online show their own banners and cursors before this point.
+    eng::Size win = hudw::winSize();
+    eng::Sprite* cursor = eng::Sprite::create(Hud::kTurnCursor);
+    if (!cursor) cursor = eng::Sprite::create();  // the turn must open even without the picture
+    cursor->setScale(Hud::kCursorScale);
+    const int at = (turnIndex >= 0 && turnIndex < 4) ? turnIndex : 0;
+    cursor->setPosition(cursorX[at], win.height * Hud::kCursorY);
+    addChild(cursor, Hud::kDepthCursor, BoardTag::TurnCursor);
+    cursor->runAction(eng::Sequence::create(eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
+                                            eng::DelayTime::create(Hud::kCursorWait),
+                                            eng::CallFuncN::create([this](eng::Node* n) {
+                                                stateChange(n, TurnPhase::WaitThrow);
+                                            })));
+}
+
+void GameUI::stateChange(eng::Node*, int type) {
+    hGamehandler* state = hGamehandler::sharedInstand();
+    state->turnPhase = type;
+    if (type != TurnPhase::WaitThrow) return;
+
+    PlayerInfo* current = pieceAt(turnIndex);
+    const bool automatic = current && current->autoPlay;
+    if (!getChildByTag(BoardTag::PlayerDice) && !getChildByTag(BoardTag::DiceHint) &&
+        !getChildByTag(BoardTag::EnemyDice)) {
+        if (automatic) {
+            throwAtOnce();
+        } else {
+            std::vector<std::string> frames;
+            for (int i = 0; i < Hud::kHintFrames; ++i) frames.push_back(hudw::pathf(Hud::kHintFrameFile, i));
+            eng::Animation* anim = eng::Animation::createWithFiles(frames, Hud::kHintFrame);
+            eng::Sprite* hint = eng::Sprite::create();
+            eng::Size win = hudw::winSize();
+            hint->setPosition(win.width * 0.5f, win.height * Hud::kHintY);
+            addChild(hint, Hud::kDepthHint, BoardTag::DiceHint);
+            if (anim && !anim->getFrames().empty()) hint->runAction(eng::RepeatForever::create(eng::Animate::create(anim)));
+        }
+    } else if (!getChildByTag(BoardTag::DiceHintArrow)) {
+        if (automatic)
+            throwAtOnce();
+        else
+            dicedrowHelpArrayAni();
+    }
+
+    if (state->gameMode == GameMode::Computer && turnIndex == Board::kComputerSlot) {
+        state->turnPhase = TurnPhase::WaitThrow;
+        throwAtOnce();
+    }
+}
+
+void GameUI::dicedrowHelpArrayAni() {
+    eng::Sprite* arrow = eng::Sprite::create(Hud::kHintArrow);
+    if (!arrow) return;
+    eng::Size win = hudw::winSize();
+    eng::Vec2 at(win.width * 0.5f, win.height * Hud::kArrowY);
+    arrow->setPosition(at);
+    addChild(arrow, Hud::kDepthArrow, BoardTag::DiceHintArrow);
+    arrow->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::MoveTo::create(Hud::kArrowTime, at - eng::Vec2(0.f, Hud::kArrowDrop)),
+                              eng::Place::create(at + eng::Vec2(0.f, Hud::kArrowDrop)))));
+}
+
+void GameUI::throwAtOnce() {
+    eng::MenuItem* dice = eng::MenuItem::create();
+    dice->setUserValue(HudId::Dice);
+    ButtonCallback(dice);
+}
+
+void GameUI::openPause() {
+    if (getChildByTag(BoardTag::PausePopup)) return;
+    if (PauseLayer* pause = PauseLayer::create()) addChild(pause, BoardDepth::PausePopup, BoardTag::PausePopup);
+}
+
+void GameUI::MenuCallback(eng::Ref* sender) {
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
+    auto* item = dynamic_cast<eng::MenuItem*>(sender);
+    if (!item) return;
+    const int id = item->getUserValue();
+    if (id >= HudId::AutoFirst && id <= HudId::AutoLast) {
+        const int index = id - HudId::AutoFirst;
+        PlayerInfo* piece = pieceAt(index);
+        if (!piece) return;
+        eng::Node* picture = nullptr;
+        if (auto* button = dynamic_cast<eng::MenuItemSprite*>(item))
+            if (eng::Node* normal = button->getNormalImage()) picture = normal->getChildByTag(BoardTag::AutoPicture);
+        hGamehandler* state = hGamehandler::sharedInstand();
+        if (piece->autoPlay) {
+            piece->autoPlay = false;
+            if (picture) picture->setColor(eng::Color3B::WHITE);
+        } else {
+            piece->autoPlay = true;
+            if (picture) picture->setColor(eng::Color3B::GRAY);
+            if (state->turnPhase == TurnPhase::WaitThrow && index == turnIndex) {
+                state->turnPhase = TurnPhase::WaitThrow;
+                throwAtOnce();
+            }
+        }
+    } else if (id == HudId::Pause) {
+        openPause();
+    }
+    // The roulette button (11) belongs to the survival match.
+}
+
+void GameUI::onKeyReleased(int key, eng::Event*) {
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
+    if (key != Hud::kBackKey) return;
+
+    // The result screen closes itself through the same path as its menu button, even while the
+    // rest of the board takes no keys.
+    if (auto* result = dynamic_cast<ResultLayer*>(getChildByTag(BoardTag::Result))) {
+        if (!getChildByTag(BoardTag::PausePopup)) {
+            result->destroyResultLayer();
+            return;
+        }
+    }
+    if (!keyHandling_) return;
+
+    eng::Director* director = eng::Director::getInstance();
+    if (eng::Scene* running = director->getRunningScene()) {
+        if (eng::Node* invite = running->getChildByTag(BoardTag::OnlineInvite)) {
+            invite->removeFromParent();
+            hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0);
+            return;
+        }
+    }
+    if (eng::Node* pause = getChildByTag(BoardTag::PausePopup)) {
+        pause->removeFromParent();
+        director->resume();
+        return;
+    }
+    if (eng::Node* tip = getChildByTag(BoardTag::SurvivalTip)) {
+        tip->removeFromParent();
+        hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SurvivalTip, 0);
+        retryStandby(0.f);
+        return;
+    }
+    if (getChildByTag(BoardTag::PlayerSelect)) {
+        keyHandling_ = false;
+        director->replaceScene(MainMenuScene::scene());
+        hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+        bridge->JniMessage(HostCode::PopupClose, 0);
+        bridge->JniMessage(HostCode::LeaveMatch, 0);
+        hGamehandler::sharedInstand()->gameMode = GameMode::Menu;
+        TorvanelScene::releaseInstance();
+        return;
+    }
+    openPause();
+}
+
+void GameUI::setRouletteAni(bool on) {
+    if (!rouletteButton) return;  // only the survival match has the roulette
+    rouletteButton->stopAllActions();
+    rouletteButton->setEnabled(on);
+}

@@ -1,7 +1,14 @@
 #pragma once
 // The match's heads-up display and the base of the board scene: one layer carrying the board and
-// everything drawn over it.
+// everything drawn over it. It builds the background, the pause button, the goal picture and the
+// bottom player panels, shows whose turn it is and opens each throw, and handles the pause and
+// auto buttons and the back key. The board scene provides the mode set-ups and the dice.
+#include <string>
+
 #include "engine/Engine.h"
+
+class MyColonNumberLayer;
+class PlayerInfo;
 
 class GameUI : public eng::Layer {
 public:
@@ -14,9 +21,59 @@ public:
     /// The dice button's handler (button id 12).
     virtual void ButtonCallback(eng::Ref* sender) { (void)sender; }
 
+    /// Clears the board's overlays and starts the set-up of the current mode.
+    void retryStandby(float dt);
+    /// The blinking start message; its end opens the first turn.
+    void gameStartMsg();
+    void gameStart();
+    /// The bottom player panels of the current mode, with the auto buttons.
+    void bottomUI();
+    void setAutoImg(const std::string& picture, int id, eng::Vec2 position);
+    /// Shows the turn cursor of `turnIndex`; its animation ends by opening the throw.
+    void whoTurnPlayer();
+    /// Sets the turn phase; phase 3 waits for the dice button or throws for an automatic player.
+    void stateChange(eng::Node* sender, int type);
+    void dicedrowHelpArrayAni();
+    /// Pause (10), roulette (11) and auto buttons (100..103).
+    void MenuCallback(eng::Ref* sender);
+    void onKeyReleased(int key, eng::Event* event);
+    /// The survival roulette button's animation; nothing in the other modes.
+    void setRouletteAni(bool on);
+
+    /// Whether the back key acts on the match (turned off while leaving it or on its result).
+    void setKeyHandling(bool on) { keyHandling_ = on; }
+    bool isKeyHandling() const { return keyHandling_; }
+
+    eng::RefPtr<eng::EventListenerKeyboard> keyListener;
+    float cursorX[4] = {0.f, 0.f, 0.f, 0.f};
     int turnIndex = 0;
+    int rouletteGauge = 100;
+    MyColonNumberLayer* topScoreCounter = nullptr;
+    MyColonNumberLayer* scoreCounter = nullptr;
+    eng::MenuItemSprite* rouletteButton = nullptr;
+    eng::ProgressTimer* rouletteTimer = nullptr;
+    int limitCount = 0;
+
+    void onEnter() override;
+    void onExit() override;
 
 protected:
     GameUI() = default;
-    ~GameUI() override = default;
+    ~GameUI() override;
+
+    /// The piece whose turn index is `index`, or nullptr (the board scene holds the pieces).
+    virtual PlayerInfo* pieceAt(int index) const {
+        (void)index;
+        return nullptr;
+    }
+    /// Stops the running match's turn cycle before a set-up starts again (the board scene).
+    virtual void haltMatch() {}
+    /// Hands a throw to the dice button's handler, as the computer and automatic players do.
+    void throwAtOnce();
+    /// Adds the pause popup unless it is open already.
+    void openPause();
+
+private:
+    void registerKeys();
+    bool keyHandling_ = true;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The HUD's and its overlays' fixed numbers: button ids, depths and times (seconds). Positions are
 // fractions of the 480 x 800 window unless they say otherwise.
+#include <cstdint>
+
 namespace HudId {
 inline constexpr int Pause = 10;
 inline constexpr int Roulette = 11;
@@ -32,17 +34,46 @@ inline constexpr float kComPanelX[2] = {0.3f, 0.7f};
 inline constexpr float kPauseX = 0.94f, kPauseY = 0.87f;
 inline constexpr float kGoalX = 0.08f, kGoalY = 0.85f;
 
+inline constexpr int kDepthBackground = 0;
+inline constexpr int kDepthHudButton = 1;
 inline constexpr int kDepthStartBg = 0, kDepthStartText = 1;
 inline constexpr int kDepthCursor = 0;
 inline constexpr int kDepthPanel = 0, kDepthPanelButton = 1;
 inline constexpr int kDepthArrow = 2, kDepthHint = 3;
 inline constexpr int kDepthTip = 3;
+
+inline constexpr int kSurvivalTipShows = 5;  // the tip stops after this many dismissals
+inline constexpr int kBackKey = 6;
+
+inline constexpr const char* kBackground = "game/game_img_bg.png";
+inline constexpr const char* kPauseButton = "game/game_btn_pause.png";
+inline constexpr const char* kGoal = "game/game_img_goal.png";
+inline constexpr const char* kStartBg = "game/game_img_startbg.png";
+inline constexpr const char* kStartText = "game/game_img_start.png";
+inline constexpr const char* kInfoBar = "game/game_img_infobg.png";
+inline constexpr const char* kLocalAuto = "game/game_unit_pon%d.png";
+inline constexpr const char* kNonPlayer = "game/game_unit_nonplayer.png";
+inline constexpr const char* kComPanel = "game/game_img_vscominfobg.png";
+inline constexpr const char* kPanelMe = "game/game_text_pannelme.png";
+inline constexpr const char* kPanelCom = "game/game_text_pannelcom.png";
+inline constexpr const char* kAutoOff = "game/game_btn_auto0.png";
+inline constexpr const char* kAutoOn = "game/game_btn_auto1.png";
+inline constexpr const char* kTurnCursor = "game/game_img_smallturncursor.png";
+inline constexpr const char* kHintFrameFile = "more/button%d.png";
+inline constexpr const char* kHintArrow = "game/game_btn_cursor.png";
 }  // namespace Hud
 
 // Popups of the match: the two tap-swallowing backdrops and their buttons.
 namespace Popup {
 inline constexpr uint8_t kBackdropAlpha = 120;
 inline constexpr float kLeaveDelay = 0.4f;
+inline constexpr float kPauseColumnY = 0.3f;
+inline constexpr float kPauseGap = 10.f;
+inline constexpr float kPauseGapOnline = 25.f;
+inline constexpr float kTipOkY = 0.265f;
+inline constexpr int kReviewDepth = 1000;
+inline constexpr int kReviewTag = 1000;
+inline constexpr int kReviewLaunches = 5;  // the review prompt is offered from this launch on
 }  // namespace Popup
 
 namespace PauseId {
@@ -56,5 +87,52 @@ inline constexpr int Continue = 5;
 namespace ResultId {
 inline constexpr int Menu = 0;
 inline constexpr int Retry = 1;
+inline constexpr int TimeOver = 2;
+inline constexpr int OpponentLost = 3;
 inline constexpr int Share = 4;
 }  // namespace ResultId
+
+namespace Result {
+inline constexpr float kButtonsY = 0.385f;
+inline constexpr float kButtonGap = 35.f;
+inline constexpr float kShareX = 0.9f, kShareY = 0.7f;
+inline constexpr float kShareGap = 120.f;
+inline constexpr float kShareBob = 12.f;
+inline constexpr float kShareBobTime = 1.2f;
+inline constexpr float kBgScale = 1.25f;
+inline constexpr float kBarWidth = 380.f, kBarHeight = 90.f;
+inline constexpr float kBarLeft = 190.f, kBarBelow = 48.f;
+inline constexpr float kCounterScale = 0.8f;
+inline constexpr float kCounterY = 0.46f;
+inline constexpr float kWinCounterX = 0.3f, kLoseCounterX = 0.7f;
+inline constexpr float kPulseBig = 1.28f, kPulseSmall = 1.24f, kPulseTime = 0.5f;
+inline constexpr float kRankStepX = 0.25f;
+inline constexpr float kPanelDrop = 30.f;
+inline constexpr float kCellFontSize = 16.f;
+}  // namespace Result
+
+// The score counter's pictures: a strip of the ten digits and the group separator.
+namespace Counter {
+inline constexpr const char* kDigits = "game/label/game_ttf_num.png";
+inline constexpr const char* kSeparator = "game/result/game_ttf_colon.png";
+inline constexpr const char* kBlueDigits = "game/label/game_ttf_bluenum.png";
+inline constexpr const char* kBluePlus = "game/game_text_blueplus.png";
+inline constexpr int kDigitWidth = 23, kDigitHeight = 32;
+inline constexpr int kBlueWidth = 18, kBlueHeight = 21;
+inline constexpr int kGroupTag = 300;
+inline constexpr int kPlusTag = 301;
+inline constexpr float kPlusX = -30.f, kPlusY = 30.f;
+inline constexpr float kPlusRise = 20.f, kPlusTime = 1.f;
+inline constexpr float kPlusSignX = -5.f;
+}  // namespace Counter
+
+// The player count selection of a local match.
+namespace PlayerSelect {
+inline constexpr int Two = 0, Three = 1, Four = 2, Play = 3, Cancel = 4;
+inline constexpr float kPanelY = 0.31f;
+inline constexpr float kCountsY = 0.37f;
+inline constexpr float kCountGap = 25.f;
+inline constexpr float kPlayY = 0.25f;
+inline constexpr float kCancelX = 0.88f, kCancelY = 0.45f;
+inline constexpr int kDefaultCount = 2;
+}  // namespace PlayerSelect

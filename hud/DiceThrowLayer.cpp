@@ -1,0 +1,51 @@
+#include "hud/DiceThrowLayer.h"
+
+#include "app/hSound.h"
+#include "board/BoardConstants.h"
+#include "board/TorvanelScene.h"
+#include "hud/HudWidgets.h"
+
+namespace {
+constexpr const char* kFirstFace = "game/dice/game_ani_dicenum1.png";
+constexpr const char* kFace = "game/dice/game_ani_dicenum%d.png";
+}  // namespace
+
+DiceThrowLayer* DiceThrowLayer::createWithThrowDice(int value) {
+    auto* layer = new DiceThrowLayer();
+    if (!layer->initWithThrowDice(value)) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool DiceThrowLayer::initWithThrowDice(int value) {
+    value_ = value;
+    if (!eng::Layer::init()) return false;
+    diceThrowUp();
+    return true;
+}
+
+void DiceThrowLayer::diceThrowUp() {
+    hSound::sharedInstand()->Sound_Effect(Sounds::DiceUp);
+    eng::Sprite* dice = eng::Sprite::create(kFirstFace);
+    if (!dice) dice = eng::Sprite::create();
+    addChild(dice);
+
+    eng::Animation* roll = nullptr;
+    if (TorvanelScene* board = TorvanelScene::current()) roll = board->throwAnimation.get();
+    std::vector<eng::FiniteTimeAction*> steps;
+    if (roll && !roll->getFrames().empty())
+        steps.push_back(eng::Animate::create(roll));
+    else
+        steps.push_back(eng::DelayTime::create(Board::kThrowFrameDelay * Board::kThrowFrames));
+    steps.push_back(eng::CallFuncN::create([this, dice](eng::Node* n) { diceThrowDown(n, dice); }));
+    dice->runAction(eng::Sequence::create(steps));
+    setContentSize(dice->getContentSize());
+}
+
+void DiceThrowLayer::diceThrowDown(eng::Node*, eng::Sprite* dice) {
+    hSound::sharedInstand()->Sound_Effect(Sounds::DiceDown);
+    if (dice) dice->setTexture(hudw::pathf(kFace, value_));
+}

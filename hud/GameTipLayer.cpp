@@ -1,0 +1,35 @@
+#include "hud/GameTipLayer.h"
+
+#include "app/hSound.h"
+#include "board/BoardConstants.h"
+#include "board/TorvanelScene.h"
+#include "hud/HudConstants.h"
+#include "hud/HudWidgets.h"
+#include "state/hGamehandler.h"
+
+namespace {
+constexpr const char* kTip = "game/survival/survival_img_tip.png";
+constexpr const char* kOk = "game/survival/survival_btn_ok.png";
+}  // namespace
+
+bool GameTipLayer::init() {
+    if (!eng::Layer::init()) return false;
+    hudw::addBackdrops(this);
+    eng::Size win = hudw::winSize();
+    if (eng::Sprite* tip = eng::Sprite::create(kTip)) {
+        tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        tip->setPosition(win.width * 0.5f, win.height * 0.5f);
+        addChild(tip);
+    }
+    eng::MenuItemSprite* ok = hudw::greyButton(kOk, 0, [this](eng::Ref* s) { ButtonCallback(s); });
+    addChild(hudw::menuAt(eng::Vec2(win.width * 0.5f, win.height * Popup::kTipOkY), {ok}));
+    return true;
+}
+
+void GameTipLayer::ButtonCallback(eng::Ref*) {
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
+    hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SurvivalTip, 0);
+    eng::RefPtr<GameTipLayer> keep(this);
+    removeFromParent();
+    if (TorvanelScene* board = TorvanelScene::current()) board->retryStandby(0.f);
+}

@@ -1,0 +1,113 @@
+#include "hud/PauseLayer.h"
+
+#include "app/hNetworkMessage.h"
+#include "app/hSound.h"
+#include "board/BoardConstants.h"
+#include "board/TorvanelScene.h"
+#include "hud/HudConstants.h"
+#include "hud/HudWidgets.h"
+#include "menu/MainMenuScene.h"
+#include "menu/ReviewLayer.h"
+#include "state/hGamehandler.h"
+
+namespace {
+constexpr const char* kSoundOn = "game/popup/gamepopup_btn_soundon.png";
+constexpr const char* kSoundOff = "game/popup/gamepopup_btn_soundoff.png";
+constexpr const char* kMenu = "game/popup/gamepopup_btn_menu.png";
+constexpr const char* kRetry = "game/popup/gamepopup_btn_retry.png";
+constexpr const char* kContinue = "game/popup/gamepopup_btn_continue.png";
+}  // namespace
+
+bool PauseLayer::init() {
+    if (!eng::Layer::init()) return false;
+    hGamehandler* state = hGamehandler::sharedInstand();
+    const bool online = state->gameMode == GameMode::Online;
+    if (!online) eng::Director::getInstance()->pause();
+    hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupOpen, 0);
+
+    hudw::addBackdrops(this);
+    auto cb = [this](eng::Ref* s) { ButtonCallback(s); };
+    const bool on = hSound::sharedInstand()->soundOn;
+    soundButton = hudw::greyButton(on ? kSoundOn : kSoundOff, on ? PauseId::SoundOn : PauseId::SoundOff, cb);
+    std::vector<eng::MenuItem*> items{soundButton, hudw::greyButton(kMenu, PauseId::Menu, cb)};
+    if (!online) items.push_back(hudw::greyButton(kRetry, PauseId::Retry, cb));
+    items.push_back(hudw::greyButton(kContinue, PauseId::Continue, cb));
+
+    eng::Size win = hudw::winSize();
+    eng::Menu* column = hudw::menuAt(eng::Vec2(win.width * 0.5f, win.height * Popup::kPauseColumnY), items);
+    column->alignItemsVerticallyWithPadding(online ? Popup::kPauseGapOnline : Popup::kPauseGap);
+    addChild(column);
+    return true;
+}
+
+PauseLayer::~PauseLayer() { hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0); }
+
+void PauseLayer::showSound(bool on) {
+    if (!soundButton) return;
+    const char* picture = on ? kSoundOn : kSoundOff;
+    eng::Sprite* normal = eng::Sprite::create(picture);
+    eng::Sprite* pressed = eng::Sprite::create(picture);
+    if (!normal || !pressed) return;
+    for (eng::Sprite* s : {normal, pressed}) s->setAnchorPoint(eng::Vec2(0.f, 0.f));
+    // Switched on, the pressed look is grey again; switched off it stays an untinted copy.
+    if (on) pressed->setColor(eng::Color3B::GRAY);
+    soundButton->setNormalImage(normal);
+    soundButton->setSelectedImage(pressed);
+    soundButton->setUserValue(on ? PauseId::SoundOn : PauseId::SoundOff);
+}
+
+void PauseLayer::ButtonCallback(eng::Ref* sender) {
+    auto* item = dynamic_cast<eng::Node*>(sender);
+    if (!item || leaving_) return;
+    hGamehandler* state = hGamehandler::sharedInstand();
+    eng::Director* director = eng::Director::getInstance();
+    switch (item->getUserValue()) {
+        case PauseId::SoundOn:
+            showSound(false);
+            state->gameData_Save(eSaveKind_SoundSwitch, 0);
+            break;
+        case PauseId::SoundOff:
+            showSound(true);
+            state->gameData_Save(eSaveKind_SoundSwitch, 1);
+            break;
+        case PauseId::Menu: {
+            // Leaving an online match asks whether to forfeit; that question is the online match's.
+            if (state->gameMode == GameMode::Online) break;
+            leaving_ = true;
+            hSound::sharedInstand()->Sound_StopBg();
+            hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+            bridge->JniMessage(HostCode::PopupClose, 0);
+            bridge->JniMessage(HostCode::LeaveMatch, 0);
+            if (TorvanelScene* board = TorvanelScene::current()) board->setKeyHandling(false);
+            runAction(eng::Sequence::create(eng::DelayTime::create(Popup::kLeaveDelay),
+                                            eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 3); })));
+            director->resume();
+            break;
+        }
+        case PauseId::Retry: {
+            eng::RefPtr<PauseLayer> keep(this);
+            if (TorvanelScene* board = TorvanelScene::current()) board->retryStandby(0.f);
+            director->resume();
+            removeFromParent();
+            break;
+        }
+        case PauseId::Continue: {
+            eng::RefPtr<PauseLayer> keep(this);
+            director->resume();
+            removeFromParent();
+            break;
+        }
+        default: break;
+    }
+}
+
+void PauseLayer::delayEventAction(eng::Node*, int code) {
+    if (code != PauseId::Menu) return;
+    eng::Scene* menu = MainMenuScene::scene();
+    eng::Director::getInstance()->replaceScene(menu);
+    hGamehandler* state = hGamehandler::sharedInstand();
+    if (menu && !state->reviewDone && state->gameStartCount >= Popup::kReviewLaunches) {
+        if (ReviewLayer* review = ReviewLayer::create()) menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
+    }
+    TorvanelScene::releaseInstance();
+}

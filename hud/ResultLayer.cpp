@@ -1,0 +1,244 @@
+#include "hud/ResultLayer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "app/hNetworkMessage.h"
+#include "app/hSound.h"
+#include "board/BoardConstants.h"
+#include "board/TorvanelScene.h"
+#include "hud/HudConstants.h"
+#include "hud/HudWidgets.h"
+#include "hud/MyColonNumberLayer.h"
+#include "menu/MainMenuScene.h"
+#include "menu/ReviewLayer.h"
+#include "state/hGamehandler.h"
+
+namespace {
+constexpr const char* kSelectBg = "mainmenu/mainmenu_img_selectbg.png";
+constexpr const char* kMenuButton = "game/result/game_btn_menu.png";
+constexpr const char* kRetryButton = "game/result/game_btn_retry.png";
+constexpr const char* kShareButton = "game/result/result_btn_share.png";
+constexpr const char* kWin = "game/result/game_img_win.png";
+constexpr const char* kLose = "game/result/game_img_lose.png";
+constexpr const char* kRankPiece = "game/game_unit_pon%d.png";
+constexpr const char* kRankPanel = "game/result/game_bg_pannel.png";
+constexpr const char* kComPanel = "game/result/game_bg_companel.png";
+constexpr const char* kTimeOverKey = "delayTimeOver";
+constexpr const char* kLimitKey = "multiGameLimitTime";
+constexpr eng::Color4B kBarColour{98, 66, 49, 255};
+
+void stopBoardTimers() {
+    if (TorvanelScene* board = TorvanelScene::current()) {
+        board->unschedule(kTimeOverKey);
+        board->unschedule(kLimitKey);
+    }
+}
+}  // namespace
+
+ResultLayer::ResultLayer() { stopBoardTimers(); }
+
+ResultLayer* ResultLayer::createWithMultiResult(int kind) {
+    auto* layer = new ResultLayer();
+    layer->resultKind = kind;
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool ResultLayer::init() {
+    if (!eng::Layer::init()) return false;
+    TorvanelScene* board = TorvanelScene::current();
+    if (board) board->setKeyHandling(false);
+    stopBoardTimers();
+
+    hudw::addBackdrops(this);
+    contentLayer = eng::Layer::create();
+    addChild(contentLayer);
+
+    eng::Size win = hudw::winSize();
+    const float W = win.width, H = win.height;
+    if (eng::Sprite* bg = addPicture(kSelectBg, eng::Vec2(W * 0.5f, H * 0.5f))) bg->setScale(Result::kBgScale);
+    if (eng::LayerColor* bar = eng::LayerColor::create(kBarColour, Result::kBarWidth, Result::kBarHeight)) {
+        bar->setPosition(W * 0.5f - Result::kBarLeft, H * 0.5f - Result::kBarBelow);
+        contentLayer->addChild(bar);
+    }
+
+    auto cb = [this](eng::Ref* s) { MenuCallback(s); };
+    std::vector<eng::MenuItem*> buttons;
+    if (resultKind == ResultId::TimeOver || resultKind == ResultId::OpponentLost) {
+        buttons.push_back(hudw::greyButton(kMenuButton, resultKind, cb));
+        if (board) board->setKeyHandling(false);
+    } else {
+        buttons.push_back(hudw::greyButton(kMenuButton, ResultId::Menu, cb));
+        buttons.push_back(hudw::greyButton(kRetryButton, ResultId::Retry, cb));
+    }
+    eng::Menu* menu = hudw::menuAt(eng::Vec2(W * 0.5f, H * Result::kButtonsY), buttons);
+    menu->alignItemsHorizontallyWithPadding(Result::kButtonGap);
+    contentLayer->addChild(menu);
+
+    const int mode = hGamehandler::sharedInstand()->gameMode;
+    if (mode >= GameMode::Local2 && mode <= GameMode::Local4)
+        setVsModeUI();
+    else if (mode == GameMode::Computer)
+        setComputerModeUI();
+    // Survival (6) and online (7) show their own results; other codes show the frame only.
+    return true;
+}
+
+eng::Sprite* ResultLayer::addPicture(const char* path, eng::Vec2 at) {
+    eng::Sprite* s = eng::Sprite::create(path);
+    if (!s) return nullptr;
+    s->setPosition(at);
+    contentLayer->addChild(s);
+    return s;
+}
+
+void ResultLayer::addShareButton() {
+    eng::Size win = hudw::winSize();
+    if (eng::MenuItemSprite* share = hudw::greyButton(kShareButton, ResultId::Share, [this](eng::Ref* s) {
+            MenuCallback(s);
+        })) {
+        shareMenu = hudw::menuAt(eng::Vec2(win.width * Result::kShareX, win.height * Result::kShareY), {share});
+        shareMenu->alignItemsHorizontallyWithPadding(Result::kShareGap);
+        addChild(shareMenu);
+        shareMenu->runAction(eng::RepeatForever::create(eng::Sequence::create(
+            eng::MoveBy::create(Result::kShareBobTime, eng::Vec2(0.f, Result::kShareBob)),
+            eng::MoveBy::create(Result::kShareBobTime, eng::Vec2(0.f, -Result::kShareBob)))));
+    }
+    hNetworkMessage::SharedInstance()->analytics_Event("RESULT", "VIEW", "RESULT_VIEW");
+}
+
+void ResultLayer::setVsModeUI() {
+    eng::Size win = hudw::winSize();
+    const float W = win.width, H = win.height;
+    addPicture(kWin, eng::Vec2(0.7f * W, 0.6f * H));
+
+    TorvanelScene* board = TorvanelScene::current();
+    if (!board) return;
+    const int n = hGamehandler::sharedInstand()->gameMode;
+    std::vector<PlayerInfo*> rank;
+    for (int i = 0; i < n; ++i)
+        if (PlayerInfo* p = board->pons[size_t(i)].get()) rank.push_back(p);
+    // Only a strictly higher cell moves a player up, so players on one cell keep their order.
+    for (size_t pass = 0; pass + 1 < rank.size(); ++pass)
+        for (size_t j = 0; j + 1 < rank.size() - pass; ++j)
+            if (rank[j + 1]->cellIndex > rank[j]->cellIndex) std::swap(rank[j], rank[j + 1]);
+
+    for (size_t r = 0; r < rank.size(); ++r) {
+        const int number = rank[r]->playerIndex + 1;
+        if (r == 0) {
+            if (eng::Sprite* first = addPicture(hudw::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * W, 0.61f * H)))
+                first->runAction(eng::RepeatForever::create(
+                    eng::Sequence::create(eng::ScaleTo::create(Result::kPulseTime, Result::kPulseBig),
+                                          eng::ScaleTo::create(Result::kPulseTime, Result::kPulseSmall))));
+            continue;
+        }
+        eng::Vec2 at(Result::kRankStepX * W + Result::kRankStepX * W * float(r - 1), 0.5f * H);
+        addPicture(hudw::pathf(kRankPiece, number).c_str(), at);
+        eng::Vec2 panelAt = at - eng::Vec2(0.f, Result::kPanelDrop);
+        addPicture(kRankPanel, panelAt);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", rank[r]->cellIndex);
+        if (eng::Label* cell = eng::Label::createWithSystemFont(text, "Helvetica", Result::kCellFontSize)) {
+            cell->setTextColor(eng::Color4B(255, 255, 255, 255));
+            cell->setPosition(panelAt);
+            contentLayer->addChild(cell);
+        }
+    }
+    addShareButton();
+}
+
+void ResultLayer::setComputerModeUI() {
+    eng::Size win = hudw::winSize();
+    const float W = win.width, H = win.height;
+    hGamehandler* state = hGamehandler::sharedInstand();
+    TorvanelScene* board = TorvanelScene::current();
+    PlayerInfo* human = board ? board->pons[Board::kHumanSlot].get() : nullptr;
+    if (human && human->cellIndex == Board::kGoalCell) {
+        addPicture(kWin, eng::Vec2(0.5f * W, 0.6f * H));
+        state->gameData_Save(eSaveKind_Win, 0);
+        addShareButton();
+    } else {
+        addPicture(kLose, eng::Vec2(0.5f * W, 0.6f * H));
+        state->gameData_Save(eSaveKind_Lose, 0);
+    }
+    addPicture(kComPanel, eng::Vec2(0.5f * W, 0.5f * H));
+    const float xs[2] = {Result::kWinCounterX, Result::kLoseCounterX};
+    const int counts[2] = {state->winCount, state->loseCount};
+    for (int i = 0; i < 2; ++i) {
+        MyColonNumberLayer* counter = MyColonNumberLayer::createWithResultLayer(
+            counts[i], Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight,
+            Result::kCounterScale);
+        if (!counter) continue;
+        counter->setPosition(xs[i] * W + counter->getContentSize().width * 0.5f, Result::kCounterY * H);
+        contentLayer->addChild(counter);
+    }
+}
+
+void ResultLayer::MenuCallback(eng::Ref* sender) {
+    auto* item = dynamic_cast<eng::Node*>(sender);
+    if (!item) return;
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
+    hGamehandler* state = hGamehandler::sharedInstand();
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    const int id = item->getUserValue();
+    if (leaving_ && id != ResultId::Share) return;  // one way out is enough
+    switch (id) {
+        case ResultId::Menu:
+            leaving_ = true;
+            hSound::sharedInstand()->Sound_StopBg();
+            bridge->JniMessage(HostCode::PopupClose, 0);
+            bridge->JniMessage(HostCode::LeaveMatch, 0);
+            runAction(eng::Sequence::create(eng::DelayTime::create(Popup::kLeaveDelay),
+                                            eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 0); })));
+            if (state->gameMode == GameMode::Online) bridge->JniMessage(HostCode::OnlineLeave, 0);
+            state->gameMode = GameMode::Menu;
+            break;
+        case ResultId::Retry: {
+            leaving_ = true;
+            eng::RefPtr<ResultLayer> keep(this);
+            if (TorvanelScene* board = TorvanelScene::current()) {
+                board->resetGame();
+                board->setKeyHandling(true);
+            }
+            removeFromParent();
+            break;
+        }
+        case ResultId::TimeOver:
+        case ResultId::OpponentLost:
+            leaving_ = true;
+            bridge->JniMessage(HostCode::PopupClose, 0);
+            bridge->JniMessage(HostCode::LeaveMatch, 0);
+            runAction(eng::Sequence::create(eng::DelayTime::create(Popup::kLeaveDelay),
+                                            eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 2); })));
+            state->gameMode = GameMode::Menu;
+            break;
+        case ResultId::Share:
+            bridge->JniMessage(HostCode::Share, 0);
+            bridge->analytics_Event("RESULT", "CLICK", "RESULT_SHARED");
+            break;
+        default: break;
+    }
+}
+
+void ResultLayer::destroyResultLayer() {
+    eng::MenuItem* item = eng::MenuItem::create();
+    item->setUserValue((resultKind == ResultId::TimeOver || resultKind == ResultId::OpponentLost) ? resultKind
+                                                                                                   : ResultId::Menu);
+    MenuCallback(item);
+}
+
+void ResultLayer::delayEventAction(eng::Node*, int code) {
+    if (code != 0 && code != 2) return;
+    eng::Scene* menu = MainMenuScene::scene();
+    eng::Director::getInstance()->replaceScene(menu);
+    hGamehandler* state = hGamehandler::sharedInstand();
+    if (menu && !state->reviewDone && state->gameStartCount >= Popup::kReviewLaunches) {
+        if (ReviewLayer* review = ReviewLayer::create()) menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
+    }
+    TorvanelScene::releaseInstance();
+}

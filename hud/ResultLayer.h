@@ -1,0 +1,35 @@
+#pragma once
+// The overlay that ends every match: who won (or what was scored), the records the mode keeps,
+// and the buttons back to the main menu, to play the same match again, and to share.
+#include "engine/Engine.h"
+
+class ResultLayer : public eng::Layer {
+public:
+    /// An ordinary end of a match (result kind 0).
+    static ResultLayer* create() { return createWithMultiResult(0); }
+    /// An online match broken off: 2 by its time limit, 3 by the lost opponent.
+    static ResultLayer* createWithMultiResult(int kind);
+    bool init() override;
+
+    void setVsModeUI();
+    void setComputerModeUI();
+
+    void MenuCallback(eng::Ref* sender);
+    /// As if the menu button were pressed (the back key).
+    void destroyResultLayer();
+    /// The delayed step of the menu buttons: codes 0 and 2 go back to the main menu.
+    void delayEventAction(eng::Node* sender, int code);
+
+    eng::Layer* contentLayer = nullptr;
+    int resultKind = 0;
+    eng::Menu* shareMenu = nullptr;
+
+protected:
+    ResultLayer();
+    ~ResultLayer() override = default;
+
+private:
+    void addShareButton();
+    eng::Sprite* addPicture(const char* path, eng::Vec2 at);
+    bool leaving_ = false;
+};
