@@ -1,0 +1,196 @@
+// Timers and per-frame updates on the frame clock: the frame each one fires in, removal from
+// inside callbacks, pausing, and game time that does not drift.
+#include <cmath>
+
+#include "CoreFixtures.h"
+
+using namespace eng;
+
+namespace {
+
+class SchedulerTest : public fixture::CoreTest {
+protected:
+    uint64_t frame() const { return director()->getTotalFrames(); }
+};
+
+}  // namespace
+
+TEST_F(SchedulerTest, TimersFireAtTheFirstFrameTheirTimeHasElapsed) {
+    constexpr double f = kInterval;
+    struct Case {
+        const char* name;
+        bool once;
+        double seconds;
+        int run;
+        std::vector<uint64_t> firing;
+    };
+    const Case cases[] = {
+        {"interval 0 is every frame", false, 0.0, 4, {1, 2, 3, 4}},
+        {"0.4 s at 59.94 frames a second", false, 0.4, 80, {24, 48, 72}},
+        {"an interval of exactly two frames", false, 2 * f, 7, {2, 4, 6}},
+        {"one-shot after a second", true, 1.0, 200, {60}},
+        {"one-shot without delay is the next frame", true, 0.0, 5, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint64_t> firing;  // frames since scheduling
+        std::vector<float> dts;
+        Node* n = Node::create();
+        scene->addChild(n);
+        const uint64_t start = frame();
+        auto cb = [&](float dt) {
+            firing.push_back(frame() - start);
+            dts.push_back(dt);
+        };
+        if (c.once)
+            n->scheduleOnce(cb, float(c.seconds), "t");
+        else
+            n->schedule(cb, float(c.seconds), "t");
+        frames(c.run);
+        EXPECT_EQ(firing, c.firing);
+        // dt is the time since scheduled or last fired: whole frames.
+        uint64_t last = 0;
+        for (size_t i = 0; i < firing.size() && i < dts.size(); ++i) {
+            EXPECT_NEAR(dts[i], (firing[i] - last) * f, 1e-5);
+            last = firing[i];
+        }
+        EXPECT_EQ(n->isScheduled("t"), !c.once);
+        scene->removeAllChildren();
+    }
+}
+
+TEST_F(SchedulerTest, UnscheduleFromInsideACallback) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    int self = 0, victim = 0, late = 0;
+    n->schedule(
+        [&](float) {
+            if (++self == 3) n->unschedule("self");
+        },
+        0.f, "self");
+    // The first timer removes the second before the second's turn in the same frame.
+    n->schedule([&](float) { n->unschedule("victim"); }, 0.f, "killer");
+    n->schedule([&](float) { ++victim; }, 0.f, "victim");
+    frames(6);
+    EXPECT_EQ(self, 3);
+    EXPECT_EQ(victim, 0);
+    EXPECT_FALSE(n->isScheduled("self"));
+
+    // A timer scheduled from a callback starts counting in the next frame.
+    std::vector<uint64_t> lateFrames;
+    n->scheduleOnce(
+        [&](float) {
+            n->schedule([&](float) { lateFrames.push_back(frame()); ++late; }, 0.f, "late");
+        },
+        0.f, "starter");
+    const uint64_t start = frame();
+    frames(3);
+    EXPECT_EQ(lateFrames, (std::vector<uint64_t>{start + 2, start + 3}));
+
+    // A one-shot that schedules its own key again gets a fresh timer.
+    int again = 0;
+    std::function<void(float)> rearm = [&](float) {
+        if (++again < 3) n->scheduleOnce(rearm, 0.f, "again");
+    };
+    n->scheduleOnce(rearm, 0.f, "again");
+    frames(5);
+    EXPECT_EQ(again, 3);
+}
+
+TEST_F(SchedulerTest, SchedulingAnExistingKeyChangesOnlyItsInterval) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    int first = 0, second = 0;
+    n->schedule([&](float) { ++first; }, 0.f, "k");
+    n->schedule([&](float) { ++second; }, 2 * float(kInterval), "k");
+    frames(6);
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(director()->getScheduler()->timerCount(), 1u);
+}
+
+TEST_F(SchedulerTest, PausedNodesAndAPausedDirectorHoldTimersUpdatesAndActions) {
+    fixture::Probe* p = fixture::Probe::create("p", &log);
+    scene->addChild(p);
+    int ticks = 0;
+    p->schedule([&](float) { ++ticks; }, 0.f, "tick");
+    p->scheduleUpdate();
+    p->runAction(MoveBy::create(1.f, Vec2(60, 0)));
+    frames(2);
+    EXPECT_EQ(ticks, 2);
+    log.clear();
+
+    p->pause();
+    const float x = p->getPositionX();
+    frames(3);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(p->getPositionX(), x);
+    p->resume();
+    frames(1);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(fixture::joined(log), "p:update");
+
+    // The director's pause stops every timer and action while input still arrives.
+    fixture::Log touches;
+    fixture::touchLogger(p, "touch", touches);
+    p->setContentSize(Size(480, 800));
+    director()->pause();
+    const float x2 = p->getPositionX();
+    tap(10, 10);
+    frames(2);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(p->getPositionX(), x2);
+    EXPECT_EQ(fixture::joined(touches), "touch");
+    director()->resume();
+    frames(1);
+    EXPECT_EQ(ticks, 4);
+    EXPECT_GT(p->getPositionX(), x2);
+}
+
+TEST_F(SchedulerTest, TimersOfANodeNotYetRunningWaitUntilItEnters) {
+    RefPtr<Node> n(Node::create());
+    int ticks = 0;
+    n->schedule([&](float) { ++ticks; }, 0.f, "tick");
+    frames(3);
+    EXPECT_EQ(ticks, 0);
+    scene->addChild(n.get());
+    frames(2);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(SchedulerTest, UpdatesRunBeforeTimersInPriorityOrder) {
+    Scheduler* s = director()->getScheduler();
+    int a = 0, b = 0, c = 0;
+    std::vector<std::string> order;
+    s->schedule([&](float) { order.push_back("timer"); }, &a, 0.f, false, "t");
+    s->scheduleUpdate([&](float) { order.push_back("late"); }, &b, 5, false);
+    s->scheduleUpdate([&](float) { order.push_back("early"); }, &c, -5, false);
+    s->update(float(kInterval));
+    EXPECT_EQ(order, (std::vector<std::string>{"early", "late", "timer"}));
+    s->unscheduleAll();
+    EXPECT_EQ(s->timerCount(), 0u);
+}
+
+TEST_F(SchedulerTest, RepeatCountAndInitialDelay) {
+    Scheduler* s = director()->getScheduler();
+    int target = 0;
+    std::vector<uint64_t> firing;
+    uint64_t step = 0;
+    // 3 firings in all: after 3 frames of delay, then every 2 frames.
+    s->schedule([&](float) { firing.push_back(step); }, &target, 2 * float(kInterval), 2, 3 * float(kInterval), false,
+                "r");
+    for (step = 1; step <= 12; ++step) s->update(float(kInterval));
+    EXPECT_EQ(firing, (std::vector<uint64_t>{3, 5, 7}));
+    EXPECT_FALSE(s->isScheduled("r", &target));
+}
+
+TEST_F(SchedulerTest, GameTimeIsFramesTimesTheIntervalWithoutDrift) {
+    frames(59940);
+    EXPECT_EQ(director()->getTotalFrames(), 59940u);
+    EXPECT_DOUBLE_EQ(director()->getGameTime(), 59940 * kInterval);
+    // A change of interval keeps the time already run.
+    director()->setAnimationInterval(0.5);
+    frames(2);
+    EXPECT_DOUBLE_EQ(director()->getGameTime(), 59940 * kInterval + 1.0);
+}
