@@ -31,7 +31,8 @@ constexpr int kMaxTextureSide = 8192;
 
 constexpr const char* kRegular = "fonts/DejaVuSans.ttf";
 constexpr const char* kBold = "fonts/DejaVuSans-Bold.ttf";
-constexpr const char* kCjk = "fonts/DroidSansFallbackFull.ttf";
+constexpr const char* kCjk = "fonts/DroidSansFallbackFull.ttf";  // Han and kana; almost no Hangul
+constexpr const char* kHangul = "fonts/NanumGothic.ttf";
 constexpr const char* kThai = "fonts/Garuda.ttf";
 constexpr const char* kDevanagari = "fonts/Lohit-Devanagari.ttf";
 
@@ -39,6 +40,7 @@ constexpr const char* kDevanagari = "fonts/Lohit-Devanagari.ttf";
 const char* const kSystemFontDirs[] = {
     "/usr/share/fonts/truetype/dejavu/",
     "/usr/share/fonts/truetype/droid/",
+    "/usr/share/fonts/truetype/nanum/",
     "/usr/share/fonts/truetype/tlwg/",
     "/usr/share/fonts/truetype/lohit-devanagari/",
     "/usr/share/fonts/truetype/",
@@ -154,7 +156,7 @@ struct FontLibrary::Impl {
 
     Impl() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
-        chains["*"] = {kRegular, kCjk, kThai, kDevanagari};
+        chains["*"] = {kRegular, kCjk, kHangul, kThai, kDevanagari};
     }
     ~Impl() {
         for (Face& f : faces)
@@ -284,7 +286,7 @@ struct FontLibrary::Impl {
         int scriptFaces[int(Script::COUNT)];
         scriptFaces[int(Script::COMMON)] = -1;
         scriptFaces[int(Script::CJK)] = open(kCjk);
-        scriptFaces[int(Script::HANGUL)] = open(kCjk);
+        scriptFaces[int(Script::HANGUL)] = open(kHangul);
         scriptFaces[int(Script::THAI)] = open(kThai);
         scriptFaces[int(Script::DEVANAGARI)] = open(kDevanagari);
 

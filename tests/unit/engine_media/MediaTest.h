@@ -1,0 +1,101 @@
+#pragma once
+// A directory of the test's own on the search path (pictures are written there by the test), and
+// the media singletons reset around each test.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <webp/encode.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/media/Audio.h"
+#include "engine/media/Font.h"
+#include "engine/media/Texture.h"
+
+namespace mediatest {
+
+class MediaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const char* tmp = std::getenv("TORVANEL_TEST_TMP");
+        fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("media.") + info->test_suite_name() + "." + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        fs::path d = base / name;
+        std::error_code ec;
+        fs::remove_all(d, ec);
+        fs::create_directories(d, ec);
+        dir = d.string() + "/";
+        reset();
+        eng::FileUtils::getInstance()->setSearchPaths({dir, TORVANEL_ASSET_DIR});
+        eng::FileUtils::getInstance()->setWritablePath(dir);
+    }
+    void TearDown() override {
+        eng::AutoreleasePool::drain();
+        reset();
+    }
+    static void reset() {
+        eng::AutoreleasePool::drain();
+        eng::SimpleAudio::destroyInstance();
+        eng::FontLibrary::destroyInstance();
+        eng::TextureCache::destroyInstance();
+        eng::FileUtils::destroyInstance();
+    }
+
+    /// A picture whose pixel (x, y) is (x*10, y*10, 7, 255 - x - y).
+    static std::vector<uint8_t> pattern(int w, int h) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                p[0] = uint8_t(x * 10);
+                p[1] = uint8_t(y * 10);
+                p[2] = 7;
+                p[3] = uint8_t(255 - x - y);
+            }
+        return px;
+    }
+    /// Writes a PNG under the test directory; returns its asset name.
+    std::string writePng(const std::string& name, int w, int h) const {
+        std::filesystem::create_directories(std::filesystem::path(dir + name).parent_path());
+        std::vector<uint8_t> px = pattern(w, h);
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = unsigned(w);
+        image.height = unsigned(h);
+        image.format = PNG_FORMAT_RGBA;
+        EXPECT_TRUE(png_image_write_to_file(&image, (dir + name).c_str(), 0, px.data(), 0, nullptr));
+        return name;
+    }
+    /// Writes a lossless WebP; returns its asset name.
+    std::string writeWebp(const std::string& name, int w, int h) const {
+        std::vector<uint8_t> px = pattern(w, h);
+        uint8_t* out = nullptr;
+        size_t size = WebPEncodeLosslessRGBA(px.data(), w, h, w * 4, &out);
+        EXPECT_GT(size, 0u);
+        writeFile(name, std::string(reinterpret_cast<char*>(out), size));
+        WebPFree(out);
+        return name;
+    }
+    void writeFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream f(dir + name, std::ios::binary | std::ios::trunc);
+        f << bytes;
+    }
+    std::string readFile(const std::string& name) const {
+        std::ifstream f(dir + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+
+    std::string dir;  // ends with "/"
+};
+
+}  // namespace mediatest
