@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +17,24 @@ struct SdlRenderDevice::Handle {
     SdlRenderDevice* device = nullptr;
     SDL_Texture* texture = nullptr;
 };
+
+namespace {
+
+/// True when an edge of the triangle runs along a screen axis while the picture's other axis
+/// changes along it: the picture is turned by 90 or 270 degrees.
+bool isQuarterTurned(const Vertex* v) {
+    constexpr float kEps = 1e-4f;
+    for (int e = 0; e < 3; ++e) {
+        const Vertex& a = v[e];
+        const Vertex& b = v[(e + 1) % 3];
+        const float dx = b.x - a.x, dy = b.y - a.y, du = b.u - a.u, dv = b.v - a.v;
+        if (std::fabs(dy) < kEps && std::fabs(dx) >= kEps && std::fabs(dv) >= kEps) return true;
+        if (std::fabs(dx) < kEps && std::fabs(dy) >= kEps && std::fabs(du) >= kEps) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void destroyHandle(void* p) {
     auto* h = static_cast<SdlRenderDevice::Handle*>(p);
@@ -212,6 +231,11 @@ void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, si
     }
     for (size_t i = 0; i < count; ++i) {
         const Vertex& v = vertices[i];
+        // SDL's software renderer blits two triangles that make an upright rectangle as one
+        // rectangle, which only knows flips: a picture turned by a quarter would come out
+        // mirrored. Such a triangle goes in a batch of its own, where it is drawn as a triangle.
+        const bool quarterTurned = t && i % 3 == 0 && isQuarterTurned(vertices + i);
+        if (quarterTurned) flush();
         xy_.push_back(ox_ + v.x * sx_);
         xy_.push_back(oy_ + (designH_ - v.y) * sy_);
         uv_.push_back(v.u);
@@ -220,6 +244,7 @@ void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, si
         const uint8_t bytes[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
         std::memcpy(&c, bytes, 4);
         rgba_.push_back(c);
+        if (t && i % 3 == 2 && isQuarterTurned(vertices + i - 2)) flush();
     }
     triangles_ += count / 3;
 }
@@ -290,3 +315,33 @@ bool SdlRenderDevice::readPixels(int& width, int& height, std::vector<uint8_t>& 
 }
 
 }  // namespace eng::sdl
+
+// The devices the engine falls back to when a program linked with this backend set none: the
+// software renderer at the design size, and the mixer (silent without a sound card). They live in
+// this file so that any program using the renderer gets them from the same object.
+namespace eng {
+
+namespace {
+
+constexpr int kDefaultWidth = 480;
+constexpr int kDefaultHeight = 800;
+
+// When not even a surface can be made (out of memory), frames go nowhere.
+class DiscardingRenderDevice : public RenderDevice {
+public:
+    void beginFrame(const View&) override {}
+    void drawTriangles(Texture*, const Vertex*, size_t, BlendMode) override {}
+    void endFrame() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<RenderDevice> createDefaultRenderDevice() {
+    // The software renderer draws into a surface in memory; it needs no video driver.
+    if (auto d = sdl::SdlRenderDevice::createOffscreen(kDefaultWidth, kDefaultHeight)) return d;
+    return std::make_unique<DiscardingRenderDevice>();
+}
+
+std::unique_ptr<AudioDevice> createDefaultAudioDevice() { return std::make_unique<sdl::SdlAudioDevice>(); }
+
+}  // namespace eng

@@ -1,0 +1,128 @@
+// The desktop's host: locale to language, what each host call does, and the toast note.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "DesktopHost.h"
+#include "SdlRenderFixture.h"
+#include "host/Host.h"
+
+namespace desktop_test {
+namespace {
+
+constexpr const char* kBridge = "com/brelvox/Torvanel/NetworkJNI";
+
+TEST(DesktopLocale, MapsLocalesToTheGamesLanguageOrder) {
+    const std::pair<const char*, int> cases[] = {
+        {"en_US.UTF-8", 0}, {"ko_KR.UTF-8", 1}, {"ko", 1},         {"ja_JP", 2},     {"zh_TW.UTF-8", 3},
+        {"zh_HK", 3},       {"zh-Hant", 3},     {"zh_CN.UTF-8", 9}, {"zh", 9},        {"es_ES", 4},
+        {"ru_RU", 5},       {"pt_BR", 6},       {"de_DE@euro", 7}, {"fr_CA", 8},     {"it_IT", 10},
+        {"th_TH", 11},      {"id_ID", 12},      {"in_ID", 12},     {"vi_VN", 13},    {"hi_IN", 14},
+        {"tr_TR.UTF-8", 15}, {"KO_kr", 1},
+        // not one of the 16: the program falls back to English itself
+        {"sv_SE.UTF-8", -1}, {"C", -1}, {"POSIX", -1}, {"C.UTF-8", -1}, {"", -1}, {"kor", -1},
+    };
+    for (const auto& [locale, index] : cases)
+        EXPECT_EQ(DesktopHost::languageIndexForLocale(locale), index) << locale;
+    EXPECT_STREQ(DesktopHost::languageCode(1), "ko");
+    EXPECT_STREQ(DesktopHost::languageCode(99), "en");
+}
+
+class DesktopHostTest : public SdlRenderFixture {
+protected:
+    void SetUp() override {
+        SdlRenderFixture::SetUp();
+        DesktopHost::Options o;
+        o.writableDir = dir_.string();
+        o.languageIndex = 1;
+        o.openLinks = false;  // never start a browser from a test
+        host_ = std::make_unique<DesktopHost>(o);
+        host_->install();
+    }
+    void TearDown() override {
+        host_.reset();
+        host::clearRegistry();
+        SdlRenderFixture::TearDown();
+    }
+    std::vector<std::string> logLines() const {
+        std::ifstream in(host_->logPath());
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l.substr(l.find(' ') + 1));  // without the time
+        return lines;
+    }
+    std::unique_ptr<DesktopHost> host_;
+};
+
+TEST_F(DesktopHostTest, LogsEveryReportedCallAsOneLine) {
+    using A = std::vector<host::Arg>;
+    const std::string sss = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
+    struct Case {
+        const char* method;
+        std::string signature;
+        A args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"doJniMessage", "(III)V", {76, 3, 0}, "message 76 3 achievement"},
+        {"doJniMessageInt", "(III)V", {73, 12, 0}, "message-int 73 12 leaderboard wins"},
+        {"doJniMessageInt", "(III)V", {74, 5400, 0}, "message-int 74 5400 leaderboard survival"},
+        {"doJniMessage", "(III)V", {122, 0, 0}, "message 122 0"},
+        {"doAnalytics_ScreenName", "(Ljava/lang/String;)V", {std::string("VSCOM")}, "analytics screen VSCOM"},
+        {"doAnalytics_Event", sss, {std::string("RESULT"), std::string("VIEW"), std::string("RESULT_VIEW")},
+         "analytics event RESULT VIEW RESULT_VIEW"},
+        {"doMsgToast", "(Ljava/lang/String;)V", {std::string("two\nlines")}, "toast two lines"},
+        {"doGameCall", "(Ljava/lang/String;)V", {std::string("entry")}, "gamecall entry"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(host::callStaticVoid(kBridge, c.method, c.signature, c.args)) << c.method;
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
+}
+
+TEST_F(DesktopHostTest, AnswersTheConsentAndTermsQuestions) {
+    EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "consentRequest", "()Z"), true);
+    EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "getConsentProcessEnd", "()Z"), true);
+    EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "getConsentOn", "()Z"), false);
+    EXPECT_EQ(host::callStaticString("com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"),
+              std::string("ko"));
+    EXPECT_EQ(host::callStaticString("com/brelvox/util/AgreeManager", "agm_getPackage", "()Ljava/lang/String;"),
+              std::string(DesktopHost::kPackageName));
+    // A signature the host does not have is not found, as on the phone.
+    EXPECT_FALSE(host::callStaticVoid(kBridge, "doJniMessage", "(II)V", {1, 2}));
+}
+
+TEST_F(DesktopHostTest, LinksArePrintedWhenTheyMayNotBeOpened) {
+    std::ostringstream captured;
+    std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
+    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V",
+                         {std::string("https://example.org/terms?game=x&lang=ko")});
+    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V",
+                         {std::string("; rm -rf ~")});
+    std::cout.rdbuf(old);
+    EXPECT_NE(captured.str().find("open https://example.org/terms?game=x&lang=ko\n"), std::string::npos);
+    EXPECT_NE(captured.str().find("open ; rm -rf ~\n"), std::string::npos);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "link https://example.org/terms?game=x&lang=ko");
+}
+
+TEST_F(DesktopHostTest, ToastIsDrawnOverTheFrameAndGoesAway) {
+    device_->setOverlay([this](eng::DrawContext& ctx) { host_->drawOverlay(ctx); });
+    scene();
+    host::callStaticVoid(kBridge, "doMsgToast", "(Ljava/lang/String;)V", {std::string("Saved")});
+    EXPECT_EQ(host_->currentToast(), "Saved");
+    frame();
+    const eng::Rect note(140, 110, 200, 60);
+    EXPECT_GT(litPixels(note), 20);
+    const int frames = int(DesktopHost::kToastSeconds * 60) + 2;
+    for (int i = 0; i < frames; ++i) {
+        eng::Director::getInstance()->mainLoop();
+        host_->poll();
+    }
+    EXPECT_EQ(host_->currentToast(), "");
+    frame();
+    EXPECT_EQ(litPixels(note), 0);
+}
+
+}  // namespace
+}  // namespace desktop_test

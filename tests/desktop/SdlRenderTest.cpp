@@ -1,0 +1,283 @@
+// What the SDL software renderer puts on the screen for each kind of node, probed by pixels.
+#include <functional>
+
+#include "SdlRenderFixture.h"
+
+namespace desktop_test {
+namespace {
+
+using eng::Color4B;
+using eng::Vec2;
+
+const Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+
+struct Probe {
+    Vec2 offset;  // from the node's centre, design units, y up
+    Rgb expected;
+};
+
+// An 8 x 8 picture in four colours: top left red, top right green, bottom left blue, bottom
+// right white. Drawn 10 times larger its quadrants are 40 x 40 design units.
+Color4B quadrant(int x, int y) {
+    const bool right = x >= 4, bottom = y >= 4;
+    if (!bottom) return right ? Color4B(0, 255, 0, 255) : Color4B(255, 0, 0, 255);
+    return right ? Color4B(255, 255, 255, 255) : Color4B(0, 0, 255, 255);
+}
+
+const Vec2 kCentre{240, 400};
+const Vec2 kTL{-20, 20}, kTR{20, 20}, kBL{-20, -20}, kBR{20, -20};
+
+struct SpriteCase {
+    const char* name;
+    std::function<void(eng::Sprite*)> setup;
+    std::vector<Probe> probes;
+};
+
+class SpriteRendering : public SdlRenderFixture, public ::testing::WithParamInterface<SpriteCase> {};
+
+TEST_P(SpriteRendering, ShowsThePictureWithTheNodesTransformAndColour) {
+    const SpriteCase& c = GetParam();
+    eng::Sprite* s = eng::Sprite::createWithTexture(texture(8, 8, quadrant));
+    ASSERT_NE(s, nullptr);
+    s->setPosition(kCentre);
+    s->setScale(10);
+    eng::Node* parent = eng::Node::create();
+    parent->addChild(s);
+    scene()->addChild(parent);
+    c.setup(s);
+    frame();
+    for (const Probe& p : c.probes) {
+        const Rgb got = at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
+        EXPECT_TRUE(near(got, p.expected)) << c.name << " at offset " << p.offset.x << "," << p.offset.y << ": got "
+                                           << got << ", want " << p.expected;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteRendering,
+    ::testing::Values(
+        SpriteCase{"plain", [](eng::Sprite*) {}, {{kTL, kRed}, {kTR, kGreen}, {kBL, kBlue}, {kBR, kWhite}, {{0, 60}, kBlack}}},
+        SpriteCase{"rotated 90 clockwise", [](eng::Sprite* s) { s->setRotation(90); },
+                   {{kTR, kRed}, {kBR, kGreen}, {kTL, kBlue}, {kBL, kWhite}}},
+        SpriteCase{"rotated 270 clockwise", [](eng::Sprite* s) { s->setRotation(270); },
+                   {{kBL, kRed}, {kTL, kGreen}, {kBR, kBlue}, {kTR, kWhite}}},
+        SpriteCase{"rotated 180", [](eng::Sprite* s) { s->setRotation(180); },
+                   {{kBR, kRed}, {kBL, kGreen}, {kTR, kBlue}, {kTL, kWhite}}},
+        SpriteCase{"rotated 45", [](eng::Sprite* s) { s->setRotation(45); },
+                   {{{0, 25}, kRed}, {{25, 0}, kGreen}, {{-25, 0}, kBlue}, {{0, -25}, kWhite}, {{38, 38}, kBlack}}},
+        SpriteCase{"flipped", [](eng::Sprite* s) { s->setFlippedX(true); },
+                   {{kTL, kGreen}, {kTR, kRed}, {kBL, kWhite}, {kBR, kBlue}}},
+        SpriteCase{"anchored at its corner",
+                   [](eng::Sprite* s) {
+                       s->setAnchorPoint(Vec2(0, 0));
+                       s->setPosition(kCentre.x - 40, kCentre.y - 40);
+                   },
+                   {{kTL, kRed}, {kTR, kGreen}, {kBL, kBlue}, {kBR, kWhite}}},
+        SpriteCase{"stretched",
+                   [](eng::Sprite* s) {
+                       s->setScaleX(20);
+                       s->setScaleY(5);
+                   },
+                   {{{-60, 10}, kRed}, {{60, -10}, kWhite}, {{0, 30}, kBlack}}},
+        SpriteCase{"tinted red", [](eng::Sprite* s) { s->setColor(eng::Color3B(255, 0, 0)); },
+                   {{kBR, kRed}, {kTR, kBlack}, {kTL, kRed}}},
+        SpriteCase{"half opaque", [](eng::Sprite* s) { s->setOpacity(128); },
+                   {{kBR, {128, 128, 128}}, {kTL, {128, 0, 0}}}},
+        SpriteCase{"in a half-opaque parent", [](eng::Sprite* s) { s->getParent()->setOpacity(128); },
+                   {{kBR, {128, 128, 128}}}},
+        SpriteCase{"hidden", [](eng::Sprite* s) { s->setVisible(false); }, {{kBR, kBlack}, {kTL, kBlack}}}),
+    [](const ::testing::TestParamInfo<SpriteCase>& info) {
+        std::string n;
+        for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return n;
+    });
+
+// The design area fills the surface whatever its size (exact fit): a layer over the bottom-left
+// quarter of the design covers the bottom-left quarter of every surface.
+class Resolution : public SdlRenderFixture, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    void SetUp() override { setUpSurface(GetParam().first, GetParam().second); }
+};
+
+TEST_P(Resolution, DesignAreaFillsTheSurface) {
+    scene()->addChild(eng::LayerColor::create(Color4B(255, 0, 0, 255), 240, 400));
+    frame();
+    EXPECT_EQ(width_, GetParam().first);
+    EXPECT_EQ(height_, GetParam().second);
+    EXPECT_TRUE(near(at(120, 200), kRed)) << at(120, 200);
+    EXPECT_TRUE(near(at(230, 390), kRed)) << at(230, 390);
+    EXPECT_TRUE(near(at(360, 200), kBlack)) << at(360, 200);
+    EXPECT_TRUE(near(at(120, 600), kBlack)) << at(120, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Resolution,
+                         ::testing::Values(std::pair{480, 800}, std::pair{240, 400}, std::pair{720, 800}));
+
+TEST_F(SdlRenderFixture, TinySurfaceStillDrawsAFrame) {
+    device_->resizeOffscreen(1, 1);
+    scene()->addChild(eng::LayerColor::create(Color4B(0, 255, 0, 255)));
+    frame();
+    EXPECT_EQ(width_, 1);
+    EXPECT_EQ(height_, 1);
+    EXPECT_TRUE(near(at(240, 400), kGreen));
+}
+
+TEST_F(SdlRenderFixture, ColourLayerBlendsByItsAlpha) {
+    scene()->addChild(eng::LayerColor::create(Color4B(255, 255, 255, 255), 240, 800));
+    scene()->addChild(eng::LayerColor::create(Color4B(0, 0, 0, 120)));  // a popup's backdrop
+    frame();
+    const int expected = 255 * (255 - 120) / 255;
+    EXPECT_TRUE(near(at(100, 400), {expected, expected, expected}, 6)) << at(100, 400);
+    EXPECT_TRUE(near(at(400, 400), kBlack)) << at(400, 400);
+}
+
+TEST_F(SdlRenderFixture, NineSliceKeepsItsCornersAndStretchesItsCentre) {
+    // 12 x 12: a red frame 4 wide around a green centre.
+    const std::string pic = writePicture("frame.png", 12, 12, [](int x, int y) {
+        const bool border = x < 4 || y < 4 || x >= 8 || y >= 8;
+        return border ? Color4B(255, 0, 0, 255) : Color4B(0, 255, 0, 255);
+    });
+    eng::Scale9Sprite* s = eng::Scale9Sprite::create(pic, eng::Rect(0, 0, 12, 12), eng::Rect(4, 4, 4, 4));
+    ASSERT_NE(s, nullptr);
+    s->setPreferredSize(eng::Size(200, 100));
+    s->setPosition(kCentre);
+    scene()->addChild(s);
+    frame();
+    const Probe probes[] = {
+        {{0, 0}, kGreen},     {{-98, 0}, kRed},  {{-90, 0}, kGreen}, {{0, 48}, kRed},
+        {{0, 40}, kGreen},    {{98, -48}, kRed}, {{110, 0}, kBlack}, {{0, 60}, kBlack},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(near(at(kCentre.x + p.offset.x, kCentre.y + p.offset.y), p.expected))
+            << "offset " << p.offset.x << "," << p.offset.y << ": " << at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
+}
+
+TEST_F(SdlRenderFixture, DigitAtlasShowsEachCharactersCell) {
+    // Cells "0".."3" of 10 x 10: red, green, blue, white.
+    const std::string pic = writePicture("digits.png", 40, 10, [](int x, int) {
+        static const Color4B cells[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        return cells[x / 10];
+    });
+    eng::LabelAtlas* a = eng::LabelAtlas::create("302", pic, 10, 10, '0');
+    ASSERT_NE(a, nullptr);
+    a->setAnchorPoint(Vec2(0.5f, 0.5f));
+    a->setPosition(kCentre);
+    a->setScale(4);  // 120 x 40
+    scene()->addChild(a);
+    frame();
+    EXPECT_TRUE(near(at(kCentre.x - 40, kCentre.y), kWhite)) << at(kCentre.x - 40, kCentre.y);
+    EXPECT_TRUE(near(at(kCentre.x, kCentre.y), kRed)) << at(kCentre.x, kCentre.y);
+    EXPECT_TRUE(near(at(kCentre.x + 40, kCentre.y), kBlue)) << at(kCentre.x + 40, kCentre.y);
+    EXPECT_TRUE(near(at(kCentre.x + 70, kCentre.y), kBlack));
+}
+
+struct ProgressCase {
+    const char* name;
+    std::function<void(eng::ProgressTimer*)> setup;
+    std::vector<Probe> probes;
+};
+
+class ProgressRendering : public SdlRenderFixture, public ::testing::WithParamInterface<ProgressCase> {};
+
+TEST_P(ProgressRendering, ShowsOnlyThePartDone) {
+    const ProgressCase& c = GetParam();
+    eng::Sprite* white = eng::Sprite::createWithTexture(texture(10, 10, [](int, int) { return Color4B(255, 255, 255, 255); }));
+    eng::ProgressTimer* t = eng::ProgressTimer::create(white);
+    ASSERT_NE(t, nullptr);
+    t->setPosition(kCentre);
+    t->setScale(10);  // 100 x 100
+    c.setup(t);
+    scene()->addChild(t);
+    frame();
+    for (const Probe& p : c.probes)
+        EXPECT_TRUE(near(at(kCentre.x + p.offset.x, kCentre.y + p.offset.y), p.expected))
+            << c.name << " offset " << p.offset.x << "," << p.offset.y << ": "
+            << at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
+}
+
+const Vec2 kFarTL{-30, 30}, kFarTR{30, 30}, kFarBL{-30, -30}, kFarBR{30, -30};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressRendering,
+    ::testing::Values(
+        ProgressCase{"radial quarter sweeps clockwise from twelve",
+                     [](eng::ProgressTimer* t) { t->setPercentage(25); },
+                     {{kFarTR, kWhite}, {kFarTL, kBlack}, {kFarBL, kBlack}, {kFarBR, kBlack}}},
+        ProgressCase{"radial quarter reversed",
+                     [](eng::ProgressTimer* t) {
+                         t->setReverseDirection(true);
+                         t->setPercentage(25);
+                     },
+                     {{kFarTL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
+        ProgressCase{"radial three quarters", [](eng::ProgressTimer* t) { t->setPercentage(75); },
+                     {{kFarTR, kWhite}, {kFarBR, kWhite}, {kFarBL, kWhite}, {kFarTL, kBlack}}},
+        ProgressCase{"bar half from the left",
+                     [](eng::ProgressTimer* t) {
+                         t->setType(eng::ProgressTimer::Type::BAR);
+                         t->setMidpoint(Vec2(0, 0.5f));
+                         t->setBarChangeRate(Vec2(1, 0));
+                         t->setPercentage(50);
+                     },
+                     {{kFarTL, kWhite}, {kFarBL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
+        ProgressCase{"nothing at zero", [](eng::ProgressTimer* t) { t->setPercentage(0); },
+                     {{kFarTR, kBlack}, {kFarBL, kBlack}}}),
+    [](const ::testing::TestParamInfo<ProgressCase>& info) { return "case" + std::to_string(info.index); });
+
+// Every script of the 16 languages comes out as glyphs, not empty boxes or nothing.
+TEST_F(SdlRenderFixture, LabelsDrawTextOfEveryScript) {
+    const std::pair<const char*, const char*> texts[] = {
+        {"English", "Play"},      {"Korean", "게임"},       {"Japanese", "ゲーム"},   {"Chinese", "游戏"},
+        {"Russian", "Игра"},      {"Thai", "เกม"},          {"Hindi", "खेल"},         {"Vietnamese", "Trò chơi"},
+        {"Turkish", "Oyun ğş"},
+    };
+    float y = 760;
+    std::vector<std::pair<const char*, eng::Rect>> boxes;
+    for (const auto& [language, text] : texts) {
+        eng::Label* l = eng::Label::createWithSystemFont(text, "Helvetica", 32);
+        ASSERT_NE(l, nullptr) << language;
+        l->setPosition(240, y);
+        scene()->addChild(l);
+        const eng::Size s = l->getContentSize();
+        EXPECT_GT(s.width, 10) << language;
+        boxes.push_back({language, eng::Rect(240 - s.width / 2, y - s.height / 2, s.width, s.height)});
+        y -= 80;
+    }
+    frame();
+    for (const auto& [language, box] : boxes) {
+        const int lit = litPixels(box);
+        const int area = int(box.size.width * box.size.height);
+        EXPECT_GT(lit, area / 40) << language << ": too few lit pixels";
+        EXPECT_LT(lit, area * 3 / 4) << language << ": a filled box, not glyphs";
+    }
+    EXPECT_EQ(litPixels(eng::Rect(0, 0, 100, 40)), 0);
+}
+
+TEST_F(SdlRenderFixture, ParticlesDrawAroundTheEmitter) {
+    writePicture("dot.png", 8, 8, [](int, int) { return Color4B(255, 255, 255, 255); });
+    writeText("burst.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>maxParticles</key><real>40</real><key>duration</key><real>-1</real>
+<key>emitterType</key><real>0</real><key>particleLifespan</key><real>5</real>
+<key>speed</key><real>0</real><key>startParticleSize</key><real>24</real>
+<key>finishParticleSize</key><real>24</real>
+<key>sourcePositionVariancex</key><real>10</real><key>sourcePositionVariancey</key><real>10</real>
+<key>startColorRed</key><real>1</real><key>startColorGreen</key><real>0</real>
+<key>startColorBlue</key><real>0</real><key>startColorAlpha</key><real>1</real>
+<key>finishColorRed</key><real>1</real><key>finishColorGreen</key><real>0</real>
+<key>finishColorBlue</key><real>0</real><key>finishColorAlpha</key><real>1</real>
+<key>textureFileName</key><string>dot.png</string>
+<key>blendFuncSource</key><integer>770</integer><key>blendFuncDestination</key><integer>771</integer>
+</dict></plist>)");
+    eng::ParticleSystem* p = eng::ParticleSystem::create("burst.plist");
+    ASSERT_NE(p, nullptr);
+    p->setPosition(kCentre);
+    scene()->addChild(p);
+    for (int i = 0; i < 30; ++i) eng::Director::getInstance()->mainLoop();
+    frame();
+    ASSERT_GT(p->getParticleCount(), 0u);
+    EXPECT_TRUE(near(at(kCentre.x, kCentre.y), kRed)) << at(kCentre.x, kCentre.y);
+    EXPECT_EQ(litPixels(eng::Rect(kCentre.x + 60, kCentre.y - 20, 40, 40)), 0);
+}
+
+}  // namespace
+}  // namespace desktop_test
