@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev libjsoncpp-dev libcurl4-openssl-dev
   libpng-dev libwebp-dev libfreetype-dev zlib1g-dev
-  fonts-dejavu-core fonts-droid-fallback fonts-thai-tlwg fonts-lohit-deva
+  fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-thai-tlwg fonts-lohit-deva
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   openjdk-17-jdk-headless
   xvfb xdotool
