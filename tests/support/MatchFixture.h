@@ -1,0 +1,64 @@
+#pragma once
+// A match on the real board scene, headless: start a mode with queued dice faces, tap at design
+// coordinates, let virtual time pass, find overlays by tag, read host calls, sounds (with the
+// game time they were played at) and the record file.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "board/BoardConstants.h"
+#include "board/PlayerInfo.h"
+#include "board/TorvanelScene.h"
+#include "hud/HudConstants.h"
+#include "state/hGamehandler.h"
+#include "support/EngineTest.h"
+
+namespace support {
+
+class MatchFixture : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Writes the mode code and runs a scene with a fresh board, as the main menu does. Local
+    /// matches (2..4) go through the player count selection, as the players would.
+    void startMatch(int mode);
+    /// Runs until the current turn waits for its throw (phase 3), at most `limit` seconds.
+    bool untilWaiting(double limit = 10.0);
+    /// Runs frame by frame until `done` holds, at most `limit` seconds; false on time-out.
+    bool until(const std::function<bool()>& done, double limit);
+    /// The next dice throws show these faces (1..6), in order.
+    void queueDice(const std::vector<int>& faces);
+    /// Puts a piece on a cell at rest (as if it had walked there), picture included.
+    void placePiece(int index, int cell);
+
+    /// A tap on the centre of a node (a button), in design coordinates.
+    void tapNode(eng::Node* node);
+    void tapDice() { tap(240.f, Board::kDiceButtonY); }
+    void tapPause() { tap(480.f * 0.94f, 800.f * 0.87f); }
+    /// The menu item with this button id under `root` (the running scene by default).
+    eng::MenuItem* buttonWithId(int id, eng::Node* root = nullptr) const;
+    void tapButton(int id, eng::Node* root = nullptr);
+
+    TorvanelScene* board() const { return TorvanelScene::current(); }
+    hGamehandler* state() const { return hGamehandler::sharedInstand(); }
+    PlayerInfo* piece(int index) const;
+    int phase() const { return state()->turnPhase; }
+    int turn() const { return board() ? board()->turnIndex : -1; }
+    double now() const { return director()->getGameTime(); }
+    /// Nodes with the tag under the board.
+    size_t countTag(int tag) const;
+
+    /// Game time at which each effect was played, in order.
+    struct Played {
+        double time;
+        std::string path;
+    };
+    std::vector<Played> played;
+    /// Times at which `path` was played.
+    std::vector<double> timesOf(const std::string& path) const;
+    /// The record file as key -> value ("" when absent).
+    std::string record(const std::string& key) const;
+};
+
+}  // namespace support
