@@ -93,12 +93,7 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     auto* files = eng::FileUtils::getInstance();
     bool exists = false;
     std::optional<eng::ValueMap> read = readRecordFile(path, &exists);
-    if (exists && !read) {
-        // The save below starts a fresh file; the unreadable one is kept beside it, not lost.
-        const std::string bad = eng::FileUtils::getInstance()->getWritablePath() + kDamagedRecordFile;
-        files->removeFile(bad);
-        files->renameFile(path, bad);
-    }
+    const bool damaged = exists && !read;
     eng::ValueMap map = read ? std::move(*read) : eng::ValueMap{};
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
 
@@ -165,6 +160,12 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             break;  // an unknown kind changes nothing; the file is still rewritten
     }
 
+    if (damaged) {
+        // This save starts a fresh file; the unreadable one is kept beside it rather than lost.
+        const std::string bad = files->getWritablePath() + kDamagedRecordFile;
+        files->removeFile(bad);
+        files->renameFile(path, bad);
+    }
     // A failed write leaves the old file whole (the write is atomic) and the new values in memory.
     files->writeValueMapToFile(map, path);
 }

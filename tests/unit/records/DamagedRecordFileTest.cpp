@@ -1,0 +1,132 @@
+// Record files that are damaged, hostile or half-written, and files other plist readers must read.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+
+#include "RecordsFixture.h"
+
+namespace records_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGood = plistOf({{"SaveKind_WinCount", "12"}, {"SaveKind_LoseCount", "3"}});
+
+// Files that cannot be read as a dictionary: every record keeps its initial value.
+TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"truncated", kGood.substr(0, kGood.size() / 2)},
+        {"not XML", "SaveKind_WinCount=12\n"},
+        {"binary", std::string("bplist00\0\xff\x01", 11)},
+        {"root is an array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>12</string></array></plist>"},
+        {"root is a string", "<plist version=\"1.0\"><string>12</string></plist>"},
+        {"too big", plistOf({{"SaveKind_WinCount", "12"}, {"padding", std::string(200000, 'x')}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        releaseGame();
+        std::remove(badPath().c_str());
+        writeFile(recordPath(), c.bytes);
+        EXPECT_EQ(state()->winCount, 0);
+        EXPECT_EQ(state()->loseCount, 0);
+        EXPECT_EQ(state()->localPlayerCount, 2);
+
+        // The next save writes a fresh file holding only its own key; the old bytes are kept.
+        state()->gameData_Save(eSaveKind_Lose, 0);
+        EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
+        bool kept = false;
+        EXPECT_EQ(readFile(badPath(), &kept), c.bytes);
+        EXPECT_TRUE(kept);
+    }
+}
+
+TEST_F(RecordsTest, ValuesAreReadByTheirLeadingNumber) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {
+        {"42", 42},         {"abc", 0},        {"", 0},           {"12abc", 12},
+        {"-5", -5},         {" 7", 7},         {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},             {"0x10", 0},       {"3.9", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        releaseGame();
+        plant({{"SaveKind_LoseCount", c.text}, {"eSaveKind_Sound", c.text}});
+        EXPECT_EQ(state()->loseCount, c.value);
+        EXPECT_EQ(hSound::sharedInstand()->soundOn, c.value != 0);
+    }
+}
+
+TEST_F(RecordsTest, ValuesThatAreNotStringsStillLoad) {
+    writeFile(recordPath(),
+              "<plist version=\"1.0\"><dict><key>SaveKind_WinCount</key><integer>8</integer>"
+              "<key>SaveKind_LoseCount</key><dict/><key>eSaveKind_Review</key><true/></dict></plist>");
+    EXPECT_EQ(state()->winCount, 8);
+    EXPECT_EQ(state()->loseCount, 0);
+    EXPECT_TRUE(state()->reviewDone);
+}
+
+// The write is abandoned at each of its steps, as a crash there would leave it: the file on disk
+// is always either the old one or the new one, whole, and the next launch reads it.
+int g_failAt = 0;
+const char* const kSteps[] = {"written", "synced", "renamed"};
+bool failingHook(const char* step) { return std::string(step) != kSteps[g_failAt]; }
+
+TEST_F(RecordsTest, InterruptedWriteNeverLosesRecords) {
+    struct Case {
+        int failAt;
+        int winsAfterRestart;  // 12: the old file survived; 13: the new one is in place
+    };
+    const Case cases[] = {{0, 12}, {1, 12}, {2, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kSteps[c.failAt]);
+        releaseGame();
+        writeFile(recordPath(), kGood);
+        state();
+        g_failAt = c.failAt;
+        eng::FileUtils::getInstance()->setWriteStepHook(&failingHook);
+        state()->gameData_Save(eSaveKind_Win, 0);
+        eng::FileUtils::getInstance()->setWriteStepHook(nullptr);
+        EXPECT_EQ(state()->winCount, 13) << "memory keeps the change";
+
+        releaseGame();  // the next launch
+        EXPECT_EQ(state()->winCount, c.winsAfterRestart);
+        EXPECT_EQ(state()->loseCount, 3);
+        for (const auto& entry : fs::directory_iterator(writableDir)) {
+            const std::string name = entry.path().filename().string();
+            if (c.failAt < 2) {
+                EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
+            }
+        }
+    }
+}
+
+TEST_F(RecordsTest, StandardPlistReaderReadsOurFile) {
+    if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
+    state()->gameData_Save(eSaveKind_Win, 0);
+    state()->gameData_Save(eSaveKind_SurvivalTop, 1234);
+    state()->gameData_Save(eSaveKind_LocalPlayerCount, -3);
+    const std::string cmd =
+        "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+        "print(';'.join(k+'='+(v if isinstance(v,str) else 'NOT-A-STRING') for k,v in sorted(d.items())))\" '" +
+        recordPath() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_EQ(pclose(p), 0) << out;
+    EXPECT_EQ(out, "SaveKind_ServivialTopPoint=1234;SaveKind_WinCount=1;eSaveKind_234PMode=-3\n");
+}
+
+}  // namespace
+}  // namespace records_test
