@@ -71,6 +71,7 @@ public final class JniHostTest {
     }
 
     private static void lifecycle(Path writable) throws IOException {
+        HostLog.clear();
         EngineNative.start(writable.toString() + "/");
         EngineNative.resize(480, 800);
         frames(150);  // 2.5 s: past the intro's one second
@@ -92,6 +93,12 @@ public final class JniHostTest {
         frames(2);
         EngineNative.key(6);  // back
         frames(2);
+        // The intro announces itself (122), and at its end 82 then 81: real host calls from frames.
+        List<String> calls = HostLog.calls();
+        int intro = calls.indexOf("NetworkJNI.doJniMessage 122 0 0");
+        check(intro >= 0 && calls.indexOf("NetworkJNI.doJniMessage 82 0 0") > intro
+              && calls.indexOf("NetworkJNI.doJniMessage 81 0 0") > calls.indexOf("NetworkJNI.doJniMessage 82 0 0"),
+              "the intro's host messages 122, 82, 81 arrive in order: " + calls);
         passed++;  // came through start, frames, touches, pause, resume and a key
     }
 
