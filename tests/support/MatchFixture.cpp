@@ -12,6 +12,9 @@ namespace support {
 
 void MatchFixture::SetUp() {
     EngineTest::SetUp();
+    played.clear();
+    audio.clear();
+    hostCalls.clear();
     eng::SimpleAudio::getInstance()->setObserver([this](const eng::AudioEvent& e) {
         audio.push_back(e);
         if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT) played.push_back({director()->getGameTime(), e.path});
