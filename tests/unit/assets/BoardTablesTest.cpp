@@ -1,0 +1,114 @@
+// The snake and ladder ride paths (board/BoardTables.h, from which the board picture is painted):
+// each ride leaves from its start cell, arrives at its end cell, stays on the board and never jumps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "board/BoardConstants.h"
+#include "board/BoardTables.h"
+
+namespace {
+
+struct P {
+    double x, y;
+};
+
+constexpr double W = 480, H = 800;
+
+// Where a lone piece stands on cell n (1..100), by the board geometry of the game.
+P cellPosition(int n) {
+    const int r = (n - 1) / 10, c = (n - 1) % 10;
+    const int k = r % 2 == 0 ? c - 4 : 5 - c;
+    return {W / 2 + Board::kCellOffsetX + k * Board::kCellStepX,
+            H / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift)};
+}
+
+double dist(P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+template <size_t N>
+std::vector<P> points(const float (&rows)[N][2]) {
+    std::vector<P> out;
+    for (size_t i = 0; i < N && rows[i][0] >= 1.f; ++i) out.push_back({rows[i][0], rows[i][1]});
+    return out;
+}
+
+template <size_t N>
+size_t trailingNonZero(const float (&rows)[N][2], size_t used) {
+    size_t bad = 0;
+    for (size_t i = used; i < N; ++i) bad += rows[i][0] != 0.f || rows[i][1] != 0.f;
+    return bad;
+}
+
+struct Ride {
+    std::string name;
+    int from, to;
+    std::vector<P> path;
+    size_t expectedCount;
+    size_t junkAfterEnd;
+};
+
+std::vector<Ride> rides() {
+    // Point counts of the game's table (how many steps each ride has).
+    const size_t ladderCounts[kLadderCount] = {3, 3, 4, 13, 3, 7, 3, 4, 3, 5, 3, 4, 3};
+    const size_t snakeCounts[kSnakeCount] = {7, 9, 6, 8, 4, 14, 3, 7, 6, 10, 7, 6};
+    std::vector<Ride> out;
+    for (int i = 0; i < kLadderCount; ++i) {
+        auto pts = points(ladderPath[i]);
+        out.push_back({"ladder " + std::to_string(i), ladderFrom[i], ladderTo[i], pts, ladderCounts[i],
+                       trailingNonZero(ladderPath[i], pts.size())});
+    }
+    for (int i = 0; i < kSnakeCount; ++i) {
+        auto pts = points(snakePath[i]);
+        out.push_back({"snake " + std::to_string(i), snakeFrom[i], snakeTo[i], pts, snakeCounts[i],
+                       trailingNonZero(snakePath[i], pts.size())});
+    }
+    return out;
+}
+
+TEST(BoardTables, RidesStartAtTheirStartCellAndEndAtTheirEndCell) {
+    for (const Ride& r : rides()) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(r.path.size(), r.expectedCount);
+        EXPECT_EQ(r.junkAfterEnd, 0u);
+        // Within about one cell of the cells the ride joins.
+        EXPECT_LT(dist(r.path.front(), cellPosition(r.from)), Board::kCellStepY);
+        EXPECT_LT(dist(r.path.back(), cellPosition(r.to)), Board::kCellStepY);
+    }
+}
+
+TEST(BoardTables, RidesStayOnTheBoardAndMoveInSmallSteps) {
+    const P first = cellPosition(1), last = cellPosition(91);
+    const double left = first.x - Board::kCellStepX / 2, right = last.x + Board::kCellStepX / 2;
+    const double bottom = first.y - 15, top = last.y + Board::kCellStepY;
+    for (const Ride& r : rides()) {
+        SCOPED_TRACE(r.name);
+        std::vector<P> all = {cellPosition(r.from)};
+        all.insert(all.end(), r.path.begin(), r.path.end());
+        all.push_back(cellPosition(r.to));
+        for (const P& p : all) {
+            EXPECT_TRUE(p.x >= left && p.x <= right && p.y >= bottom && p.y <= top) << p.x << "," << p.y;
+        }
+        for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(dist(all[i - 1], all[i]), 2 * Board::kCellStepY);
+    }
+}
+
+TEST(BoardTables, LaddersClimbAndSnakesDrop) {
+    for (int i = 0; i < kLadderCount; ++i) {
+        EXPECT_GT(ladderTo[i], ladderFrom[i]);
+        EXPECT_EQ(ladderFrom[i] % 2, 0);
+        EXPECT_GE(cellPosition(ladderTo[i]).y, cellPosition(ladderFrom[i]).y);
+    }
+    for (int i = 0; i < kSnakeCount; ++i) {
+        EXPECT_LT(snakeTo[i], snakeFrom[i]);
+        EXPECT_EQ(snakeFrom[i] % 2, 0);
+    }
+    // The two rows the game's design fixes.
+    EXPECT_FLOAT_EQ(ladderPath[0][0][0], 181.61478f);
+    EXPECT_FLOAT_EQ(ladderPath[0][2][1], 181.3861f);
+    EXPECT_FLOAT_EQ(snakePath[0][0][0], 76.0488f);
+    EXPECT_FLOAT_EQ(snakePath[0][6][1], 139.48285f);
+}
+
+}  // namespace
