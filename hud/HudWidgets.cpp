@@ -35,6 +35,7 @@ void addBackdrops(eng::Node* parent, int z) {
         eng::MenuItemSprite* item = eng::MenuItemSprite::create(normal, pressed, nullptr);
         if (!item) return;
         item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        item->setUserValue(kBackdropId);
         parent->addChild(menuAt(eng::Vec2(win.width * 0.5f, win.height * 0.5f), {item}), z);
     }
 }

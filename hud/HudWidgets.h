@@ -6,6 +6,9 @@
 
 namespace hudw {
 
+/// The button id of the backdrops: no handler ever acts on it.
+inline constexpr int kBackdropId = -1;
+
 /// The window (design) size.
 eng::Size winSize();
 /// A picture button: normal image the picture, pressed image the same picture tinted grey. Both
