@@ -121,11 +121,11 @@ TEST_F(ParticleSystemTest, SameSeedSameRunOtherSeedOtherRun) {
 }
 
 TEST_F(ParticleSystemTest, EmitsMovesAgesAndFinishes) {
-    auto* ps = ParticleSystem::create(writeEffect("fire.plist", effect()));
+    eng::RefPtr<ParticleSystem> ps(ParticleSystem::create(writeEffect("fire.plist", effect())));  // outlives its removal
     ASSERT_NE(ps, nullptr);
     ps->setPosition(100, 200);
     ps->setAutoRemoveOnFinish(true);
-    scene->addChild(ps);
+    scene->addChild(ps.get());
     frames(1);
     EXPECT_EQ(ps->getParticleCount(), 0u) << "40 a second: the first one after 0.025 s";
     frames(1);
