@@ -11,6 +11,10 @@
 #include "state/hGamehandler.h"
 
 AppDelegate::~AppDelegate() {
+    // The screens still running stop the music and tell the host they close as they go, through
+    // the singletons: end them while those still exist, so that none is made anew afterwards.
+    eng::Director::destroyInstance();
+    eng::AutoreleasePool::drain();
     releaseGameSingletons();
     eng::SimpleAudio::getInstance()->end();
     GdprManager::purgeGdprManager();

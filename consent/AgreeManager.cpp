@@ -165,6 +165,8 @@ void AgreeManager::cdn_connect() {
     auto* http = eng::HttpClient::getInstance();
     http->setMaxBodyBytes(consent::kMaxReplyBytes);
     http->setTimeoutSeconds(consent::kConnectTimeout, consent::kTransferTimeout);
+    // Plain http only passes isAcceptableBaseUrl for a server on this machine.
+    http->setAllowPlainHttp(startsWith(base, "http://"));
     const uint64_t sender = myGeneration_;
     http->get(base + consent::kPolicyPath, [sender](const eng::HttpResponse& reply) {
         if (!reply.succeed || reply.statusCode != 200) return;

@@ -27,6 +27,7 @@ eng::Menu* MenuButtons::single(eng::MenuItem* item, eng::Vec2 position) {
 eng::Menu* MenuButtons::backdrop(eng::Size size, eng::Color4B color) {
     eng::LayerColor* shade = eng::LayerColor::create(color, size.width, size.height);
     eng::MenuItemSprite* item = eng::MenuItemSprite::create(shade, nullptr);
+    item->setUserValue(kNoId);
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     return single(item, eng::Vec2(win.width * 0.5f, win.height * 0.5f));
 }

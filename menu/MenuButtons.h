@@ -7,6 +7,9 @@
 
 class MenuButtons {
 public:
+    /// The id of a button without action (the backdrops).
+    static constexpr int kNoId = -1;
+
     /// A button of two sprites of `picture`; the second (the pressed look) is tinted `pressedTint`
     /// (grey by default). `id` is stored as the item's user value. nullptr when the picture cannot
     /// be loaded.
@@ -17,7 +20,7 @@ public:
     /// A menu container holding `item` at `position` (nothing when `item` is nullptr: an empty menu).
     static eng::Menu* single(eng::MenuItem* item, eng::Vec2 position);
     /// A window-centred menu holding one button without action whose picture is a colour layer of
-    /// `size`; it takes (and swallows) every tap on it.
+    /// `size` and whose id is kNoId; it takes (and swallows) every tap on it.
     static eng::Menu* backdrop(eng::Size size, eng::Color4B color);
     /// The id stored with a tapped item (sender of a menu callback); -1 for anything else.
     static int idOf(eng::Ref* sender);

@@ -1,0 +1,64 @@
+#pragma once
+// The engine fixture plus the application object: launches the real launch sequence, restarts
+// the "process" between launches (same writable directory, so the record file and the key-value
+// store carry over), answers host methods, and finds and taps buttons by their ids.
+#include <string>
+
+#include "support/EngineTest.h"
+
+namespace support {
+
+class FrontendFixture : public EngineTest {
+protected:
+    static constexpr const char* kAgreeClass = "com/brelvox/util/AgreeManager";
+    static constexpr const char* kGdprClass = "com/brelvox/util/GdprManager";
+
+    void TearDown() override;
+
+    /// Library load and launch sequence, then one frame so the first scene runs.
+    void launch();
+    /// Launch and wait past the intro: the main menu is running.
+    void launchToMenu();
+    /// Ends the application and the engine as a process exit would, then sets the engine up again
+    /// with the same writable directory and clock. Host answers stay.
+    void restart();
+    /// The next launches' current time (seconds since the epoch).
+    void setClock(int64_t epochSeconds);
+    int64_t clock() const { return clock_; }
+
+    // ---- host answers (native registry) ---------------------------------------------------------
+    void answerLanguage(const std::string& code);
+    void answerPackage(const std::string& name);
+    /// "consentRequest", "getConsentProcessEnd", "getConsentOn".
+    void answerGdpr(const std::string& method, bool value);
+
+    // ---- the scene -------------------------------------------------------------------------------
+    /// The class name of the running scene's first child ("MainMenuScene"), "" when none.
+    std::string screen() const;
+    /// The running scene's first child as T, or nullptr.
+    template <class T>
+    T* screenAs() const {
+        eng::Scene* s = runningScene();
+        if (!s || s->getChildren().empty()) return nullptr;
+        return dynamic_cast<T*>(s->getChildren().front());
+    }
+    /// The first menu item with button id `id` under `root` (the running scene by default).
+    eng::MenuItem* item(int id, eng::Node* root = nullptr) const;
+    /// Taps the centre of a node as shown on the screen.
+    void tapNode(eng::Node* node);
+    /// Taps the item with button id `id` under `root`; fails the test when there is none.
+    void tapItem(int id, eng::Node* root = nullptr);
+    /// doJniMessage codes since the last clearHostCalls.
+    std::vector<int> codes() const { return jniMessageCodes(); }
+    /// "doAnalytics_Event" labels (third argument) since the last clearHostCalls.
+    std::vector<std::string> analyticsLabels() const;
+    std::vector<std::string> screenNames() const;
+    /// The value of a record file key, "" when missing.
+    std::string record(const std::string& key) const;
+
+private:
+    void prepareEngine();
+    int64_t clock_ = 1767225600;  // 2026-01-01 00:00:00 UTC
+};
+
+}  // namespace support
