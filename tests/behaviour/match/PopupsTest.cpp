@@ -1,0 +1,221 @@
+// The overlays of a match: the player count selection, the pause popup and the score counter.
+#include "hud/MyColonNumberLayer.h"
+#include "hud/PauseLayer.h"
+#include "menu/MainMenuScene.h"
+#include "menu/PlayerSelectLayer.h"
+#include "menu/ReviewLayer.h"
+#include "support/MatchFixture.h"
+
+namespace {
+
+using support::MatchFixture;
+
+class Popups : public MatchFixture {
+protected:
+    PlayerSelectLayer* openSelection() {
+        state()->gameMode = GameMode::LocalUnchosen;
+        director()->runWithScene(TorvanelScene::scene());
+        until([this] { return findFirst<PlayerSelectLayer>() != nullptr; }, 1.0);
+        return findFirst<PlayerSelectLayer>();
+    }
+    int pieces() const {
+        int n = 0;
+        for (int i = 0; i < 7; ++i) n += piece(i) != nullptr;
+        return n;
+    }
+};
+
+TEST_F(Popups, PlayerCountSelectionStartsTheChosenCountAndRemembersIt) {
+    struct Case {
+        const char* name;
+        std::vector<int> taps;  // count button ids before Play
+        int players;
+    };
+    const Case cases[] = {{"fresh install: two", {}, 2},
+                          {"three then two", {PlayerSelect::Three, PlayerSelect::Two}, 2},
+                          {"four", {PlayerSelect::Four}, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerSelectLayer* select = openSelection();
+        ASSERT_NE(select, nullptr);
+        EXPECT_EQ(board()->getChildByTag(BoardTag::PlayerSelect), select);
+        EXPECT_EQ(select->getLocalZOrder(), BoardDepth::PlayerSelect);
+        EXPECT_TRUE(select->isShownSelected(2));
+        EXPECT_EQ(jniMessageCodes(), std::vector<int>{HostCode::PopupOpen});
+        tapDice();  // the board under the popup takes no taps
+        EXPECT_EQ(timesOf(Sounds::DiceUp).size(), 0u);
+        for (int id : c.taps) tapButton(id, select);
+        EXPECT_TRUE(select->isShownSelected(c.players));
+        tapButton(PlayerSelect::Play, select);
+        EXPECT_EQ(findFirst<PlayerSelectLayer>(), nullptr);
+        EXPECT_EQ(state()->gameMode, c.players);
+        EXPECT_EQ(pieces(), c.players);
+        EXPECT_EQ(record("eSaveKind_234PMode"), std::to_string(c.players));
+        EXPECT_EQ(jniMessageCodes().back(), HostCode::PopupClose);
+        ASSERT_TRUE(untilWaiting());
+        EXPECT_EQ(turn(), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Popups, TheSelectionOpensWithTheLastCountPlayed) {
+    PlayerSelectLayer* select = openSelection();
+    tapButton(PlayerSelect::Four, select);
+    tapButton(PlayerSelect::Play, select);
+    ASSERT_TRUE(untilWaiting());
+    tapPause();
+    tapButton(PauseId::Retry);
+    select = findFirst<PlayerSelectLayer>();
+    ASSERT_NE(select, nullptr);
+    EXPECT_TRUE(select->isShownSelected(4));
+    EXPECT_FALSE(select->isShownSelected(2));
+    tapButton(PlayerSelect::Play, select);
+    EXPECT_EQ(pieces(), 4);
+}
+
+TEST_F(Popups, CancelAndTheBackKeyLeaveTheSelectionForTheMainMenu) {
+    for (bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "back key" : "cancel");
+        PlayerSelectLayer* select = openSelection();
+        clearHostCalls();
+        if (backKey)
+            keyBack();
+        else
+            tapButton(PlayerSelect::Cancel, select);
+        EXPECT_EQ(board(), nullptr);
+        EXPECT_EQ(state()->gameMode, GameMode::Menu);
+        const auto codes = jniMessageCodes();
+        auto leave = std::find(codes.begin(), codes.end(), HostCode::LeaveMatch);
+        ASSERT_NE(leave, codes.end());
+        ASSERT_NE(leave, codes.begin());
+        EXPECT_EQ(*(leave - 1), HostCode::PopupClose);
+        frames(2);
+        EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
+        EXPECT_EQ(findFirst<PlayerSelectLayer>(), nullptr);
+        EXPECT_TRUE(record("eSaveKind_234PMode").empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Popups, PauseShowsItsButtonsInAColumnAndTogglesTheSound) {
+    startMatch(GameMode::Computer);
+    ASSERT_TRUE(untilWaiting());
+    tapPause();
+    auto* pause = dynamic_cast<PauseLayer*>(board()->getChildByTag(BoardTag::PausePopup));
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->getLocalZOrder(), BoardDepth::PausePopup);
+    const int column[] = {PauseId::SoundOn, PauseId::Menu, PauseId::Retry, PauseId::Continue};
+    for (int i = 0; i + 1 < 4; ++i) {
+        eng::Node* upper = buttonWithId(column[i], pause);
+        eng::Node* lower = buttonWithId(column[i + 1], pause);
+        ASSERT_TRUE(upper && lower);
+        const float gap = upper->getBoundingBox().getMinY() - lower->getBoundingBox().getMaxY();
+        EXPECT_NEAR(gap, 10.f, 0.01f);
+    }
+    auto soundPicture = [&] {
+        return dynamic_cast<eng::Sprite*>(pause->soundButton->getNormalImage())->getTexture()->getPath();
+    };
+    tapButton(PauseId::SoundOn, pause);
+    EXPECT_EQ(pause->soundButton->getUserValue(), PauseId::SoundOff);
+    EXPECT_EQ(soundPicture(), "game/popup/gamepopup_btn_soundoff.png");
+    EXPECT_EQ(record("eSaveKind_Sound"), "0");
+    tapButton(PauseId::SoundOff, pause);
+    EXPECT_EQ(pause->soundButton->getUserValue(), PauseId::SoundOn);
+    EXPECT_EQ(soundPicture(), "game/popup/gamepopup_btn_soundon.png");
+    EXPECT_EQ(record("eSaveKind_Sound"), "1");
+    EXPECT_EQ(board()->getChildByTag(BoardTag::PausePopup), pause) << "the popup stays open";
+    EXPECT_TRUE(director()->isPaused());
+}
+
+TEST_F(Popups, PauseMenuLeavesAfterPointFourSecondsWithTheReviewPromptWhenDue) {
+    for (bool due : {false, true}) {
+        SCOPED_TRACE(due ? "review due" : "not due");
+        state()->gameStartCount = due ? 5 : 4;
+        startMatch(GameMode::Computer);
+        ASSERT_TRUE(untilWaiting());
+        tapPause();
+        clearHostCalls();
+        tapButton(PauseId::Menu);
+        EXPECT_FALSE(director()->isPaused());
+        EXPECT_EQ(jniMessageCodes(), (std::vector<int>{HostCode::PopupClose, HostCode::LeaveMatch}));
+        keyBack();  // ignored while leaving
+        advance(0.3);
+        EXPECT_NE(board(), nullptr);
+        advance(0.2);
+        EXPECT_EQ(board(), nullptr);
+        frames(1);
+        EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
+        eng::Node* review = runningScene()->getChildByTag(Popup::kReviewTag);
+        EXPECT_EQ(review != nullptr, due);
+        if (review) {
+            EXPECT_NE(dynamic_cast<ReviewLayer*>(review), nullptr);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Popups, TheCounterGroupsDigitsByThreeFromTheRight) {
+    struct Case {
+        int value;
+        std::vector<std::string> groups;  // right to left
+        float width;                      // digits 23 wide, half of each 10-wide separator
+    };
+    const Case cases[] = {{0, {"0"}, 23.f},
+                          {999, {"999"}, 69.f},
+                          {1000, {"000", "1"}, 97.f},
+                          {123456, {"456", "123"}, 143.f},
+                          {1234567, {"567", "234", "1"}, 171.f}};
+    startMatch(GameMode::Computer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        MyColonNumberLayer* counter = MyColonNumberLayer::createWithResultLayer(
+            c.value, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight, 0.5f);
+        ASSERT_NE(counter, nullptr);
+        for (int redraw = 0; redraw < 3; ++redraw) counter->updateAtlasValues();
+        std::vector<std::string> groups;
+        int separators = 0;
+        for (eng::Node* n : counter->getChildren()) {
+            EXPECT_EQ(n->getTag(), Counter::kGroupTag);
+            if (auto* g = dynamic_cast<eng::LabelAtlas*>(n)) {
+                groups.push_back(g->getString());
+                EXPECT_EQ(g->getAnchorPoint(), eng::Vec2(1.f, 0.f));
+            } else {
+                ++separators;
+            }
+        }
+        EXPECT_EQ(groups, c.groups);
+        EXPECT_EQ(separators, int(c.groups.size()) - 1);
+        EXPECT_FLOAT_EQ(counter->getSizeWidth(), c.width);
+        EXPECT_EQ(counter->getChildren().front()->getPosition(), eng::Vec2(0.f, 0.f)) << "right edge on the origin";
+    }
+}
+
+TEST_F(Popups, CounterAwardsPointsWithAFloatingPlus) {
+    startMatch(GameMode::Computer);
+    MyColonNumberLayer* counter = MyColonNumberLayer::createWithResultLayer(
+        0, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight, 0.75f);
+    board()->addChild(counter);
+    state()->survivalPoint = 40;
+    counter->setScore(0);
+    EXPECT_EQ(counter->shownValue(), 40);
+    EXPECT_EQ(counter->getChildByTag(Counter::kPlusTag), nullptr);
+
+    counter->setScore(70);
+    EXPECT_EQ(state()->survivalPoint, 110);
+    EXPECT_EQ(counter->shownValue(), 110);
+    EXPECT_EQ(jniMessageCodes(), std::vector<int>{76}) << "the 100-point score achievement";
+    advance(0.5);
+    counter->setScore(5);
+    EXPECT_EQ(findAllByTag(Counter::kPlusTag, counter).size(), 2u);
+    advance(0.55);
+    EXPECT_EQ(findAllByTag(Counter::kPlusTag, counter).size(), 0u) << "the first pop-up's end removes both";
+
+    counter->resetScore();
+    EXPECT_EQ(state()->survivalPoint, 0);
+    EXPECT_EQ(counter->shownValue(), 0);
+}
+
+}  // namespace
