@@ -396,6 +396,8 @@ private:
 int main(int argc, char** argv) {
     Options options;
     int rc = 0;
+    // The trace is read line by line by people and tests while the game runs.
+    std::cout.setf(std::ios::unitbuf);
     if (!parseArgs(argc, argv, options, rc)) return rc;
     return Game(std::move(options)).run();
 }

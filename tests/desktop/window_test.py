@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""The desktop game in a real window under Xvfb, played with real mouse events.
+
+Starts a private X server, starts the game in it, clicks the match against the computer and the
+player's auto button with xdotool, waits (bounded) until the match is decided, and checks the
+screenshots the game writes of the board and of the result. Where to click comes from the scene
+tree that the same program dumps headless, so no coordinate is guessed.
+
+usage: window_test.py PROGRAM WORK_DIR
+Exit 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool).
+"""
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SKIP = 77
+DESIGN_W, DESIGN_H = 480, 800
+SEED = "5"
+SPEED = "20"  # game frames per animation interval: a whole match in seconds
+
+
+def fail(msg, *files):
+    print("FAILED:", msg)
+    for f in files:
+        if os.path.exists(f):
+            print("---- %s (last lines)" % f)
+            with open(f, errors="replace") as fh:
+                print("".join(fh.readlines()[-25:]))
+    sys.exit(1)
+
+
+def wait_for(predicate, seconds, what, *files):
+    """Polls until predicate() is true; fails after `seconds` of wall time."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("timed out after %ds waiting for %s" % (seconds, what), *files)
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as fh:
+            return fh.read()
+    except OSError:
+        return ""
+
+
+def png_pixels(path):
+    """(width, height, rows of RGB tuples) of an 8-bit RGB or RGBA PNG, no interlace."""
+    with open(path, "rb") as fh:
+        data = fh.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail("%s is not a PNG" % path)
+    pos, idat, ihdr = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            ihdr = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    w, h, depth, ctype, _, _, interlace = ihdr
+    if depth != 8 or ctype not in (2, 6) or interlace:
+        fail("%s: unexpected PNG format %s" % (path, ihdr))
+    bpp = 4 if ctype == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
+        prev = line
+    return w, h, rows
+
+
+def item_position(dump, item_id):
+    for line in dump.splitlines():
+        m = re.match(r"\s*MenuItem\w* .*pos=([-\d.]+),([-\d.]+) .* id=(\d+) enabled=1", line)
+        if m and int(m.group(3)) == item_id:
+            return float(m.group(1)), float(m.group(2))
+    return None
+
+
+def headless_positions(program, work):
+    """The computer button of the menu and the player's auto button of the board, in design units."""
+    def run(lines):
+        script = os.path.join(work, "probe.script")
+        with open(script, "w") as fh:
+            fh.write("\n".join(["seed " + SEED] + lines) + "\n")
+        out = subprocess.run([program, "--headless", "--writable", os.path.join(work, "probe"), "--script", script],
+                             capture_output=True, text=True, timeout=120)
+        return out.stdout
+    menu = run(["launch", "advance 1.5", "dump"])
+    computer = item_position(menu, 0)
+    if not computer:
+        fail("no computer button in the menu's scene tree:\n" + menu[-3000:])
+    board = run(["launch", "advance 1.5", "tap %g %g" % computer, "advance 1.5", "dump"])
+    auto = item_position(board, 100)
+    if not auto:
+        fail("no auto button in the board's scene tree:\n" + board[-3000:])
+    return computer, auto
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    program, base = os.path.abspath(sys.argv[1]), sys.argv[2]
+    missing = [p for p in ("Xvfb", "xdotool") if not shutil.which(p)]
+    if missing:
+        print("SKIPPED: %s not installed (apt-get install xvfb xdotool)" % " and ".join(missing))
+        return SKIP
+    os.makedirs(base, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="window-", dir=base)
+    computer, auto = headless_positions(program, work)
+
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "640x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    game = None
+    try:
+        display = xvfb.stdout.readline().decode().strip()
+        if not display.isdigit():
+            fail("Xvfb did not start")
+        env = dict(os.environ, DISPLAY=":" + display, SDL_AUDIODRIVER="dummy")
+        env.pop("SDL_VIDEODRIVER", None)
+        data = os.path.join(work, "data")
+        trace, errors = os.path.join(work, "trace.txt"), os.path.join(work, "stderr.txt")
+        with open(trace, "w") as out, open(errors, "w") as err:
+            game = subprocess.Popen([program, "--writable", data, "--seed", SEED, "--speed", SPEED],
+                                    stdout=out, stderr=err, env=env)
+        logs = (trace, errors)
+
+        def xdo(*args):
+            return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True,
+                                  timeout=30).stdout
+
+        wait_for(lambda: "scene MainMenuScene" in read(trace), 30, "the main menu", *logs)
+        window = wait_for(lambda: xdo("search", "--name", "^Torvanel$").split(), 30, "the window", *logs)[0]
+        geometry = dict(re.findall(r"(\w+)=(\d+)", xdo("getwindowgeometry", "--shell", window)))
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
+        def click(design):
+            x = round(design[0] * width / DESIGN_W)
+            y = round((DESIGN_H - design[1]) * height / DESIGN_H)
+            xdo("mousemove", "--window", window, str(x), str(y), "click", "1")
+
+        def screenshot():
+            before = read(errors).count("torvanel: screenshot ")
+            game.send_signal(signal.SIGUSR1)
+            wait_for(lambda: read(errors).count("torvanel: screenshot ") > before, 20, "a screenshot", *logs)
+            return re.findall(r"torvanel: screenshot (\S+)", read(errors))[-1]
+
+        click(computer)
+        wait_for(lambda: "scene TorvanelScene" in read(trace), 30, "the board after clicking VS COM", *logs)
+        board_shot = screenshot()
+        click(auto)
+        records = os.path.join(data, "GameData.plist")
+        wait_for(lambda: "RESULT_VIEW" in read(os.path.join(data, "host.log")) or
+                 re.search(r"SaveKind_(Win|Lose)Count", read(records)),
+                 240, "the result of the match", *logs)
+        time.sleep(1.0)  # let the result panel finish arriving (20 s of game time)
+        result_shot = screenshot()
+
+        bw, bh, board = png_pixels(board_shot)
+        rw, rh, result = png_pixels(result_shot)
+        if (bw, bh) != (rw, rh) or rw < width or rh < height:
+            fail("screenshots are %dx%d and %dx%d for a %dx%d window" % (bw, bh, rw, rh, width, height))
+        colours = {p for row in result[::8] for p in row[::8]}
+        if len(colours) < 50:
+            fail("the result screenshot is nearly blank (%d colours)" % len(colours))
+        # The result panel lies over the middle of the board.
+        band = range(rh * 3 // 8, rh * 5 // 8, 4)
+        changed = sum(1 for y in band for x in range(0, rw, 4)
+                      if sum(abs(a - b) for a, b in zip(board[y][x], result[y][x])) > 60)
+        total = len(band) * len(range(0, rw, 4))
+        if changed < total // 3:
+            fail("the middle of the screen hardly changed at the result (%d of %d points)" % (changed, total))
+
+        game.terminate()  # the window's close request: the game quits cleanly
+        rc = game.wait(timeout=30)
+        game = None
+        if rc != 0:
+            fail("the game exited with %d" % rc, *logs)
+        print("passed: window %dx%d, result after %s" % (width, height, read(records).count("Count")))
+        return 0
+    finally:
+        if game:
+            game.kill()
+            game.wait()
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
