@@ -17,7 +17,9 @@ void Action::startWithTarget(Node* target) {
 
 // A stopped action has no target; composites check this after stepping a child, because a child's
 // callback may have stopped them (a node removing itself with clean-up).
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 
 // ---- FiniteTimeAction -------------------------------------------------------------------------
 
@@ -29,7 +31,9 @@ void FiniteTimeAction::startWithTarget(Node* target) {
     done_ = false;
 }
 
-bool FiniteTimeAction::isDone() const { return done_; }
+bool FiniteTimeAction::isDone() const {
+    return done_;
+}
 
 void FiniteTimeAction::step(float dt) {
     if (done_ || !target_) return;
@@ -51,7 +55,7 @@ void FiniteTimeAction::step(float dt) {
 namespace {
 
 struct Element {
-    RefPtr<Node> target;  // keeps the target alive while it has actions
+    RefPtr<Node> target;                  // keeps the target alive while it has actions
     std::vector<RefPtr<Action>> actions;  // null slots: removed while stepping
     bool paused = false;
     bool removed = false;  // every action gone; erased after the frame's step
@@ -83,7 +87,8 @@ struct ActionManager::Impl {
 
     void retireIfEmpty(Element& e) {
         if (e.removed) return;
-        for (const auto& a : e.actions) if (a) return;
+        for (const auto& a : e.actions)
+            if (a) return;
         e.removed = true;
         index.erase(e.target.get());
         if (!updating) compact();
@@ -92,7 +97,8 @@ struct ActionManager::Impl {
     // Erases removed slots and elements; releases the targets last, outside any iteration.
     void compact() {
         for (auto& e : order) {
-            e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), RefPtr<Action>()), e->actions.end());
+            e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), RefPtr<Action>()),
+                             e->actions.end());
         }
         for (auto it = order.begin(); it != order.end();) {
             if ((*it)->removed) {
@@ -128,6 +134,8 @@ ActionManager::~ActionManager() {
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!impl_ || !action || !target) return;
     RefPtr<Action> keep(action);
+    // An action runs on one target at a time: running it elsewhere takes it from the old one.
+    if (action->isStarted() && action->getOriginalTarget() != target) removeAction(action);
     Element* e = impl_->find(target);
     if (!e) {
         auto fresh = std::make_unique<Element>();
@@ -164,7 +172,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (impl_->updating) e->actions.resize(actions.size());  // keep indices valid for the step
     e->removed = true;
     impl_->index.erase(target);
-    for (auto& a : actions) if (a && a->isStarted()) a->stop();
+    for (auto& a : actions)
+        if (a && a->isStarted()) a->stop();
     if (!impl_->updating) impl_->compact();
 }
 
@@ -196,7 +205,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (!impl_ || tag == Action::INVALID_TAG) return nullptr;
     Element* e = impl_->find(target);
     if (!e) return nullptr;
-    for (const auto& a : e->actions) if (a && a->getTag() == tag) return a.get();
+    for (const auto& a : e->actions)
+        if (a && a->getTag() == tag) return a.get();
     return nullptr;
 }
 
@@ -204,7 +214,8 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
     if (!impl_) return 0;
     Element* e = impl_->find(target);
     if (!e) return 0;
-    return size_t(std::count_if(e->actions.begin(), e->actions.end(), [](const RefPtr<Action>& a) { return bool(a); }));
+    return size_t(
+        std::count_if(e->actions.begin(), e->actions.end(), [](const RefPtr<Action>& a) { return bool(a); }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -226,7 +237,8 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::removeAllActions() {
     if (!impl_) return;
     std::vector<Node*> targets;
-    for (const auto& e : impl_->order) if (!e->removed) targets.push_back(e->target.get());
+    for (const auto& e : impl_->order)
+        if (!e->removed) targets.push_back(e->target.get());
     for (Node* t : targets) removeAllActionsFromTarget(t);
     if (!impl_->updating) impl_->compact();
 }
@@ -236,7 +248,8 @@ size_t ActionManager::totalRunning() const {
     size_t n = 0;
     for (const auto& e : impl_->order) {
         if (e->removed) continue;
-        for (const auto& a : e->actions) if (a) ++n;
+        for (const auto& a : e->actions)
+            if (a) ++n;
     }
     return n;
 }

@@ -18,8 +18,12 @@ T* autoreleased(T* p) {
 }
 
 // t >= 1 gives b itself, so an action's last update lands exactly on its target value.
-float lerp(float a, float b, float t) { return t >= 1.f ? b : a + (b - a) * t; }
-Vec2 lerp(Vec2 a, Vec2 b, float t) { return t >= 1.f ? b : Vec2(lerp(a.x, b.x, t), lerp(a.y, b.y, t)); }
+float lerp(float a, float b, float t) {
+    return t >= 1.f ? b : a + (b - a) * t;
+}
+Vec2 lerp(Vec2 a, Vec2 b, float t) {
+    return t >= 1.f ? b : Vec2(lerp(a.x, b.x, t), lerp(a.y, b.y, t));
+}
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     if (t >= 1.f) return b;
     const float v = float(a) + (float(b) - float(a)) * t;
@@ -41,7 +45,9 @@ constexpr int kMaxRestartsPerStep = 10000;
 
 // ---- movement ---------------------------------------------------------------------------------
 
-MoveTo* MoveTo::create(float duration, Vec2 to) { return autoreleased(new MoveTo(duration, to)); }
+MoveTo* MoveTo::create(float duration, Vec2 to) {
+    return autoreleased(new MoveTo(duration, to));
+}
 void MoveTo::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     if (t) from_ = t->getPosition();
@@ -50,7 +56,9 @@ void MoveTo::update(float t) {
     if (target_) target_->setPosition(lerp(from_, to_, t));
 }
 
-MoveBy* MoveBy::create(float duration, Vec2 delta) { return autoreleased(new MoveBy(duration, delta)); }
+MoveBy* MoveBy::create(float duration, Vec2 delta) {
+    return autoreleased(new MoveBy(duration, delta));
+}
 void MoveBy::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     if (!t) return;
@@ -97,7 +105,9 @@ void JumpTo::startWithTarget(Node* t) {
 
 // ---- scale, fade, blink, rotate, tint -----------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return autoreleased(new ScaleTo(duration, sx, sy)); }
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
+    return autoreleased(new ScaleTo(duration, sx, sy));
+}
 void ScaleTo::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     if (!t) return;
@@ -110,14 +120,18 @@ void ScaleTo::update(float t) {
     target_->setScaleY(lerp(fromY_, toY_, t));
 }
 
-ScaleBy* ScaleBy::create(float duration, float sx, float sy) { return autoreleased(new ScaleBy(duration, sx, sy)); }
+ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
+    return autoreleased(new ScaleBy(duration, sx, sy));
+}
 void ScaleBy::startWithTarget(Node* t) {
     ScaleTo::startWithTarget(t);
     toX_ = fromX_ * byX_;
     toY_ = fromY_ * byY_;
 }
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return autoreleased(new FadeTo(duration, opacity)); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return autoreleased(new FadeTo(duration, opacity));
+}
 void FadeTo::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     if (t) from_ = t->getOpacity();
@@ -125,10 +139,16 @@ void FadeTo::startWithTarget(Node* t) {
 void FadeTo::update(float t) {
     if (target_) target_->setOpacity(lerpByte(from_, to_, t));
 }
-FadeIn* FadeIn::create(float duration) { return autoreleased(new FadeIn(duration)); }
-FadeOut* FadeOut::create(float duration) { return autoreleased(new FadeOut(duration)); }
+FadeIn* FadeIn::create(float duration) {
+    return autoreleased(new FadeIn(duration));
+}
+FadeOut* FadeOut::create(float duration) {
+    return autoreleased(new FadeOut(duration));
+}
 
-Blink* Blink::create(float duration, int blinks) { return autoreleased(new Blink(duration, blinks)); }
+Blink* Blink::create(float duration, int blinks) {
+    return autoreleased(new Blink(duration, blinks));
+}
 void Blink::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     if (t) originalVisible_ = t->isVisible();
@@ -149,7 +169,9 @@ void Blink::stop() {
     FiniteTimeAction::stop();
 }
 
-RotateTo* RotateTo::create(float duration, float degrees) { return autoreleased(new RotateTo(duration, degrees)); }
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return autoreleased(new RotateTo(duration, degrees));
+}
 void RotateTo::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     if (!t) return;
@@ -162,7 +184,9 @@ void RotateTo::update(float t) {
     if (target_) target_->setRotation(t >= 1.f ? to_ : from_ + diff_ * t);
 }
 
-RotateBy* RotateBy::create(float duration, float degrees) { return autoreleased(new RotateBy(duration, degrees)); }
+RotateBy* RotateBy::create(float duration, float degrees) {
+    return autoreleased(new RotateBy(duration, degrees));
+}
 void RotateBy::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     if (t) from_ = t->getRotation();
@@ -180,7 +204,8 @@ void TintTo::startWithTarget(Node* t) {
 }
 void TintTo::update(float t) {
     if (!target_) return;
-    target_->setColor(Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
+    target_->setColor(
+        Color3B(lerpByte(from_.r, to_.r, t), lerpByte(from_.g, to_.g, t), lerpByte(from_.b, to_.b, t)));
 }
 
 // ---- spline path ------------------------------------------------------------------------------
@@ -198,7 +223,9 @@ Vec2 catmullRomPoint(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float u) {
 CatmullRomTo* CatmullRomTo::create(float duration, std::vector<Vec2> points) {
     return autoreleased(new CatmullRomTo(duration, std::move(points)));
 }
-void CatmullRomTo::startWithTarget(Node* t) { FiniteTimeAction::startWithTarget(t); }
+void CatmullRomTo::startWithTarget(Node* t) {
+    FiniteTimeAction::startWithTarget(t);
+}
 void CatmullRomTo::update(float t) {
     if (!target_ || points_.empty()) return;
     const size_t n = points_.size();
@@ -218,9 +245,13 @@ void CatmullRomTo::update(float t) {
 
 // ---- instant actions --------------------------------------------------------------------------
 
-DelayTime* DelayTime::create(float duration) { return autoreleased(new DelayTime(duration)); }
+DelayTime* DelayTime::create(float duration) {
+    return autoreleased(new DelayTime(duration));
+}
 
-CallFunc* CallFunc::create(std::function<void()> fn) { return autoreleased(new CallFunc(std::move(fn))); }
+CallFunc* CallFunc::create(std::function<void()> fn) {
+    return autoreleased(new CallFunc(std::move(fn)));
+}
 void CallFunc::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     called_ = false;
@@ -231,7 +262,9 @@ void CallFunc::update(float t) {
     if (fn_) fn_();
 }
 
-CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) { return autoreleased(new CallFuncN(std::move(fn))); }
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
+    return autoreleased(new CallFuncN(std::move(fn)));
+}
 void CallFuncN::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
     called_ = false;
@@ -242,19 +275,27 @@ void CallFuncN::update(float t) {
     if (fn_) fn_(target_);
 }
 
-Show* Show::create() { return autoreleased(new Show()); }
+Show* Show::create() {
+    return autoreleased(new Show());
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
-Hide* Hide::create() { return autoreleased(new Hide()); }
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf()); }
+RemoveSelf* RemoveSelf::create() {
+    return autoreleased(new RemoveSelf());
+}
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParent(true);
 }
-Place* Place::create(Vec2 p) { return autoreleased(new Place(p)); }
+Place* Place::create(Vec2 p) {
+    return autoreleased(new Place(p));
+}
 void Place::update(float) {
     if (target_) target_->setPosition(pos_);
 }
@@ -263,7 +304,8 @@ void Place::update(float) {
 
 namespace {
 
-std::vector<RefPtr<FiniteTimeAction>> keepAll(const std::vector<FiniteTimeAction*>& actions, float* total, bool sum) {
+std::vector<RefPtr<FiniteTimeAction>> keepAll(const std::vector<FiniteTimeAction*>& actions, float* total,
+                                              bool sum) {
     std::vector<RefPtr<FiniteTimeAction>> kept;
     *total = 0.f;
     for (FiniteTimeAction* a : actions) {
@@ -315,9 +357,12 @@ void Sequence::stop() {
     FiniteTimeAction::stop();
 }
 
-bool Sequence::isDone() const { return done_; }
+bool Sequence::isDone() const {
+    return done_;
+}
 
-Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> a, float total) : FiniteTimeAction(total), actions_(std::move(a)) {}
+Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> a, float total)
+    : FiniteTimeAction(total), actions_(std::move(a)) {}
 Spawn::~Spawn() = default;
 
 Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) {
@@ -356,11 +401,14 @@ void Spawn::step(float dt) {
 }
 
 void Spawn::stop() {
-    for (auto& a : actions_) if (a->isStarted()) a->stop();
+    for (auto& a : actions_)
+        if (a->isStarted()) a->stop();
     FiniteTimeAction::stop();
 }
 
-bool Spawn::isDone() const { return done_; }
+bool Spawn::isDone() const {
+    return done_;
+}
 
 Repeat::Repeat(FiniteTimeAction* a, unsigned times)
     : FiniteTimeAction(a->getDuration() * float(times)), inner_(a), times_(times) {}
@@ -401,7 +449,9 @@ void Repeat::stop() {
     FiniteTimeAction::stop();
 }
 
-bool Repeat::isDone() const { return done_; }
+bool Repeat::isDone() const {
+    return done_;
+}
 
 RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) {}
 RepeatForever::~RepeatForever() = default;

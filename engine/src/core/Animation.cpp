@@ -10,7 +10,8 @@ Animation* Animation::create() {
     return a;
 }
 
-Animation* Animation::createWithFiles(const std::vector<std::string>& paths, float delayPerUnit, unsigned loops) {
+Animation* Animation::createWithFiles(const std::vector<std::string>& paths, float delayPerUnit,
+                                      unsigned loops) {
     Animation* a = create();
     for (const std::string& p : paths) a->addSpriteFrameWithFile(p);
     a->setDelayPerUnit(delayPerUnit < 0.f ? 0.f : delayPerUnit);

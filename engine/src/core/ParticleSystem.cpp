@@ -30,7 +30,9 @@ float num(const ValueMap& m, const char* key, float fallback = 0.f) {
     return std::isfinite(v) ? v : fallback;
 }
 
-float vary(float base, float variance) { return base + variance * Random::nextMinus1To1(); }
+float vary(float base, float variance) {
+    return base + variance * Random::nextMinus1To1();
+}
 
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -60,7 +62,9 @@ struct ParticleSystem::Config {
 };
 
 ParticleSystem::ParticleSystem() = default;
-ParticleSystem::~ParticleSystem() { delete config_; }
+ParticleSystem::~ParticleSystem() {
+    delete config_;
+}
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* p = new ParticleSystem();
@@ -75,7 +79,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
     if (!Node::init()) return false;
     FileUtils* fu = FileUtils::getInstance();
-    const std::string full = plistFile.empty() || plistFile[0] == '/' ? plistFile : fu->fullPathForFilename(plistFile);
+    const std::string full =
+        plistFile.empty() || plistFile[0] == '/' ? plistFile : fu->fullPathForFilename(plistFile);
     if (full.empty()) return false;
     const auto text = fu->getStringFromFile(full, kMaxFileBytes);
     if (!text) return false;
@@ -154,8 +159,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     return true;
 }
 
-float ParticleSystem::getEmissionRate() const { return config_ ? config_->emissionRate : 0.f; }
-bool ParticleSystem::isAdditive() const { return config_ && config_->blendDst == kGlOne; }
+float ParticleSystem::getEmissionRate() const {
+    return config_ ? config_->emissionRate : 0.f;
+}
+bool ParticleSystem::isAdditive() const {
+    return config_ && config_->blendDst == kGlOne;
+}
 
 void ParticleSystem::stopSystem() {
     active_ = false;
@@ -180,7 +189,8 @@ void ParticleSystem::emitOne() {
     p.life = std::max(0.f, vary(c.life, c.lifeVar));
     const Vec2 source = getPosition();
     p.start = source;
-    p.pos = Vec2(source.x + c.posVar.x * Random::nextMinus1To1(), source.y + c.posVar.y * Random::nextMinus1To1());
+    p.pos = Vec2(source.x + c.posVar.x * Random::nextMinus1To1(),
+                 source.y + c.posVar.y * Random::nextMinus1To1());
     const float life = std::max(p.life, 1e-6f);
 
     for (int i = 0; i < 4; ++i) {
@@ -289,10 +299,12 @@ void ParticleSystem::draw(DrawContext& ctx, const Affine& nodeToWorld) {
             const Vec2 w = toWorld.apply(Vec2(p.pos.x + x * cs - y * sn, p.pos.y + x * sn + y * cs));
             return Vertex{w.x, w.y, u, v, col};
         };
-        const Vertex bl = corner(-h, -h, 0, 1), br = corner(h, -h, 1, 1), tr = corner(h, h, 1, 0), tl = corner(-h, h, 0, 0);
+        const Vertex bl = corner(-h, -h, 0, 1), br = corner(h, -h, 1, 1), tr = corner(h, h, 1, 0),
+                     tl = corner(-h, h, 0, 0);
         for (const Vertex& v : {bl, br, tr, bl, tr, tl}) verts.push_back(v);
     }
-    ctx.drawTriangles(texture_.get(), verts.data(), verts.size(), isAdditive() ? BlendMode::ADDITIVE : BlendMode::ALPHA);
+    ctx.drawTriangles(texture_.get(), verts.data(), verts.size(),
+                      isAdditive() ? BlendMode::ADDITIVE : BlendMode::ALPHA);
 }
 
 }  // namespace eng

@@ -12,7 +12,9 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-Vec2 clamp01(Vec2 v) { return Vec2(std::clamp(v.x, 0.f, 1.f), std::clamp(v.y, 0.f, 1.f)); }
+Vec2 clamp01(Vec2 v) {
+    return Vec2(std::clamp(v.x, 0.f, 1.f), std::clamp(v.y, 0.f, 1.f));
+}
 
 // Angle of `p` around `c`, measured from straight up, clockwise (or counter-clockwise), 0..2pi.
 float sweepAngle(Vec2 c, Vec2 p, bool counterClockwise) {
@@ -58,16 +60,24 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
 
 ProgressTimer::~ProgressTimer() = default;
 
-void ProgressTimer::setType(Type t) { type_ = t; }
+void ProgressTimer::setType(Type t) {
+    type_ = t;
+}
 
 void ProgressTimer::setPercentage(float p) {
     if (std::isnan(p)) p = 0.f;
     percentage_ = std::clamp(p, 0.f, 100.f);
 }
 
-void ProgressTimer::setReverseDirection(bool r) { reverse_ = r; }
-void ProgressTimer::setMidpoint(Vec2 m) { midpoint_ = clamp01(m); }
-void ProgressTimer::setBarChangeRate(Vec2 r) { barChangeRate_ = clamp01(r); }
+void ProgressTimer::setReverseDirection(bool r) {
+    reverse_ = r;
+}
+void ProgressTimer::setMidpoint(Vec2 m) {
+    midpoint_ = clamp01(m);
+}
+void ProgressTimer::setBarChangeRate(Vec2 r) {
+    barChangeRate_ = clamp01(r);
+}
 
 std::vector<Vertex> ProgressTimer::buildTriangles(const Affine& nodeToWorld) const {
     std::vector<Vertex> out;
@@ -91,7 +101,8 @@ std::vector<Vertex> ProgressTimer::buildTriangles(const Affine& nodeToWorld) con
     // Normalised point of the sprite (0..1, bottom-left origin) to a vertex.
     auto vertex = [&](Vec2 n) {
         const Vec2 w = nodeToWorld.apply(Vec2(n.x * cs.width, n.y * cs.height));
-        return Vertex{w.x, w.y, uv.origin.x + n.x * uv.size.width, uv.origin.y + (1.f - n.y) * uv.size.height, color};
+        return Vertex{w.x, w.y, uv.origin.x + n.x * uv.size.width, uv.origin.y + (1.f - n.y) * uv.size.height,
+                      color};
     };
     auto quad = [&](Vec2 lo, Vec2 hi) {
         const Vec2 c[4] = {lo, Vec2(hi.x, lo.y), hi, Vec2(lo.x, hi.y)};

@@ -115,9 +115,8 @@ TEST_F(ActionManagerTest, CallbackThatRemovesItsOwnNodeWithCleanup) {
     auto* popup = Probe::create(&destroyed);
     scene->addChild(popup);
     popup->runAction(eng::RepeatForever::create(eng::RotateBy::create(0.2f, 30)));
-    popup->runAction(eng::Sequence::create(eng::FadeOut::create(0.1f), eng::CallFunc::create([popup] {
-                                               popup->removeFromParent(true);
-                                           }),
+    popup->runAction(eng::Sequence::create(eng::FadeOut::create(0.1f),
+                                           eng::CallFunc::create([popup] { popup->removeFromParent(true); }),
                                            eng::MoveBy::create(1.f, Vec2(5, 5))));
     node->runAction(eng::MoveBy::create(0.5f, Vec2(100, 0)));
     frames(framesFor(0.1f));
@@ -155,7 +154,8 @@ TEST_F(ActionManagerTest, CallbackThatReplacesTheScene) {
 TEST_F(ActionManagerTest, ActionsAddedDuringAStepStartInTheNextFrame) {
     eng::Node* other = eng::Node::create();
     scene->addChild(other);
-    node->runAction(eng::CallFunc::create([other] { other->runAction(eng::MoveBy::create(1.f, Vec2(60, 0))); }));
+    node->runAction(
+        eng::CallFunc::create([other] { other->runAction(eng::MoveBy::create(1.f, Vec2(60, 0))); }));
     frames(1);
     EXPECT_EQ(other->getPositionX(), 0.f);
     EXPECT_EQ(other->getNumberOfRunningActions(), 1u);
@@ -170,7 +170,9 @@ TEST_F(ActionManagerTest, CallbackRestartingItsOwnNodesActions) {
     next = [&] {
         ++rounds;
         node->stopAllActions();
-        if (rounds < 3) node->runAction(eng::Sequence::create(eng::DelayTime::create(0.05f), eng::CallFunc::create(next)));
+        if (rounds < 3)
+            node->runAction(
+                eng::Sequence::create(eng::DelayTime::create(0.05f), eng::CallFunc::create(next)));
     };
     node->runAction(eng::Sequence::create(eng::DelayTime::create(0.05f), eng::CallFunc::create(next)));
     node->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.f, 10)));
@@ -201,6 +203,29 @@ TEST_F(ActionManagerTest, NodeNotInAScenePausesItsActions) {
     frames(framesFor(0.1f));
     EXPECT_TRUE(move->isDone());
     EXPECT_EQ(loose->getPositionX(), 10.f);
+}
+
+}  // namespace
+}  // namespace actions_test
+
+namespace actions_test {
+namespace {
+
+TEST_F(ActionManagerTest, AnActionRunsOnOneTargetAtATime) {
+    eng::Node* other = eng::Node::create();
+    scene->addChild(other);
+    auto* move = eng::MoveBy::create(0.5f, Vec2(100, 0));
+    node->runAction(move);
+    frames(3);
+    other->runAction(move);  // moves over, restarting from the new target's state
+    node->runAction(move);   // and back again: running twice on one target is ignored
+    node->runAction(move);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    const float x = node->getPositionX();
+    frames(framesFor(0.5f));
+    EXPECT_EQ(node->getPositionX(), x + 100.f);
+    EXPECT_EQ(other->getPositionX(), 0.f);
 }
 
 }  // namespace

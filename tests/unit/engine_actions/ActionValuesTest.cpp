@@ -16,18 +16,32 @@ struct ValueCase {
     std::function<eng::FiniteTimeAction*()> make;
     std::function<Values(eng::Node*)> read;
     std::function<Values(float t)> expected;  // the value at time parameter t in [0, 1]
-    float tolerance;                         // for the part-way values (rounded bytes)
+    float tolerance;                          // for the part-way values (rounded bytes)
     std::function<void(eng::Node*)> prepare = nullptr;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-Values position(eng::Node* n) { return {n->getPositionX(), n->getPositionY()}; }
-Values scale(eng::Node* n) { return {n->getScaleX(), n->getScaleY()}; }
-Values opacity(eng::Node* n) { return {float(n->getOpacity())}; }
-Values rotation(eng::Node* n) { return {n->getRotation()}; }
-Values color(eng::Node* n) { return {float(n->getColor().r), float(n->getColor().g), float(n->getColor().b)}; }
-Values visible(eng::Node* n) { return {n->isVisible() ? 1.f : 0.f}; }
+Values position(eng::Node* n) {
+    return {n->getPositionX(), n->getPositionY()};
+}
+Values scale(eng::Node* n) {
+    return {n->getScaleX(), n->getScaleY()};
+}
+Values opacity(eng::Node* n) {
+    return {float(n->getOpacity())};
+}
+Values rotation(eng::Node* n) {
+    return {n->getRotation()};
+}
+Values color(eng::Node* n) {
+    return {float(n->getColor().r), float(n->getColor().g), float(n->getColor().b)};
+}
+Values visible(eng::Node* n) {
+    return {n->isVisible() ? 1.f : 0.f};
+}
 
 float hop(float t, int jumps, float height) {
     const float phase = std::fmod(t * float(jumps), 1.f);
@@ -37,35 +51,64 @@ float hop(float t, int jumps, float height) {
 // The fixture node starts at (10, 20), scale 1.5, opacity 105, rotation 0, white, visible.
 const ValueCase kCases[] = {
     {"MoveTo", [] { return eng::MoveTo::create(1.f, Vec2(110.3f, -80.7f)); }, position,
-     [](float t) { return t >= 1 ? Values{110.3f, -80.7f} : Values{10 + 100.3f * t, 20 - 100.7f * t}; }, 1e-3f},
+     [](float t) {
+         return t >= 1 ? Values{110.3f, -80.7f} : Values{10 + 100.3f * t, 20 - 100.7f * t};
+     },
+     1e-3f},
     {"MoveBy", [] { return eng::MoveBy::create(1.f, Vec2(30.1f, 40.7f)); }, position,
-     [](float t) { return Values{10 + 30.1f * t, 20 + 40.7f * t}; }, 1e-3f},
+     [](float t) {
+         return Values{10 + 30.1f * t, 20 + 40.7f * t};
+     },
+     1e-3f},
     {"JumpBy", [] { return eng::JumpBy::create(1.f, Vec2(100, 0), 50, 2); }, position,
-     [](float t) { return Values{10 + 100 * t, 20 + hop(t, 2, 50)}; }, 1e-3f},
+     [](float t) {
+         return Values{10 + 100 * t, 20 + hop(t, 2, 50)};
+     },
+     1e-3f},
     {"JumpTo", [] { return eng::JumpTo::create(1.f, Vec2(0.3f, 0.7f), 30, 1); }, position,
-     [](float t) { return t >= 1 ? Values{0.3f, 0.7f} : Values{10 - 9.7f * t, 20 - 19.3f * t + hop(t, 1, 30)}; }, 1e-3f},
+     [](float t) {
+         return t >= 1 ? Values{0.3f, 0.7f} : Values{10 - 9.7f * t, 20 - 19.3f * t + hop(t, 1, 30)};
+     },
+     1e-3f},
     {"ScaleTo", [] { return eng::ScaleTo::create(1.f, 2.f, 3.3f); }, scale,
-     [](float t) { return t >= 1 ? Values{2.f, 3.3f} : Values{1.5f + 0.5f * t, 1.5f + 1.8f * t}; }, 1e-4f},
+     [](float t) {
+         return t >= 1 ? Values{2.f, 3.3f} : Values{1.5f + 0.5f * t, 1.5f + 1.8f * t};
+     },
+     1e-4f},
     {"ScaleBy multiplies the start scale", [] { return eng::ScaleBy::create(1.f, 2.f, 0.5f); }, scale,
-     [](float t) { return t >= 1 ? Values{3.f, 0.75f} : Values{1.5f + 1.5f * t, 1.5f - 0.75f * t}; }, 1e-4f},
+     [](float t) {
+         return t >= 1 ? Values{3.f, 0.75f} : Values{1.5f + 1.5f * t, 1.5f - 0.75f * t};
+     },
+     1e-4f},
     {"FadeTo", [] { return eng::FadeTo::create(1.f, 5); }, opacity,
      [](float t) { return Values{105 - 100 * t}; }, 0.51f},
-    {"FadeIn", [] { return eng::FadeIn::create(1.f); }, opacity, [](float t) { return Values{105 + 150 * t}; }, 0.51f},
-    {"FadeOut", [] { return eng::FadeOut::create(1.f); }, opacity, [](float t) { return Values{105 - 105 * t}; }, 0.51f},
-    {"RotateTo", [] { return eng::RotateTo::create(1.f, 90.f); }, rotation, [](float t) { return Values{90 * t}; }, 1e-3f},
+    {"FadeIn", [] { return eng::FadeIn::create(1.f); }, opacity,
+     [](float t) { return Values{105 + 150 * t}; }, 0.51f},
+    {"FadeOut", [] { return eng::FadeOut::create(1.f); }, opacity,
+     [](float t) { return Values{105 - 105 * t}; }, 0.51f},
+    {"RotateTo", [] { return eng::RotateTo::create(1.f, 90.f); }, rotation,
+     [](float t) { return Values{90 * t}; }, 1e-3f},
     {"RotateTo the short way round", [] { return eng::RotateTo::create(1.f, 270.f); }, rotation,
      [](float t) { return t >= 1 ? Values{270.f} : Values{-90 * t}; }, 1e-3f},
     {"RotateTo across 360", [] { return eng::RotateTo::create(1.f, 10.f); }, rotation,
      [](float t) { return t >= 1 ? Values{10.f} : Values{350 + 20 * t}; }, 1e-3f,
      [](eng::Node* n) { n->setRotation(350.f); }},
-    {"RotateBy", [] { return eng::RotateBy::create(1.f, 720.f); }, rotation, [](float t) { return Values{720 * t}; }, 1e-3f},
+    {"RotateBy", [] { return eng::RotateBy::create(1.f, 720.f); }, rotation,
+     [](float t) { return Values{720 * t}; }, 1e-3f},
     {"TintTo", [] { return eng::TintTo::create(1.f, 0, 100, 255); }, color,
-     [](float t) { return Values{255 - 255 * t, 255 - 155 * t, 255}; }, 0.51f},
+     [](float t) {
+         return Values{255 - 255 * t, 255 - 155 * t, 255};
+     },
+     0.51f},
     {"Place", [] { return eng::Place::create(Vec2(-3, 4)); }, position,
-     [](float t) { return t > 0 ? Values{-3, 4} : Values{10, 20}; }, 0},
-    {"Hide", [] { return eng::Hide::create(); }, visible, [](float t) { return Values{t > 0 ? 0.f : 1.f}; }, 0},
-    {"Show", [] { return eng::Show::create(); }, visible, [](float t) { return Values{t > 0 ? 1.f : 0.f}; }, 0,
-     [](eng::Node* n) { n->setVisible(false); }},
+     [](float t) {
+         return t > 0 ? Values{-3, 4} : Values{10, 20};
+     },
+     0},
+    {"Hide", [] { return eng::Hide::create(); }, visible, [](float t) { return Values{t > 0 ? 0.f : 1.f}; },
+     0},
+    {"Show", [] { return eng::Show::create(); }, visible, [](float t) { return Values{t > 0 ? 1.f : 0.f}; },
+     0, [](eng::Node* n) { n->setVisible(false); }},
 };
 
 class ActionValues : public ActionFixture, public ::testing::WithParamInterface<ValueCase> {};

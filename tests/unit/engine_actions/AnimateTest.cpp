@@ -12,7 +12,8 @@ protected:
         ActionFixture::SetUp();
         // Pictures told apart by their widths 1, 2, 3 and the original's 9.
         for (int w : {1, 2, 3, 9}) {
-            pictures.emplace_back(eng::Texture::createFromRGBA(w, 4, std::vector<uint8_t>(size_t(w) * 16, 255)));
+            pictures.emplace_back(
+                eng::Texture::createFromRGBA(w, 4, std::vector<uint8_t>(size_t(w) * 16, 255)));
         }
         sprite = eng::Sprite::createWithTexture(pictures[3].get());
         scene->addChild(sprite);
@@ -95,7 +96,8 @@ TEST_F(AnimateTest, LoopsAndRepeatForever) {
 TEST_F(AnimateTest, FramesFromFiles) {
     writePicture("a.png");
     writePicture("b.png");
-    auto* animation = eng::Animation::createWithFiles({writableDir + "a.png", writableDir + "missing.png", writableDir + "b.png"}, 0.1f);
+    auto* animation = eng::Animation::createWithFiles(
+        {writableDir + "a.png", writableDir + "missing.png", writableDir + "b.png"}, 0.1f);
     ASSERT_EQ(animation->getFrames().size(), 2u) << "a picture that cannot be loaded is left out";
     EXPECT_EQ(animation->getFrames()[1].rect, eng::Rect(0, 0, 2, 2));
     EXPECT_FLOAT_EQ(animation->getDuration(), 0.2f);

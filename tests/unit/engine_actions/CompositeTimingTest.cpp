@@ -28,7 +28,8 @@ protected:
 
 TEST_F(CompositeTiming, SequenceCallbackRunsInTheFrameItsPredecessorEnds) {
     std::vector<int> calls;
-    node->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), recordFrame(&calls), recordFrame(&calls)));
+    node->runAction(
+        eng::Sequence::create(eng::DelayTime::create(0.5f), recordFrame(&calls), recordFrame(&calls)));
     runUntil([&] { return !calls.empty(); });
     ASSERT_EQ(calls.size(), 2u) << "instant steps after the delay run in the same frame";
     EXPECT_EQ(calls[0], framesFor(0.5f));
@@ -38,7 +39,8 @@ TEST_F(CompositeTiming, SequenceCallbackRunsInTheFrameItsPredecessorEnds) {
 
 TEST_F(CompositeTiming, LeftoverTimeCarriesIntoTheNextStep) {
     // The first move needs 0.09 s: it ends 6 frames in (0.1001 s), 0.0101 s into the second move.
-    node->runAction(eng::Sequence::create(eng::MoveBy::create(0.09f, Vec2(100, 0)), eng::MoveBy::create(1.f, Vec2(0, 100))));
+    node->runAction(eng::Sequence::create(eng::MoveBy::create(0.09f, Vec2(100, 0)),
+                                          eng::MoveBy::create(1.f, Vec2(0, 100))));
     frames(6);
     float elapsed = 0;
     for (int i = 0; i < 6; ++i) elapsed += dt();
@@ -63,7 +65,8 @@ TEST_F(CompositeTiming, LongChainsDoNotDriftByAFramePerStep) {
 TEST_F(CompositeTiming, SpawnRunsTogetherAndEndsWithTheLongest) {
     std::vector<int> calls;
     node->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::MoveBy::create(0.5f, Vec2(100, 0)), eng::ScaleTo::create(1.f, 2.f)), recordFrame(&calls)));
+        eng::Spawn::create(eng::MoveBy::create(0.5f, Vec2(100, 0)), eng::ScaleTo::create(1.f, 2.f)),
+        recordFrame(&calls)));
     frames(framesFor(0.5f));
     frame = framesFor(0.5f);
     EXPECT_EQ(node->getPositionX(), 110.f);
@@ -76,7 +79,8 @@ TEST_F(CompositeTiming, SpawnRunsTogetherAndEndsWithTheLongest) {
 
 TEST_F(CompositeTiming, RepeatRestartsTheInnerActionNTimes) {
     std::vector<int> calls;
-    node->runAction(eng::Sequence::create(eng::Repeat::create(eng::MoveBy::create(0.25f, Vec2(10, 0)), 4), recordFrame(&calls)));
+    node->runAction(eng::Sequence::create(eng::Repeat::create(eng::MoveBy::create(0.25f, Vec2(10, 0)), 4),
+                                          recordFrame(&calls)));
     frames(framesFor(0.25f));
     frame = framesFor(0.25f);
     EXPECT_NEAR(node->getPositionX(), 20.f, 0.1f) << "first round done, second just begun";
@@ -93,8 +97,8 @@ TEST_F(CompositeTiming, RepeatRestartsTheInnerActionNTimes) {
 
 TEST_F(CompositeTiming, RepeatForeverUntilStopped) {
     int count = 0;
-    eng::RefPtr<eng::Action> forever(node->runAction(
-        eng::RepeatForever::create(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([&] { ++count; })))));
+    eng::RefPtr<eng::Action> forever(node->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::DelayTime::create(0.1f), eng::CallFunc::create([&] { ++count; })))));
     frames(60);
     float elapsed = 0;
     for (int i = 0; i < 60; ++i) elapsed += dt();
@@ -173,7 +177,8 @@ TEST_F(CompositeTiming, CatmullRomPassesThroughThePointsAndEndsOnTheLast) {
 }
 
 TEST_F(CompositeTiming, EaseExponentialInFollowsItsCurve) {
-    eng::RefPtr<eng::EaseExponentialIn> ease(eng::EaseExponentialIn::create(eng::MoveBy::create(1.f, Vec2(1024, 0))));
+    eng::RefPtr<eng::EaseExponentialIn> ease(
+        eng::EaseExponentialIn::create(eng::MoveBy::create(1.f, Vec2(1024, 0))));
     EXPECT_EQ(ease->getDuration(), 1.f);
     node->runAction(ease.get());
     int done = 0;

@@ -21,19 +21,32 @@ protected:
     /// A small gravity emitter: 20 particles, 0.5 s lives, 1 s of emission, upwards with spread.
     static ValueMap effect() {
         return ValueMap{
-            {"maxParticles", Value(20)},           {"duration", Value(1.0)},
-            {"particleLifespan", Value(0.5)},      {"particleLifespanVariance", Value(0.1)},
-            {"angle", Value(90.0)},                {"angleVariance", Value(30.0)},
-            {"speed", Value(100.0)},               {"speedVariance", Value(20.0)},
-            {"gravityx", Value(0.0)},              {"gravityy", Value(-50.0)},
-            {"startParticleSize", Value(16.0)},    {"finishParticleSize", Value(4.0)},
-            {"startColorRed", Value(1.0)},         {"startColorGreen", Value(0.5)},
-            {"startColorBlue", Value(0.0)},        {"startColorAlpha", Value(1.0)},
-            {"finishColorAlpha", Value(0.0)},      {"startColorVarianceGreen", Value(0.2)},
-            {"emitterType", Value(0)},             {"sourcePositionVariancex", Value(5.0)},
-            {"sourcePositionVariancey", Value(0.0)}, {"textureFileName", Value("spark.png")},
-            {"blendFuncSource", Value(770)},       {"blendFuncDestination", Value(1)},
-            {"radialAcceleration", Value(0.0)},    {"tangentialAcceleration", Value(0.0)},
+            {"maxParticles", Value(20)},
+            {"duration", Value(1.0)},
+            {"particleLifespan", Value(0.5)},
+            {"particleLifespanVariance", Value(0.1)},
+            {"angle", Value(90.0)},
+            {"angleVariance", Value(30.0)},
+            {"speed", Value(100.0)},
+            {"speedVariance", Value(20.0)},
+            {"gravityx", Value(0.0)},
+            {"gravityy", Value(-50.0)},
+            {"startParticleSize", Value(16.0)},
+            {"finishParticleSize", Value(4.0)},
+            {"startColorRed", Value(1.0)},
+            {"startColorGreen", Value(0.5)},
+            {"startColorBlue", Value(0.0)},
+            {"startColorAlpha", Value(1.0)},
+            {"finishColorAlpha", Value(0.0)},
+            {"startColorVarianceGreen", Value(0.2)},
+            {"emitterType", Value(0)},
+            {"sourcePositionVariancex", Value(5.0)},
+            {"sourcePositionVariancey", Value(0.0)},
+            {"textureFileName", Value("spark.png")},
+            {"blendFuncSource", Value(770)},
+            {"blendFuncDestination", Value(1)},
+            {"radialAcceleration", Value(0.0)},
+            {"tangentialAcceleration", Value(0.0)},
         };
     }
     std::string writeEffect(const std::string& name, const ValueMap& m) const {
@@ -50,7 +63,8 @@ protected:
         scene->addChild(ps);
         for (int i = 0; i < n; ++i) {
             frames(1);
-            for (const auto& p : ps->getParticles()) trace.insert(trace.end(), {p.pos.x, p.pos.y, p.color[1], p.size});
+            for (const auto& p : ps->getParticles())
+                trace.insert(trace.end(), {p.pos.x, p.pos.y, p.color[1], p.size});
         }
         ps->removeFromParent();
         return trace;
@@ -121,7 +135,8 @@ TEST_F(ParticleSystemTest, SameSeedSameRunOtherSeedOtherRun) {
 }
 
 TEST_F(ParticleSystemTest, EmitsMovesAgesAndFinishes) {
-    eng::RefPtr<ParticleSystem> ps(ParticleSystem::create(writeEffect("fire.plist", effect())));  // outlives its removal
+    eng::RefPtr<ParticleSystem> ps(
+        ParticleSystem::create(writeEffect("fire.plist", effect())));  // outlives its removal
     ASSERT_NE(ps, nullptr);
     ps->setPosition(100, 200);
     ps->setAutoRemoveOnFinish(true);

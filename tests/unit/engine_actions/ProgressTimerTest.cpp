@@ -19,7 +19,8 @@ protected:
     void SetUp() override {
         ActionFixture::SetUp();
         // 100 x 50 picture: a radial sweep over a non-square area tests the corner logic.
-        texture = eng::RefPtr<eng::Texture>(eng::Texture::createFromRGBA(100, 50, std::vector<uint8_t>(100 * 50 * 4, 255), "bar"));
+        texture = eng::RefPtr<eng::Texture>(
+            eng::Texture::createFromRGBA(100, 50, std::vector<uint8_t>(100 * 50 * 4, 255), "bar"));
         timer = ProgressTimer::create(eng::Sprite::createWithTexture(texture.get()));
         ASSERT_NE(timer, nullptr);
         scene->addChild(timer);
@@ -28,7 +29,8 @@ protected:
     // Triangles in the timer's own space, normalised to its size (identity transform).
     std::vector<Vec2> normalisedCorners() const {
         std::vector<Vec2> out;
-        for (const Vertex& v : timer->buildTriangles(eng::Affine::identity())) out.push_back(Vec2(v.x / 100.f, v.y / 50.f));
+        for (const Vertex& v : timer->buildTriangles(eng::Affine::identity()))
+            out.push_back(Vec2(v.x / 100.f, v.y / 50.f));
         return out;
     }
     float coveredFraction() const {
@@ -48,7 +50,8 @@ protected:
 TEST_F(ProgressTimerTest, PercentageIsClampedToZeroToHundred) {
     const struct {
         float in, out;
-    } cases[] = {{-5, 0}, {0, 0}, {37.5f, 37.5f}, {100, 100}, {150, 100}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+    } cases[] = {{-5, 0},    {0, 0},     {37.5f, 37.5f},
+                 {100, 100}, {150, 100}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const auto& c : cases) {
         timer->setPercentage(c.in);
         EXPECT_EQ(timer->getPercentage(), c.out) << c.in;
@@ -64,10 +67,10 @@ TEST_F(ProgressTimerTest, BarRevealsFromTheMidpointAlongTheChangeRate) {
         float pct;
         float x0, y0, x1, y1;  // the revealed rectangle, normalised
     } cases[] = {
-        {{1, 0}, {0, 0}, 25, 0, 0, 0.25f, 1},        // left to right
-        {{1, 0}, {1, 0}, 25, 0.75f, 0, 1, 1},        // right to left
-        {{0, 1}, {0, 0}, 40, 0, 0, 1, 0.4f},         // bottom up (the picture transition)
-        {{0, 1}, {0, 1}, 40, 0, 0.6f, 1, 1},         // top down
+        {{1, 0}, {0, 0}, 25, 0, 0, 0.25f, 1},                    // left to right
+        {{1, 0}, {1, 0}, 25, 0.75f, 0, 1, 1},                    // right to left
+        {{0, 1}, {0, 0}, 40, 0, 0, 1, 0.4f},                     // bottom up (the picture transition)
+        {{0, 1}, {0, 1}, 40, 0, 0.6f, 1, 1},                     // top down
         {{1, 1}, {0.5f, 0.5f}, 50, 0.25f, 0.25f, 0.75f, 0.75f},  // both axes from the centre
         {{0, 1}, {0, 0}, 100, 0, 0, 1, 1},
     };
@@ -78,7 +81,8 @@ TEST_F(ProgressTimerTest, BarRevealsFromTheMidpointAlongTheChangeRate) {
         const auto p = normalisedCorners();
         ASSERT_EQ(p.size(), 6u) << c.pct;
         float x0 = 2, y0 = 2, x1 = -1, y1 = -1;
-        for (Vec2 v : p) x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        for (Vec2 v : p)
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
         EXPECT_NEAR(x0, c.x0, 1e-5f);
         EXPECT_NEAR(y0, c.y0, 1e-5f);
         EXPECT_NEAR(x1, c.x1, 1e-5f);
@@ -109,8 +113,8 @@ TEST_F(ProgressTimerTest, RadialSweepsClockwiseFromTwelveOClock) {
         Vec2 edge;
         float area;  // < 0: not checked
     } cases[] = {
-        {12.5f, false, {1, 1}, -1},  {25, false, {1, 0.5f}, 0.25f}, {50, false, {0.5f, 0}, 0.5f},
-        {75, false, {0, 0.5f}, 0.75f}, {25, true, {0, 0.5f}, 0.25f}, {62.5f, true, {1, 0}, -1},
+        {12.5f, false, {1, 1}, -1},    {25, false, {1, 0.5f}, 0.25f}, {50, false, {0.5f, 0}, 0.5f},
+        {75, false, {0, 0.5f}, 0.75f}, {25, true, {0, 0.5f}, 0.25f},  {62.5f, true, {1, 0}, -1},
     };
     for (const auto& c : cases) {
         timer->setReverseDirection(c.reverse);
