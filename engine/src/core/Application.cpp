@@ -31,6 +31,14 @@ Application::~Application() {
 
 Application* Application::getInstance() { return s_application; }
 
+int Application::run(unsigned long long maxFrames) {
+    initGLContextAttrs();
+    if (!applicationDidFinishLaunching()) return 1;
+    Director* d = Director::getInstance();
+    for (unsigned long long i = 0; i < maxFrames && !d->isEnded(); ++i) d->mainLoop();
+    return 0;
+}
+
 void platformLog(const char* tag, const char* text) {
     if (!tag) tag = "";
     if (!text) text = "";

@@ -12,6 +12,11 @@ public:
     Application& operator=(const Application&) = delete;
     static Application* getInstance();
 
+    /// Launches (initGLContextAttrs, then applicationDidFinishLaunching) and runs director frames
+    /// until the director ends or `maxFrames` have run. Pacing is the caller's or the device's: the
+    /// headless backend runs frames back to back. Returns 0, or 1 when launching failed.
+    int run(unsigned long long maxFrames = ~0ull);
+
     virtual void initGLContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;

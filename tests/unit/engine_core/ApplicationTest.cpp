@@ -1,0 +1,72 @@
+// The application entry and the engine's teardown.
+#include <random>
+
+#include "CoreFixtures.h"
+
+using namespace eng;
+
+namespace {
+
+class ApplicationTest : public support::EngineTest {};
+
+class CountingApp : public Application {
+public:
+    bool launchResult = true;
+    int launched = 0;
+    bool applicationDidFinishLaunching() override {
+        ++launched;
+        if (!launchResult) return false;
+        auto* scene = Scene::create();
+        // Ends the run after three frames.
+        scene->schedule([this](float) {
+            if (++frames == 3) Director::getInstance()->end();
+        }, 0.f, "count");
+        Director::getInstance()->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    int frames = 0;
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, RunLaunchesAndRunsFramesUntilTheDirectorEnds) {
+    {
+        CountingApp app;
+        EXPECT_EQ(Application::getInstance(), &app);
+        EXPECT_EQ(app.run(100), 0);
+        EXPECT_EQ(app.launched, 1);
+        EXPECT_EQ(app.frames, 3);
+        EXPECT_EQ(director()->getTotalFrames(), 3u);
+    }
+    EXPECT_EQ(Application::getInstance(), nullptr);
+    CountingApp failing;
+    failing.launchResult = false;
+    EXPECT_EQ(failing.run(100), 1);
+}
+
+TEST_F(ApplicationTest, PlatformLogWritesOneTaggedLine) {
+    testing::internal::CaptureStderr();
+    platformLog("main", "loaded");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "D/main: loaded\n");
+}
+
+TEST_F(ApplicationTest, ShutdownLeavesNothingBehindAndTheNextUseStartsFresh) {
+    const int before = fixture::Probe::alive();
+    director()->runWithScene(Scene::create());
+    runningScene()->addChild(fixture::Probe::create("p"));
+    runningScene()->schedule([](float) {}, 0.f, "t");
+    frames(2);
+    Random::seed(7);
+    Random::next();
+    shutdownEngine();
+    EXPECT_EQ(Director::peekInstance(), nullptr);
+    EXPECT_EQ(AutoreleasePool::pending(), 0u);
+    EXPECT_EQ(fixture::Probe::alive(), before);
+    // The random engine is back at the standard's default seed.
+    std::mt19937 reference(5489u);
+    EXPECT_EQ(Random::next(), int32_t(reference() >> 1));
+    EXPECT_EQ(director()->getTotalFrames(), 0u);
+    EXPECT_EQ(director()->getRunningScene(), nullptr);
+}
