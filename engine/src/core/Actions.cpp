@@ -544,13 +544,25 @@ EaseExponentialIn* EaseExponentialIn::create(FiniteTimeAction* inner) {
 
 void EaseExponentialIn::startWithTarget(Node* t) {
     FiniteTimeAction::startWithTarget(t);
+    innerTime_ = 0.f;
     if (t) inner_->startWithTarget(t);
 }
 
 void EaseExponentialIn::update(float t) {
-    if (!inner_->isStarted()) return;
+    if (!inner_->isStarted() || inner_->isDone()) return;
     const float eased = t <= 0.f ? 0.f : t >= 1.f ? 1.f : std::exp2(10.f * (t - 1.f));
-    inner_->update(eased);
+    // The inner action is stepped by the eased time, so sequences and repeats ease as a whole.
+    // At the end it gets more than it needs, which makes it finish exactly on its last update.
+    const float d = inner_->getDuration();
+    if (eased >= 1.f) {
+        inner_->step(d - innerTime_ + 1.f);
+        innerTime_ = d;
+        return;
+    }
+    const float to = eased * d;
+    if (to <= innerTime_) return;
+    inner_->step(to - innerTime_);
+    innerTime_ = to;
 }
 
 void EaseExponentialIn::stop() {

@@ -192,6 +192,22 @@ TEST_F(CompositeTiming, EaseExponentialInFollowsItsCurve) {
     frames(framesFor(1.f) - done);
     EXPECT_EQ(node->getPositionX(), 1034.f);
     EXPECT_TRUE(ease->isDone());
+
+    // A sequence eases as a whole: at 90 % of the time the eased time is 2^-1, the middle.
+    std::vector<int> calls;
+    node->setPosition(0, 0);
+    node->runAction(eng::EaseExponentialIn::create(
+        eng::Sequence::create(eng::MoveBy::create(0.5f, Vec2(100, 0)),
+                              eng::MoveBy::create(0.5f, Vec2(0, 100)), recordFrame(&calls))));
+    frames(54);  // 0.9009 s
+    EXPECT_NEAR(node->getPositionX(), 100.f * std::min(1.f, 2.f * std::exp2(10.f * (tAfter(54, 1.f) - 1.f))),
+                0.5f);
+    EXPECT_NEAR(node->getPositionY(),
+                100.f * std::max(0.f, 2.f * std::exp2(10.f * (tAfter(54, 1.f) - 1.f)) - 1.f), 0.5f);
+    EXPECT_TRUE(calls.empty());
+    frames(framesFor(1.f) - 54);
+    EXPECT_EQ(node->getPosition(), Vec2(100, 100));
+    EXPECT_EQ(calls.size(), 1u) << "the sequence's callback runs at the end";
 }
 
 TEST_F(CompositeTiming, ZeroDurationActionsCompleteInTheirFirstFrame) {

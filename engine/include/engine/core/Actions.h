@@ -315,8 +315,8 @@ protected:
     int lastFrame_ = -1;
 };
 
-/// Time curve: exponential ease in (2^(10(t-1)), exactly 0 at 0 and 1 at 1). The inner action
-/// must be one driven by update(t) (move, scale, fade, rotate, tint, jump, path, progress).
+/// Time curve: exponential ease in (2^(10(t-1)), exactly 0 at 0 and 1 at 1), for any inner
+/// action, composites included.
 class EaseExponentialIn : public FiniteTimeAction {
 public:
     static EaseExponentialIn* create(FiniteTimeAction* inner);
@@ -327,6 +327,7 @@ protected:
     explicit EaseExponentialIn(FiniteTimeAction* a);
     ~EaseExponentialIn() override;
     RefPtr<FiniteTimeAction> inner_;
+    float innerTime_ = 0.f;  // eased seconds handed to the inner action so far
 };
 
 /// Changes a ProgressTimer target's percentage from one value to another.
