@@ -34,7 +34,10 @@ void MatchFixture::TearDown() {
 void MatchFixture::startMatch(int mode) {
     const bool local = mode >= GameMode::Local2 && mode <= GameMode::Local4;
     state()->gameMode = local ? GameMode::LocalUnchosen : mode;
-    director()->runWithScene(TorvanelScene::scene());
+    if (runningScene())
+        director()->replaceScene(TorvanelScene::scene());
+    else
+        director()->runWithScene(TorvanelScene::scene());
     frames(1);
     if (!local) {
         advance(Hud::kRetryDelay);

@@ -1,0 +1,135 @@
+// Seeded matches under random input: taps anywhere at any time, buttons, repeated back keys and
+// pauses in the middle of moves and rides. The match never breaks, never shows two result screens
+// and, once the players let it, still plays to its end.
+#include <random>
+
+#include "menu/PlayerSelectLayer.h"
+#include "support/MatchFixture.h"
+
+namespace {
+
+using support::MatchFixture;
+
+class Robustness : public MatchFixture {
+protected:
+    /// Starts a match whose pieces stand near the goal, so that many random matches end.
+    void startNearGoal(int mode, std::mt19937& rng) {
+        startMatch(mode);
+        if (!untilWaiting(5.0)) return;
+        for (int i = 0; i < 7; ++i)
+            if (piece(i)) placePiece(i, 60 + int(rng() % 40));
+    }
+
+    /// What must hold after every input.
+    void checkInvariants() {
+        if (!board()) return;
+        ASSERT_LE(countTag(BoardTag::Result), 1u);
+        ASSERT_LE(countTag(BoardTag::PausePopup), 1u);
+        ASSERT_LE(countTag(BoardTag::PlayerDice), 1u);
+        if (board()->getChildByTag(BoardTag::Result)) {
+            ASSERT_EQ(phase(), TurnPhase::Over);
+        }
+        // A paused engine always has the popup that resumes it.
+        if (director()->isPaused()) {
+            ASSERT_NE(board()->getChildByTag(BoardTag::PausePopup), nullptr);
+        }
+        const int p = phase();
+        ASSERT_TRUE(p == TurnPhase::Built || p == TurnPhase::WaitThrow || p == TurnPhase::Thrown ||
+                    p == TurnPhase::Moving || p == TurnPhase::Over)
+            << p;
+        for (int i = 0; i < 7; ++i)
+            if (PlayerInfo* piece = this->piece(i)) {
+                ASSERT_GE(piece->cellIndex, 0);
+                ASSERT_LE(piece->cellIndex, 100);
+            }
+    }
+
+    /// Lets the match finish by itself: popups closed, every player on automatic play.
+    bool playOut() {
+        for (int guard = 0; guard < 50 && board(); ++guard) {
+            if (board()->getChildByTag(BoardTag::Result)) return true;
+            if (board()->getChildByTag(BoardTag::PausePopup)) {
+                tapButton(PauseId::Continue);
+                continue;
+            }
+            if (auto* select = findFirst<PlayerSelectLayer>()) {
+                tapButton(PlayerSelect::Play, select);
+                continue;
+            }
+            for (int i = 0; i < 7; ++i)
+                if (PlayerInfo* p = piece(i)) p->autoPlay = true;
+            if (phase() == TurnPhase::WaitThrow) tapDice();
+            until([this] { return !board() || board()->getChildByTag(BoardTag::Result); }, 120.0);
+        }
+        return board() && board()->getChildByTag(BoardTag::Result);
+    }
+};
+
+TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
+    const int modes[] = {GameMode::Local2, GameMode::Local3, GameMode::Local4, GameMode::Computer};
+    const int buttons[] = {HudId::AutoFirst,  HudId::AutoFirst + 1, HudId::AutoFirst + 2, HudId::AutoFirst + 3,
+                           PauseId::SoundOn,  PauseId::SoundOff,     PauseId::Retry,      PauseId::Continue,
+                           PauseId::Menu,     ResultId::Retry,       ResultId::Share,     PlayerSelect::Play,
+                           PlayerSelect::Four};
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        eng::Random::seed(seed);
+        startNearGoal(modes[seed % 4], rng);
+        for (int step = 0; step < 400; ++step) {
+            if (!board()) {
+                // Back on the main menu: the next match starts, as a player would start it.
+                frames(1);
+                startNearGoal(modes[rng() % 4], rng);
+                ASSERT_NE(board(), nullptr);
+            }
+            const unsigned pick = rng() % 100;
+            if (pick < 35) {
+                advance(double(rng() % 2000) / 1000.0);
+            } else if (pick < 60) {
+                tap(float(rng() % 480), float(rng() % 800));
+            } else if (pick < 72) {
+                tapDice();
+            } else if (pick < 78) {
+                keyBack();
+            } else if (pick < 83) {
+                tapPause();
+            } else if (eng::MenuItem* b = buttonWithId(buttons[rng() % std::size(buttons)])) {
+                // Menu ids 0 and 3 also lead out; keep most matches on the board.
+                if (b->isVisible() && (rng() % 4 == 0 || b->getUserValue() != PauseId::Menu)) tapNode(b);
+            }
+            if (!board()) continue;
+            checkInvariants();
+            if (HasFatalFailure()) return;
+        }
+        if (board() && findFirst<TorvanelScene>() == board()) {
+            EXPECT_TRUE(playOut()) << "the match still plays to its end";
+            checkInvariants();
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Robustness, PauseAndBackKeysDuringEveryPartOfATurn) {
+    // Pause at every tenth of a second of a ride turn; each time the ride must still end on 74.
+    for (int stop = 0; stop < 40; ++stop) {
+        SCOPED_TRACE(stop);
+        startMatch(GameMode::Computer);
+        ASSERT_TRUE(untilWaiting());
+        placePiece(0, 18);
+        queueDice({2});
+        tapDice();
+        advance(0.1 * stop);
+        for (int k = 0; k < 3; ++k) keyBack();  // open, close, open
+        advance(3.0);
+        ASSERT_NE(board()->getChildByTag(BoardTag::PausePopup), nullptr);
+        keyBack();
+        ASSERT_TRUE(until([&] { return piece(0)->targetCell == 74 && piece(0)->cellIndex == 74; }, 10.0));
+        EXPECT_EQ(piece(1)->cellIndex, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
