@@ -51,6 +51,17 @@ bool initVideo(bool headless, std::string* error) {
         if (error) *error = SDL_GetError();
         return false;
     }
+    // Without a display SDL settles for a driver that shows nothing; unless someone asked for it
+    // by name, that is no window at all.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!headless && driver && (!asked || !*asked) &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+         SDL_strcmp(driver, "evdev") == 0)) {
+        if (error) *error = "no display to open a window on";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     return true;
 }
 
