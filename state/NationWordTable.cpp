@@ -63,7 +63,7 @@ constexpr Texts nationWord_networkError = {
     "Anda harus terhubung\nke jaringan.\nSilakan periksa status\nkoneksi wifi Anda.",
     "Bạn cần kết nối\nvới mạng.\nVui lòng kiểm tra trạng thái\nkết nối wifi của bạn.",
     "आपका किसी नेटवर्क से\nजुड़ा होना ज़रूरी है।\nकृपया अपने वाई-फ़ाई\nकनेक्शन की स्थिति जाँचें।",
-    "Bir ağa bağlı\nolmanız gerekiyor.\nLütfen wifi ağı\nbağlantınızı kontrol edin.",
+    "Bir ağa bağlı\nolmanız gerekiyor.\nLütfen wifi ağ\nbağlantınızın durumunu kontrol edin.",
 };
 
 constexpr Texts nationWord_enemyWaiting = {
@@ -118,7 +118,7 @@ constexpr Texts nationWord_multiInvited = {
     "Un amico ti ha invitato a una partita multigiocatore.\nAccetti?",
     "เพื่อนของคุณชวนคุณเล่นแบบหลายผู้เล่น\nคุณต้องการตอบรับหรือไม่?",
     "Teman Anda mengundang Anda bermain multipemain.\nApakah Anda setuju?",
-    "Bạn bè đã mời bạn chơi nhiều người.\nBạn có đồng ý không?",
+    "Một người bạn đã mời bạn chơi nhiều người.\nBạn có đồng ý không?",
     "आपके दोस्त ने आपको मल्टीप्लेयर खेलने के लिए आमंत्रित किया है।\nक्या आप स्वीकार करते हैं?",
     "Arkadaşınız sizi çok oyunculu oyuna davet etti.\nKabul ediyor musunuz?",
 };
