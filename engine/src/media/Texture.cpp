@@ -175,10 +175,12 @@ void TextureCache::destroyInstance() {
 
 Texture* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
-    auto it = textures_.find(path);
-    if (it != textures_.end()) return it->second.get();
+    // Keyed by the file found, so two names of one file share a texture and a changed search
+    // path never hands out a picture from the old place.
     std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty()) return nullptr;
+    auto it = textures_.find(full);
+    if (it != textures_.end()) return it->second.get();
     int w = 0, h = 0;
     if (!probe(full, w, h)) return nullptr;
     auto texture = RefPtr<Texture>::adopt(new Texture());
@@ -187,7 +189,7 @@ Texture* TextureCache::addImage(const std::string& path) {
     texture->width_ = w;
     texture->height_ = h;
     Texture* raw = texture.get();
-    textures_.emplace(path, std::move(texture));
+    textures_.emplace(full, std::move(texture));
     return raw;
 }
 

@@ -68,6 +68,21 @@ TEST_F(Textures, HugeDeclaredSizeIsRefused) {
     EXPECT_EQ(TextureCache::getInstance()->addImage("big.png"), nullptr);
 }
 
+TEST_F(Textures, CacheIsKeyedByTheFileFound) {
+    auto* cache = TextureCache::getInstance();
+    Texture* relative = cache->addImage(writePng("game/p.png", 2, 3));
+    EXPECT_EQ(cache->addImage(dir + "game/p.png"), relative) << "one file, one texture";
+
+    // Another directory in front now provides "game/p.png": that file is the one shown.
+    const std::string front = dir + "front/";
+    std::filesystem::create_directories(front + "game");
+    std::filesystem::copy_file(dir + writePng("q.png", 5, 4), front + "game/p.png");
+    eng::FileUtils::getInstance()->addSearchPath(front, true);
+    Texture* moved = cache->addImage("game/p.png");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->getPixelsWide(), 5);
+}
+
 TEST_F(Textures, UnusedTexturesAreDroppedHeldOnesKept) {
     auto* cache = TextureCache::getInstance();
     Texture* kept = cache->addImage(writePng("kept.png", 2, 2));

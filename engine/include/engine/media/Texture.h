@@ -50,15 +50,15 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
     static void destroyInstance();
-    /// The cached texture, loading it on first use; nullptr when the file is missing or is not a
-    /// picture it can read. The cache holds one reference.
+    /// The cached texture of the file that `path` resolves to, loading it on first use; nullptr
+    /// when the file is missing or is not a picture it can read. The cache holds one reference.
     Texture* addImage(const std::string& path);
     /// Drops every texture that nobody else holds.
     void removeUnusedTextures();
     void removeAllTextures();
 
 private:
-    std::unordered_map<std::string, RefPtr<Texture>> textures_;
+    std::unordered_map<std::string, RefPtr<Texture>> textures_;  // by full path
 };
 
 }  // namespace eng
