@@ -236,6 +236,16 @@ TEST_F(Http, ACallbackMayStartTheNextRequest) {
     EXPECT_EQ(replies[1].body, "/2");
 }
 
+TEST_F(Http, ASilentServerTimesOut) {
+    LoopbackServer server([](const std::string&) { return std::string(LoopbackServer::kHold); });
+    http()->setTimeoutSeconds(1, 1);
+    get(server.url("/silent"));
+    finishAndPump();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].succeed);
+    EXPECT_NE(replies[0].error, "");
+}
+
 TEST_F(Http, ShutdownWithATransferInFlightJoinsAndCallsNothing) {
     LoopbackServer server([](const std::string&) { return std::string(LoopbackServer::kHold); });
     bool called = false;
