@@ -61,6 +61,16 @@ protected:
             if (phase() == TurnPhase::WaitThrow) tapDice();
             until([this] { return !board() || board()->getChildByTag(BoardTag::Result); }, 120.0);
         }
+        if (board() && !board()->getChildByTag(BoardTag::Result)) {
+            std::printf("stuck: phase %d turn %d mode %d paused %d keys %d\n", phase(), turn(), state()->gameMode,
+                        director()->isPaused(), board()->isKeyHandling());
+            for (int i = 0; i < 7; ++i)
+                if (PlayerInfo* p = piece(i))
+                    std::printf(" piece %d cell %d target %d slot %d actions %zu\n", i, p->cellIndex, p->targetCell,
+                                p->cellSlot, p->ponSprite->getNumberOfRunningActions());
+            for (eng::Node* n : board()->getChildren())
+                if (n->getTag() != -1) std::printf(" tag %d actions %zu\n", n->getTag(), n->getNumberOfRunningActions());
+        }
         return board() && board()->getChildByTag(BoardTag::Result);
     }
 };
@@ -102,6 +112,7 @@ TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
             checkInvariants();
             if (HasFatalFailure()) return;
         }
+        advance(0.5);  // a way out already taken (0.4 s) ends the match first
         if (board() && findFirst<TorvanelScene>() == board()) {
             EXPECT_TRUE(playOut()) << "the match still plays to its end";
             checkInvariants();
