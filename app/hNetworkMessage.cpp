@@ -67,7 +67,8 @@ void hNetworkMessage::JniMessage(int code, int arg) {
 }
 
 void hNetworkMessage::JniGooglePlayMsgInt(int code, int value) {
-    host::callStaticVoid(kHostClass, "doJniMessageInt", kSigInts, {int32_t{code}, int32_t{value}, int32_t{0}});
+    host::callStaticVoid(kHostClass, "doJniMessageInt", kSigInts,
+                         {int32_t{code}, int32_t{value}, int32_t{0}});
 }
 
 void hNetworkMessage::analytics_ScreenName(const std::string& name) {
@@ -79,11 +80,16 @@ void hNetworkMessage::analytics_Event(const std::string& category, const std::st
     textCall("doAnalytics_Event", kSigThreeStrings, {category, action, label});
 }
 
-void hNetworkMessage::setToastMsg(const std::string& text) { textCall("doMsgToast", kSigOneString, {text}); }
+void hNetworkMessage::setToastMsg(const std::string& text) {
+    textCall("doMsgToast", kSigOneString, {text});
+}
 
-void hNetworkMessage::moregameCall(const std::string& text) { textCall("doGameCall", kSigOneString, {text}); }
+void hNetworkMessage::moregameCall(const std::string& text) {
+    textCall("doGameCall", kSigOneString, {text});
+}
 
-void hNetworkMessage::textCall(const char* method, const char* signature, const std::vector<std::string>& texts) {
+void hNetworkMessage::textCall(const char* method, const char* signature,
+                               const std::vector<std::string>& texts) {
     std::vector<host::Arg> args;
     args.reserve(texts.size());
     for (const std::string& t : texts) args.emplace_back(inTextBuffer(t));

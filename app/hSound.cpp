@@ -9,14 +9,12 @@ hSound* g_instance = nullptr;
 // Preloaded after the music, in this order. The snake's "sound/down_level.ogg" is left out on
 // purpose: the player loads it the first time it plays.
 constexpr const char* kPreloadedEffects[] = {
-    "sound/button.ogg",        "sound/start_game.ogg",    "sound/goal.ogg",
-    "sound/cursor_move.ogg",   "sound/dice_up.ogg",       "sound/dice_down.ogg",
-    "sound/warning_popup.ogg", "sound/up_level.ogg",      "sound/turn_over.ogg",
-    "sound/ghost_into.ogg",    "sound/ghost_move.ogg",    "sound/ghost_attack.ogg",
-    "sound/you_attack.ogg",    "sound/slot_spin.ogg",     "sound/slot_result.ogg",
-    "sound/cross_attack.ogg",  "sound/shield.ogg",        "sound/suvival_result.ogg",
-    "sound/rullet_spin.ogg",   "sound/rullet_active.ogg", "sound/net_join.ogg",
-    "sound/net_time.ogg",
+    "sound/button.ogg",     "sound/start_game.ogg",     "sound/goal.ogg",          "sound/cursor_move.ogg",
+    "sound/dice_up.ogg",    "sound/dice_down.ogg",      "sound/warning_popup.ogg", "sound/up_level.ogg",
+    "sound/turn_over.ogg",  "sound/ghost_into.ogg",     "sound/ghost_move.ogg",    "sound/ghost_attack.ogg",
+    "sound/you_attack.ogg", "sound/slot_spin.ogg",      "sound/slot_result.ogg",   "sound/cross_attack.ogg",
+    "sound/shield.ogg",     "sound/suvival_result.ogg", "sound/rullet_spin.ogg",   "sound/rullet_active.ogg",
+    "sound/net_join.ogg",   "sound/net_time.ogg",
 };
 
 }  // namespace
@@ -59,4 +57,6 @@ void hSound::Sound_StartBg() {
     audio->playBackgroundMusic(kMusicPath, true);
 }
 
-void hSound::Sound_StopBg() { eng::SimpleAudio::getInstance()->stopBackgroundMusic(false); }
+void hSound::Sound_StopBg() {
+    eng::SimpleAudio::getInstance()->stopBackgroundMusic(false);
+}

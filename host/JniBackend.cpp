@@ -147,13 +147,14 @@ public:
         return r == JNI_TRUE;
     }
 
-    std::optional<std::string> callString(const std::string& cls, const std::string& method, const std::string& sig,
-                                          const std::vector<Arg>& args) override {
+    std::optional<std::string> callString(const std::string& cls, const std::string& method,
+                                          const std::string& sig, const std::vector<Arg>& args) override {
         JNIEnv* env = currentEnv();
         if (!env) return std::nullopt;
         PreparedCall call(env, cls, method, sig, args, 'S');
         if (!call.ready()) return std::nullopt;
-        auto result = static_cast<jstring>(env->CallStaticObjectMethodA(call.cls(), call.method(), call.values()));
+        auto result =
+            static_cast<jstring>(env->CallStaticObjectMethodA(call.cls(), call.method(), call.values()));
         if (clearException(env)) {
             if (result) env->DeleteLocalRef(result);
             return std::string();
@@ -171,7 +172,9 @@ JniBackend& backend() {
 
 }  // namespace
 
-JavaVM* javaVm() { return g_vm; }
+JavaVM* javaVm() {
+    return g_vm;
+}
 
 JNIEnv* currentEnv() {
     if (!g_vm) return nullptr;
@@ -197,7 +200,8 @@ std::string toUtf8(JNIEnv* env, jstring text) {
 
 jstring newString(JNIEnv* env, const std::string& utf8) {
     const std::u16string units = utf8ToUtf16(utf8);
-    jstring s = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+    jstring s =
+        env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
     if (clearException(env)) {
         if (s) env->DeleteLocalRef(s);
         return nullptr;
@@ -205,7 +209,9 @@ jstring newString(JNIEnv* env, const std::string& utf8) {
     return s;
 }
 
-std::vector<std::string> missingMethods() { return missingList(); }
+std::vector<std::string> missingMethods() {
+    return missingList();
+}
 
 }  // namespace host::jni
 

@@ -52,20 +52,30 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_frame(JNIEnv*, jclas
 
 /// The surface's size in pixels.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_resize(JNIEnv*, jclass, jint width, jint height) {
-    if (eng::Application* app = eng::Application::getInstance()) app->applicationScreenSizeChanged(width, height);
+    if (eng::Application* app = eng::Application::getInstance())
+        app->applicationScreenSizeChanged(width, height);
 }
 
 /// A finger event in window pixels, origin at the top left; dispatched at the next frame.
-JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_touch(JNIEnv*, jclass, jint action, jint id, jfloat x,
-                                                                  jfloat y) {
+JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_touch(JNIEnv*, jclass, jint action, jint id,
+                                                                  jfloat x, jfloat y) {
     using Phase = eng::EventDispatcher::TouchPhase;
     Phase phase;
     switch (action) {
-        case kActionDown: phase = Phase::BEGAN; break;
-        case kActionUp: phase = Phase::ENDED; break;
-        case kActionMove: phase = Phase::MOVED; break;
-        case kActionCancel: phase = Phase::CANCELLED; break;
-        default: return;  // other actions are not touches the game reacts to
+        case kActionDown:
+            phase = Phase::BEGAN;
+            break;
+        case kActionUp:
+            phase = Phase::ENDED;
+            break;
+        case kActionMove:
+            phase = Phase::MOVED;
+            break;
+        case kActionCancel:
+            phase = Phase::CANCELLED;
+            break;
+        default:
+            return;  // other actions are not touches the game reacts to
     }
     auto* director = eng::Director::getInstance();
     eng::View* view = director->getView();

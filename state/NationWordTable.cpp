@@ -8,6 +8,8 @@ using Texts = const char* const[kLanguageCount];
 
 // Each array is in the language order of NationWordTable.h:
 // en, ko, ja, zh-Hant, es, ru, pt, de, fr, zh-Hans, it, th, id, vi, hi, tr.
+// One text a line, in that order.
+// clang-format off
 
 constexpr Texts nationWord_exit = {
     "Would you like to\nquit the game?",
@@ -162,9 +164,22 @@ constexpr Texts nationWord_review = {
 };
 
 constexpr Texts nationWord_Appriaisal = {
-    "Rate",       "평가",      "評価する", "評分",        "Valorar",     "Оценить",
-    "Avaliar",    "Bewerten",  "Noter",    "评分",        "Valuta",      "ให้คะแนน",
-    "Beri nilai", "Đánh giá", "रेट करें", "Değerlendir",
+    "Rate",
+    "평가",
+    "評価する",
+    "評分",
+    "Valorar",
+    "Оценить",
+    "Avaliar",
+    "Bewerten",
+    "Noter",
+    "评分",
+    "Valuta",
+    "ให้คะแนน",
+    "Beri nilai",
+    "Đánh giá",
+    "रेट करें",
+    "Değerlendir",
 };
 
 constexpr Texts nationWord_Apologize = {
@@ -173,24 +188,36 @@ constexpr Texts nationWord_Apologize = {
     "ご期待に添えず申し訳ありません。\nもっと楽しくワクワクするゲームをお届けできるよう努力します！",
     "很抱歉讓您失望了。\n我們會更加努力，為您帶來更多有趣又刺激的遊戲！",
     "Sentimos haberte decepcionado.\n¡Nos esforzaremos para ofrecerte juegos más divertidos y emocionantes!",
-    "Нам жаль, что мы вас разочаровали.\nМы постараемся делать для вас ещё более весёлые и захватывающие игры!",
-    "Sentimos muito por decepcionar você.\nVamos nos esforçar para trazer jogos ainda mais divertidos e emocionantes!",
-    "Es tut uns leid, dass wir dich enttäuscht haben.\nWir geben uns Mühe, dir noch mehr spannende und unterhaltsame Spiele zu bieten!",
-    "Nous sommes désolés de vous avoir déçu.\nNous ferons de notre mieux pour vous proposer des jeux encore plus amusants et passionnants !",
+    "Нам жаль, что мы вас разочаровали.\nМы постараемся делать для вас ещё более весёлые и захватывающие "
+    "игры!",
+    "Sentimos muito por decepcionar você.\nVamos nos esforçar para trazer jogos ainda mais divertidos e "
+    "emocionantes!",
+    "Es tut uns leid, dass wir dich enttäuscht haben.\nWir geben uns Mühe, dir noch mehr spannende und "
+    "unterhaltsame Spiele zu bieten!",
+    "Nous sommes désolés de vous avoir déçu.\nNous ferons de notre mieux pour vous proposer des jeux encore "
+    "plus amusants et passionnants !",
     "很抱歉让您失望了。\n我们会更加努力，为您带来更多有趣又刺激的游戏！",
     "Ci dispiace averti deluso.\nCi impegneremo per offrirti giochi ancora più divertenti ed emozionanti!",
     "ขออภัยที่ทำให้คุณผิดหวัง\nเราจะพยายามมากขึ้นเพื่อสร้างเกมที่สนุกและน่าตื่นเต้นยิ่งขึ้นให้คุณ!",
-    "Maaf telah mengecewakan Anda.\nKami akan berusaha lebih keras untuk menghadirkan permainan yang lebih seru dan menarik!",
-    "Rất tiếc vì đã làm bạn thất vọng.\nChúng tôi sẽ cố gắng hơn nữa để mang đến những trò chơi vui và hấp dẫn hơn!",
+    "Maaf telah mengecewakan Anda.\nKami akan berusaha lebih keras untuk menghadirkan permainan yang lebih "
+    "seru dan menarik!",
+    "Rất tiếc vì đã làm bạn thất vọng.\nChúng tôi sẽ cố gắng hơn nữa để mang đến những trò chơi vui và hấp "
+    "dẫn hơn!",
     "हमें खेद है कि आप निराश हुए।\nहम आपके लिए और भी मज़ेदार और रोमांचक गेम लाने की पूरी कोशिश करेंगे!",
-    "Sizi hayal kırıklığına uğrattığımız için üzgünüz.\nSize daha eğlenceli ve heyecanlı oyunlar sunmak için daha çok çalışacağız!",
+    "Sizi hayal kırıklığına uğrattığımız için üzgünüz.\nSize daha eğlenceli ve heyecanlı oyunlar sunmak için "
+    "daha çok çalışacağız!",
 };
+
+// clang-format on
 
 // The array of each word identifier 0..12; 1 has none and reads as " ". 2, 6 and 7 share one.
 constexpr const Texts* kWords[kWordCount] = {
-    &nationWord_exit,         nullptr,                   &nationWord_enemyExit,   &nationWord_networkError,
-    &nationWord_enemyWaiting, &nationWord_giveupNowGame, &nationWord_enemyExit,   &nationWord_enemyExit,
-    &nationWord_multiInvited, &nationWord_timeOver,      &nationWord_review,      &nationWord_Appriaisal,
+    &nationWord_exit,         nullptr,
+    &nationWord_enemyExit,    &nationWord_networkError,
+    &nationWord_enemyWaiting, &nationWord_giveupNowGame,
+    &nationWord_enemyExit,    &nationWord_enemyExit,
+    &nationWord_multiInvited, &nationWord_timeOver,
+    &nationWord_review,       &nationWord_Appriaisal,
     &nationWord_Apologize,
 };
 

@@ -7,8 +7,8 @@
 #include "app/hSound.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
-#include "state/RecordConstants.h"
 #include "state/NationWordTable.h"
+#include "state/RecordConstants.h"
 
 namespace {
 
@@ -23,13 +23,16 @@ int32_t addClamped(int32_t a, int64_t b) {
     return static_cast<int32_t>(sum);
 }
 
-std::string decimal(int32_t v) { return std::to_string(v); }  // the "%d" form
+std::string decimal(int32_t v) {
+    return std::to_string(v);
+}  // the "%d" form
 
 // Host message 76 for every threshold `value` has reached, lowest first.
 template <size_t N>
 void reportSteps(int64_t value, const records::AchievementStep (&steps)[N]) {
     for (const records::AchievementStep& step : steps) {
-        if (value >= step.threshold) hNetworkMessage::SharedInstance()->JniMessage(records::kMsgAchievement, step.index);
+        if (value >= step.threshold)
+            hNetworkMessage::SharedInstance()->JniMessage(records::kMsgAchievement, step.index);
     }
 }
 
@@ -55,7 +58,9 @@ bool hGamehandler::init() {
     return true;
 }
 
-std::string hGamehandler::recordPath() { return eng::FileUtils::getInstance()->getWritablePath() + kRecordFile; }
+std::string hGamehandler::recordPath() {
+    return eng::FileUtils::getInstance()->getWritablePath() + kRecordFile;
+}
 
 std::optional<eng::ValueMap> hGamehandler::readRecordFile(const std::string& path, bool* exists) {
     auto* files = eng::FileUtils::getInstance();

@@ -11,15 +11,15 @@
 
 /// One record change (gameData_Save). 4 is not used.
 enum _saveGameDataKind : int {
-    eSaveKind_Win = 0,                // a win against the computer
-    eSaveKind_Lose = 1,               // a loss against the computer
-    eSaveKind_SurvivalTop = 2,        // a new survival top score (value)
-    eSaveKind_MultiPoint = 3,         // online points won (value)
-    eSaveKind_GameStart = 5,          // a launch
-    eSaveKind_SoundSwitch = 6,        // sound on (value != 0) or off
-    eSaveKind_SurvivalTip = 7,        // the survival tip was dismissed
-    eSaveKind_ReviewShown = 8,        // the review prompt was shown (value)
-    eSaveKind_LocalPlayerCount = 9,   // players of a local match chosen (value)
+    eSaveKind_Win = 0,               // a win against the computer
+    eSaveKind_Lose = 1,              // a loss against the computer
+    eSaveKind_SurvivalTop = 2,       // a new survival top score (value)
+    eSaveKind_MultiPoint = 3,        // online points won (value)
+    eSaveKind_GameStart = 5,         // a launch
+    eSaveKind_SoundSwitch = 6,       // sound on (value != 0) or off
+    eSaveKind_SurvivalTip = 7,       // the survival tip was dismissed
+    eSaveKind_ReviewShown = 8,       // the review prompt was shown (value)
+    eSaveKind_LocalPlayerCount = 9,  // players of a local match chosen (value)
 };
 
 /// What a record's achievement report is about (setAchevementRecode).
@@ -34,7 +34,7 @@ enum _achievementType : int {
 /// Localised messages. The notice popup's modes use the same numbers.
 enum _nationWord : int {
     eNationWord_Exit = 0,
-    eNationWord_Blank = 1,            // always " "
+    eNationWord_Blank = 1,  // always " "
     eNationWord_EnemyExit = 2,
     eNationWord_NetworkError = 3,
     eNationWord_EnemyWaiting = 4,

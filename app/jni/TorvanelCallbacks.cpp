@@ -43,7 +43,8 @@ extern "C" {
 
 // ---- the activity's callbacks -------------------------------------------------------------------
 
-JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayMessage(JNIEnv* env, jobject, jbyteArray data) {
+JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayMessage(JNIEnv* env, jobject,
+                                                                             jbyteArray data) {
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     if (!data) return;
     const jsize length = env->GetArrayLength(data);
@@ -65,21 +66,25 @@ JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneNowVer(JNIEnv*, jo
     hNetworkMessage::SharedInstance()->doneNowVer(value);
 }
 
-JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayEnemyPoint(JNIEnv*, jobject, jint value) {
+JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayEnemyPoint(JNIEnv*, jobject,
+                                                                                jint value) {
     hNetworkMessage::SharedInstance()->doneGooPlayEnemyPoint(value);
 }
 
-JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayEnemyName(JNIEnv* env, jobject, jstring text) {
+JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayEnemyName(JNIEnv* env, jobject,
+                                                                               jstring text) {
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     bridge->RiceiveEnemyName(host::jni::toUtf8(env, text));
 }
 
-JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayEnemyNation(JNIEnv* env, jobject, jstring text) {
+JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayEnemyNation(JNIEnv* env, jobject,
+                                                                                 jstring text) {
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     bridge->setEnemyNation(host::jni::toUtf8(env, text));
 }
 
-JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayNation(JNIEnv* env, jobject, jstring text) {
+JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_Torvanel_doneGooPlayNation(JNIEnv* env, jobject,
+                                                                            jstring text) {
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     bridge->setMeNation(host::jni::toUtf8(env, text));
 }
@@ -123,7 +128,7 @@ JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_BridgeProbe_recordOnlineMessage
 /// Makes one of the bridge's outgoing calls by its name, with the given texts and integers.
 /// False for an unknown operation or too few arguments.
 JNIEXPORT jboolean JNICALL Java_com_brelvox_Torvanel_BridgeProbe_call(JNIEnv* env, jclass, jstring operation,
-                                                                    jobjectArray texts, jintArray ints) {
+                                                                      jobjectArray texts, jintArray ints) {
     const std::string op = host::jni::toUtf8(env, operation);
     const std::vector<std::string> t = stringArray(env, texts);
     const std::vector<jint> n = intArray(env, ints);

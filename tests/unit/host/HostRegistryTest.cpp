@@ -26,8 +26,9 @@ protected:
 TEST_F(HostTest, UnregisteredMethodsCannotBeFound) {
     EXPECT_FALSE(host::callStaticVoid(kCls, "doJniMessage", "(III)V", {1, 2, 3}));
     EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "consentRequest", "()Z"), std::nullopt);
-    EXPECT_EQ(host::callStaticString("com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"),
-              std::nullopt);
+    EXPECT_EQ(
+        host::callStaticString("com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"),
+        std::nullopt);
     ASSERT_EQ(hostCalls.size(), 3u);
     for (const host::Call& c : hostCalls) EXPECT_FALSE(c.found) << c.method;
 }
@@ -40,11 +41,13 @@ TEST_F(HostTest, RegisteredMethodsAreFoundByExactNameAndSignature) {
     });
     host::registerMethod("C", "flag", "()Z", [](const auto&) { return host::Result{true}; });
     host::registerMethod("C", "wrongType", "()Z", [](const auto&) { return host::Result{std::string("x")}; });
-    host::registerMethod("C", "text", "()Ljava/lang/String;", [](const auto&) { return host::Result{std::string("ko")}; });
+    host::registerMethod("C", "text", "()Ljava/lang/String;",
+                         [](const auto&) { return host::Result{std::string("ko")}; });
 
     EXPECT_TRUE(host::callStaticVoid(kCls, "doJniMessage", "(III)V", {76, 3, 0}));
     EXPECT_EQ(got, (std::vector<host::Arg>{76, 3, 0}));
-    EXPECT_FALSE(host::callStaticVoid(kCls, "doJniMessage", "(II)V", {76, 3})) << "signature is part of the key";
+    EXPECT_FALSE(host::callStaticVoid(kCls, "doJniMessage", "(II)V", {76, 3}))
+        << "signature is part of the key";
     EXPECT_FALSE(host::callStaticVoid("com/brelvox/Other", "doJniMessage", "(III)V", {76, 3, 0}));
     EXPECT_EQ(host::callStaticBoolean("C", "flag", "()Z"), std::optional<bool>(true));
     EXPECT_EQ(host::callStaticBoolean("C", "wrongType", "()Z"), std::optional<bool>(false));
@@ -68,8 +71,8 @@ TEST_F(HostTest, HandlerMayUnregisterItselfWhileRunning) {
 
 // The 127-byte cut of the text calls: never half a character, invalid bytes replaced first.
 TEST(Utf8Cut, NeverSplitsACharacter) {
-    const std::string ga = "가";        // 3 bytes
-    const std::string emoji = "😀";     // 4 bytes
+    const std::string ga = "가";    // 3 bytes
+    const std::string emoji = "😀";  // 4 bytes
     struct Case {
         const char* name;
         std::string in;
@@ -80,13 +83,28 @@ TEST(Utf8Cut, NeverSplitsACharacter) {
         {"ascii exactly at the limit", std::string(127, 'a'), 127, std::string(127, 'a')},
         {"ascii one over", std::string(128, 'a'), 127, std::string(127, 'a')},
         {"empty", "", 127, ""},
-        {"Korean 200 bytes", [&] { std::string s; for (int i = 0; i < 66; ++i) s += ga; return s + "ab"; }(), 127,
-         [&] { std::string s; for (int i = 0; i < 42; ++i) s += ga; return s; }()},
+        {"Korean 200 bytes",
+         [&] {
+             std::string s;
+             for (int i = 0; i < 66; ++i) s += ga;
+             return s + "ab";
+         }(),
+         127,
+         [&] {
+             std::string s;
+             for (int i = 0; i < 42; ++i) s += ga;
+             return s;
+         }()},
         {"cut after the first byte of an emoji", std::string(126, 'a') + emoji, 127, std::string(126, 'a')},
         {"cut after the third byte of an emoji", std::string(124, 'a') + emoji, 127, std::string(124, 'a')},
         {"emoji that fits", std::string(123, 'a') + emoji, 127, std::string(123, 'a') + emoji},
         {"two-byte char at the edge", std::string(126, 'a') + "é", 127, std::string(126, 'a')},
-        {"invalid byte replaced", "a\xff" "b", 127, "a\xEF\xBF\xBD" "b"},
+        {"invalid byte replaced",
+         "a\xff"
+         "b",
+         127,
+         "a\xEF\xBF\xBD"
+         "b"},
         {"cut character in the input", "ab\xEA\xB0", 127, "ab\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
@@ -109,7 +127,11 @@ TEST(Utf8Surrogates, ConversionsForJava) {
         {"ascii", "Rate", "Rate", u"Rate"},
         {"Hangul", "평가", "평가", u"평가"},
         {"emoji as a surrogate pair", "😀", "\xED\xA0\xBD\xED\xB8\x80", {0xD83D, 0xDE00}},
-        {"NUL as two bytes", std::string("a\0b", 3), "a\xC0\x80" "b", {u'a', 0, u'b'}},
+        {"NUL as two bytes",
+         std::string("a\0b", 3),
+         "a\xC0\x80"
+         "b",
+         {u'a', 0, u'b'}},
         {"highest code point", "\xF4\x8F\xBF\xBF", "\xED\xAF\xBF\xED\xBF\xBF", {0xDBFF, 0xDFFF}},
     };
     for (const Case& c : cases) {
@@ -122,10 +144,15 @@ TEST(Utf8Surrogates, ConversionsForJava) {
         for (unsigned char b : host::toModifiedUtf8(c.utf8)) EXPECT_LT(b, 0xF0);
     }
     // Lone halves cannot be text: they become U+FFFD.
-    EXPECT_EQ(host::fromModifiedUtf8("\xED\xA0\xBD" "x"), "\xEF\xBF\xBD" "x");
+    EXPECT_EQ(host::fromModifiedUtf8("\xED\xA0\xBD"
+                                     "x"),
+              "\xEF\xBF\xBD"
+              "x");
     EXPECT_EQ(host::fromModifiedUtf8("\xED\xB8\x80"), "\xEF\xBF\xBD");
     EXPECT_EQ(host::utf16ToUtf8(std::u16string{0xD83D}), "\xEF\xBF\xBD");
-    EXPECT_EQ(host::utf16ToUtf8(std::u16string{0xDE00, u'a'}), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(host::utf16ToUtf8(std::u16string{0xDE00, u'a'}),
+              "\xEF\xBF\xBD"
+              "a");
     EXPECT_EQ(host::toModifiedUtf8("\xF0\x9F"), "\xEF\xBF\xBD") << "a cut emoji is not passed on";
 }
 
@@ -167,17 +194,26 @@ TEST_F(HostTest, BridgeCallsUseTheExactHostMethods) {
     const Case cases[] = {
         {[](auto* b) { b->JniMessage(76, 11); }, "doJniMessage", "(III)V", {76, 11, 0}},
         {[](auto* b) { b->JniGooglePlayMsgInt(54, 300); }, "doJniMessageInt", "(III)V", {54, 300, 0}},
-        {[](auto* b) { b->analytics_ScreenName("MAINMENU"); }, "doAnalytics_ScreenName", s1, {std::string("MAINMENU")}},
-        {[](auto* b) { b->analytics_Event("RESULT", "VIEW", "RESULT_VIEW"); }, "doAnalytics_Event", s3,
+        {[](auto* b) { b->analytics_ScreenName("MAINMENU"); },
+         "doAnalytics_ScreenName",
+         s1,
+         {std::string("MAINMENU")}},
+        {[](auto* b) { b->analytics_Event("RESULT", "VIEW", "RESULT_VIEW"); },
+         "doAnalytics_Event",
+         s3,
          {std::string("RESULT"), std::string("VIEW"), std::string("RESULT_VIEW")}},
         {[](auto* b) { b->setToastMsg("hello"); }, "doMsgToast", s1, {std::string("hello")}},
         {[](auto* b) { b->moregameCall("id=7"); }, "doGameCall", s1, {std::string("id=7")}},
         // The 128-byte buffers: 127 bytes pass whole, longer texts are cut at a character.
         {[](auto* b) { b->setToastMsg(std::string(127, 't')); }, "doMsgToast", s1, {std::string(127, 't')}},
-        {[](auto* b) { b->analytics_ScreenName(std::string(300, 's')); }, "doAnalytics_ScreenName", s1,
+        {[](auto* b) { b->analytics_ScreenName(std::string(300, 's')); },
+         "doAnalytics_ScreenName",
+         s1,
          {std::string(127, 's')}},
         {[](auto* b) { b->analytics_Event(std::string(130, 'c'), "", "é" + std::string(126, 'l')); },
-         "doAnalytics_Event", s3, {std::string(127, 'c'), std::string(), "é" + std::string(125, 'l')}},
+         "doAnalytics_Event",
+         s3,
+         {std::string(127, 'c'), std::string(), "é" + std::string(125, 'l')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
@@ -215,7 +251,8 @@ TEST_F(HostTest, CallbacksReachTheBridge) {
         {"doneLangageCode", "1", [](auto* b) { return std::to_string(b->languageIndex); }, "1"},
         {"doneCountryCode", "82", [](auto* b) { return std::to_string(b->countryCode); }, "82"},
         {"doneNowVer", "-7", [](auto* b) { return std::to_string(b->nowVersion); }, "-7"},
-        {"doneGooPlayEnemyPoint", "+1500", [](auto* b) { return std::to_string(b->enemyInfo->point); }, "1500"},
+        {"doneGooPlayEnemyPoint", "+1500", [](auto* b) { return std::to_string(b->enemyInfo->point); },
+         "1500"},
         {"doneVerCode", "1.0.3", [](auto* b) { return b->versionName.value_or("(none)"); }, "1.0.3"},
         {"doneGooPlayEnemyName", "Rival 😀", [](auto* b) { return b->enemyInfo->name; }, "Rival 😀"},
         {"doneGooPlayEnemyNation", "kr", [](auto* b) { return b->enemyInfo->nation; }, "kr"},
@@ -233,8 +270,12 @@ TEST_F(HostTest, CallbacksReachTheBridge) {
 
 TEST_F(HostTest, MalformedCallbacksChangeNothing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"doneLangageCode", "ko"},       {"doneLangageCode", ""},       {"doneLangageCode", "1x"},
-        {"doneCountryCode", "99999999999"}, {"doneNowVer", " 3"},       {"noSuchCallback", "1"},
+        {"doneLangageCode", "ko"},
+        {"doneLangageCode", ""},
+        {"doneLangageCode", "1x"},
+        {"doneCountryCode", "99999999999"},
+        {"doneNowVer", " 3"},
+        {"noSuchCallback", "1"},
         {"Java_com_brelvox_Torvanel_Torvanel_doneLangageCode", "1"},
     };
     for (const auto& [name, arg] : cases) {
@@ -249,7 +290,8 @@ TEST_F(HostTest, MalformedCallbacksChangeNothing) {
 TEST_F(HostTest, OnlineMessagesGoToTheHandler) {
     EXPECT_TRUE(hNetworkMessage::hostCallback("doneGooPlayMessage", "c")) << "no handler: ignored";
     std::vector<std::vector<uint8_t>> seen;
-    bridge()->setOnlineMessageHandler([&](const uint8_t* bytes, size_t n) { seen.emplace_back(bytes, bytes + n); });
+    bridge()->setOnlineMessageHandler(
+        [&](const uint8_t* bytes, size_t n) { seen.emplace_back(bytes, bytes + n); });
     const uint8_t raw[] = {99, 0, 200};
     bridge()->doneGooPlayMessage(raw, sizeof raw);
     bridge()->doneGooPlayMessage(nullptr, 0);

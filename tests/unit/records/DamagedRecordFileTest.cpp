@@ -25,7 +25,8 @@ TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
         {"truncated", kGood.substr(0, kGood.size() / 2)},
         {"not XML", "SaveKind_WinCount=12\n"},
         {"binary", std::string("bplist00\0\xff\x01", 11)},
-        {"root is an array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>12</string></array></plist>"},
+        {"root is an array",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>12</string></array></plist>"},
         {"root is a string", "<plist version=\"1.0\"><string>12</string></plist>"},
         {"too big", plistOf({{"SaveKind_WinCount", "12"}, {"padding", std::string(200000, 'x')}})},
     };
@@ -53,9 +54,16 @@ TEST_F(RecordsTest, ValuesAreReadByTheirLeadingNumber) {
         int value;
     };
     const Case cases[] = {
-        {"42", 42},         {"abc", 0},        {"", 0},           {"12abc", 12},
-        {"-5", -5},         {" 7", 7},         {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN},             {"0x10", 0},       {"3.9", 3},
+        {"42", 42},
+        {"abc", 0},
+        {"", 0},
+        {"12abc", 12},
+        {"-5", -5},
+        {" 7", 7},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"0x10", 0},
+        {"3.9", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -79,7 +87,9 @@ TEST_F(RecordsTest, ValuesThatAreNotStringsStillLoad) {
 // is always either the old one or the new one, whole, and the next launch reads it.
 int g_failAt = 0;
 const char* const kSteps[] = {"written", "synced", "renamed"};
-bool failingHook(const char* step) { return std::string(step) != kSteps[g_failAt]; }
+bool failingHook(const char* step) {
+    return std::string(step) != kSteps[g_failAt];
+}
 
 TEST_F(RecordsTest, InterruptedWriteNeverLosesRecords) {
     struct Case {
@@ -117,7 +127,8 @@ TEST_F(RecordsTest, StandardPlistReaderReadsOurFile) {
     state()->gameData_Save(eSaveKind_LocalPlayerCount, -3);
     const std::string cmd =
         "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
-        "print(';'.join(k+'='+(v if isinstance(v,str) else 'NOT-A-STRING') for k,v in sorted(d.items())))\" '" +
+        "print(';'.join(k+'='+(v if isinstance(v,str) else 'NOT-A-STRING') for k,v in sorted(d.items())))\" "
+        "'" +
         recordPath() + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -12,9 +12,9 @@ using Entries = std::vector<std::pair<std::string, std::string>>;
 
 // Every key with a value that no save kind below produces by accident.
 const Entries kFullFile = {
-    {"SaveKind_WinCount", "99"},         {"SaveKind_LoseCount", "5"},
-    {"SaveKind_MultiGamePoint", "100"},  {"SaveKind_ServivialTopPoint", "40"},
-    {"SaveKind_GameStartCount", "3"},    {"eSaveKind_Sound", "1"},
+    {"SaveKind_WinCount", "99"},          {"SaveKind_LoseCount", "5"},
+    {"SaveKind_MultiGamePoint", "100"},   {"SaveKind_ServivialTopPoint", "40"},
+    {"SaveKind_GameStartCount", "3"},     {"eSaveKind_Sound", "1"},
     {"eSaveKind_SurvivalPlayCount", "2"}, {"eSaveKind_Review", "0"},
     {"eSaveKind_234PMode", "3"},
 };
@@ -90,7 +90,11 @@ TEST_P(SaveKinds, ChangeTheirKeyReportInOrderAndKeepTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     RecordsTest, SaveKinds,
     ::testing::Values(
-        SaveCase{"Win", eSaveKind_Win, 77, {{"SaveKind_WinCount", "100"}}, {msg(76, 0), msg(76, 1), msgInt(73, 100)}},
+        SaveCase{"Win",
+                 eSaveKind_Win,
+                 77,
+                 {{"SaveKind_WinCount", "100"}},
+                 {msg(76, 0), msg(76, 1), msgInt(73, 100)}},
         SaveCase{"Lose", eSaveKind_Lose, 77, {{"SaveKind_LoseCount", "6"}}, {}},
         SaveCase{"SurvivalTop",
                  eSaveKind_SurvivalTop,
@@ -116,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(RecordsTest, SaveKeepsKeysItDoesNotKnow) {
     plant({{"SomethingElse", "x"}, {"SaveKind_WinCount", "1"}});
     state()->gameData_Save(eSaveKind_Win, 0);
-    EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SomethingElse", "x"}, {"SaveKind_WinCount", "2"}}));
+    EXPECT_EQ(records(),
+              (std::map<std::string, std::string>{{"SomethingElse", "x"}, {"SaveKind_WinCount", "2"}}));
 }
 
 TEST_F(RecordsTest, SaveKindsSetTheirFields) {
@@ -140,7 +145,8 @@ TEST_F(RecordsTest, WinThresholds) {
         int before;
         std::vector<int> steps;
     };
-    const Case cases[] = {{0, {0}}, {98, {0}}, {99, {0, 1}}, {498, {0, 1}}, {499, {0, 1, 2}}, {1000, {0, 1, 2}}};
+    const Case cases[] = {{0, {0}},      {98, {0}},        {99, {0, 1}},
+                          {498, {0, 1}}, {499, {0, 1, 2}}, {1000, {0, 1, 2}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         releaseGame();
@@ -178,7 +184,10 @@ TEST_F(RecordsTest, AchievementThresholds) {
         {eAchievement_OnlinePoint, 5000, 299, {msgInt(78, 5000)}},
         {eAchievement_OnlinePoint, 1, 300, {msg(76, 8), msgInt(78, 1)}},
         {eAchievement_OnlinePoint, 1, 999, {msg(76, 8), msg(76, 9), msgInt(78, 1)}},
-        {eAchievement_OnlinePoint, 2, 3000, {msg(76, 8), msg(76, 9), msg(76, 10), msg(76, 11), msgInt(78, 2)}},
+        {eAchievement_OnlinePoint,
+         2,
+         3000,
+         {msg(76, 8), msg(76, 9), msg(76, 10), msg(76, 11), msgInt(78, 2)}},
         {static_cast<_achievementType>(9), 5000, 5000, {}},
     };
     for (const Case& c : cases) {
@@ -243,7 +252,8 @@ TEST_F(RecordsTest, SoundSwitchStartsMusicOnlyInTheFrontEnd) {
         bool soundOnAfter;
         bool musicAfter;
     };
-    const Case cases[] = {{0, 1, true, true}, {5, 1, true, false}, {0, 0, false, false}, {6, 0, false, false}};
+    const Case cases[] = {
+        {0, 1, true, true}, {5, 1, true, false}, {0, 0, false, false}, {6, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.gameMode << " value " << c.value);
         releaseGame();

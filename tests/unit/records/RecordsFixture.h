@@ -19,15 +19,21 @@ struct Report {
     std::string method;  // "doJniMessage" or "doJniMessageInt"
     int code;
     int value;
-    bool operator==(const Report& o) const { return method == o.method && code == o.code && value == o.value; }
+    bool operator==(const Report& o) const {
+        return method == o.method && code == o.code && value == o.value;
+    }
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Report& r) {
     return os << r.method << "(" << r.code << ", " << r.value << ")";
 }
 
-inline Report msg(int code, int arg) { return {"doJniMessage", code, arg}; }
-inline Report msgInt(int code, int value) { return {"doJniMessageInt", code, value}; }
+inline Report msg(int code, int arg) {
+    return {"doJniMessage", code, arg};
+}
+inline Report msgInt(int code, int value) {
+    return {"doJniMessageInt", code, value};
+}
 
 /// A record file with these string values, as a standard plist writer makes it.
 inline std::string plistOf(const std::vector<std::pair<std::string, std::string>>& entries) {

@@ -43,14 +43,18 @@ TEST_F(SoundTest, PreloadsTheMusicThenTwentyTwoEffectsInOrder) {
         if (e.kind == Kind::PRELOAD_EFFECT) preloaded.push_back(e.path);
     }
     const std::vector<std::string> expected = {
-        "music sound/title_bgm.ogg", "sound/button.ogg",        "sound/start_game.ogg",
-        "sound/goal.ogg",            "sound/cursor_move.ogg",   "sound/dice_up.ogg",
-        "sound/dice_down.ogg",       "sound/warning_popup.ogg", "sound/up_level.ogg",
-        "sound/turn_over.ogg",       "sound/ghost_into.ogg",    "sound/ghost_move.ogg",
-        "sound/ghost_attack.ogg",    "sound/you_attack.ogg",    "sound/slot_spin.ogg",
-        "sound/slot_result.ogg",     "sound/cross_attack.ogg",  "sound/shield.ogg",
-        "sound/suvival_result.ogg",  "sound/rullet_spin.ogg",   "sound/rullet_active.ogg",
-        "sound/net_join.ogg",        "sound/net_time.ogg",
+        "music sound/title_bgm.ogg", "sound/button.ogg",
+        "sound/start_game.ogg",      "sound/goal.ogg",
+        "sound/cursor_move.ogg",     "sound/dice_up.ogg",
+        "sound/dice_down.ogg",       "sound/warning_popup.ogg",
+        "sound/up_level.ogg",        "sound/turn_over.ogg",
+        "sound/ghost_into.ogg",      "sound/ghost_move.ogg",
+        "sound/ghost_attack.ogg",    "sound/you_attack.ogg",
+        "sound/slot_spin.ogg",       "sound/slot_result.ogg",
+        "sound/cross_attack.ogg",    "sound/shield.ogg",
+        "sound/suvival_result.ogg",  "sound/rullet_spin.ogg",
+        "sound/rullet_active.ogg",   "sound/net_join.ogg",
+        "sound/net_time.ogg",
     };
     EXPECT_EQ(preloaded, expected);
     EXPECT_TRUE(sound()->soundOn);
