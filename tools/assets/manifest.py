@@ -43,8 +43,8 @@ pic("game/game_img_smallturncursor.png", "glow", 60, 72, color="#fff36a")
 pic("game/game_img_vscominfobg.png", "hud_panel", 140, 64)
 pic("game/game_img_scorepannelbg.png", "score_panel", 186, 100)
 pic("game/game_btn_cursor.png", "arrow_down", 40, 36)
-pic("game/game_btn_auto0.png", "auto_badge", 44, 20, on=False)
-pic("game/game_btn_auto1.png", "auto_badge", 44, 20, on=True)
+pic("game/game_btn_auto0.png", "auto_badge", 42, 17, on=False)
+pic("game/game_btn_auto1.png", "auto_badge", 42, 17, on=True)
 pic("game/game_text_pannelme.png", "word", 96, 32, text="ME", color="#ffffff", size=24)
 pic("game/game_text_pannelcom.png", "word", 96, 32, text="COM", color="#ffffff", size=24)
 pic("game/game_text_myturn.png", "word", 280, 56, text="MY TURN", color="#ffe14d", size=40)
@@ -74,7 +74,7 @@ for i in range(8):
     pic(f"game/dice/game_ani_throw{i}.png", "dice_roll", 64, 64, frame=i)
 for n in range(1, 7):
     pic(f"game/dice/game_ani_dicenum{n}.png", "dice_face", 64, 64, value=n)
-pic("game/dice/game_img_enemydicebg.png", "bubble", 96, 50)
+pic("game/dice/game_img_enemydicebg.png", "bubble", 84, 44)
 
 # Pause popup buttons.
 for name, label, color in [("continue", "CONTINUE", "#3fb44a"), ("menu", "MENU", "#3b7fe0"),
@@ -118,7 +118,7 @@ for n in range(1, ROULETTE_NUMBERS + 1):
 
 # Main menu and its popups.
 pic("mainmenu/mainmenu_img_bg.png", "menu_bg", W, H)
-pic("mainmenu/mainmenu_img_title.png", "title", 380, 124)
+pic("mainmenu/mainmenu_img_title.png", "title", 312, 118)
 for i, t in enumerate(TITLE_WORDS):
     pic(f"mainmenu/mainmenu_img_titleword_{i}.png", "ribbon", 340, 56, text=t)
 pic("mainmenu/mainmenu_button_back.png", "round_icon", 60, 60, icon="back", color="#e8413c")

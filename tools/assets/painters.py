@@ -686,11 +686,11 @@ def title(w, h):
     _wood_panel(c, (6, 8, w - 6, h - 6), 28)
     letters = "TORVANEL"
     cols = ["#e8413c", "#f59a1f", "#f5c21f", "#3fb44a", "#1fb6c9", "#3b7fe0", "#8c5bd8", "#ff6fa8"]
-    step = (w - 60) / len(letters)
+    step = (w - 44) / len(letters)
     for i, ch in enumerate(letters):
-        x = 30 + step * (i + 0.5)
+        x = 22 + step * (i + 0.5)
         y = h / 2 + (4 if i % 2 else -4)
-        c.text((x, y), ch, h * 0.44, fill=cols[i], stroke=OUTLINE, stroke_w=3)
+        c.text((x, y), ch, min(h * 0.44, step * 1.4), fill=cols[i], stroke=OUTLINE, stroke_w=3)
     return c.final()
 
 
@@ -699,8 +699,8 @@ def logo(w, h):
     c = Canvas(w, h)
     cx = w / 2
     _die(c, cx - 90, h * 0.42, 58, 5, angle=-12)
-    c.text((cx + 30, h * 0.38), "TORVANEL", 38, fill="#3b7fe0", stroke="#1d3d70", stroke_w=1.5)
-    c.text((cx + 30, h * 0.66), "GAMES", 22, fill="#e8413c", stroke="#70201d", stroke_w=1)
+    c.text((cx + 38, h * 0.38), "TORVANEL", 34, fill="#3b7fe0", stroke="#1d3d70", stroke_w=1.5, max_w=w - 96)
+    c.text((cx + 38, h * 0.66), "GAMES", 22, fill="#e8413c", stroke="#70201d", stroke_w=1)
     return c.final()
 
 
@@ -743,11 +743,6 @@ def menu_bg(w, h):
     d.ellipse((160, h - 220, 700, h + 220), fill=rgba("#5fbf55"))
     d.rectangle((0, h - 90, w, h), fill=rgba("#4fae48"))
     c.over(hills)
-    # A few board squares scattered on the grass as decoration.
-    for i, (x, y) in enumerate(((60, h - 120), (120, h - 70), (380, h - 110), (430, h - 60))):
-        d2 = ImageDraw.Draw(c.img)
-        col = rgba(["#ffe8a8", "#ffffff"][i % 2])
-        d2.rounded_rectangle((x - 18, y - 18, x + 18, y + 18), 6, fill=col, outline=rgba("#3a2a1a"), width=2)
     return c.final()
 
 
