@@ -104,6 +104,31 @@ std::vector<char32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
+bool isDevanagariConsonant(char32_t c) { return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F); }
+
+// Glyphs are placed one after another without a shaping engine, so the one Devanagari rule that
+// makes words unreadable when ignored is applied here: the vowel sign I (U+093F) is written after
+// its consonant cluster but drawn before it.
+void reorderForDisplay(std::vector<char32_t>& text) {
+    constexpr char32_t kVowelSignI = 0x093F, kVirama = 0x094D, kNukta = 0x093C;
+    for (size_t k = 1; k < text.size(); ++k) {
+        if (text[k] != kVowelSignI) continue;
+        // Back over one cluster: consonant [nukta] (virama consonant [nukta])*.
+        size_t j = k;
+        if (j > 0 && text[j - 1] == kNukta) --j;
+        if (j == 0 || !isDevanagariConsonant(text[j - 1])) continue;
+        --j;
+        while (j >= 2 && text[j - 1] == kVirama) {
+            size_t c = j - 2;
+            if (text[c] == kNukta && c > 0) --c;
+            if (!isDevanagariConsonant(text[c])) break;
+            j = c;
+        }
+        std::rotate(text.begin() + std::ptrdiff_t(j), text.begin() + std::ptrdiff_t(k),
+                    text.begin() + std::ptrdiff_t(k) + 1);
+    }
+}
+
 struct Face {
     FT_Face face = nullptr;
     long size26 = 0;  // the size last set, 26.6 pixels
@@ -302,7 +327,9 @@ struct FontLibrary::Impl {
         std::vector<std::vector<Placed>> paragraphs(1);
         std::vector<bool> facesUsed(faces.size(), false);
         facesUsed[size_t(chainFaces.front())] = true;
-        for (char32_t cp : decodeUtf8(utf8)) {
+        std::vector<char32_t> text = decodeUtf8(utf8);
+        reorderForDisplay(text);
+        for (char32_t cp : text) {
             if (cp == '\n') {
                 paragraphs.emplace_back();
                 continue;
