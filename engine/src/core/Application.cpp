@@ -23,13 +23,17 @@ namespace {
 Application* s_application = nullptr;
 }
 
-Application::Application() { s_application = this; }
+Application::Application() {
+    s_application = this;
+}
 
 Application::~Application() {
     if (s_application == this) s_application = nullptr;
 }
 
-Application* Application::getInstance() { return s_application; }
+Application* Application::getInstance() {
+    return s_application;
+}
 
 int Application::run(unsigned long long maxFrames) {
     initGLContextAttrs();

@@ -22,7 +22,9 @@ constexpr Size kDefaultFrame{480.f, 800.f};
 
 }  // namespace
 
-View* View::create(const std::string& title) { return createWithRect(title, Rect(Vec2(), kDefaultFrame)); }
+View* View::create(const std::string& title) {
+    return createWithRect(title, Rect(Vec2(), kDefaultFrame));
+}
 
 View* View::createWithRect(const std::string& title, const Rect& frame) {
     View* v = new View();
@@ -41,8 +43,12 @@ bool View::init(const std::string& title, Size frame) {
     return true;
 }
 
-void View::setGLContextAttrs(const GLContextAttrs& attrs) { s_glAttrs = attrs; }
-GLContextAttrs View::getGLContextAttrs() { return s_glAttrs; }
+void View::setGLContextAttrs(const GLContextAttrs& attrs) {
+    s_glAttrs = attrs;
+}
+GLContextAttrs View::getGLContextAttrs() {
+    return s_glAttrs;
+}
 
 void View::setFrameSize(float width, float height) {
     frame_ = Size(std::max(0.f, width), std::max(0.f, height));
@@ -134,7 +140,9 @@ Director* Director::getInstance() {
     return s_director;
 }
 
-Director* Director::peekInstance() { return s_director; }
+Director* Director::peekInstance() {
+    return s_director;
+}
 
 void Director::destroyInstance() {
     if (!s_director) return;
@@ -169,7 +177,9 @@ Director::~Director() {
     renderDevice_.reset();
 }
 
-void Director::setView(View* view) { view_.reset(view); }
+void Director::setView(View* view) {
+    view_.reset(view);
+}
 
 Size Director::getWinSize() const {
     if (!view_) return Size();
@@ -178,9 +188,13 @@ Size Director::getWinSize() const {
     return view_->getFrameSize();
 }
 
-Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : Size(); }
+Size Director::getVisibleSize() const {
+    return view_ ? view_->getVisibleSize() : Size();
+}
 
-Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2(); }
+Vec2 Director::getVisibleOrigin() const {
+    return view_ ? view_->getVisibleOrigin() : Vec2();
+}
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;
@@ -213,11 +227,21 @@ void Director::setNextScene() {
     // `outgoing` is released here: the old scene goes unless somebody still holds it.
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
-void Director::stopAnimation() { animating_ = false; }
-void Director::startAnimation() { animating_ = true; }
-void Director::end() { ended_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
+void Director::stopAnimation() {
+    animating_ = false;
+}
+void Director::startAnimation() {
+    animating_ = true;
+}
+void Director::end() {
+    ended_ = true;
+}
 
 void Director::setAnimationInterval(double seconds) {
     if (!(seconds > 0.0)) return;
@@ -264,7 +288,9 @@ void Director::mainLoop() {
     AutoreleasePool::drain();
 }
 
-void Director::setRenderDevice(std::unique_ptr<RenderDevice> device) { renderDevice_ = std::move(device); }
+void Director::setRenderDevice(std::unique_ptr<RenderDevice> device) {
+    renderDevice_ = std::move(device);
+}
 
 RenderDevice* Director::getRenderDevice() {
     if (!renderDevice_) renderDevice_ = createDefaultRenderDevice();

@@ -29,9 +29,9 @@ struct EventDispatcher::Impl {
 
     // Reused between dispatches so that input allocates nothing once warm.
     struct Ranked {
-        int band;          // 0 fixed below 0, 1 scene graph, 2 fixed above 0
-        long long key;     // fixed: the priority; scene graph: minus the drawing position
-        size_t arrival;    // ties: the order of registration
+        int band;        // 0 fixed below 0, 1 scene graph, 2 fixed above 0
+        long long key;   // fixed: the priority; scene graph: minus the drawing position
+        size_t arrival;  // ties: the order of registration
         EventListener* listener;
     };
     std::vector<Ranked> order;
@@ -179,7 +179,8 @@ size_t EventDispatcher::listenerCount() const {
 
 void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
     Impl& s = *impl_;
-    auto found = std::find_if(s.touches.begin(), s.touches.end(), [id](const Touch& t) { return t.getId() == id; });
+    auto found =
+        std::find_if(s.touches.begin(), s.touches.end(), [id](const Touch& t) { return t.getId() == id; });
 
     if (phase == TouchPhase::BEGAN && found != s.touches.end()) {
         // A finger that went down again without lifting: the old touch is cancelled first.

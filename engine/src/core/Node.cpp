@@ -20,8 +20,12 @@ namespace {
 // Arrival stamps order children of equal z-order; a 32-bit counter outlasts any session.
 unsigned s_arrivalCounter = 0;
 
-Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
-ActionManager* actions() { return Director::getInstance()->getActionManager(); }
+Scheduler* scheduler() {
+    return Director::getInstance()->getScheduler();
+}
+ActionManager* actions() {
+    return Director::getInstance()->getActionManager();
+}
 
 // Used where the director must not be created as a side effect (destruction, queries).
 Scheduler* existingScheduler() {
@@ -61,7 +65,9 @@ Node* Node::create() {
     return nullptr;
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // ---- tree ---------------------------------------------------------------------------------------
 
@@ -103,7 +109,9 @@ const std::vector<Node*>& Node::getChildren() const {
     return children_;
 }
 
-size_t Node::getChildrenCount() const { return children_.size(); }
+size_t Node::getChildrenCount() const {
+    return children_.size();
+}
 
 Node* Node::getChildByTag(int tag) const {
     sortChildrenIfNeeded();
@@ -168,20 +176,29 @@ std::string Node::getTypeName() const {
     size_t depth = 0, start = 0;
     for (size_t i = 0; i < name.size(); ++i) {
         char ch = name[i];
-        if (ch == '<') ++depth;
-        else if (ch == '>' && depth > 0) --depth;
-        else if (depth == 0 && ch == ':' && i + 1 < name.size() && name[i + 1] == ':') start = i + 2;
+        if (ch == '<')
+            ++depth;
+        else if (ch == '>' && depth > 0)
+            --depth;
+        else if (depth == 0 && ch == ':' && i + 1 < name.size() && name[i + 1] == ':')
+            start = i + 2;
     }
     return name.substr(start);
 }
 
 // ---- transform ----------------------------------------------------------------------------------
 
-void Node::setPosition(Vec2 p) { position_ = p; }
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+}
 
-void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
+void Node::setAnchorPoint(Vec2 a) {
+    anchor_ = a;
+}
 
-void Node::setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchor_ = ignore;
+}
 
 void Node::setContentSize(Size s) {
     if (s == contentSize_) return;
@@ -189,9 +206,15 @@ void Node::setContentSize(Size s) {
     onDisplayChanged();
 }
 
-void Node::setScaleX(float s) { scaleX_ = s; }
-void Node::setScaleY(float s) { scaleY_ = s; }
-void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setScaleX(float s) {
+    scaleX_ = s;
+}
+void Node::setScaleY(float s) {
+    scaleY_ = s;
+}
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+}
 
 void Node::propagateDisplayChanged() {
     onDisplayChanged();
@@ -251,11 +274,17 @@ Affine Node::getNodeToWorldTransform() const {
     return m;
 }
 
-Affine Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+Affine Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToNodeSpace(Vec2 world) const { return getWorldToNodeTransform().apply(world); }
+Vec2 Node::convertToNodeSpace(Vec2 world) const {
+    return getWorldToNodeTransform().apply(world);
+}
 
-Vec2 Node::convertToWorldSpace(Vec2 local) const { return getNodeToWorldTransform().apply(local); }
+Vec2 Node::convertToWorldSpace(Vec2 local) const {
+    return getNodeToWorldTransform().apply(local);
+}
 
 Vec2 Node::getWorldAnchorPosition() const {
     return convertToWorldSpace(Vec2(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height));
@@ -348,8 +377,8 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     Scheduler* s = scheduler();
-    s->schedule(std::move(cb), this, interval, Scheduler::REPEAT_FOREVER, 0.f, !running_ || s->isTargetPaused(this),
-                key);
+    s->schedule(std::move(cb), this, interval, Scheduler::REPEAT_FOREVER, 0.f,
+                !running_ || s->isTargetPaused(this), key);
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
@@ -375,7 +404,9 @@ void Node::unscheduleUpdate() {
     if (Scheduler* s = existingScheduler()) s->unscheduleUpdate(this);
 }
 
-void Node::update(float dt) { (void)dt; }
+void Node::update(float dt) {
+    (void)dt;
+}
 
 void Node::unscheduleAllCallbacks() {
     if (Scheduler* s = existingScheduler()) s->unscheduleAllForTarget(this);

@@ -51,6 +51,8 @@ void AutoreleasePool::drain() {
     active = false;
 }
 
-size_t AutoreleasePool::pending() { return poolObjects().size(); }
+size_t AutoreleasePool::pending() {
+    return poolObjects().size();
+}
 
 }  // namespace eng

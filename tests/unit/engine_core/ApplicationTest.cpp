@@ -18,9 +18,11 @@ public:
         if (!launchResult) return false;
         auto* scene = Scene::create();
         // Ends the run after three frames.
-        scene->schedule([this](float) {
-            if (++frames == 3) Director::getInstance()->end();
-        }, 0.f, "count");
+        scene->schedule(
+            [this](float) {
+                if (++frames == 3) Director::getInstance()->end();
+            },
+            0.f, "count");
         Director::getInstance()->runWithScene(scene);
         return true;
     }

@@ -72,7 +72,8 @@ inline eng::Node* picture(float w, float h) {
 
 /// A button of w x h whose callback appends `name` to the log.
 inline eng::MenuItemSprite* button(const std::string& name, Log& log, float w = 100, float h = 50) {
-    return eng::MenuItemSprite::create(picture(w, h), picture(w, h), [&log, name](eng::Ref*) { log.push_back(name); });
+    return eng::MenuItemSprite::create(picture(w, h), picture(w, h),
+                                       [&log, name](eng::Ref*) { log.push_back(name); });
 }
 
 /// A one-by-one touch listener on `node` that logs "name" on began and "name:ended" on ended.

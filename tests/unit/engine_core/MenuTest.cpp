@@ -26,7 +26,7 @@ TEST_F(MenuTest, AMenuSitsAtTheWindowCentreAndItsItemsTakeTouchesInsideTheirRect
         bool hit;
     };
     const Case cases[] = {
-        {"centre", {240, 400}, true},      {"bottom-left edge", {190, 375}, true},
+        {"centre", {240, 400}, true},         {"bottom-left edge", {190, 375}, true},
         {"top-right edge", {290, 425}, true}, {"left of it", {189, 400}, false},
         {"above it", {240, 426}, false},
     };

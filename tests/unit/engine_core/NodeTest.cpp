@@ -25,7 +25,7 @@ class NodeTest : public fixture::CoreTest {};
 TEST_F(NodeTest, ChildrenSortByZOrderWithTiesInArrivalOrder) {
     struct Case {
         const char* name;
-        std::vector<std::pair<char, int>> adds;  // child name, z-order
+        std::vector<std::pair<char, int>> adds;   // child name, z-order
         std::vector<std::pair<char, int>> moves;  // setLocalZOrder afterwards
         const char* expected;
     };
@@ -185,10 +185,34 @@ TEST_F(NodeTest, TransformsConvertBetweenSpacesAndBoundTheNode) {
     const Case cases[] = {
         {"corner anchor", {100, 50}, {0, 0}, 1, 0, false, {100, 50, 20, 10}, {5, 5}, {105, 55}},
         {"centre anchor", {100, 50}, {.5f, .5f}, 1, 0, false, {90, 45, 20, 10}, {0, 0}, {90, 45}},
-        {"scaled about the anchor", {100, 50}, {.5f, .5f}, 2, 0, false, {80, 40, 40, 20}, {20, 10}, {120, 60}},
+        {"scaled about the anchor",
+         {100, 50},
+         {.5f, .5f},
+         2,
+         0,
+         false,
+         {80, 40, 40, 20},
+         {20, 10},
+         {120, 60}},
         {"quarter turn clockwise", {100, 50}, {.5f, .5f}, 1, 90, false, {95, 40, 10, 20}, {20, 5}, {100, 40}},
-        {"anchor ignored for position", {100, 50}, {.5f, .5f}, 1, 0, true, {100, 50, 20, 10}, {0, 0}, {100, 50}},
-        {"ignored anchor still scales about it", {100, 50}, {.5f, .5f}, 2, 0, true, {90, 45, 40, 20}, {0, 0}, {90, 45}},
+        {"anchor ignored for position",
+         {100, 50},
+         {.5f, .5f},
+         1,
+         0,
+         true,
+         {100, 50, 20, 10},
+         {0, 0},
+         {100, 50}},
+        {"ignored anchor still scales about it",
+         {100, 50},
+         {.5f, .5f},
+         2,
+         0,
+         true,
+         {90, 45, 40, 20},
+         {0, 0},
+         {90, 45}},
     };
     auto near = [](Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f; };
     for (const Case& c : cases) {
@@ -262,7 +286,12 @@ TEST_F(NodeTest, ChildMayRemoveItselfOrASiblingWhileTheTreeIsWalked) {
     Node* y = Node::create();
     scene->addChild(x);
     scene->addChild(y);
-    x->schedule([x, y](float) { y->removeFromParent(); x->removeFromParent(); }, 0.f, "go");
+    x->schedule(
+        [x, y](float) {
+            y->removeFromParent();
+            x->removeFromParent();
+        },
+        0.f, "go");
     y->schedule([&](float) { ++siblingTicks; }, 0.f, "tick");
     frames(2);
     EXPECT_EQ(siblingTicks, 0);

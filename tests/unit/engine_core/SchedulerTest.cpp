@@ -80,7 +80,12 @@ TEST_F(SchedulerTest, UnscheduleFromInsideACallback) {
     std::vector<uint64_t> lateFrames;
     n->scheduleOnce(
         [&](float) {
-            n->schedule([&](float) { lateFrames.push_back(frame()); ++late; }, 0.f, "late");
+            n->schedule(
+                [&](float) {
+                    lateFrames.push_back(frame());
+                    ++late;
+                },
+                0.f, "late");
         },
         0.f, "starter");
     const uint64_t start = frame();
@@ -178,8 +183,8 @@ TEST_F(SchedulerTest, RepeatCountAndInitialDelay) {
     std::vector<uint64_t> firing;
     uint64_t step = 0;
     // 3 firings in all: after 3 frames of delay, then every 2 frames.
-    s->schedule([&](float) { firing.push_back(step); }, &target, 2 * float(kInterval), 2, 3 * float(kInterval), false,
-                "r");
+    s->schedule([&](float) { firing.push_back(step); }, &target, 2 * float(kInterval), 2,
+                3 * float(kInterval), false, "r");
     for (step = 1; step <= 12; ++step) s->update(float(kInterval));
     EXPECT_EQ(firing, (std::vector<uint64_t>{3, 5, 7}));
     EXPECT_FALSE(s->isScheduled("r", &target));
