@@ -18,7 +18,8 @@ public:
 
     /// Begins on `target` from its current state. Called again by sequences and repeats to restart.
     virtual void startWithTarget(Node* target);
-    /// Called once when the action is removed, done or not.
+    /// Called once when the action is removed, done or not. Clears the target, so isStarted()
+    /// tells a composite whether a child's callback stopped it.
     virtual void stop();
     virtual bool isDone() const = 0;
     /// Advances by dt seconds.
@@ -65,7 +66,9 @@ protected:
 
 /// Runs and steps all actions, by target. Owned by the director; stepped once a frame after the
 /// timers. Actions added or removed while stepping are safe: removal marks them, addition takes
-/// effect in the next frame.
+/// effect in the next frame. Targets are stepped in the order they got their first action, and a
+/// target's actions in the order they were run. A target stays retained while it has actions; when
+/// its last one goes, it is released outside any step, so a node never dies inside its own call.
 class ActionManager {
 public:
     ActionManager();
