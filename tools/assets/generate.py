@@ -65,9 +65,14 @@ def expected_outputs():
     return out
 
 
+def _temp_name(dest, suffix=""):
+    # Unique per process: two builds filling the same folder at once never share a half file.
+    return f"{dest}.{os.getpid()}.part{suffix}"
+
+
 def _write_atomic(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    tmp = path + ".part"
+    tmp = _temp_name(path)
     with open(tmp, "wb") as f:
         f.write(data)
     os.replace(tmp, path)
@@ -81,7 +86,7 @@ def make_picture(job):
         raise RuntimeError(f"{path}: painter {name} made {img.size}, manifest says {(w, h)}")
     dest = os.path.join(out_dir, path)
     os.makedirs(os.path.dirname(dest), exist_ok=True)
-    tmp = dest + ".part"
+    tmp = _temp_name(dest)
     if path.endswith(".webp"):
         img.save(tmp, "WEBP", lossless=True)
     else:
@@ -94,7 +99,7 @@ def make_sound(job):
     out_dir, path = job
     dest = os.path.join(out_dir, path)
     os.makedirs(os.path.dirname(dest), exist_ok=True)
-    tmp = dest + ".part.ogg"
+    tmp = _temp_name(dest, ".ogg")
     sounds.make_sound(path, tmp)
     os.replace(tmp, dest)
     return path
@@ -112,8 +117,9 @@ def copy_fonts(out_dir):
             raise RuntimeError(f"font for {name} not found (install it with tools/install-deps.sh)")
         dest = os.path.join(out_dir, name)
         os.makedirs(os.path.dirname(dest), exist_ok=True)
-        shutil.copyfile(src, dest + ".part")
-        os.replace(dest + ".part", dest)
+        tmp = _temp_name(dest)
+        shutil.copyfile(src, tmp)
+        os.replace(tmp, dest)
     text = "".join(f"{script} {f}\n" for script, f in FONT_SCRIPTS)
     _write_atomic(os.path.join(out_dir, "fonts/fonts.txt"), text.encode())
 
@@ -124,6 +130,20 @@ def write_manifest(out_dir):
     lines += [f"particle {p}" for p in particles.PARTICLES]
     lines += [f"font {f}" for f, _ in FONTS]
     _write_atomic(os.path.join(out_dir, "manifest.txt"), ("\n".join(lines) + "\n").encode())
+
+
+def check_manifest():
+    """Fails early on a manifest mistake: a path listed twice or a painter that does not exist."""
+    import painters
+    seen = set()
+    for path, name, w, h, _ in manifest.PICTURES:
+        if path in seen:
+            raise RuntimeError(f"{path} is listed twice")
+        seen.add(path)
+        if name not in painters.PAINTERS:
+            raise RuntimeError(f"{path}: no painter {name}")
+        if w < 1 or h < 1:
+            raise RuntimeError(f"{path}: bad size {w} x {h}")
 
 
 def main(argv=None):
@@ -141,6 +161,7 @@ def main(argv=None):
         if same and all(os.path.exists(os.path.join(out_dir, p)) for p in expected_outputs()):
             return 0
     started = time.time()
+    check_manifest()
     os.makedirs(out_dir, exist_ok=True)
     if os.path.exists(stamp_path):
         os.remove(stamp_path)
