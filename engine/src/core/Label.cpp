@@ -10,7 +10,9 @@ namespace eng {
 
 namespace {
 
-uint8_t mul255(uint8_t a, uint8_t b) { return uint8_t((unsigned(a) * unsigned(b) + 127) / 255); }
+uint8_t mul255(uint8_t a, uint8_t b) {
+    return uint8_t((unsigned(a) * unsigned(b) + 127) / 255);
+}
 
 void localCorners(const Affine& m, float w, float h, Vec2 out[4]) {
     out[0] = m.apply(Vec2(0, 0));
@@ -42,8 +44,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return label;
 }
 
-Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize, Size dimensions,
-                            TextHAlignment hAlign, TextVAlignment vAlign) {
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            Size dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     return createWithSystemFont(text, fontFile, fontSize, dimensions, hAlign, vAlign);
 }
 
@@ -69,7 +71,9 @@ void Label::setString(const std::string& text) {
     relayout();
 }
 
-void Label::setTextColor(Color4B c) { textColor_ = c; }
+void Label::setTextColor(Color4B c) {
+    textColor_ = c;
+}
 
 void Label::setDimensions(float width, float height) {
     style_.dimensions = Size(std::max(0.f, width), std::max(0.f, height));
@@ -113,8 +117,8 @@ void Label::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     if (wantPixels && !texture) return;
 
     const Color3B node = getDisplayedColor();
-    const Color4B color(mul255(textColor_.r, node.r), mul255(textColor_.g, node.g), mul255(textColor_.b, node.b),
-                        mul255(textColor_.a, getDisplayedOpacity()));
+    const Color4B color(mul255(textColor_.r, node.r), mul255(textColor_.g, node.g),
+                        mul255(textColor_.b, node.b), mul255(textColor_.a, getDisplayedOpacity()));
     // The picture is a whole number of pixels; it is drawn at that size from the label's corner.
     const float w = texture ? float(texture->getPixelsWide()) : cs.width;
     const float h = texture ? float(texture->getPixelsHigh()) : cs.height;

@@ -92,8 +92,8 @@ struct HttpClient::Impl {
     std::condition_variable wake;
     std::condition_variable finished;  // a transfer ended
     size_t inFlight = 0;               // guarded by mutex: queued or running
-    std::deque<Request> queue;     // guarded by mutex
-    std::deque<Finished> done;     // guarded by mutex
+    std::deque<Request> queue;         // guarded by mutex
+    std::deque<Finished> done;         // guarded by mutex
     std::atomic<bool> stopping{false};
     std::thread worker;
 
@@ -188,7 +188,9 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
-HttpClient::~HttpClient() { impl_->shutdown(); }
+HttpClient::~HttpClient() {
+    impl_->shutdown();
+}
 
 HttpClient* HttpClient::getInstance() {
     if (!g_http) {
@@ -232,11 +234,17 @@ void HttpClient::setTimeoutSeconds(long connect, long total) {
     impl_->settings.totalTimeout = total > 0 ? total : kDefaultTotalTimeout;
 }
 
-void HttpClient::setMaxBodyBytes(size_t bytes) { impl_->settings.maxBody = bytes; }
+void HttpClient::setMaxBodyBytes(size_t bytes) {
+    impl_->settings.maxBody = bytes;
+}
 
-void HttpClient::setAllowPlainHttp(bool allow) { impl_->settings.allowPlainHttp = allow; }
+void HttpClient::setAllowPlainHttp(bool allow) {
+    impl_->settings.allowPlainHttp = allow;
+}
 
-void HttpClient::setCaFile(const std::string& path) { impl_->settings.caFile = path; }
+void HttpClient::setCaFile(const std::string& path) {
+    impl_->settings.caFile = path;
+}
 
 bool HttpClient::waitUntilIdle(double maxSeconds) {
     std::unique_lock<std::mutex> lock(impl_->mutex);
@@ -244,7 +252,9 @@ bool HttpClient::waitUntilIdle(double maxSeconds) {
                                     [this] { return impl_->inFlight == 0; });
 }
 
-size_t HttpClient::pending() const { return impl_->callbacks.size(); }
+size_t HttpClient::pending() const {
+    return impl_->callbacks.size();
+}
 
 void HttpClient::dispatchResponses() {
     const uint64_t generation = g_httpGeneration;

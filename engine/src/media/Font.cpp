@@ -3,16 +3,17 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <sys/stat.h>
 #include <unordered_map>
 
+#include "FontScript.h"
 #include "engine/io/FileUtils.h"
 #include "engine/media/Texture.h"
-#include "FontScript.h"
 
 namespace eng {
 
@@ -104,7 +105,9 @@ std::vector<char32_t> decodeUtf8(const std::string& s) {
     return out;
 }
 
-bool isDevanagariConsonant(char32_t c) { return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F); }
+bool isDevanagariConsonant(char32_t c) {
+    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F);
+}
 
 // Glyphs are placed one after another without a shaping engine, so the one Devanagari rule that
 // makes words unreadable when ignored is applied here: the vowel sign I (U+093F) is written after
@@ -174,8 +177,8 @@ struct Layout {
 
 struct FontLibrary::Impl {
     FT_Library library = nullptr;
-    std::vector<Face> faces;                        // by index
-    std::unordered_map<std::string, int> faceIndex; // resolved path -> index, -1 when unloadable
+    std::vector<Face> faces;                         // by index
+    std::unordered_map<std::string, int> faceIndex;  // resolved path -> index, -1 when unloadable
     std::map<std::string, std::vector<std::string>> chains;
     std::map<GlyphKey, Glyph> glyphs;
 
@@ -320,8 +323,9 @@ struct FontLibrary::Impl {
         const long size26 = std::lround(fontSize * 64.f);
         const float letterSpacing = std::isfinite(style.letterSpacing) ? style.letterSpacing : 0.f;
         const float lineSpacing = std::isfinite(style.lineSpacing) ? style.lineSpacing : 0.f;
-        const float wrapWidth =
-            std::isfinite(style.dimensions.width) && style.dimensions.width > 0 ? style.dimensions.width : 0.f;
+        const float wrapWidth = std::isfinite(style.dimensions.width) && style.dimensions.width > 0
+                                    ? style.dimensions.width
+                                    : 0.f;
 
         // Paragraphs of placed characters.
         std::vector<std::vector<Placed>> paragraphs(1);
@@ -404,7 +408,8 @@ struct FontLibrary::Impl {
                 size_t visible = end;
                 while (visible > start && isSpace(para[visible - 1].cp)) --visible;
                 Line line;
-                line.glyphs.assign(para.begin() + std::ptrdiff_t(start), para.begin() + std::ptrdiff_t(visible));
+                line.glyphs.assign(para.begin() + std::ptrdiff_t(start),
+                                   para.begin() + std::ptrdiff_t(visible));
                 line.width = widthOf(para, start, visible);
                 out.lines.push_back(std::move(line));
                 start = end;
@@ -416,8 +421,9 @@ struct FontLibrary::Impl {
         for (const Line& l : out.lines) out.textWidth = std::max(out.textWidth, l.width);
         const size_t n = out.lines.size();
         out.textHeight = n == 0 ? 0.f : float(n) * out.lineHeight + float(n - 1) * lineSpacing;
-        const float boxH =
-            std::isfinite(style.dimensions.height) && style.dimensions.height > 0 ? style.dimensions.height : 0.f;
+        const float boxH = std::isfinite(style.dimensions.height) && style.dimensions.height > 0
+                               ? style.dimensions.height
+                               : 0.f;
         out.size = Size(wrapWidth > 0 ? wrapWidth : out.textWidth, boxH > 0 ? boxH : out.textHeight);
         return true;
     }
@@ -468,8 +474,8 @@ Texture* FontLibrary::render(const std::string& utf8, const TextStyle& style) {
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
 
-    const float fontSize = std::clamp(std::isfinite(style.fontSize) ? style.fontSize : kMinFontSize,
-                                      kMinFontSize, kMaxFontSize);
+    const float fontSize =
+        std::clamp(std::isfinite(style.fontSize) ? style.fontSize : kMinFontSize, kMinFontSize, kMaxFontSize);
     const long size26 = std::lround(fontSize * 64.f);
     const float letterSpacing = std::isfinite(style.letterSpacing) ? style.letterSpacing : 0.f;
     const float lineSpacing = std::isfinite(style.lineSpacing) ? style.lineSpacing : 0.f;

@@ -6,7 +6,9 @@ namespace eng {
 
 enum class Script { COMMON, CJK, HANGUL, THAI, DEVANAGARI, COUNT };
 
-constexpr bool inRange(char32_t c, char32_t lo, char32_t hi) { return c >= lo && c <= hi; }
+constexpr bool inRange(char32_t c, char32_t lo, char32_t hi) {
+    return c >= lo && c <= hi;
+}
 
 constexpr Script scriptOf(char32_t c) {
     if (inRange(c, 0x1100, 0x11FF) || inRange(c, 0x3130, 0x318F) || inRange(c, 0xA960, 0xA97F) ||

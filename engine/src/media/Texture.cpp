@@ -28,7 +28,9 @@ uint32_t readLE32(const unsigned char* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-bool sizeAcceptable(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxDimension && h <= kMaxDimension; }
+bool sizeAcceptable(long long w, long long h) {
+    return w > 0 && h > 0 && w <= kMaxDimension && h <= kMaxDimension;
+}
 
 // Walks the chunk chain without inflating anything: a file cut short (a failed download, a full
 // disk) is refused at load time instead of turning into an empty picture later.
@@ -202,6 +204,8 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 }  // namespace eng

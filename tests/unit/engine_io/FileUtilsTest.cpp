@@ -14,7 +14,9 @@ class Files : public iotest::TempDirTest {};
 
 // The step at which the simulated crash happens; the hook stops the write there.
 const char* g_stopAt = nullptr;
-bool stopAtStep(const char* step) { return g_stopAt == nullptr || std::string(step) != g_stopAt; }
+bool stopAtStep(const char* step) {
+    return g_stopAt == nullptr || std::string(step) != g_stopAt;
+}
 
 TEST_F(Files, AtomicWriteInterruptedAtEachStep) {
     struct Case {

@@ -34,7 +34,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0) return;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0)
+            return;
         socklen_t len = sizeof addr;
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
@@ -142,7 +143,8 @@ protected:
 
     /// Starts a GET whose reply lands in `replies`.
     void get(const std::string& url, const std::string& tag = "") {
-        http()->get(url, [this](const HttpResponse& r) { replies.push_back(r); }, tag);
+        http()->get(
+            url, [this](const HttpResponse& r) { replies.push_back(r); }, tag);
     }
     /// Lets the worker finish, checks nothing arrived on its own, then delivers.
     void finishAndPump() {
@@ -162,8 +164,10 @@ TEST_F(Http, RepliesAreDeliveredByThePumpOnly) {
         if (req.find("GET /exact ") == 0) return reply("200 OK", exact);
         if (req.find("GET /big ") == 0) return reply("200 OK", big);
         if (req.find("GET /bigunsized ") == 0) return reply("200 OK", big, false);
-        if (req.find("GET /toFile ") == 0) return std::string("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
-                                                              "Content-Length: 0\r\n\r\n");
+        if (req.find("GET /toFile ") == 0)
+            return std::string(
+                "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\n"
+                "Content-Length: 0\r\n\r\n");
         return reply("500 Internal Server Error", "");
     });
     struct Case {
@@ -209,7 +213,8 @@ TEST_F(Http, RepliesAreDeliveredByThePumpOnly) {
 TEST_F(Http, SchemesOutsideHttpsFailWithoutAConnection) {
     LoopbackServer server([](const std::string&) { return reply("200 OK", "hello"); });
     http()->setAllowPlainHttp(false);
-    const std::string urls[] = {server.url("/x"), "file:///etc/passwd", "ftp://127.0.0.1/", "", "127.0.0.1/x"};
+    const std::string urls[] = {server.url("/x"), "file:///etc/passwd", "ftp://127.0.0.1/", "",
+                                "127.0.0.1/x"};
     for (const std::string& url : urls) get(url);
     EXPECT_TRUE(replies.empty()) << "even a refused request answers in the pump, not at once";
     finishAndPump();

@@ -24,9 +24,9 @@ std::string doc(const std::string& body) {
 ValueMap sampleMap() {
     ValueMap m;
     m["plain"] = "12";
-    m["korean"] = "\xEC\x95\x88\xEB\x85\x95";               // 안녕
-    m["thai"] = "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1";     // สวั
-    m["emoji"] = "\xF0\x9F\x8E\xB2";                        // a four-byte character
+    m["korean"] = "\xEC\x95\x88\xEB\x85\x95";            // 안녕
+    m["thai"] = "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1";  // สวั
+    m["emoji"] = "\xF0\x9F\x8E\xB2";                     // a four-byte character
     m["xml"] = "a<b>&c\"d'e ]]> &amp;";
     m["spaces"] = "  two  ";
     m["lines"] = "one\ntwo\r\nthree\t";
@@ -43,7 +43,10 @@ TEST(Plist, RoundTripKeepsEveryStringExactly) {
 }
 
 TEST(Plist, RoundTripKeepsTypesAndNesting) {
-    ValueMap inner{{"n", Value(-7)}, {"big", Value(9007199254740993LL)}, {"r", Value(2.5)}, {"t", Value(true)},
+    ValueMap inner{{"n", Value(-7)},
+                   {"big", Value(9007199254740993LL)},
+                   {"r", Value(2.5)},
+                   {"t", Value(true)},
                    {"f", Value(false)}};
     ValueMap m{{"inner", Value(inner)},
                {"list", Value(ValueVector{Value("x"), Value(1), Value(ValueVector{}), Value(ValueMap{})})},
@@ -54,13 +57,13 @@ TEST(Plist, RoundTripKeepsTypesAndNesting) {
 }
 
 TEST(Plist, ReadsWhatOtherWritersProduce) {
-    const std::string text = doc(
-        "<!-- written elsewhere -->\n<dict>\n\t<key>i</key><integer> 42 </integer>"
-        "<key>hex</key><integer>0x1F</integer><key>neg</key><integer>-3</integer>"
-        "<key>r</key><real>1e3</real><key>yes</key><true/><key>no</key><false/>"
-        "<key>cdata</key><string><![CDATA[<raw>]]></string><key>ref</key><string>&#xC548;&lt;</string>"
-        "<key>date</key><date>2026-01-01T00:00:00Z</date><key>dup</key><string>1</string>"
-        "<key>dup</key><string>2</string><key>huge</key><integer>99999999999999999999</integer></dict>");
+    const std::string text =
+        doc("<!-- written elsewhere -->\n<dict>\n\t<key>i</key><integer> 42 </integer>"
+            "<key>hex</key><integer>0x1F</integer><key>neg</key><integer>-3</integer>"
+            "<key>r</key><real>1e3</real><key>yes</key><true/><key>no</key><false/>"
+            "<key>cdata</key><string><![CDATA[<raw>]]></string><key>ref</key><string>&#xC548;&lt;</string>"
+            "<key>date</key><date>2026-01-01T00:00:00Z</date><key>dup</key><string>1</string>"
+            "<key>dup</key><string>2</string><key>huge</key><integer>99999999999999999999</integer></dict>");
     std::optional<ValueMap> m = plist::parseDictionary(text);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->at("i"), Value(42));
@@ -77,10 +80,14 @@ TEST(Plist, ReadsWhatOtherWritersProduce) {
 }
 
 TEST(Plist, TextThatXmlCannotCarryStillMakesAReadableFile) {
-    ValueMap m{{"ctl", Value(std::string("a\x01" "b"))}, {"bad", Value(std::string("x\xFF\xC3"))}};
+    ValueMap m{{"ctl", Value(std::string("a\x01"
+                                         "b"))},
+               {"bad", Value(std::string("x\xFF\xC3"))}};
     std::optional<ValueMap> back = plist::parseDictionary(plist::serialize(m));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->at("ctl").asString(), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(back->at("ctl").asString(),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(back->at("bad").asString(), "x\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
@@ -179,7 +186,8 @@ TEST_F(PlistFile, PythonPlistlibReadsOurFile) {
 
     const std::string expected =
         "{\"emoji\": \"\\ud83c\\udfb2\", \"empty\": \"\", \"flag\": true, \"int\": 5, "
-        "\"key with <&> \\u00e9\": \"k\", \"korean\": \"\\uc548\\ub155\", \"lines\": \"one\\ntwo\\r\\nthree\\t\", "
+        "\"key with <&> \\u00e9\": \"k\", \"korean\": \"\\uc548\\ub155\", \"lines\": "
+        "\"one\\ntwo\\r\\nthree\\t\", "
         "\"list\": [\"a\", {\"b\": \"c\"}], \"plain\": \"12\", \"real\": 0.25, \"spaces\": \"  two  \", "
         "\"thai\": \"\\u0e2a\\u0e27\\u0e31\", \"xml\": \"a<b>&c\\\"d'e ]]> &amp;\"}";
     EXPECT_EQ(output, expected);

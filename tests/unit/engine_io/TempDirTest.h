@@ -50,7 +50,8 @@ protected:
     /// Names of the files in the directory, sorted.
     std::vector<std::string> listDir() const {
         std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }

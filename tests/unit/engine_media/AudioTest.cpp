@@ -32,7 +32,8 @@ TEST_F(Audio, EffectsReachTheDeviceAndTheObserver) {
     EXPECT_NE(a, 0u);
     EXPECT_NE(a, b);
     EXPECT_EQ(audio()->playEffect("sound/missing.ogg"), 0u);
-    EXPECT_EQ(device->effectsStarted(), (std::vector<std::string>{dir + "sound/button.ogg", dir + "sound/button.ogg"}));
+    EXPECT_EQ(device->effectsStarted(),
+              (std::vector<std::string>{dir + "sound/button.ogg", dir + "sound/button.ogg"}));
     EXPECT_EQ(device->loopingEffects(), 1u);
     audio()->stopAllEffects();
     EXPECT_EQ(device->loopingEffects(), 0u);
@@ -69,8 +70,8 @@ TEST_F(Audio, OneMusicChannel) {
     std::vector<AudioEvent::Kind> kinds;
     for (const AudioEvent& e : events) kinds.push_back(e.kind);
     using K = AudioEvent::Kind;
-    EXPECT_EQ(kinds, (std::vector<K>{K::PRELOAD_MUSIC, K::PLAY_MUSIC, K::STOP_MUSIC, K::PLAY_MUSIC, K::STOP_MUSIC,
-                                     K::PLAY_MUSIC, K::PLAY_MUSIC}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::PRELOAD_MUSIC, K::PLAY_MUSIC, K::STOP_MUSIC, K::PLAY_MUSIC,
+                                     K::STOP_MUSIC, K::PLAY_MUSIC, K::PLAY_MUSIC}));
 }
 
 TEST_F(Audio, EndShutsTheDeviceDownAndItCanPlayAgain) {

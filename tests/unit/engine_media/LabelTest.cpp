@@ -135,8 +135,8 @@ TEST_F(Text, EveryScriptOfTheGameMeasuresAndDraws) {
         {"Chinese", "\xE4\xB8\xAD", "\xE6\x96\x87", "fonts/DroidSansFallbackFull.ttf"},   // 中 文
         {"Thai", "\xE0\xB8\x81", "\xE0\xB8\x82", "fonts/Garuda.ttf"},                     // ก ข
         {"Hindi", "\xE0\xA4\x95", "\xE0\xA4\x96", "fonts/Lohit-Devanagari.ttf"},          // क ख
-        {"Russian", "\xD0\x96", "\xD0\xAF", "fonts/DejaVuSans.ttf"},                        // Ж Я
-        {"Greek", "\xCE\xA9", "\xCE\xA3", "fonts/DejaVuSans.ttf"},                          // Ω Σ
+        {"Russian", "\xD0\x96", "\xD0\xAF", "fonts/DejaVuSans.ttf"},                      // Ж Я
+        {"Greek", "\xCE\xA9", "\xCE\xA3", "fonts/DejaVuSans.ttf"},                        // Ω Σ
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -156,8 +156,8 @@ TEST_F(Text, EveryScriptOfTheGameMeasuresAndDraws) {
 
 // Devanagari's vowel sign I is stored after its consonant cluster and drawn before it.
 TEST_F(Text, DevanagariVowelSignIIsDrawnBeforeItsCluster) {
-    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";                    // क ि
-    const std::string drawnOrder = "\xE0\xA4\xBF\xE0\xA4\x95";            // ि क
+    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";                           // क ि
+    const std::string drawnOrder = "\xE0\xA4\xBF\xE0\xA4\x95";                   // ि क
     const std::string kti = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA4\xBF";  // क ् त ि
     const std::string ktiDrawn = "\xE0\xA4\xBF\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xA4";
     EXPECT_EQ(ink(ki, style()).px, ink(drawnOrder, style()).px);

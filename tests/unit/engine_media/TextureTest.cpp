@@ -1,5 +1,4 @@
 #include "MediaTest.h"
-
 #include "engine/core/Sprite.h"
 
 namespace {
