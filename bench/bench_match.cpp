@@ -120,7 +120,8 @@ void BM_AutoPlayedComputerMatch(benchmark::State& st) {
     st.counters["matches_per_s"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
     st.counters["frames_per_match"] = double(frames) / double(st.iterations());
 }
-BENCHMARK(BM_AutoPlayedComputerMatch)->Unit(benchmark::kMillisecond);
+// Rates per second of wall time: the record file is written (and synced) after every match.
+BENCHMARK(BM_AutoPlayedComputerMatch)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 /// Heap in use after 10 and after 1,000 matches (once caches of pictures are warm).
 void BM_HeapAfterThousandMatches(benchmark::State& st) {

@@ -219,3 +219,53 @@ TEST_F(Popups, CounterAwardsPointsWithAFloatingPlus) {
 }
 
 }  // namespace
+
+namespace {
+
+using support::MatchFixture;
+
+class Leaving : public MatchFixture {};
+
+TEST_F(Leaving, TheBackKeyOnTheResultLeavesLikeItsMenuButton) {
+    startMatch(GameMode::Computer);
+    ASSERT_TRUE(untilWaiting());
+    placePiece(0, 99);
+    queueDice({1});
+    tapDice();
+    ASSERT_TRUE(until([&] { return board()->getChildByTag(BoardTag::Result) != nullptr; }, 5.0));
+    EXPECT_FALSE(board()->isKeyHandling());
+    keyBack();
+    EXPECT_EQ(state()->gameMode, GameMode::Menu);
+    advance(0.5);
+    EXPECT_EQ(board(), nullptr);
+    EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
+}
+
+TEST_F(Leaving, TheSurvivalTipShowsUntilItsFifthDismissal) {
+    struct Case {
+        int dismissed;
+        bool shown;
+    };
+    for (const Case& c : {Case{0, true}, Case{4, true}, Case{5, false}}) {
+        SCOPED_TRACE(c.dismissed);
+        state()->survivalPlayCount = c.dismissed;
+        state()->gameMode = GameMode::Survival;
+        director()->runWithScene(TorvanelScene::scene());
+        frames(1);
+        eng::Node* tip = board()->getChildByTag(BoardTag::SurvivalTip);
+        EXPECT_EQ(tip != nullptr, c.shown);
+        if (tip) {
+            EXPECT_EQ(tip->getLocalZOrder(), Hud::kDepthTip);
+            tapDice();  // under the tip's backdrops
+            EXPECT_EQ(timesOf(Sounds::DiceUp).size(), 0u);
+            tapButton(0, tip);
+            EXPECT_EQ(board()->getChildByTag(BoardTag::SurvivalTip), nullptr);
+            EXPECT_EQ(state()->survivalPlayCount, c.dismissed + 1);
+            EXPECT_EQ(record("eSaveKind_SurvivalPlayCount"), std::to_string(c.dismissed + 1));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
