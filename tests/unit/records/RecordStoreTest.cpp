@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "RecordsFixture.h"
+#include "app/AppMain.h"
 #include "state/RecordConstants.h"
 
 namespace records_test {
@@ -216,6 +217,33 @@ TEST_F(RecordsTest, LaunchCounterFifthAndSixthLaunch) {
         EXPECT_EQ(state()->gameStartCount, c.inMemoryAfter);
         EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_GameStartCount", c.storedAfter},
                                                                  {"SaveKind_LoseCount", "2"}}));
+    }
+}
+
+// Through the real launch sequence: launches are counted up to the fifth; from the sixth on
+// the record file is not even rewritten.
+TEST_F(RecordsTest, LaunchesCountUpToTheFifth) {
+    struct Case {
+        const char* stored;  // nullptr: fresh install
+        int countAfter;
+        const char* storedAfter;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {nullptr, 1, "1", true}, {"4", 5, "5", true}, {"5", 5, "5", false}, {"9", 9, "9", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "fresh");
+        std::remove(recordPath().c_str());
+        const std::string before =
+            c.stored ? plistOf({{"SaveKind_GameStartCount", c.stored}}) + "<!-- as planted -->" : "";
+        if (c.stored) writeFile(recordPath(), before);
+
+        torvanelLibraryLoaded();
+        eng::Application::getInstance()->applicationDidFinishLaunching();
+        EXPECT_EQ(hGamehandler::sharedInstand()->gameStartCount, c.countAfter);
+        EXPECT_EQ(records().at("SaveKind_GameStartCount"), c.storedAfter);
+        EXPECT_EQ(readFile(recordPath()) != before, c.rewritten);
+        torvanelDestroyApplication();
     }
 }
 
