@@ -125,7 +125,7 @@ pic("mainmenu/mainmenu_button_back.png", "round_icon", 60, 60, icon="back", colo
 pic("mainmenu/mainmenu_btn_option.png", "round_icon", 60, 60, icon="gear", color="#3b7fe0")
 pic("mainmenu/mainmenu_btn_computer_0.png", "mode_button", 200, 104, label="VS COM", color=COM_COLOR,
     icon="robot")
-pic("mainmenu/mainmenu_btn_single_0.png", "mode_button", 200, 104, label="2-4 PLAYERS",
+pic("mainmenu/mainmenu_btn_single_0.png", "mode_button", 200, 104, label="2-4\nPLAYERS",
     color="#3fb44a", icon="people")
 pic("mainmenu/mainmenu_btn_survival_0.png", "mode_button", 406, 104, label="SURVIVAL", color="#e8413c",
     icon="ghost")

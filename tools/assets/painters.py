@@ -80,8 +80,11 @@ def mode_button(w, h, label, color, icon):
     candy(c, (1, 1, w - 1, h - 2), 22, color, outline_w=2.5)
     ir = h * 0.3
     icons.draw_icon(c, icon, h * 0.5, h * 0.47, ir, "#ffffff")
-    word_text(c, ((h * 0.85 + w) / 2, h * 0.47), label, h * 0.3, "#ffffff", w - h * 0.85 - 10,
-              stroke=shade(color, 0.45))
+    lines = label.split("\n")
+    size = h * (0.3 if len(lines) == 1 else 0.24)
+    for i, line in enumerate(lines):
+        y = h * 0.47 + (i - (len(lines) - 1) / 2) * size * 1.15
+        word_text(c, ((h * 0.85 + w) / 2, y), line, size, "#ffffff", w - h * 0.85 - 10, stroke=shade(color, 0.45))
     return c.final()
 
 
