@@ -170,6 +170,23 @@ TEST_F(ParticleSystemTest, EmitsMovesAgesAndFinishes) {
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
+TEST_F(ParticleSystemTest, RadiusModeCirclesTheEmitter) {
+    ValueMap m = effect();
+    m["emitterType"] = Value(1);
+    m["maxRadius"] = Value(50.0);
+    m["minRadius"] = Value(50.0);
+    m["rotatePerSecond"] = Value(90.0);
+    auto* ps = ParticleSystem::create(writeEffect("ring.plist", m));
+    ASSERT_NE(ps, nullptr);
+    ps->setPosition(100, 200);
+    scene->addChild(ps);
+    advance(0.3);
+    ASSERT_GT(ps->getParticleCount(), 3u);
+    for (const auto& p : ps->getParticles()) {
+        EXPECT_NEAR(p.pos.distance(eng::Vec2(100, 200)), 50.f, 1e-3f);
+    }
+}
+
 TEST_F(ParticleSystemTest, StopSystemLetsLiveParticlesFinish) {
     auto* ps = ParticleSystem::create(writeEffect("fire.plist", effect()));
     ASSERT_NE(ps, nullptr);
