@@ -3,7 +3,9 @@
 // true owns that touch (it gets moved/ended/cancelled), and a swallowing one stops other listeners
 // from seeing it. Order: fixed priorities below 0 (lowest first), then scene-graph listeners
 // (top-most drawn node first), then fixed priorities above 0. Key events go to every enabled
-// listener in the same order. Listeners added or removed during a dispatch take effect after it.
+// listener in the same order (visibility does not matter for keys). Listeners added or removed
+// during a dispatch take effect after it: a new one first hears the next event, and a removed one
+// is not called again, not even later in the same dispatch.
 #include <functional>
 #include <vector>
 
@@ -109,7 +111,7 @@ public:
     ~EventDispatcher();
     /// Active only while `node` is running; removed when the node is cleaned up. Retains.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
-    /// Priority must not be 0. Retains.
+    /// Priority must not be 0 (0 is refused: nothing is registered). Retains.
     void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(Node* node);

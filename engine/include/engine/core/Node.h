@@ -65,7 +65,8 @@ public:
     /// Normalised: (0,0) bottom left, (0.5,0.5) centre (the default for sprites).
     void setAnchorPoint(Vec2 a);
     Vec2 getAnchorPoint() const { return anchor_; }
-    /// When true the position names the node's bottom-left corner whatever the anchor (layers).
+    /// When true the position names the node's bottom-left corner whatever the anchor (layers);
+    /// scale and rotation still act about the anchor point.
     void setIgnoreAnchorPointForPosition(bool ignore);
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(Size s);
