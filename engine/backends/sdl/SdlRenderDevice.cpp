@@ -329,7 +329,8 @@ bool SdlRenderDevice::readPixels(int& width, int& height, std::vector<uint8_t>& 
 
 // The devices the engine falls back to when a program linked with this backend set none: the
 // software renderer at the design size, and the mixer (silent without a sound card). They live in
-// this file so that any program using the renderer gets them from the same object.
+// the renderer's object file: a program that draws with this backend gets them from it, before
+// any other backend's archive is searched for them.
 namespace eng {
 
 namespace {

@@ -1,0 +1,122 @@
+// The desktop renderer's costs: one frame of a game screen drawn by SDL's software renderer at
+// 480 x 800 (the scene tree as the game left it, drawn again and again: drawing only, no game
+// logic), and the start-up of the whole game to its first main-menu frame in that renderer.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptRunner.h"
+#include "engine/Engine.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 480, kHeight = 800;
+
+/// A game run in the software renderer, in a temporary writable directory.
+class Game {
+public:
+    Game() {
+        dir_ = fs::temp_directory_path() / ("bench-render-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir_);
+        ScriptRunner::Options o;
+        o.writableDir = dir_.string();
+        o.assetDir = TORVANEL_ASSET_DIR;
+        o.out = &trace_;
+        o.headless = false;
+        runner_ = std::make_unique<ScriptRunner>(o);
+        auto* d = eng::Director::getInstance();
+        d->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, kWidth, kHeight)));
+        auto device = eng::sdl::SdlRenderDevice::createOffscreen(kWidth, kHeight);
+        device_ = device.get();
+        d->setRenderDevice(std::move(device));
+        eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SilentAudioDevice>());
+    }
+    ~Game() {
+        runner_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void run(const std::string& line) { runner_->runLine(line); }
+    bool traced(const std::string& s) const { return trace_.str().find(s) != std::string::npos; }
+    eng::sdl::SdlRenderDevice* device() const { return device_; }
+
+private:
+    fs::path dir_;
+    std::ostringstream trace_;
+    std::unique_ptr<ScriptRunner> runner_;
+    eng::sdl::SdlRenderDevice* device_ = nullptr;
+};
+
+struct Screen {
+    const char* name;
+    std::vector<std::string> script;
+};
+
+// Button positions (design units) as the menu and the HUD lay them out: the mode buttons, the
+// survival tip's OK, the player's auto button.
+const Screen kScreens[] = {
+    {"menu", {"seed 5", "launch", "advance 1.5"}},
+    {"computer match", {"seed 5", "launch", "advance 1.5", "tap 137 472", "advance 1.5", "tap 48 48", "advance 12"}},
+    {"survival match",
+     {"seed 5", "launch", "advance 1.5", "tap 240 328", "advance 1.5", "tap 240 212", "advance 1", "tap 48 48",
+      "advance 12"}},
+};
+
+void BM_RenderFrame(benchmark::State& state) {
+    const Screen& screen = kScreens[state.range(0)];
+    Game game;
+    for (const std::string& line : screen.script) game.run(line);
+    auto* d = eng::Director::getInstance();
+    eng::Scene* scene = d->getRunningScene();
+    eng::View* view = d->getView();
+    if (!scene || !view) {
+        state.SkipWithError("the game did not reach the screen");
+        return;
+    }
+    eng::sdl::SdlRenderDevice* device = game.device();
+    for (auto _ : state) {
+        device->beginFrame(*view);
+        eng::DrawContext ctx(device);
+        scene->visit(ctx, eng::Affine::identity());
+        device->endFrame();
+    }
+    state.SetLabel(screen.name);
+    state.counters["triangles"] = double(device->lastFrameTriangles());
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RenderFrame)->DenseRange(0, int(std::size(kScreens)) - 1)->Unit(benchmark::kMillisecond);
+
+// From nothing (no engine, no game) to the first frame that shows the main menu: loading the
+// library, the launch sequence, the intro's second of frames, every one drawn.
+void BM_StartupToMainMenu(benchmark::State& state) {
+    for (auto _ : state) {
+        auto game = std::make_unique<Game>();
+        game->run("launch");
+        int frames = 0;
+        while (!game->traced("scene MainMenuScene") && frames < 600) {
+            game->run("advance 0.01");  // one frame
+            ++frames;
+        }
+        if (!game->traced("scene MainMenuScene")) {
+            state.SkipWithError("no main menu");
+            return;
+        }
+        game->run("advance 0.01");  // the first frame drawn with the menu
+        state.PauseTiming();        // the clean-up is not part of the start
+        game.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
