@@ -43,14 +43,16 @@ bool AgreeLayer::init() {
     buttons->setPosition(0.f, 0.f);
     for (const Row& row : rows) {
         const eng::Vec2 at{win.width * 0.42f, win.height * row.y};
+        float left = at.x - consent::kCheckRowSize.width * 0.5f;  // the row's left edge, with the box
         if (eng::Sprite* picture = eng::Sprite::create(row.picture)) {
             picture->setPosition(at);
             addChild(picture);
+            left = at.x - picture->getContentSize().width * 0.5f;
         }
         eng::MenuItem* area = eng::MenuItem::create(cb);
         area->setContentSize(consent::kCheckRowSize);
-        area->setAnchorPoint({0.5f, 0.5f});
-        area->setPosition(at);
+        area->setAnchorPoint({0.f, 0.5f});
+        area->setPosition(left, at.y);
         area->setTag(row.boxTag);
         buttons->addItem(area);
 
@@ -64,8 +66,7 @@ bool AgreeLayer::init() {
         }
 
         if (eng::Sprite* mark = eng::Sprite::create(consent::kPicCheck)) {
-            mark->setPosition(at.x - consent::kCheckRowSize.width * 0.5f + mark->getContentSize().width * 0.5f,
-                              at.y);
+            mark->setPosition(left + consent::kCheckMarkInset + mark->getContentSize().width * 0.5f, at.y);
             mark->setVisible(false);
             addChild(mark, 2);
             *row.mark = mark;

@@ -37,7 +37,10 @@ enum AgreeTag : int {
     kTagPrivacyLink = 3,
     kTagOk = 4,
 };
+/// The tap area of a check-box row, from the row's left edge where the box is.
 inline constexpr eng::Size kCheckRowSize{200, 70};
+/// From the row's left edge to the check mark, in units.
+inline constexpr float kCheckMarkInset = 9.f;
 inline constexpr eng::Color3B kOkDisabledTint{120, 120, 120};
 inline constexpr const char* kPicBoard = "agree/Board.png";
 inline constexpr const char* kPicInBoard = "agree/InBoard.png";
