@@ -19,6 +19,9 @@ ROW_COLORS = [("#ffe9a8", "#ffd36e"), ("#c9f0b4", "#9fdc86"), ("#bfe6ff", "#8fcf
               ("#ffd0d8", "#ffaebd"), ("#e2d4ff", "#c8b2ff")]
 SNAKE_COLORS = ["#3fb44a", "#e8413c", "#8c5bd8", "#f59a1f", "#1fb6c9", "#ff6fa8"]
 OUTLINE = (58, 42, 26, 255)
+# The lines between cells are lighter than the outlines of ladders and snakes, so those stay the
+# darkest marks on the board.
+GRID = (150, 112, 72, 255)
 
 
 def pic(p):
@@ -82,7 +85,7 @@ def _frame(img):
     d.rounded_rectangle((x0 + 3 * SS, y0 + 3 * SS, x1 - 3 * SS, y1 - 3 * SS), 11 * SS, fill=rgba("#c98a4b"))
     ix0, iy0 = pic((left, top))
     ix1, iy1 = pic((right, bottom))
-    d.rectangle((ix0 - SS, iy0 - SS, ix1 + SS, iy1 + SS), fill=OUTLINE)
+    d.rectangle((ix0 - SS, iy0 - SS, ix1 + SS, iy1 + SS), fill=GRID)
 
 
 def _tiles(img):

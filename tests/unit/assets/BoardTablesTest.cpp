@@ -1,5 +1,6 @@
 // The snake and ladder ride paths (board/BoardTables.h, from which the board picture is painted):
-// each ride leaves from its start cell, arrives at its end cell, stays on the board and never jumps.
+// each ride leaves from its start cell, arrives at its end cell, stays on the board, never jumps,
+// and runs along a ladder or snake that the board picture shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 
 #include "board/BoardConstants.h"
 #include "board/BoardTables.h"
+#include "engine/Engine.h"
+#include "support/EngineTest.h"
 
 namespace {
 
@@ -109,6 +112,37 @@ TEST(BoardTables, LaddersClimbAndSnakesDrop) {
     EXPECT_FLOAT_EQ(ladderPath[0][2][1], 181.3861f);
     EXPECT_FLOAT_EQ(snakePath[0][0][0], 76.0488f);
     EXPECT_FLOAT_EQ(snakePath[0][6][1], 139.48285f);
+}
+
+class BoardPicture : public support::EngineTest {};
+
+// Ladders and snakes are outlined in the darkest colour of the board; cells, their numbers and the
+// lines between them are lighter. So every ride point has dark outline pixels close by, while
+// the cells that no ride crosses have none.
+TEST_F(BoardPicture, EveryRidePointLiesOnADrawnLadderOrSnake) {
+    eng::Texture* board = eng::TextureCache::getInstance()->addImage("game/game_img_bg.png");
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->getPixelsWide(), 480);
+    ASSERT_EQ(board->getPixelsHigh(), 800);
+    const auto& px = board->getRGBA();
+    auto darkAround = [&](P p) {
+        const int cx = int(std::lround(p.x)), cy = int(std::lround(H - p.y));
+        int n = 0;
+        for (int y = cy - 10; y <= cy + 10; ++y) {
+            for (int x = cx - 10; x <= cx + 10; ++x) {
+                const size_t i = (size_t(y) * 480 + size_t(x)) * 4;
+                n += px[i] < 70 && px[i + 1] < 70 && px[i + 2] < 70;
+            }
+        }
+        return n;
+    };
+    for (const Ride& r : rides()) {
+        for (size_t i = 0; i < r.path.size(); ++i)
+            EXPECT_GE(darkAround(r.path[i]), 8) << r.name << " point " << i;
+    }
+    int clearCells = 0;
+    for (int n = 1; n <= 100; ++n) clearCells += darkAround(cellPosition(n)) < 4;
+    EXPECT_GE(clearCells, 25);
 }
 
 }  // namespace
