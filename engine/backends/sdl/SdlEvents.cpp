@@ -86,8 +86,14 @@ bool SdlEvents::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!warnedMinimised_) {
+                        warnedMinimised_ = true;
+                        std::fprintf(stderr, "torvanel: minimised; the game waits in the background\n");
+                    }
+                    toBackground();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_HIDDEN: toBackground(); break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
@@ -96,7 +102,8 @@ bool SdlEvents::handle(const SDL_Event& e) {
                     const int w = e.window.data1, h = e.window.data2;
                     if ((w <= 1 || h <= 1) && !warnedTiny_) {
                         warnedTiny_ = true;
-                        std::fprintf(stderr, "torvanel: window is %d x %d; the game keeps running undrawn\n", w, h);
+                        std::fprintf(stderr, "torvanel: the window is %d x %d, too small to show the game; it keeps running\n",
+                                     w, h);
                     }
                     if (Application* app = Application::getInstance()) app->applicationScreenSizeChanged(w, h);
                     break;

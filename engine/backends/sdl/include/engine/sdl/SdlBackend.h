@@ -157,6 +157,7 @@ private:
     bool fingerDown_ = false;
     bool background_ = false;
     bool warnedTiny_ = false;
+    bool warnedMinimised_ = false;
     std::function<void(int)> otherKey_;
 };
 

@@ -1,0 +1,138 @@
+// Window events to engine events: the mouse is the finger, Escape and Backspace the back key,
+// focus and minimising move the application between background and foreground.
+#include <SDL.h>
+
+#include "SdlRenderFixture.h"
+
+namespace desktop_test {
+namespace {
+
+struct RecordingApp : eng::Application {
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+    void applicationScreenSizeChanged(int w, int h) override {
+        calls.push_back("size " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    std::vector<std::string> calls;
+};
+
+SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseMotion(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+}
+
+SDL_Event window(Uint8 event, int w = 0, int h = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.data1 = w;
+    e.window.data2 = h;
+    return e;
+}
+
+class SdlEventsTest : public SdlRenderFixture {
+protected:
+    void SetUp() override {
+        SdlRenderFixture::SetUp();
+        auto* touches = eng::EventListenerTouchOneByOne::create();
+        auto note = [this](const char* phase, eng::Touch* t) {
+            const eng::Vec2 p = t->getLocation();
+            seen.push_back(std::string(phase) + " " + std::to_string(int(std::lround(p.x))) + "," +
+                           std::to_string(int(std::lround(p.y))));
+        };
+        touches->onTouchBegan = [note](eng::Touch* t, eng::Event*) {
+            note("began", t);
+            return true;
+        };
+        touches->onTouchMoved = [note](eng::Touch* t, eng::Event*) { note("moved", t); };
+        touches->onTouchEnded = [note](eng::Touch* t, eng::Event*) { note("ended", t); };
+        touches->onTouchCancelled = [note](eng::Touch* t, eng::Event*) { note("cancelled", t); };
+        auto* keys = eng::EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](eng::KeyCode k, eng::Event*) { seen.push_back("key down " + std::to_string(int(k))); };
+        keys->onKeyReleased = [this](eng::KeyCode k, eng::Event*) { seen.push_back("key up " + std::to_string(int(k))); };
+        auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+        dispatcher->addEventListenerWithSceneGraphPriority(touches, scene());
+        dispatcher->addEventListenerWithSceneGraphPriority(keys, scene());
+        frame();  // the scene is running and its listeners are live
+    }
+
+    /// Feeds the events, then runs the frame that dispatches what they queued.
+    void feed(const std::vector<SDL_Event>& events) {
+        for (const SDL_Event& e : events) EXPECT_TRUE(events_.handle(e));
+        eng::Director::getInstance()->mainLoop();
+    }
+
+    RecordingApp app;
+    eng::sdl::SdlEvents events_;
+    std::vector<std::string> seen;
+};
+
+TEST_F(SdlEventsTest, LeftMouseButtonIsTheFingerInDesignCoordinates) {
+    // Window pixels (top left origin) of a 480 x 800 window are design units with y flipped.
+    feed({mouseMotion(10, 10),  // no button held: nothing
+          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50), mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 50),
+          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700), mouseMotion(120, 650),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 130, 640)});
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 100,100", "moved 120,150", "ended 130,160"}));
+}
+
+TEST_F(SdlEventsTest, LosingTheWindowMidTouchCancelsIt) {
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700), window(SDL_WINDOWEVENT_LEAVE),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 700)});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "began 100,100");
+    EXPECT_EQ(seen[1].rfind("cancelled", 0), 0u) << seen[1];
+}
+
+TEST_F(SdlEventsTest, EscapeAndBackspaceAreTheBackKeyOthersGoToTheHook) {
+    std::vector<int> others;
+    events_.setOtherKeyHook([&](int k) { others.push_back(k); });
+    feed({key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_ESCAPE, true), key(SDL_KEYUP, SDLK_ESCAPE),
+          key(SDL_KEYDOWN, SDLK_BACKSPACE), key(SDL_KEYUP, SDLK_BACKSPACE), key(SDL_KEYDOWN, SDLK_F12),
+          key(SDL_KEYUP, SDLK_F12)});
+    EXPECT_EQ(seen, (std::vector<std::string>{"key down 6", "key up 6", "key down 6", "key up 6"}));
+    EXPECT_EQ(others, std::vector<int>{SDLK_F12});
+}
+
+TEST_F(SdlEventsTest, FocusAndMinimisingMoveBetweenBackgroundAndForeground) {
+    feed({window(SDL_WINDOWEVENT_FOCUS_GAINED),  // already in front: nothing
+          window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED),  // one background
+          window(SDL_WINDOWEVENT_RESTORED), window(SDL_WINDOWEVENT_FOCUS_GAINED),  // one foreground
+          window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1)});
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground", "size 300x500", "size 1x1"}));
+    EXPECT_FALSE(events_.inBackground());
+}
+
+TEST_F(SdlEventsTest, GoingToTheBackgroundMidTouchCancelsItAndQuitEndsThePump) {
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 400), window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    EXPECT_TRUE(events_.inBackground());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].rfind("cancelled", 0), 0u);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(events_.handle(quit));
+}
+
+}  // namespace
+}  // namespace desktop_test
