@@ -11,7 +11,7 @@ namespace {
 
 using support::FrontendFixture;
 
-class Popups : public FrontendFixture {
+class MenuPopups : public FrontendFixture {
 protected:
     MainMenuScene* menu() const { return screenAs<MainMenuScene>(); }
     OptionLayer* openOptions() {
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_F(Popups, OptionsSoundSwitchShowsPlaysAndSaves) {
+TEST_F(MenuPopups, OptionsSoundSwitchShowsPlaysAndSaves) {
     launchToMenu();
     hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SoundSwitch, 0);
     OptionLayer* options = openOptions();
@@ -54,7 +54,7 @@ TEST_F(Popups, OptionsSoundSwitchShowsPlaysAndSaves) {
     EXPECT_EQ(menu()->getChildByTag(3), options) << "the popup stays";
 }
 
-TEST_F(Popups, OptionsColumnDependsOnConsent) {
+TEST_F(MenuPopups, OptionsColumnDependsOnConsent) {
     for (bool consent : {false, true}) {
         SCOPED_TRACE(consent ? "consent applies" : "no consent");
         if (consent) {
@@ -74,7 +74,7 @@ TEST_F(Popups, OptionsColumnDependsOnConsent) {
     }
 }
 
-TEST_F(Popups, OptionsButtonsThatLeave) {
+TEST_F(MenuPopups, OptionsButtonsThatLeave) {
     struct Case {
         int id;
         std::vector<int> codes;  // in order, including the 81 of the popup's end
@@ -94,7 +94,7 @@ TEST_F(Popups, OptionsButtonsThatLeave) {
     }
 }
 
-TEST_F(Popups, OptionsOpeningSendsEightyAndSwallowsTapsOnTheMenu) {
+TEST_F(MenuPopups, OptionsOpeningSendsEightyAndSwallowsTapsOnTheMenu) {
     launchToMenu();
     eng::MenuItem* optionsButton = item(13);
     clearHostCalls();
@@ -109,7 +109,7 @@ TEST_F(Popups, OptionsOpeningSendsEightyAndSwallowsTapsOnTheMenu) {
     EXPECT_EQ(findAllByTag(3, menu()).size(), 1u);
 }
 
-TEST_F(Popups, OptionsShowTheVersionOnlyWhenTheHostGaveIt) {
+TEST_F(MenuPopups, OptionsShowTheVersionOnlyWhenTheHostGaveIt) {
     launchToMenu();
     auto versionLabel = [&](OptionLayer* options) -> eng::Label* {
         for (eng::Node* n : allNodes(options))
@@ -125,7 +125,7 @@ TEST_F(Popups, OptionsShowTheVersionOnlyWhenTheHostGaveIt) {
     EXPECT_EQ(label->getPosition(), eng::Vec2(label->getContentSize().width, label->getContentSize().height));
 }
 
-TEST_F(Popups, PrivacyButtonAsksTheHostOnceAndItsLayerGoesAfterATenthOfASecond) {
+TEST_F(MenuPopups, PrivacyButtonAsksTheHostOnceAndItsLayerGoesAfterATenthOfASecond) {
     int shown = 0;
     host::registerMethod(kGdprClass, "showPrivacyOptions", "()V", [&](const std::vector<host::Arg>&) {
         ++shown;
@@ -150,7 +150,7 @@ TEST_F(Popups, PrivacyButtonAsksTheHostOnceAndItsLayerGoesAfterATenthOfASecond) 
     EXPECT_EQ(shown, 1);
 }
 
-TEST_F(Popups, ExitNoClosesAndTheMenuAnswersAgain) {
+TEST_F(MenuPopups, ExitNoClosesAndTheMenuAnswersAgain) {
     launchToMenu();
     tapItem(12);
     eng::Node* popup = menu()->getChildByTag(1);
@@ -163,7 +163,7 @@ TEST_F(Popups, ExitNoClosesAndTheMenuAnswersAgain) {
     EXPECT_NE(menu()->getChildByTag(3), nullptr);
 }
 
-TEST_F(Popups, ExitBannerWithoutCatalogueOpensTheStorePage) {
+TEST_F(MenuPopups, ExitBannerWithoutCatalogueOpensTheStorePage) {
     launchToMenu();
     tapItem(12);
     clearHostCalls();
@@ -175,7 +175,7 @@ TEST_F(Popups, ExitBannerWithoutCatalogueOpensTheStorePage) {
     EXPECT_EQ(screen(), "MainMenuScene");
 }
 
-TEST_F(Popups, ExitYesEndsTheApplicationAtOnce) {
+TEST_F(MenuPopups, ExitYesEndsTheApplicationAtOnce) {
     launchToMenu();
     tapItem(12);
     clearHostCalls();
@@ -184,7 +184,7 @@ TEST_F(Popups, ExitYesEndsTheApplicationAtOnce) {
     EXPECT_TRUE(codes().empty());
 }
 
-TEST_F(Popups, ExitPopupSwallowsTapsOnTheMenu) {
+TEST_F(MenuPopups, ExitPopupSwallowsTapsOnTheMenu) {
     launchToMenu();
     tapItem(12);
     clearHostCalls();
