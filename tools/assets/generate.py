@@ -43,6 +43,30 @@ FONT_SCRIPTS = [("latin", "DejaVuSans.ttf"), ("cjk", "DroidSansFallbackFull.ttf"
                 ("devanagari", "Lohit-Devanagari.ttf")]
 
 
+# Words each script's font must draw (from the game's message table languages).
+FONT_SAMPLES = {"latin": "Would you like Ññ Çç Ğğ Жж Ệệ", "cjk": "ゲームを終了 游戏结束 遊戲", "hangul": "게임을 종료 하시겠습니까",
+                "thai": "ต้องการออกจากเกม", "devanagari": "क्या आप खेल"}
+
+
+def check_font_coverage(out_dir):
+    """Fails when a script's font lacks characters of its sample (they would show as boxes)."""
+    from PIL import Image, ImageDraw, ImageFont
+
+    def glyph(f, ch):
+        img = Image.new("L", (48, 48), 0)
+        ImageDraw.Draw(img).text((8, 8), ch, font=f, fill=255)
+        return img.tobytes()
+
+    for script, name in FONT_SCRIPTS:
+        f = ImageFont.truetype(os.path.join(out_dir, "fonts", name), 24)
+        missing_box = glyph(f, "\U0010FFFD")
+        absent = [ch for ch in FONT_SAMPLES.get(script, "") if not ch.isspace() and glyph(f, ch) == missing_box]
+        # Combining marks draw nothing on their own; judge only characters that have a width.
+        absent = [ch for ch in absent if f.getlength(ch) > 0]
+        if absent:
+            raise RuntimeError(f"fonts/{name} cannot draw {''.join(absent)} ({script})")
+
+
 def source_hash():
     h = hashlib.sha256()
     for name in sorted(os.listdir(HERE)):
@@ -175,6 +199,7 @@ def main(argv=None):
     for path in particles.PARTICLES:
         _write_atomic(os.path.join(out_dir, path), particles.particle_bytes(path))
     copy_fonts(out_dir)
+    check_font_coverage(out_dir)
     write_manifest(out_dir)
     _write_atomic(stamp_path, (digest + "\n").encode())
     print(f"assets: {len(expected_outputs())} files in {out_dir} ({time.time() - started:.1f} s)")
