@@ -60,8 +60,8 @@ inline constexpr double kStartOffsetX = -205.0;
 inline constexpr double kStartOffsetY = -273.5;
 
 // Where the pieces sharing one cell stand, added to the cell's position.
-inline constexpr eng::Vec2 cellSlotOffset[5] = {{0.f, 0.f}, {-11.5f, 7.f}, {11.5f, 7.f}, {-11.5f, -22.f},
-                                                {11.5f, -22.f}};
+inline constexpr eng::Vec2 cellSlotOffset[5] = {
+    {0.f, 0.f}, {-11.5f, 7.f}, {11.5f, 7.f}, {-11.5f, -22.f}, {11.5f, -22.f}};
 // The slots used when k pieces share a cell (row k - 1), in ascending piece order.
 inline constexpr int kSharedSlots[4][4] = {{0, 0, 0, 0}, {1, 4, 0, 0}, {1, 2, 3, 0}, {1, 2, 3, 4}};
 

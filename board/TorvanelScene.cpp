@@ -16,8 +16,12 @@ TorvanelScene* TorvanelScene::instance_ = nullptr;
 
 namespace {
 
-hGamehandler* state() { return hGamehandler::sharedInstand(); }
-void play(const char* path) { hSound::sharedInstand()->Sound_Effect(path); }
+hGamehandler* state() {
+    return hGamehandler::sharedInstand();
+}
+void play(const char* path) {
+    hSound::sharedInstand()->Sound_Effect(path);
+}
 
 }  // namespace
 
@@ -63,7 +67,8 @@ bool TorvanelScene::init() {
     for (int n = 0; n < Board::kCellCount; ++n) {
         CellInfo* cell = CellInfo::create();
         if (n == 0) {
-            cell->position = eng::Vec2(float(W / 2 + Board::kStartOffsetX), float(H / 2 + Board::kStartOffsetY));
+            cell->position =
+                eng::Vec2(float(W / 2 + Board::kStartOffsetX), float(H / 2 + Board::kStartOffsetY));
         } else {
             const int r = (n - 1) / 10, c = (n - 1) % 10;
             const int k = (r % 2 == 0) ? c - 4 : 5 - c;
@@ -107,8 +112,12 @@ int TorvanelScene::indexOf(const PlayerInfo* p) const {
     return -1;
 }
 
-bool TorvanelScene::smallPieces() const { return state()->gameMode >= GameMode::Computer; }
-float TorvanelScene::pieceScale() const { return smallPieces() ? Board::kScaleSmall : Board::kScaleLocal; }
+bool TorvanelScene::smallPieces() const {
+    return state()->gameMode >= GameMode::Computer;
+}
+float TorvanelScene::pieceScale() const {
+    return smallPieces() ? Board::kScaleSmall : Board::kScaleLocal;
+}
 
 // ---- modes ------------------------------------------------------------------------------------
 
@@ -213,11 +222,13 @@ eng::FiniteTimeAction* TorvanelScene::hopTo(PlayerInfo* p, eng::Vec2 to, float h
     const float s = pieceScale();
     if (eng::Node* shadow = p->ponSprite->getChildByTag(BoardTag::PieceShadow)) {
         shadow->runAction(eng::JumpBy::create(Board::kHop, eng::Vec2(0.f, 0.f),
-                                              smallPieces() ? Board::kShadowHopSmall : Board::kShadowHopLocal, 1));
+                                              smallPieces() ? Board::kShadowHopSmall : Board::kShadowHopLocal,
+                                              1));
     }
-    return eng::Spawn::create(eng::JumpTo::create(Board::kHop, to, height, 1),
-                              eng::Sequence::create(eng::ScaleTo::create(Board::kSquashHalf, s, Board::kSquashY * s),
-                                                    eng::ScaleTo::create(Board::kSquashHalf, s)));
+    return eng::Spawn::create(
+        eng::JumpTo::create(Board::kHop, to, height, 1),
+        eng::Sequence::create(eng::ScaleTo::create(Board::kSquashHalf, s, Board::kSquashY * s),
+                              eng::ScaleTo::create(Board::kSquashHalf, s)));
 }
 
 void TorvanelScene::ponMove(int index, int steps) {
@@ -249,9 +260,9 @@ void TorvanelScene::createPon(int index, int cell) {
     eng::Sprite* pic = p->ponSprite;
     pic->setPosition(cells[size_t(cell)]->position);
     eng::RefPtr<PlayerInfo> keep(p);
-    pic->runAction(eng::Sequence::create(eng::FadeIn::create(Board::kFadeIn), eng::CallFuncN::create([this, keep](eng::Node* n) {
-                                             nextMove(n, keep.get());
-                                         })));
+    pic->runAction(eng::Sequence::create(
+        eng::FadeIn::create(Board::kFadeIn),
+        eng::CallFuncN::create([this, keep](eng::Node* n) { nextMove(n, keep.get()); })));
     if (eng::Sprite* shadow = eng::Sprite::create(Board::kShadowPicture)) {
         shadow->setOpacity(Board::kShadowOpacity);
         const float w = pic->getContentSize().width;
@@ -293,7 +304,8 @@ void TorvanelScene::nextMove(eng::Node*, PlayerInfo* p) {
     const int next = std::clamp(q->cellIndex + 1, 0, Board::kGoalCell);
     eng::RefPtr<PlayerInfo> keep(p);
     p->ponSprite->runAction(eng::Sequence::create(
-        hopTo(p, cells[size_t(next)]->position, smallPieces() ? Board::kHopHeightSmall : Board::kHopHeightLocal),
+        hopTo(p, cells[size_t(next)]->position,
+              smallPieces() ? Board::kHopHeightSmall : Board::kHopHeightLocal),
         eng::CallFuncN::create([this, keep](eng::Node* n) { nextMove(n, keep.get()); })));
     p->cellIndex += 1;
 }
@@ -307,12 +319,14 @@ bool TorvanelScene::checkSpecialMove(PlayerInfo* p) {
         std::vector<eng::FiniteTimeAction*> steps;
         for (int k = 0; k < kLadderPathMax && ladderPath[i][k][0] >= 1.f; ++k) {
             steps.push_back(eng::CallFuncN::create([this](eng::Node* n) { soundEffect(n, 1); }));
-            steps.push_back(eng::JumpTo::create(Board::kLadderStep, eng::Vec2(ladderPath[i][k][0], ladderPath[i][k][1]),
+            steps.push_back(eng::JumpTo::create(Board::kLadderStep,
+                                                eng::Vec2(ladderPath[i][k][0], ladderPath[i][k][1]),
                                                 Board::kLadderHopHeight, 1));
         }
         steps.push_back(eng::JumpTo::create(Board::kLadderStep, cells[size_t(ladderTo[i])]->position,
                                             Board::kLadderHopHeight, 1));
-        steps.push_back(eng::CallFuncN::create([this, keep](eng::Node* n) { specialMoveDelay(n, keep.get()); }));
+        steps.push_back(
+            eng::CallFuncN::create([this, keep](eng::Node* n) { specialMoveDelay(n, keep.get()); }));
         p->cellIndex = ladderTo[i];
         p->targetCell = 0;
         p->ponSprite->runAction(eng::Sequence::create(steps));
@@ -347,7 +361,8 @@ void TorvanelScene::samePosJudge_Start() {
     cur->cellSlot = 0;
     std::vector<int> staying;
     for (int i = 0; i < int(pons.size()); ++i)
-        if (i != turnIndex && pons[size_t(i)] && pons[size_t(i)]->cellIndex == cur->cellIndex) staying.push_back(i);
+        if (i != turnIndex && pons[size_t(i)] && pons[size_t(i)]->cellIndex == cur->cellIndex)
+            staying.push_back(i);
     if (staying.empty()) return;
     const size_t k = std::min<size_t>(staying.size(), Board::kSharedCellMax);
     for (size_t j = 0; j < staying.size(); ++j)
@@ -359,7 +374,8 @@ bool TorvanelScene::samePosJudge() {
     if (!cur) return false;
     std::vector<int> list;
     for (int i = 0; i < int(pons.size()); ++i)
-        if (i != turnIndex && pons[size_t(i)] && pons[size_t(i)]->cellIndex == cur->cellIndex) list.push_back(i);
+        if (i != turnIndex && pons[size_t(i)] && pons[size_t(i)]->cellIndex == cur->cellIndex)
+            list.push_back(i);
     if (list.empty()) return false;
     list.push_back(turnIndex);  // the piece that arrived last takes the last slot
     const size_t k = std::min<size_t>(list.size(), Board::kSharedCellMax);
@@ -380,10 +396,12 @@ bool TorvanelScene::cellMove(int index, int slot, bool passTurn) {
     if (p->cellSlot == slot) return false;
     play(Sounds::CursorMove);
     p->cellSlot = slot;
-    eng::Vec2 to = cells[size_t(std::clamp(p->cellIndex, 0, Board::kGoalCell))]->position + Board::cellSlotOffset[slot];
+    eng::Vec2 to =
+        cells[size_t(std::clamp(p->cellIndex, 0, Board::kGoalCell))]->position + Board::cellSlotOffset[slot];
     eng::FiniteTimeAction* hop = eng::JumpTo::create(Board::kSlotHop, to, Board::kSlotHopHeight, 1);
     if (passTurn)
-        p->ponSprite->runAction(eng::Sequence::create(hop, eng::CallFunc::create([this] { turnOverEvent_notCheck(); })));
+        p->ponSprite->runAction(
+            eng::Sequence::create(hop, eng::CallFunc::create([this] { turnOverEvent_notCheck(); })));
     else
         p->ponSprite->runAction(hop);
     return true;
@@ -425,10 +443,17 @@ void TorvanelScene::delayResult() {
 
 void TorvanelScene::soundEffect(eng::Node*, int kind) {
     switch (kind) {
-        case 1: play(Sounds::CursorMove); break;
-        case 2: play(Sounds::Shield); break;
-        case 3: play(Sounds::CrossAttack); break;
-        default: break;
+        case 1:
+            play(Sounds::CursorMove);
+            break;
+        case 2:
+            play(Sounds::Shield);
+            break;
+        case 3:
+            play(Sounds::CrossAttack);
+            break;
+        default:
+            break;
     }
 }
 

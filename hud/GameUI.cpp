@@ -67,7 +67,8 @@ void GameUI::registerKeys() {
         keyListener->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(int(k), e); };
     }
     if (!keyListener->isRegistered())
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(keyListener.get(), 1);
+        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+            keyListener.get(), 1);
 }
 
 void GameUI::onEnter() {
@@ -155,7 +156,8 @@ void GameUI::bottomUI() {
     if (mode >= GameMode::Local2 && mode <= GameMode::Local4) {
         for (int i = 0; i < 4; ++i) {
             if (i < mode)
-                setAutoImg(hudw::pathf(Hud::kLocalAuto, i + 1), HudId::AutoFirst + i, eng::Vec2(cursorX[i], y));
+                setAutoImg(hudw::pathf(Hud::kLocalAuto, i + 1), HudId::AutoFirst + i,
+                           eng::Vec2(cursorX[i], y));
             else
                 addPicture(Hud::kNonPlayer, eng::Vec2(cursorX[i], y));
         }
@@ -200,7 +202,8 @@ void GameUI::setAutoImg(const std::string& picture, int id, eng::Vec2 position) 
         on->setPosition(size.width * 0.5f, size.height * 0.5f);
         pressed->addChild(on);
     }
-    eng::MenuItemSprite* item = eng::MenuItemSprite::create(normal, pressed, [this](eng::Ref* s) { MenuCallback(s); });
+    eng::MenuItemSprite* item =
+        eng::MenuItemSprite::create(normal, pressed, [this](eng::Ref* s) { MenuCallback(s); });
     if (!item) return;
     item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     item->setUserValue(id);
@@ -217,11 +220,9 @@ void GameUI::whoTurnPlayer() {
     const int at = (turnIndex >= 0 && turnIndex < 4) ? turnIndex : 0;
     cursor->setPosition(cursorX[at], win.height * Hud::kCursorY);
     addChild(cursor, Hud::kDepthCursor, BoardTag::TurnCursor);
-    cursor->runAction(eng::Sequence::create(eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
-                                            eng::DelayTime::create(Hud::kCursorWait),
-                                            eng::CallFuncN::create([this](eng::Node* n) {
-                                                stateChange(n, TurnPhase::WaitThrow);
-                                            })));
+    cursor->runAction(eng::Sequence::create(
+        eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks), eng::DelayTime::create(Hud::kCursorWait),
+        eng::CallFuncN::create([this](eng::Node* n) { stateChange(n, TurnPhase::WaitThrow); })));
 }
 
 void GameUI::stateChange(eng::Node*, int type) {
@@ -243,7 +244,8 @@ void GameUI::stateChange(eng::Node*, int type) {
             eng::Size win = hudw::winSize();
             hint->setPosition(win.width * 0.5f, win.height * Hud::kHintY);
             addChild(hint, Hud::kDepthHint, BoardTag::DiceHint);
-            if (anim && !anim->getFrames().empty()) hint->runAction(eng::RepeatForever::create(eng::Animate::create(anim)));
+            if (anim && !anim->getFrames().empty())
+                hint->runAction(eng::RepeatForever::create(eng::Animate::create(anim)));
         }
     } else if (!getChildByTag(BoardTag::DiceHintArrow)) {
         if (automatic)
@@ -278,7 +280,8 @@ void GameUI::throwAtOnce() {
 
 void GameUI::openPause() {
     if (getChildByTag(BoardTag::PausePopup)) return;
-    if (PauseLayer* pause = PauseLayer::create()) addChild(pause, BoardDepth::PausePopup, BoardTag::PausePopup);
+    if (PauseLayer* pause = PauseLayer::create())
+        addChild(pause, BoardDepth::PausePopup, BoardTag::PausePopup);
 }
 
 void GameUI::MenuCallback(eng::Ref* sender) {
@@ -292,7 +295,8 @@ void GameUI::MenuCallback(eng::Ref* sender) {
         if (!piece) return;
         eng::Node* picture = nullptr;
         if (auto* button = dynamic_cast<eng::MenuItemSprite*>(item))
-            if (eng::Node* normal = button->getNormalImage()) picture = normal->getChildByTag(BoardTag::AutoPicture);
+            if (eng::Node* normal = button->getNormalImage())
+                picture = normal->getChildByTag(BoardTag::AutoPicture);
         hGamehandler* state = hGamehandler::sharedInstand();
         if (piece->autoPlay) {
             piece->autoPlay = false;

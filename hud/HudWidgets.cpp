@@ -6,7 +6,9 @@
 
 namespace hudw {
 
-eng::Size winSize() { return eng::Director::getInstance()->getWinSize(); }
+eng::Size winSize() {
+    return eng::Director::getInstance()->getWinSize();
+}
 
 eng::MenuItemSprite* greyButton(const std::string& picture, int id, eng::MenuItem::Callback cb) {
     eng::Sprite* normal = eng::Sprite::create(picture);

@@ -17,8 +17,9 @@ MyColonNumberLayer* MyColonNumberLayer::createWithResultLayer(long value, const 
     return layer;
 }
 
-bool MyColonNumberLayer::initWithResultLayer(long value, const std::string& digits, const std::string& separator,
-                                             long cellWidth, long cellHeight, float scale) {
+bool MyColonNumberLayer::initWithResultLayer(long value, const std::string& digits,
+                                             const std::string& separator, long cellWidth, long cellHeight,
+                                             float scale) {
     if (!eng::Layer::init()) return false;
     value_ = int(value);
     digits_ = digits;
@@ -43,8 +44,8 @@ void MyColonNumberLayer::updateAtlasValues() {
     int end = int(s.size());
     while (end > 0) {
         const int begin = end > 3 ? end - 3 : 0;
-        eng::LabelAtlas* group = eng::LabelAtlas::create(s.substr(size_t(begin), size_t(end - begin)), digits_,
-                                                         cellWidth_, cellHeight_, '0');
+        eng::LabelAtlas* group = eng::LabelAtlas::create(s.substr(size_t(begin), size_t(end - begin)),
+                                                         digits_, cellWidth_, cellHeight_, '0');
         if (!group) break;
         group->setScale(scale_);
         group->setAnchorPoint(eng::Vec2(1.f, 0.f));
@@ -77,8 +78,9 @@ void MyColonNumberLayer::setScore(long points) {
             plus->setPosition(Counter::kPlusX, Counter::kPlusY);
             addChild(plus, 0, Counter::kPlusTag);
             plus->runAction(eng::Sequence::create(
-                eng::Spawn::create(eng::MoveBy::create(Counter::kPlusTime, eng::Vec2(0.f, Counter::kPlusRise)),
-                                   eng::FadeOut::create(Counter::kPlusTime)),
+                eng::Spawn::create(
+                    eng::MoveBy::create(Counter::kPlusTime, eng::Vec2(0.f, Counter::kPlusRise)),
+                    eng::FadeOut::create(Counter::kPlusTime)),
                 eng::CallFunc::create([this] { removePlusImg(); })));
         }
     }

@@ -10,10 +10,10 @@ class MyColonNumberLayer : public eng::Layer {
 public:
     /// nullptr when the layer cannot be initialised.
     static MyColonNumberLayer* createWithResultLayer(long value, const std::string& digits,
-                                                     const std::string& separator, long cellWidth, long cellHeight,
-                                                     float scale);
-    bool initWithResultLayer(long value, const std::string& digits, const std::string& separator, long cellWidth,
-                             long cellHeight, float scale);
+                                                     const std::string& separator, long cellWidth,
+                                                     long cellHeight, float scale);
+    bool initWithResultLayer(long value, const std::string& digits, const std::string& separator,
+                             long cellWidth, long cellHeight, float scale);
 
     /// Redraws the shown value.
     void updateAtlasValues();

@@ -40,7 +40,9 @@ bool PauseLayer::init() {
     return true;
 }
 
-PauseLayer::~PauseLayer() { hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0); }
+PauseLayer::~PauseLayer() {
+    hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0);
+}
 
 void PauseLayer::showSound(bool on) {
     if (!soundButton) return;
@@ -79,8 +81,9 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
             bridge->JniMessage(HostCode::PopupClose, 0);
             bridge->JniMessage(HostCode::LeaveMatch, 0);
             if (TorvanelScene* board = TorvanelScene::current()) board->setKeyHandling(false);
-            runAction(eng::Sequence::create(eng::DelayTime::create(Popup::kLeaveDelay),
-                                            eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 3); })));
+            runAction(eng::Sequence::create(
+                eng::DelayTime::create(Popup::kLeaveDelay),
+                eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 3); })));
             director->resume();
             break;
         }
@@ -97,7 +100,8 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
             removeFromParent();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -107,7 +111,8 @@ void PauseLayer::delayEventAction(eng::Node*, int code) {
     eng::Director::getInstance()->replaceScene(menu);
     hGamehandler* state = hGamehandler::sharedInstand();
     if (menu && !state->reviewDone && state->gameStartCount >= Popup::kReviewLaunches) {
-        if (ReviewLayer* review = ReviewLayer::create()) menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
+        if (ReviewLayer* review = ReviewLayer::create())
+            menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
     }
     TorvanelScene::releaseInstance();
 }

@@ -36,7 +36,9 @@ void stopBoardTimers() {
 }
 }  // namespace
 
-ResultLayer::ResultLayer() { stopBoardTimers(); }
+ResultLayer::ResultLayer() {
+    stopBoardTimers();
+}
 
 ResultLayer* ResultLayer::createWithMultiResult(int kind) {
     auto* layer = new ResultLayer();
@@ -61,7 +63,8 @@ bool ResultLayer::init() {
 
     eng::Size win = hudw::winSize();
     const float W = win.width, H = win.height;
-    if (eng::Sprite* bg = addPicture(kSelectBg, eng::Vec2(W * 0.5f, H * 0.5f))) bg->setScale(Result::kBgScale);
+    if (eng::Sprite* bg = addPicture(kSelectBg, eng::Vec2(W * 0.5f, H * 0.5f)))
+        bg->setScale(Result::kBgScale);
     if (eng::LayerColor* bar = eng::LayerColor::create(kBarColour, Result::kBarWidth, Result::kBarHeight)) {
         bar->setPosition(W * 0.5f - Result::kBarLeft, H * 0.5f - Result::kBarBelow);
         contentLayer->addChild(bar);
@@ -99,10 +102,10 @@ eng::Sprite* ResultLayer::addPicture(const char* path, eng::Vec2 at) {
 
 void ResultLayer::addShareButton() {
     eng::Size win = hudw::winSize();
-    if (eng::MenuItemSprite* share = hudw::greyButton(kShareButton, ResultId::Share, [this](eng::Ref* s) {
-            MenuCallback(s);
-        })) {
-        shareMenu = hudw::menuAt(eng::Vec2(win.width * Result::kShareX, win.height * Result::kShareY), {share});
+    if (eng::MenuItemSprite* share =
+            hudw::greyButton(kShareButton, ResultId::Share, [this](eng::Ref* s) { MenuCallback(s); })) {
+        shareMenu =
+            hudw::menuAt(eng::Vec2(win.width * Result::kShareX, win.height * Result::kShareY), {share});
         shareMenu->alignItemsHorizontallyWithPadding(Result::kShareGap);
         addChild(shareMenu);
         shareMenu->runAction(eng::RepeatForever::create(eng::Sequence::create(
@@ -131,7 +134,8 @@ void ResultLayer::setVsModeUI() {
     for (size_t r = 0; r < rank.size(); ++r) {
         const int number = rank[r]->playerIndex + 1;
         if (r == 0) {
-            if (eng::Sprite* first = addPicture(hudw::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * W, 0.61f * H)))
+            if (eng::Sprite* first =
+                    addPicture(hudw::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * W, 0.61f * H)))
                 first->runAction(eng::RepeatForever::create(
                     eng::Sequence::create(eng::ScaleTo::create(Result::kPulseTime, Result::kPulseBig),
                                           eng::ScaleTo::create(Result::kPulseTime, Result::kPulseSmall))));
@@ -193,8 +197,9 @@ void ResultLayer::MenuCallback(eng::Ref* sender) {
             hSound::sharedInstand()->Sound_StopBg();
             bridge->JniMessage(HostCode::PopupClose, 0);
             bridge->JniMessage(HostCode::LeaveMatch, 0);
-            runAction(eng::Sequence::create(eng::DelayTime::create(Popup::kLeaveDelay),
-                                            eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 0); })));
+            runAction(eng::Sequence::create(
+                eng::DelayTime::create(Popup::kLeaveDelay),
+                eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 0); })));
             if (state->gameMode == GameMode::Online) bridge->JniMessage(HostCode::OnlineLeave, 0);
             state->gameMode = GameMode::Menu;
             break;
@@ -213,22 +218,25 @@ void ResultLayer::MenuCallback(eng::Ref* sender) {
             leaving_ = true;
             bridge->JniMessage(HostCode::PopupClose, 0);
             bridge->JniMessage(HostCode::LeaveMatch, 0);
-            runAction(eng::Sequence::create(eng::DelayTime::create(Popup::kLeaveDelay),
-                                            eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 2); })));
+            runAction(eng::Sequence::create(
+                eng::DelayTime::create(Popup::kLeaveDelay),
+                eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 2); })));
             state->gameMode = GameMode::Menu;
             break;
         case ResultId::Share:
             bridge->JniMessage(HostCode::Share, 0);
             bridge->analytics_Event("RESULT", "CLICK", "RESULT_SHARED");
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void ResultLayer::destroyResultLayer() {
     eng::MenuItem* item = eng::MenuItem::create();
-    item->setUserValue((resultKind == ResultId::TimeOver || resultKind == ResultId::OpponentLost) ? resultKind
-                                                                                                   : ResultId::Menu);
+    item->setUserValue((resultKind == ResultId::TimeOver || resultKind == ResultId::OpponentLost)
+                           ? resultKind
+                           : ResultId::Menu);
     MenuCallback(item);
 }
 
@@ -238,7 +246,8 @@ void ResultLayer::delayEventAction(eng::Node*, int code) {
     eng::Director::getInstance()->replaceScene(menu);
     hGamehandler* state = hGamehandler::sharedInstand();
     if (menu && !state->reviewDone && state->gameStartCount >= Popup::kReviewLaunches) {
-        if (ReviewLayer* review = ReviewLayer::create()) menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
+        if (ReviewLayer* review = ReviewLayer::create())
+            menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
     }
     TorvanelScene::releaseInstance();
 }

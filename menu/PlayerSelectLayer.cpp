@@ -48,7 +48,9 @@ bool PlayerSelectLayer::init() {
     return true;
 }
 
-PlayerSelectLayer::~PlayerSelectLayer() { hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0); }
+PlayerSelectLayer::~PlayerSelectLayer() {
+    hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0);
+}
 
 void PlayerSelectLayer::select(int players) {
     // The chosen count shows its pressed look for as long as it stays chosen.
@@ -62,7 +64,8 @@ void PlayerSelectLayer::select(int players) {
 
 bool PlayerSelectLayer::isShownSelected(int players) const {
     const int i = players - kFewest;
-    if (i < 0 || i > 2 || !countButtons[size_t(i)] || !countButtons[size_t(i)]->getNormalImage()) return false;
+    if (i < 0 || i > 2 || !countButtons[size_t(i)] || !countButtons[size_t(i)]->getNormalImage())
+        return false;
     return countButtons[size_t(i)]->getNormalImage()->getColor() == eng::Color3B::GRAY;
 }
 
@@ -74,7 +77,9 @@ void PlayerSelectLayer::MenuCallback(eng::Ref* sender) {
     switch (id) {
         case PlayerSelect::Two:
         case PlayerSelect::Three:
-        case PlayerSelect::Four: select(kFewest + id - PlayerSelect::Two); break;
+        case PlayerSelect::Four:
+            select(kFewest + id - PlayerSelect::Two);
+            break;
         case PlayerSelect::Play: {
             done_ = true;
             eng::RefPtr<PlayerSelectLayer> keep(this);
@@ -97,6 +102,7 @@ void PlayerSelectLayer::MenuCallback(eng::Ref* sender) {
             removeFromParent();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }

@@ -17,7 +17,8 @@ void MatchFixture::SetUp() {
     hostCalls.clear();
     eng::SimpleAudio::getInstance()->setObserver([this](const eng::AudioEvent& e) {
         audio.push_back(e);
-        if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT) played.push_back({director()->getGameTime(), e.path});
+        if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT)
+            played.push_back({director()->getGameTime(), e.path});
     });
     // The linked backend's devices: headless here.
     director()->setRenderDevice(eng::createDefaultRenderDevice());
@@ -92,13 +93,17 @@ eng::MenuItem* MatchFixture::buttonWithId(int id, eng::Node* root) const {
     return nullptr;
 }
 
-void MatchFixture::tapButton(int id, eng::Node* root) { tapNode(buttonWithId(id, root)); }
+void MatchFixture::tapButton(int id, eng::Node* root) {
+    tapNode(buttonWithId(id, root));
+}
 
 PlayerInfo* MatchFixture::piece(int index) const {
     return board() && index >= 0 && index < 7 ? board()->pons[size_t(index)].get() : nullptr;
 }
 
-size_t MatchFixture::countTag(int tag) const { return board() ? findAllByTag(tag, board()).size() : 0; }
+size_t MatchFixture::countTag(int tag) const {
+    return board() ? findAllByTag(tag, board()).size() : 0;
+}
 
 std::vector<double> MatchFixture::timesOf(const std::string& path) const {
     std::vector<double> out;

@@ -14,7 +14,7 @@ TEST_F(Board_, CellPositionsFollowTheSerpentine) {
         int cell;
         float x, y;
     };
-    const Case cases[] = {{0, 35.f, 126.5f},  {1, 34.5f, 122.5f}, {2, 80.f, 122.5f},  {10, 444.f, 122.5f},
+    const Case cases[] = {{0, 35.f, 126.5f},  {1, 34.5f, 122.5f}, {2, 80.f, 122.5f},   {10, 444.f, 122.5f},
                           {11, 444.f, 184.f}, {20, 34.5f, 184.f}, {21, 34.5f, 245.5f}, {90, 444.f, 614.5f},
                           {91, 444.f, 663.f}, {100, 34.5f, 663.f}};
     for (const Case& c : cases) {
@@ -26,8 +26,10 @@ TEST_F(Board_, CellPositionsFollowTheSerpentine) {
 
 TEST_F(Board_, RidesStartOnEvenCellsAndLandOnPlainCells) {
     auto special = [](int c) {
-        for (int f : ladderFrom) if (f == c) return true;
-        for (int f : snakeFrom) if (f == c) return true;
+        for (int f : ladderFrom)
+            if (f == c) return true;
+        for (int f : snakeFrom)
+            if (f == c) return true;
         return false;
     };
     for (int i = 0; i < kLadderCount; ++i) {
@@ -40,7 +42,7 @@ TEST_F(Board_, RidesStartOnEvenCellsAndLandOnPlainCells) {
         EXPECT_LT(snakeTo[i], snakeFrom[i]);
         EXPECT_FALSE(special(snakeTo[i])) << snakeTo[i];
     }
-    auto points = [](const float (*path)[2], int max) {
+    auto points = [](const float(*path)[2], int max) {
         int n = 0;
         while (n < max && path[n][0] >= 1.f) ++n;
         return n;

@@ -17,7 +17,8 @@ protected:
     std::vector<std::string> resultPictures() const {
         std::vector<std::string> out;
         for (eng::Node* n : allNodes(board()->getChildByTag(BoardTag::Result)))
-            if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTexture()) out.push_back(s->getTexture()->getPath());
+            if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTexture())
+                out.push_back(s->getTexture()->getPath());
         return out;
     }
     bool hasPicture(const std::string& path) const {
@@ -142,9 +143,9 @@ TEST_F(Modes, RetryFromTheResultRebuildsTheSamePlayers) {
 
 TEST_F(Modes, LocalResultRanksByCellAndKeepsPlayerOrderOnTies) {
     struct Case {
-        int cell1, cell2;                  // players 2 and 3
-        std::vector<std::string> ranked;   // labels of ranks 2 and 3, left to right
-        std::vector<int> pictures;         // their player numbers
+        int cell1, cell2;                 // players 2 and 3
+        std::vector<std::string> ranked;  // labels of ranks 2 and 3, left to right
+        std::vector<int> pictures;        // their player numbers
     };
     const Case cases[] = {
         {33, 33, {"33", "33"}, {2, 3}},
@@ -164,7 +165,8 @@ TEST_F(Modes, LocalResultRanksByCellAndKeepsPlayerOrderOnTies) {
         eng::Node* result = board()->getChildByTag(BoardTag::Result);
         std::vector<std::pair<float, std::string>> labels;
         for (eng::Node* n : allNodes(result))
-            if (auto* l = dynamic_cast<eng::Label*>(n)) labels.emplace_back(l->getWorldAnchorPosition().x, l->getString());
+            if (auto* l = dynamic_cast<eng::Label*>(n))
+                labels.emplace_back(l->getWorldAnchorPosition().x, l->getString());
         std::sort(labels.begin(), labels.end());
         ASSERT_EQ(labels.size(), 2u);
         EXPECT_FLOAT_EQ(labels[0].first, 120.f);
@@ -174,9 +176,10 @@ TEST_F(Modes, LocalResultRanksByCellAndKeepsPlayerOrderOnTies) {
         for (int r = 0; r < 2; ++r) {
             bool found = false;
             for (eng::Node* n : allNodes(result))
-                if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTexture() &&
-                                                            s->getWorldAnchorPosition() == eng::Vec2(120.f * (r + 1), 400.f))
-                    found = s->getTexture()->getPath() == "game/game_unit_pon" + std::to_string(c.pictures[r]) + ".png";
+                if (auto* s = dynamic_cast<eng::Sprite*>(n);
+                    s && s->getTexture() && s->getWorldAnchorPosition() == eng::Vec2(120.f * (r + 1), 400.f))
+                    found = s->getTexture()->getPath() ==
+                            "game/game_unit_pon" + std::to_string(c.pictures[r]) + ".png";
             EXPECT_TRUE(found) << "rank " << r + 2;
         }
         EXPECT_TRUE(hasPicture("game/game_unit_pon1.png"));
@@ -210,7 +213,8 @@ TEST_F(Modes, AComputerMatchWritesItsWinOrLoss) {
         EXPECT_EQ(state()->winCount, c.humanWins ? 1 : 0);
         EXPECT_EQ(state()->loseCount, c.humanWins ? 0 : 1);
         EXPECT_EQ(hasPicture("game/result/result_btn_share.png"), c.humanWins);
-        EXPECT_EQ(hasPicture(c.humanWins ? "game/result/game_img_win.png" : "game/result/game_img_lose.png"), true);
+        EXPECT_EQ(hasPicture(c.humanWins ? "game/result/game_img_win.png" : "game/result/game_img_lose.png"),
+                  true);
         EXPECT_EQ(callsOf("doAnalytics_Event").size(), c.humanWins ? 1u : 0u);
         TearDown();
         SetUp();

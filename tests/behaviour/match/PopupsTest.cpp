@@ -171,8 +171,9 @@ TEST_F(Popups, TheCounterGroupsDigitsByThreeFromTheRight) {
     startMatch(GameMode::Computer);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        MyColonNumberLayer* counter = MyColonNumberLayer::createWithResultLayer(
-            c.value, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight, 0.5f);
+        MyColonNumberLayer* counter =
+            MyColonNumberLayer::createWithResultLayer(c.value, Counter::kDigits, Counter::kSeparator,
+                                                      Counter::kDigitWidth, Counter::kDigitHeight, 0.5f);
         ASSERT_NE(counter, nullptr);
         for (int redraw = 0; redraw < 3; ++redraw) counter->updateAtlasValues();
         std::vector<std::string> groups;
@@ -189,7 +190,8 @@ TEST_F(Popups, TheCounterGroupsDigitsByThreeFromTheRight) {
         EXPECT_EQ(groups, c.groups);
         EXPECT_EQ(separators, int(c.groups.size()) - 1);
         EXPECT_FLOAT_EQ(counter->getSizeWidth(), c.width);
-        EXPECT_EQ(counter->getChildren().front()->getPosition(), eng::Vec2(0.f, 0.f)) << "right edge on the origin";
+        EXPECT_EQ(counter->getChildren().front()->getPosition(), eng::Vec2(0.f, 0.f))
+            << "right edge on the origin";
     }
 }
 

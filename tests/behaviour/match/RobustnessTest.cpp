@@ -62,14 +62,15 @@ protected:
             until([this] { return !board() || board()->getChildByTag(BoardTag::Result); }, 120.0);
         }
         if (board() && !board()->getChildByTag(BoardTag::Result)) {
-            std::printf("stuck: phase %d turn %d mode %d paused %d keys %d\n", phase(), turn(), state()->gameMode,
-                        director()->isPaused(), board()->isKeyHandling());
+            std::printf("stuck: phase %d turn %d mode %d paused %d keys %d\n", phase(), turn(),
+                        state()->gameMode, director()->isPaused(), board()->isKeyHandling());
             for (int i = 0; i < 7; ++i)
                 if (PlayerInfo* p = piece(i))
-                    std::printf(" piece %d cell %d target %d slot %d actions %zu\n", i, p->cellIndex, p->targetCell,
-                                p->cellSlot, p->ponSprite->getNumberOfRunningActions());
+                    std::printf(" piece %d cell %d target %d slot %d actions %zu\n", i, p->cellIndex,
+                                p->targetCell, p->cellSlot, p->ponSprite->getNumberOfRunningActions());
             for (eng::Node* n : board()->getChildren())
-                if (n->getTag() != -1) std::printf(" tag %d actions %zu\n", n->getTag(), n->getNumberOfRunningActions());
+                if (n->getTag() != -1)
+                    std::printf(" tag %d actions %zu\n", n->getTag(), n->getNumberOfRunningActions());
         }
         return board() && board()->getChildByTag(BoardTag::Result);
     }
@@ -77,10 +78,10 @@ protected:
 
 TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
     const int modes[] = {GameMode::Local2, GameMode::Local3, GameMode::Local4, GameMode::Computer};
-    const int buttons[] = {HudId::AutoFirst,  HudId::AutoFirst + 1, HudId::AutoFirst + 2, HudId::AutoFirst + 3,
-                           PauseId::SoundOn,  PauseId::SoundOff,     PauseId::Retry,      PauseId::Continue,
-                           PauseId::Menu,     ResultId::Retry,       ResultId::Share,     PlayerSelect::Play,
-                           PlayerSelect::Four};
+    const int buttons[] = {
+        HudId::AutoFirst,  HudId::AutoFirst + 1, HudId::AutoFirst + 2, HudId::AutoFirst + 3, PauseId::SoundOn,
+        PauseId::SoundOff, PauseId::Retry,       PauseId::Continue,    PauseId::Menu,        ResultId::Retry,
+        ResultId::Share,   PlayerSelect::Play,   PlayerSelect::Four};
     for (uint32_t seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);

@@ -196,9 +196,11 @@ TEST_F(TurnCycle, TheDiceRollsForPointFourSecondsAndShowsTheFaceThrown) {
         ASSERT_EQ(timesOf(Sounds::DiceUp).size(), 1u);
         ASSERT_EQ(timesOf(Sounds::DiceDown).size(), 1u);
         EXPECT_NEAR(timesOf(Sounds::DiceDown)[0] - timesOf(Sounds::DiceUp)[0], 0.4, 2 * kFrame);
-        auto* dice = dynamic_cast<eng::Sprite*>(board()->getChildByTag(BoardTag::PlayerDice)->getChildren().front());
+        auto* dice =
+            dynamic_cast<eng::Sprite*>(board()->getChildByTag(BoardTag::PlayerDice)->getChildren().front());
         ASSERT_NE(dice, nullptr);
-        EXPECT_EQ(dice->getTexture()->getPath(), "game/dice/game_ani_dicenum" + std::to_string(face) + ".png");
+        EXPECT_EQ(dice->getTexture()->getPath(),
+                  "game/dice/game_ani_dicenum" + std::to_string(face) + ".png");
         TearDown();
         SetUp();
     }
