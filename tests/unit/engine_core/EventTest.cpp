@@ -177,9 +177,19 @@ TEST_F(EventTest, KeysReachRunningListenersAndBackIsCodeSix) {
         dispatcher()->addEventListenerWithSceneGraphPriority(l, node);
         return l;
     };
+    // Screens register their back-key handler at fixed priority 1: after the scene graph.
+    auto* screen = EventListenerKeyboard::create();
+    screen->onKeyReleased = [&heard](KeyCode k, Event*) {
+        heard.push_back("fixed:" + std::to_string(int(k)));
+    };
+    dispatcher()->addEventListenerWithFixedPriority(screen, 1);
+    auto* gone = EventListenerKeyboard::create();
+    gone->onKeyReleased = [&heard](KeyCode, Event*) { heard.push_back("disabled"); };
+    dispatcher()->addEventListenerWithFixedPriority(gone, 1);
+    gone->setEnabled(false);  // what a destroyed screen leaves behind
     keyLogger(a, "a");
     keyLogger(Node::create(), "offstage");
     a->setVisible(false);  // keys do not depend on visibility
     keyBack();
-    EXPECT_EQ(heard, (std::vector<std::string>{"a:down", "a:6"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"a:down", "a:6", "fixed:6"}));
 }
