@@ -30,12 +30,20 @@ void* countedAlloc(size_t n) {
     return static_cast<char*>(raw) + kHeader;
 }
 
+// The replacements pair malloc with free; GCC cannot see that new and delete are both replaced.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void countedFree(void* p) {
     if (!p) return;
     void* raw = static_cast<char*>(p) - kHeader;
     gLiveBytes -= static_cast<long long>(*static_cast<size_t*>(raw));
     std::free(raw);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
