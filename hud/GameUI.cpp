@@ -45,7 +45,9 @@ bool GameUI::init() {
         }
     }
 
-    if (state->gameMode == GameMode::Survival && state->survivalPlayCount < Hud::kSurvivalTipShows) {
+    if (state->gameMode == GameMode::Online) {
+        retryStandby(0.f);  // the opponent is waiting: no delay
+    } else if (state->gameMode == GameMode::Survival && state->survivalPlayCount < Hud::kSurvivalTipShows) {
         if (GameTipLayer* tip = GameTipLayer::create()) addChild(tip, Hud::kDepthTip, BoardTag::SurvivalTip);
     } else {
         scheduleOnce([this](float dt) { retryStandby(dt); }, Hud::kRetryDelay, kRetryKey);
@@ -108,6 +110,7 @@ void GameUI::retryStandby(float) {
     } else if (mode == GameMode::Survival) {
         survivalModeStart();
     }
+    // The online match's standby panel comes with the online mode.
 }
 
 void GameUI::gameStartMsg() {
