@@ -762,10 +762,11 @@ def agree_inboard(w, h):
     c = Canvas(w, h)
     c.rrect((1, 1, w - 1, h - 1), 14, fill="#ffffff")
     c.rrect((1, 1, w - 1, h - 1), 14, outline="#c8a070", width=2)
-    lines = ["게임을 시작하기 전에", "아래 약관을 확인하고", "동의해 주세요.", "",
-             "각 항목의 [보기] 버튼으로", "전체 내용을 볼 수 있습니다."]
-    for i, t in enumerate(lines):
-        c.text((w / 2, 50 + i * 34), t, 20, fill="#4a2c12", font_path=FONT_KO_REGULAR, max_w=w - 30)
+    # The two check-box rows cover the middle of this panel (96 to 268 units from its top), so
+    # the words go above and below them.
+    for y, t in ((34, "게임을 시작하기 전에 아래 약관을"), (64, "확인하고 동의해 주세요."),
+                 (306, "[보기]를 누르면 전체 내용을 볼 수 있습니다.")):
+        c.text((w / 2, y), t, 18, fill="#4a2c12", font_path=FONT_KO_REGULAR, max_w=w - 30)
     return c.final()
 
 
