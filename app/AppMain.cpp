@@ -29,9 +29,13 @@ void torvanelLibraryLoaded() {
     applicationOwner() = std::make_unique<AppDelegate>();
 }
 
-void torvanelDestroyApplication() { applicationOwner().reset(); }
+void torvanelDestroyApplication() {
+    applicationOwner().reset();
+}
 
-AppDelegate* torvanelApplication() { return applicationOwner().get(); }
+AppDelegate* torvanelApplication() {
+    return applicationOwner().get();
+}
 
 void releaseGameSingletons() {
     // The board scene first: it may still reach the bridge and the game state while it goes.

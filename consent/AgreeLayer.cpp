@@ -37,8 +37,9 @@ bool AgreeLayer::init() {
         float y;
         eng::Sprite** mark;
     };
-    const Row rows[] = {{consent::kPicServiceRow, consent::kTagServiceBox, consent::kTagServiceLink, 0.58f, &serviceMark_},
-                        {consent::kPicPrivacyRow, consent::kTagPrivacyBox, consent::kTagPrivacyLink, 0.44f, &privacyMark_}};
+    const Row rows[] = {
+        {consent::kPicServiceRow, consent::kTagServiceBox, consent::kTagServiceLink, 0.58f, &serviceMark_},
+        {consent::kPicPrivacyRow, consent::kTagPrivacyBox, consent::kTagPrivacyLink, 0.44f, &privacyMark_}};
     eng::Menu* buttons = eng::Menu::create();
     buttons->setPosition(0.f, 0.f);
     for (const Row& row : rows) {
@@ -88,9 +89,11 @@ bool AgreeLayer::init() {
     addChild(buttons, 1);
 
     keyListener_.reset(eng::EventListenerKeyboard::create());
-    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keyListener_.get(),
-                                                                                                this);
+    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) {
+        onKeyReleased(code, event);
+    };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        keyListener_.get(), this);
     return true;
 }
 

@@ -15,7 +15,9 @@ uint64_t AgreeManager::generation_ = 0;
 
 namespace {
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 /// An environment override when it names an acceptable host, else the built-in HTTPS default.
 std::string settingFromEnvironment(const char* name, const char* fallback) {
@@ -31,7 +33,8 @@ int64_t leadingDigits(const std::string& text) {
     for (char ch : text) {
         if (ch < '0' || ch > '9') break;
         const int digit = ch - '0';
-        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10) return std::numeric_limits<int64_t>::max();
+        if (value > (std::numeric_limits<int64_t>::max() - digit) / 10)
+            return std::numeric_limits<int64_t>::max();
         value = value * 10 + digit;
     }
     return value;
@@ -81,7 +84,8 @@ bool AgreeManager::isAcceptableBaseUrl(const std::string& url) {
     const std::string rest = url.substr(7);
     const std::string host = rest.substr(0, rest.find_first_of("/?#"));
     if (host.find('@') != std::string::npos) return false;  // "http://127.0.0.1@elsewhere"
-    const std::string name = host[0] == '[' ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
+    const std::string name =
+        host[0] == '[' ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
     return name == "localhost" || name == "[::1]" || startsWith(name, "127.");
 }
 
@@ -110,11 +114,13 @@ void AgreeManager::releaseInstance() {
 }
 
 std::string AgreeManager::agm_getDeviceLanguage() {
-    return host::callStaticString(consent::kAgreeHostClass, "agm_getLanguage", "()Ljava/lang/String;").value_or("");
+    return host::callStaticString(consent::kAgreeHostClass, "agm_getLanguage", "()Ljava/lang/String;")
+        .value_or("");
 }
 
 std::string AgreeManager::agm_getPackageName() {
-    return host::callStaticString(consent::kAgreeHostClass, "agm_getPackage", "()Ljava/lang/String;").value_or("");
+    return host::callStaticString(consent::kAgreeHostClass, "agm_getPackage", "()Ljava/lang/String;")
+        .value_or("");
 }
 
 void AgreeManager::agm_openUrl(const std::string& url) {
@@ -234,8 +240,16 @@ std::string AgreeManager::pageUrl(const char* page) const {
     return base + page + "?game=" + percentEncode(packageName) + "&lang=ko&os=" + percentEncode(osName);
 }
 
-std::string AgreeManager::servicePolicyUrl() const { return pageUrl("terms"); }
-std::string AgreeManager::personalPolicyUrl() const { return pageUrl("personal"); }
+std::string AgreeManager::servicePolicyUrl() const {
+    return pageUrl("terms");
+}
+std::string AgreeManager::personalPolicyUrl() const {
+    return pageUrl("personal");
+}
 
-void AgreeManager::click_service_policy() { agm_openUrl(servicePolicyUrl()); }
-void AgreeManager::click_personal_policy() { agm_openUrl(personalPolicyUrl()); }
+void AgreeManager::click_service_policy() {
+    agm_openUrl(servicePolicyUrl());
+}
+void AgreeManager::click_personal_policy() {
+    agm_openUrl(personalPolicyUrl());
+}

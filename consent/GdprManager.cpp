@@ -31,4 +31,6 @@ bool GdprManager::getGdprCheckOn() {
     return answer.value_or(false);
 }
 
-void GdprManager::showPrivacyOptions() { host::callStaticVoid(consent::kGdprHostClass, "showPrivacyOptions", "()V"); }
+void GdprManager::showPrivacyOptions() {
+    host::callStaticVoid(consent::kGdprHostClass, "showPrivacyOptions", "()V");
+}

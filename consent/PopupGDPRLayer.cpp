@@ -9,7 +9,9 @@ namespace {
 constexpr const char* kRemoveKey = "PopupGDPRLayer.removeMySelf";
 }
 
-PopupGDPRLayer::PopupGDPRLayer() { hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0); }
+PopupGDPRLayer::PopupGDPRLayer() {
+    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0);
+}
 
 bool PopupGDPRLayer::init() {
     if (!eng::Layer::init()) return false;

@@ -18,14 +18,16 @@ bool GameExitLayer::init() {
     addChild(MenuButtons::backdrop(win, shade));
     addChild(MenuButtons::backdrop(win, shade));
 
-    if (auto* panel = eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
+    if (auto* panel =
+            eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
         panel->setPreferredSize(menu::kExitPanelSize);
         panel->setPosition(win.width * 0.5f, win.height / 3.f - 15.f - 50.f);
         addChild(panel);
     }
 
     const char* question = hGamehandler::sharedInstand()->getNationWord(eNationWord_Exit);
-    if (eng::Label* label = eng::Label::createWithSystemFont(question, "Helvetica", menu::kExitQuestionFontSize)) {
+    if (eng::Label* label =
+            eng::Label::createWithSystemFont(question, "Helvetica", menu::kExitQuestionFontSize)) {
         label->setTextColor(eng::Color4B(0, 0, 0, 255));
         label->setPosition(win.width * 0.5f, win.height * 0.32f - 15.f);
         addChild(label);

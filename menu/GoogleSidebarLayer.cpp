@@ -19,10 +19,12 @@ bool GoogleSidebarLayer::init() {
     auto cb = [this](eng::Ref* sender) { ButtonCallback(sender); };
 
     // Two dark layers dim the menu; the transparent one only takes taps. All three hide the bar.
-    const eng::Color4B shades[] = {{0, 0, 0, menu::kBackdropAlpha}, {0, 0, 0, menu::kBackdropAlpha}, {0, 0, 0, 0}};
+    const eng::Color4B shades[] = {
+        {0, 0, 0, menu::kBackdropAlpha}, {0, 0, 0, menu::kBackdropAlpha}, {0, 0, 0, 0}};
     backdrop_ = eng::Menu::create();
     for (const eng::Color4B& shade : shades) {
-        auto* item = eng::MenuItemSprite::create(eng::LayerColor::create(shade, win.width, win.height), nullptr, cb);
+        auto* item =
+            eng::MenuItemSprite::create(eng::LayerColor::create(shade, win.width, win.height), nullptr, cb);
         item->setUserValue(menu::kSideBackdrop);
         item->setPosition(0.f, 0.f);
         backdrop_->addItem(item);
@@ -38,8 +40,8 @@ bool GoogleSidebarLayer::init() {
     // buttons start a match.
     if (auto* picture = MenuButtons::plain(menu::kPicSidebarPanel, menu::kSideQuickMatch, cb)) {
         const float halfWidth = picture->getContentSize().width * 0.5f;
-        panel_->addChild(
-            MenuButtons::single(picture, {win.width - halfWidth, win.height * 0.5f + menu::kSidebarPictureRaise}));
+        panel_->addChild(MenuButtons::single(
+            picture, {win.width - halfWidth, win.height * 0.5f + menu::kSidebarPictureRaise}));
     }
 
     const int language = hNetworkMessage::SharedInstance()->languageIndex;
@@ -105,7 +107,9 @@ void GoogleSidebarLayer::sidebar_SlideOut() {
     slideTo({eng::Director::getInstance()->getVisibleSize().width, 0.f});
 }
 
-bool GoogleSidebarLayer::isSidebar() const { return backdrop_->isVisible(); }
+bool GoogleSidebarLayer::isSidebar() const {
+    return backdrop_->isVisible();
+}
 
 void GoogleSidebarLayer::ButtonCallback(eng::Ref* sender) {
     hSound::sharedInstand()->Sound_Effect(app::kButtonSound);

@@ -32,7 +32,7 @@ private:
     /// Adds the sign-in or the sign-out button to the panel.
     void addSignButton(bool signedIn);
 
-    eng::Menu* backdrop_ = nullptr;     // children; the scene graph owns them
+    eng::Menu* backdrop_ = nullptr;  // children; the scene graph owns them
     eng::Layer* panel_ = nullptr;
     eng::MenuItem* achievements_ = nullptr;
     eng::MenuItem* leaderboards_ = nullptr;

@@ -37,7 +37,9 @@ bool MainMenuScene::init() {
     if (!eng::Layer::init()) return false;
 
     keyListener_.reset(eng::EventListenerKeyboard::create());
-    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) {
+        onKeyReleased(code, event);
+    };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
         keyListener_.get(), menu::kKeyListenerPriority);
 
@@ -103,8 +105,8 @@ void MainMenuScene::MainMenu_UISet() {
         menu->setPosition(win.width * 0.5f, y);
         addChild(menu);
     };
-    row(MB::picture(menu::kPicComputer, menu::kBtnComputer, cb), MB::picture(menu::kPicLocal, menu::kBtnLocal, cb),
-        win.height * 0.59f);
+    row(MB::picture(menu::kPicComputer, menu::kBtnComputer, cb),
+        MB::picture(menu::kPicLocal, menu::kBtnLocal, cb), win.height * 0.59f);
     if (auto* survival = MB::picture(menu::kPicSurvival, menu::kBtnSurvival, cb))
         addChild(MB::single(survival, {win.width * 0.5f, win.height * 0.41f}));
     row(MB::picture(menu::kPicAchievements, menu::kBtnAchievements, cb),
@@ -168,7 +170,8 @@ void MainMenuScene::MenuCallback(eng::Ref* sender) {
                 addChild(popup, menu::kZPopup, menu::kTagExitPopup);
             break;
         case menu::kBtnOptions:
-            if (OptionLayer* popup = OptionLayer::create()) addChild(popup, menu::kZPopup, menu::kTagOptionPopup);
+            if (OptionLayer* popup = OptionLayer::create())
+                addChild(popup, menu::kZPopup, menu::kTagOptionPopup);
             break;
         case menu::kBtnComputer:
             startMatch(menu::kScreenComputer, menu::kModeComputer);
@@ -239,7 +242,9 @@ void MainMenuScene::lockInput() {
     scheduleOnce([this](float dt) { delayButton(dt); }, menu::kInputLockSeconds, kUnlockKey);
 }
 
-void MainMenuScene::delayButton(float) { inputLocked = false; }
+void MainMenuScene::delayButton(float) {
+    inputLocked = false;
+}
 
 void MainMenuScene::viewPopupGDPR() {
     if (PopupGDPRLayer* popup = PopupGDPRLayer::create())

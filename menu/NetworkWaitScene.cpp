@@ -29,7 +29,9 @@ bool NetworkWaitScene::init() {
     if (!eng::Layer::init()) return false;
 
     keyListener_.reset(eng::EventListenerKeyboard::create());
-    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) {
+        onKeyReleased(code, event);
+    };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
         keyListener_.get(), menu::kKeyListenerPriority);
 

@@ -21,7 +21,8 @@ bool OptionLayer::init() {
     addChild(MenuButtons::backdrop(win, shade));
     addChild(MenuButtons::backdrop(win, shade));
 
-    eng::Scale9Sprite* panel = eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre);
+    eng::Scale9Sprite* panel =
+        eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre);
     if (!panel) return true;  // nothing to hold the buttons; the backdrops still keep the menu modal
     panel->setPreferredSize(menu::kOptionPanelSize);
     panel->setPosition(win.width * 0.5f, win.height * 0.25f);
@@ -50,7 +51,8 @@ bool OptionLayer::init() {
 
     if (bridge->versionName) {
         const std::string text = "Ver " + *bridge->versionName;
-        if (eng::Label* version = eng::Label::createWithSystemFont(text, "Helvetica", menu::kVersionFontSize)) {
+        if (eng::Label* version =
+                eng::Label::createWithSystemFont(text, "Helvetica", menu::kVersionFontSize)) {
             version->setTextColor(eng::Color4B(0, 0, 0, 255));
             const eng::Size size = version->getContentSize();
             version->setPosition(size.width, size.height);

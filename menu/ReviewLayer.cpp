@@ -30,9 +30,9 @@ bool ReviewLayer::offerOn(eng::Scene* menuScene) {
 
 eng::Label* ReviewLayer::messageLabel(const char* text, float fontSize) const {
     const eng::Size bg = background_->getContentSize();
-    eng::Label* label = eng::Label::createWithSystemFont(text, "Arial", fontSize,
-                                                         eng::Size(bg.width * 0.85f, bg.height * 0.35f),
-                                                         eng::TextHAlignment::LEFT, eng::TextVAlignment::CENTER);
+    eng::Label* label = eng::Label::createWithSystemFont(
+        text, "Arial", fontSize, eng::Size(bg.width * 0.85f, bg.height * 0.35f), eng::TextHAlignment::LEFT,
+        eng::TextVAlignment::CENTER);
     if (!label) return nullptr;
     label->setLineSpacing(menu::kReviewLineSpacing);
     label->setAdditionalKerning(menu::kReviewLetterSpacing);
@@ -53,8 +53,8 @@ bool ReviewLayer::init() {
     touchListener_.reset(eng::EventListenerTouchOneByOne::create());
     touchListener_->setSwallowTouches(true);
     touchListener_->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_.get(),
-                                                                                                this);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        touchListener_.get(), this);
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     const eng::Size shadeSize{win.width, win.height * 1.2f};
@@ -67,7 +67,8 @@ bool ReviewLayer::init() {
     addChild(background_, 1);
     const eng::Size bg = background_->getContentSize();
 
-    if (eng::Label* message = messageLabel(state->getNationWord(eNationWord_Review), menu::kReviewMessageFontSize))
+    if (eng::Label* message =
+            messageLabel(state->getNationWord(eNationWord_Review), menu::kReviewMessageFontSize))
         background_->addChild(message, 0, menu::kTagReviewMessage);
 
     for (int i = 0; i < menu::kStarCount; ++i) {
@@ -154,8 +155,9 @@ void ReviewLayer::showApology() {
     rateButton_ = nullptr;
     caption_ = nullptr;
     const eng::Size bg = background_->getContentSize();
-    auto* check = MenuButtons::picture(menu::kPicReviewOk, menu::kReviewClose,
-                                       [this](eng::Ref* sender) { ButtonCallback(sender); }, menu::kDimmed);
+    auto* check = MenuButtons::picture(
+        menu::kPicReviewOk, menu::kReviewClose, [this](eng::Ref* sender) { ButtonCallback(sender); },
+        menu::kDimmed);
     if (check) {
         if (eng::Sprite* mark = eng::Sprite::create(menu::kPicReviewCheck)) {
             const eng::Size button = check->getContentSize();

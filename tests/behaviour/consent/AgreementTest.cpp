@@ -3,10 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "PolicyServer.h"
 #include "app/AppMain.h"
 #include "consent/AgreeLayer.h"
 #include "consent/AgreeManager.h"
-#include "PolicyServer.h"
 #include "support/FrontendFixture.h"
 
 namespace {
@@ -25,9 +25,9 @@ protected:
         answerPackage("com.brelvox.torvanel");
     }
     void TearDown() override {
+        server.reset();  // a held request fails at once, so the client stops without waiting
         torvanelDestroyApplication();
         eng::HttpClient::destroyInstance();
-        server.reset();
         FrontendFixture::TearDown();
     }
 
@@ -74,8 +74,9 @@ protected:
 };
 
 TEST_F(Agreement, KoreanInAnyCaseShowsTheScreenOthersNeverAskTheNetwork) {
-    const std::pair<const char*, bool> cases[] = {{"ko", true},  {"KO", true}, {"kO-KR", true}, {"ko_KR", true},
-                                                  {"en", false}, {"k", false}, {"", false},     {"jako", false}};
+    const std::pair<const char*, bool> cases[] = {{"ko", true},    {"KO", true},   {"kO-KR", true},
+                                                  {"ko_KR", true}, {"en", false},  {"k", false},
+                                                  {"", false},     {"jako", false}};
     bool first = true;
     for (const auto& [language, shown] : cases) {
         SCOPED_TRACE(language);
@@ -318,16 +319,18 @@ TEST_F(Agreement, OkGoesToTheConsentWhenTheHostAsksForIt) {
 TEST_F(Agreement, LinksOpenThePolicyPagesWithTheEncodedPackage) {
     answerPackage("com.brelvox.torvanel test&x=1");
     std::vector<std::string> opened;
-    host::registerMethod(kAgreeClass, "agm_openUrl", "(Ljava/lang/String;)V", [&](const std::vector<host::Arg>& a) {
-        opened.push_back(std::get<std::string>(a.at(0)));
-        return host::Result();
-    });
+    host::registerMethod(kAgreeClass, "agm_openUrl", "(Ljava/lang/String;)V",
+                         [&](const std::vector<host::Arg>& a) {
+                             opened.push_back(std::get<std::string>(a.at(0)));
+                             return host::Result();
+                         });
     ASSERT_TRUE(AgreeManager::getInstance()->setPolicyBaseUrl("https://policy.example.test"));
     launchAgainst();
     tapTag(2);
     tapTag(3);
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0], "https://policy.example.test/terms?game=com.brelvox.torvanel%20test%26x%3D1&lang=ko&os=aos");
+    EXPECT_EQ(opened[0],
+              "https://policy.example.test/terms?game=com.brelvox.torvanel%20test%26x%3D1&lang=ko&os=aos");
     EXPECT_EQ(opened[1],
               "https://policy.example.test/personal?game=com.brelvox.torvanel%20test%26x%3D1&lang=ko&os=aos");
     EXPECT_EQ(screen(), "AgreeLayer") << "the game stays on the screen";
@@ -337,7 +340,8 @@ TEST_F(Agreement, LinksOpenThePolicyPagesWithTheEncodedPackage) {
 TEST_F(Agreement, HostWithoutThePackageMethodGivesAnEmptyGame) {
     host::unregisterMethod(kAgreeClass, "agm_getPackage", "()Ljava/lang/String;");
     launchAgainst();
-    EXPECT_EQ(AgreeManager::getInstance()->servicePolicyUrl().find("terms?game=&lang=ko&os=aos") != std::string::npos,
+    EXPECT_EQ(AgreeManager::getInstance()->servicePolicyUrl().find("terms?game=&lang=ko&os=aos") !=
+                  std::string::npos,
               true)
         << AgreeManager::getInstance()->servicePolicyUrl();
     settle();
@@ -355,11 +359,11 @@ TEST_F(Agreement, BackKeyQuitsWithoutStoring) {
 
 TEST_F(Agreement, OnlyHttpsOrThisMachineAreAcceptedAsHosts) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://cdn.example.test", true},   {"http://127.0.0.1:8080", true},
-        {"http://localhost/", true},          {"http://[::1]:99", true},
-        {"http://cdn.example.test", false},   {"http://127.0.0.1@cdn.example.test", false},
-        {"ftp://127.0.0.1", false},           {"", false},
-        {"file:///etc/passwd", false},        {"https://", false},
+        {"https://cdn.example.test", true}, {"http://127.0.0.1:8080", true},
+        {"http://localhost/", true},        {"http://[::1]:99", true},
+        {"http://cdn.example.test", false}, {"http://127.0.0.1@cdn.example.test", false},
+        {"ftp://127.0.0.1", false},         {"", false},
+        {"file:///etc/passwd", false},      {"https://", false},
     };
     for (const auto& [url, ok] : cases) EXPECT_EQ(AgreeManager::isAcceptableBaseUrl(url), ok) << url;
     AgreeManager* manager = AgreeManager::getInstance();

@@ -12,9 +12,8 @@ class PrivacyConsent : public FrontendFixture {};
 TEST_F(PrivacyConsent, SceneWaitsUntilTheHostReportsTheEnd) {
     answerGdpr("consentRequest", false);
     int polls = 0;
-    host::registerMethod(kGdprClass, "getConsentProcessEnd", "()Z", [&](const std::vector<host::Arg>&) {
-        return host::Result(++polls >= 4);
-    });
+    host::registerMethod(kGdprClass, "getConsentProcessEnd", "()Z",
+                         [&](const std::vector<host::Arg>&) { return host::Result(++polls >= 4); });
     launch();
     ASSERT_EQ(screen(), "GdprScene");
     eng::Node* loading = findByTag(18);
@@ -40,7 +39,8 @@ TEST_F(PrivacyConsent, HostAnswersChooseTheFirstScene) {
         int processEnd;      // -1: no such method
         const char* scene;
     };
-    const Case cases[] = {{1, 0, "IntroScene"}, {-1, 0, "IntroScene"}, {0, 1, "GdprScene"}, {0, -1, "GdprScene"}};
+    const Case cases[] = {
+        {1, 0, "IntroScene"}, {-1, 0, "IntroScene"}, {0, 1, "GdprScene"}, {0, -1, "GdprScene"}};
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);

@@ -44,8 +44,8 @@ TEST_F(Launch, SetsUpTheViewAndTheEngine) {
     EXPECT_NE(log.find("D/main: "), std::string::npos) << log;
 
     const eng::GLContextAttrs attrs = eng::View::getGLContextAttrs();
-    EXPECT_EQ(std::vector<int>({attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits,
-                                attrs.stencilBits, attrs.multisamplingCount}),
+    EXPECT_EQ(std::vector<int>({attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
+                                attrs.depthBits, attrs.stencilBits, attrs.multisamplingCount}),
               std::vector<int>({8, 8, 8, 8, 24, 8, 0}));
     EXPECT_FALSE(director()->isDisplayStats());
     EXPECT_DOUBLE_EQ(director()->getAnimationInterval(), 0.016683351);
@@ -103,13 +103,11 @@ TEST_P(FirstScene, FollowsTheAgreementThenTheConsentThenTheIntro) {
     EXPECT_EQ(screen(), c.scene);
 }
 
-INSTANTIATE_TEST_SUITE_P(Launch, FirstScene,
-                         testing::Values(FirstSceneCase{nullptr, -1, "IntroScene"},
-                                         FirstSceneCase{"en", 1, "IntroScene"},
-                                         FirstSceneCase{"en", 0, "GdprScene"},
-                                         FirstSceneCase{nullptr, 0, "GdprScene"},
-                                         FirstSceneCase{"ko", 0, "AgreeLayer"},
-                                         FirstSceneCase{"ko", -1, "AgreeLayer"}));
+INSTANTIATE_TEST_SUITE_P(
+    Launch, FirstScene,
+    testing::Values(FirstSceneCase{nullptr, -1, "IntroScene"}, FirstSceneCase{"en", 1, "IntroScene"},
+                    FirstSceneCase{"en", 0, "GdprScene"}, FirstSceneCase{nullptr, 0, "GdprScene"},
+                    FirstSceneCase{"ko", 0, "AgreeLayer"}, FirstSceneCase{"ko", -1, "AgreeLayer"}));
 
 TEST_F(Launch, BackgroundAndForegroundOnTheFrontEnd) {
     launchToMenu();

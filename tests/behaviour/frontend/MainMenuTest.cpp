@@ -20,7 +20,8 @@ protected:
     std::vector<std::string> sprites() const {
         std::vector<std::string> out;
         for (eng::Node* n : allNodes())
-            if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTexture()) out.push_back(s->getTexture()->getPath());
+            if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTexture())
+                out.push_back(s->getTexture()->getPath());
         return out;
     }
     bool showsPicture(const std::string& path) const {
@@ -72,12 +73,13 @@ TEST_P(MenuButton, SendsItsHostMessageAndAnalytics) {
     EXPECT_EQ(screen(), "MainMenuScene");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MainMenu, MenuButton,
-    testing::Values(ButtonCase{4, {71}, {"MAIN_ACHIEVEMENTS"}}, ButtonCase{5, {70}, {"MAIN_LEADERBOARDS"}},
-                    ButtonCase{7, {101}, {"GBRELVOXLINK"}}, ButtonCase{6, {101}, {"MAIN_MOREGAME"}},
-                    ButtonCase{8, {92}, {"SHARED"}}, ButtonCase{16, {85}, {"YOUTUBE"}},
-                    ButtonCase{11, {}, {"GOOGLEGAME"}}));
+INSTANTIATE_TEST_SUITE_P(MainMenu, MenuButton,
+                         testing::Values(ButtonCase{4, {71}, {"MAIN_ACHIEVEMENTS"}},
+                                         ButtonCase{5, {70}, {"MAIN_LEADERBOARDS"}},
+                                         ButtonCase{7, {101}, {"GBRELVOXLINK"}},
+                                         ButtonCase{6, {101}, {"MAIN_MOREGAME"}},
+                                         ButtonCase{8, {92}, {"SHARED"}}, ButtonCase{16, {85}, {"YOUTUBE"}},
+                                         ButtonCase{11, {}, {"GOOGLEGAME"}}));
 
 struct ModeCase {
     int id;
@@ -229,8 +231,10 @@ TEST_F(MainMenu, VideoAndSocialButtonsTakeTurns) {
 
 TEST_F(MainMenu, TitleWordFollowsTheLanguage) {
     launchToMenu();
-    const std::pair<int, const char*> cases[] = {{0, "titleword_0.png"}, {1, "titleword_1.png"},
-                                                 {2, "titleword_2.png"}, {3, "titleword_0.png"},
+    const std::pair<int, const char*> cases[] = {{0, "titleword_0.png"},
+                                                 {1, "titleword_1.png"},
+                                                 {2, "titleword_2.png"},
+                                                 {3, "titleword_0.png"},
                                                  {15, "titleword_0.png"}};
     for (const auto& [language, picture] : cases) {
         hNetworkMessage::SharedInstance()->languageIndex = language;

@@ -111,7 +111,8 @@ class WaitScreen : public FrontendFixture {
 protected:
     void openWaiting() {
         launchToMenu();
-        hNetworkMessage::SharedInstance()->eventQueue.push_back(eng::RefPtr<MessageStack>::adopt(MessageStack::createWithStack(200, 1)));
+        hNetworkMessage::SharedInstance()->eventQueue.push_back(
+            eng::RefPtr<MessageStack>::adopt(MessageStack::createWithStack(200, 1)));
         director()->replaceScene(NetworkWaitScene::scene());
         frames(1);
         ASSERT_EQ(screen(), "NetworkWaitScene");

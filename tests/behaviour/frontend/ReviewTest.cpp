@@ -27,8 +27,8 @@ protected:
     eng::Node* star(int n) const {
         std::vector<eng::Node*> found;
         for (eng::Node* c : prompt()->getPanel()->getChildren())
-            if (auto* s = dynamic_cast<eng::Sprite*>(c); s && s->getTexture() &&
-                                                          s->getTexture()->getPath().find("disstar") != std::string::npos)
+            if (auto* s = dynamic_cast<eng::Sprite*>(c);
+                s && s->getTexture() && s->getTexture()->getPath().find("disstar") != std::string::npos)
                 found.push_back(c);
         return n >= 1 && n <= int(found.size()) ? found[n - 1] : nullptr;
     }
