@@ -71,7 +71,7 @@ TEST(AssetPaths, EveryMemberOfANumberedFamilyExists) {
     }
 }
 
-// The paths of the spec-named pictures and sounds that the sources reach only through a table or
+// The paths of the game's pictures and sounds that the sources reach only through a table or
 // a stem (so the literal scan cannot see them).
 TEST(AssetPaths, PathsBuiltFromStemsAndTablesExist) {
     const char* const paths[] = {
