@@ -72,8 +72,12 @@ public:
         : env_(env) {
         char returnKind = 0;
         std::optional<std::string> kinds = parameterKinds(sig, &returnKind);
-        // A signature we cannot pass arguments for is not a method we can call.
-        if (!kinds || returnKind != wantedReturn || kinds->size() != args.size()) return;
+        // A signature we cannot pass these arguments for is not a method we can call; it is noted
+        // with the missing ones, since only a fault of the caller makes such a call.
+        if (!kinds || returnKind != wantedReturn || kinds->size() != args.size()) {
+            noteMissing(cls, method, sig);
+            return;
+        }
         for (size_t i = 0; i < args.size(); ++i) {
             jvalue v{};
             const char k = (*kinds)[i];
@@ -87,6 +91,7 @@ public:
                 strings_.push_back(s);
                 v.l = s;
             } else {
+                noteMissing(cls, method, sig);
                 return;
             }
             values_.push_back(v);

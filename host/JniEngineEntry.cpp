@@ -111,11 +111,4 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_stop(JNIEnv*, jclass
     g_started = false;
 }
 
-/// Host methods the library looked for and did not find, one "class.method signature" a line.
-JNIEXPORT jstring JNICALL Java_com_brelvox_engine_EngineNative_missingHostMethods(JNIEnv* env, jclass) {
-    std::string text;
-    for (const std::string& m : host::jni::missingMethods()) text += m + "\n";
-    return host::jni::newString(env, text);
-}
-
 }  // extern "C"

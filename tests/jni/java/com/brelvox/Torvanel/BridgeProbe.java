@@ -1,11 +1,17 @@
 package com.brelvox.Torvanel;
 
-/** Reads the library's bridge and makes its outgoing calls. */
+/** The test's probe (libtorvanel_probe.so): reads the library's bridge and makes its host calls. */
 public final class BridgeProbe {
     private BridgeProbe() {}
 
     /** "key=value" lines: language, country, nowVersion, version, enemyName, ... */
     public static native String state();
     public static native void recordOnlineMessages();
-    public static native boolean call(String operation, String[] texts, int[] ints);
+    /**
+     * Makes one of the library's host calls; answers what the library got back ("" for a void
+     * call, "true"/"false", or the text), null for an unknown operation.
+     */
+    public static native String call(String operation, String[] texts, int[] ints);
+    /** Host methods the library looked for and did not find, one "class.method signature" a line. */
+    public static native String missingHostMethods();
 }

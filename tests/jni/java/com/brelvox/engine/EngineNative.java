@@ -14,5 +14,4 @@ public final class EngineNative {
     public static native void pause();
     public static native void resume();
     public static native void stop();
-    public static native String missingHostMethods();
 }

@@ -28,6 +28,11 @@ public final class HostLog {
         return texts.isEmpty() ? null : texts.get(texts.size() - 1);
     }
 
+    /** Not a host method: lets the test see what a host method that throws does to the library. */
+    public static void fail(String why) {
+        throw new IllegalStateException(why);
+    }
+
     public static synchronized void clear() {
         calls.clear();
         texts.clear();

@@ -15,7 +15,8 @@ import java.util.stream.Stream;
 /**
  * Loads libtorvanel.so into a real JVM and plays its host: drives the engine's entry points,
  * checks every host call by exact class, name, signature and arguments, and calls every
- * exported callback. Arguments: the library, the asset directory, a scratch directory.
+ * exported callback. Arguments: the library, the test's probe library, the asset directory, a
+ * scratch directory.
  */
 public final class JniHostTest {
     private static int passed;
@@ -64,7 +65,7 @@ public final class JniHostTest {
     /** One bridge text call: the host must get exactly `expected` (one string argument). */
     private static void textCall(String operation, String hostCall, String text, String expected, String what) {
         HostLog.clear();
-        check(BridgeProbe.call(operation, new String[] {text}, new int[0]), what + ": operation known");
+        check(BridgeProbe.call(operation, new String[] {text}, new int[0]) != null, what + ": operation known");
         checkEquals(List.of(hostCall), HostLog.calls(), what + ": host call");
         String[] got = HostLog.lastTexts();
         checkEquals(expected, got == null ? null : got[0], what + ": text");
@@ -123,10 +124,18 @@ public final class JniHostTest {
         // syllable, so 42 whole ones (126 bytes) reach the host.
         String korean200 = repeat("가", 66) + "ab";
         String emoji = "Hi \uD83D\uDE00!";
+        // An emoji is 4 bytes: ending exactly at byte 127 it is passed whole; straddling byte 127
+        // it is left out entirely, never half a surrogate pair.
+        String emojiAt127 = repeat("a", 123) + "\uD83D\uDE00";
+        String emojiAcross127 = repeat("a", 125) + "\uD83D\uDE00";
         textCall("setToastMsg", "NetworkJNI.doMsgToast", ascii127, ascii127, "toast of 127 bytes");
         textCall("setToastMsg", "NetworkJNI.doMsgToast", ascii128, ascii127, "toast of 128 bytes");
         textCall("setToastMsg", "NetworkJNI.doMsgToast", korean200, repeat("가", 42), "toast of 200 bytes of Korean");
         textCall("setToastMsg", "NetworkJNI.doMsgToast", emoji, emoji, "toast with an emoji");
+        textCall("setToastMsg", "NetworkJNI.doMsgToast", emojiAt127, emojiAt127, "emoji ending at byte 127");
+        textCall("setToastMsg", "NetworkJNI.doMsgToast", emojiAcross127, repeat("a", 125), "emoji across byte 127");
+        // A text buffer ends at its first NUL, as a C string does.
+        textCall("setToastMsg", "NetworkJNI.doMsgToast", "ab\u0000cd", "ab", "toast with a NUL");
         textCall("analytics_ScreenName", "NetworkJNI.doAnalytics_ScreenName", "MAINMENU", "MAINMENU", "screen name");
         textCall("moregameCall", "NetworkJNI.doGameCall", "market://x?id=1", "market://x?id=1", "catalogue call");
 
@@ -136,6 +145,58 @@ public final class JniHostTest {
         String[] got = HostLog.lastTexts();
         check(got != null && got.length == 3 && got[0].equals("MAINMENU") && got[1].equals("SELECT")
               && got[2].equals("SHARED"), "analytics event: category, action, label in order");
+    }
+
+    /** The consent classes' host methods, called the way the agreement and consent screens do. */
+    private static void consentCalls() {
+        Object[][] cases = {
+            {"agm_getDeviceLanguage", new String[0], "en", "AgreeManager.agm_getLanguage"},
+            {"agm_getPackageName", new String[0], "com.brelvox.Torvanel", "AgreeManager.agm_getPackage"},
+            {"agm_openUrl", new String[] {"https://example.com/terms?lang=한국어"}, "", "AgreeManager.agm_openUrl"},
+            // The host answers consentRequest false: the consent scene is due.
+            {"checkGdprOn", new String[0], "true", "GdprManager.consentRequest"},
+            {"checkGdpr", new String[0], "true", "GdprManager.getConsentProcessEnd"},
+            {"getGdprCheckOn", new String[0], "false", "GdprManager.getConsentOn"},
+            {"showPrivacyOptions", new String[0], "", "GdprManager.showPrivacyOptions"},
+        };
+        for (Object[] c : cases) {
+            String op = (String) c[0];
+            HostLog.clear();
+            checkEquals(c[2], BridgeProbe.call(op, (String[]) c[1], new int[0]), op + ": answer");
+            checkEquals(List.of((String) c[3]), HostLog.calls(), op + ": host call");
+            String[] texts = (String[]) c[1];
+            if (texts.length > 0) {
+                String[] got = HostLog.lastTexts();
+                checkEquals(texts[0], got == null ? null : got[0], op + ": its text");
+            }
+        }
+    }
+
+    /**
+     * A host method that is not there, or one that throws, leaves no exception pending: the
+     * library goes on calling the host as before (-Xcheck:jni would report a call made with an
+     * exception pending).
+     */
+    private static void missingAndThrowingMethods() {
+        String cls = "com/brelvox/Torvanel/NetworkJNI";
+        Object[][] cases = {
+            {"com/brelvox/Torvanel/NoSuchClass", "doMsgToast", "(Ljava/lang/String;)V", "false"},
+            {cls, "doNoSuchMethod", "(Ljava/lang/String;)V", "false"},
+            {cls, "doJniMessage", "(Ljava/lang/String;)V", "false"},  // right name, wrong signature
+            {cls, "doMsgToast", "(I)V", "false"},  // arguments that do not fit the signature
+            {"com/brelvox/test/HostLog", "fail", "(Ljava/lang/String;)V", "true"},  // found; it throws
+        };
+        String missing = "";
+        for (Object[] c : cases) {
+            String what = c[0] + "." + c[1] + " " + c[2];
+            HostLog.clear();
+            String[] texts = {(String) c[0], (String) c[1], (String) c[2], "x"};
+            checkEquals(c[3], BridgeProbe.call("callStaticVoid", texts, new int[0]), what + ": found");
+            BridgeProbe.call("JniMessage", new String[0], new int[] {81, 0});
+            checkEquals(List.of("NetworkJNI.doJniMessage 81 0 0"), HostLog.calls(), what + ": the next call works");
+            if (c[3].equals("false")) missing += what + "\n";
+        }
+        checkEquals(missing, BridgeProbe.missingHostMethods(), "the methods not found are listed");
     }
 
     private static void callbacks() {
@@ -152,6 +213,12 @@ public final class JniHostTest {
         BridgeProbe.recordOnlineMessages();
         activity.doneGooPlayMessage(new byte[] {99, 0, (byte) 200});
         activity.doneGooPlayMessage(new byte[0]);
+        // A null from the host is no message and no text: nothing changes.
+        activity.doneGooPlayMessage(null);
+        activity.doneGooPlayEnemyName(null);
+        activity.doneGooPlayEnemyNation(null);
+        activity.doneGooPlayNation(null);
+        activity.doneVerCode(null);
 
         checkEquals("1", stateValue("language"), "doneLangageCode");
         checkEquals("82", stateValue("country"), "doneCountryCode");
@@ -165,23 +232,27 @@ public final class JniHostTest {
     }
 
     public static void main(String[] args) throws IOException {
-        if (args.length != 3) {
-            System.out.println("usage: JniHostTest LIBRARY ASSET_DIR SCRATCH_DIR");
+        if (args.length != 4) {
+            System.out.println("usage: JniHostTest LIBRARY PROBE_LIBRARY ASSET_DIR SCRATCH_DIR");
             System.exit(2);
         }
-        Path writable = Paths.get(args[2]).toAbsolutePath();
+        Path writable = Paths.get(args[3]).toAbsolutePath();
         deleteTree(writable);
         Files.createDirectories(writable);
 
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
-        EngineNative.setAssetPath(args[1] + "/");
+        // The probe links against the library just loaded and shares its state.
+        System.load(Paths.get(args[1]).toAbsolutePath().toString());
+        EngineNative.setAssetPath(args[2] + "/");
         lifecycle(writable);
         integerCalls();
         textCalls();
+        consentCalls();
         callbacks();
 
         // Every host method the library looked up, at any point, was there with its signature.
-        checkEquals("", EngineNative.missingHostMethods(), "host methods not found");
+        checkEquals("", BridgeProbe.missingHostMethods(), "host methods not found");
+        missingAndThrowingMethods();
         EngineNative.stop();
 
         System.out.println(passed + " passed, " + failed + " failed");
