@@ -1,4 +1,5 @@
 // Record files that are damaged, hostile or half-written, and files other plist readers must read.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -117,6 +118,66 @@ TEST_F(RecordsTest, InterruptedWriteNeverLosesRecords) {
                 EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
             }
         }
+    }
+}
+
+// A process killed during a save: a child process saves and dies at each step of the write (or
+// between keeping a damaged file aside and writing the fresh one). What it leaves on disk must
+// load at the next launch with every record either as before or as saved, and the next save must
+// write a sound file whatever the dead process left behind.
+const char* g_dieAt = "";
+bool dyingHook(const char* step) {
+    if (std::string(step) == g_dieAt) _exit(0);
+    return true;
+}
+
+TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
+    const std::string damaged = "<plist><dict><key>SaveKind_WinCount</key><string>1";
+    struct Case {
+        const char* dieAt;
+        bool damagedBefore;  // the file on disk was unreadable before the save
+        int winsAfterRestart;
+        int losesAfterRestart;
+    };
+    const Case cases[] = {
+        {"written", false, 12, 3},  // the temporary is whole, the old file untouched
+        {"synced", false, 12, 3},
+        {"renamed", false, 13, 3},  // the new file is in place
+        // The damaged file was already kept aside: nothing readable was there to lose.
+        {"written", true, 0, 0},
+        {"renamed", true, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.dieAt << (c.damagedBefore ? " damaged" : ""));
+        releaseGame();
+        for (const auto& entry : fs::directory_iterator(writableDir)) fs::remove(entry.path());
+        writeFile(recordPath(), c.damagedBefore ? damaged : kGood);
+        state();
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_dieAt = c.dieAt;
+            eng::FileUtils::getInstance()->setWriteStepHook(&dyingHook);
+            state()->gameData_Save(eSaveKind_Win, 0);
+            _exit(1);  // the hook never fired
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "died at its step";
+
+        releaseGame();  // the next launch
+        EXPECT_EQ(state()->winCount, c.winsAfterRestart);
+        EXPECT_EQ(state()->loseCount, c.losesAfterRestart);
+        if (c.damagedBefore) {
+            EXPECT_EQ(readFile(badPath()), damaged);
+        }
+
+        // The next save replaces whatever the dead process left.
+        state()->gameData_Save(eSaveKind_Lose, 0);
+        releaseGame();
+        EXPECT_EQ(state()->winCount, c.winsAfterRestart);
+        EXPECT_EQ(state()->loseCount, c.losesAfterRestart + 1);
     }
 }
 
