@@ -112,6 +112,9 @@ inline constexpr int kHumanSlot = 0;
 inline constexpr int kComputerSlot = 1;
 inline constexpr int kComputerPlayerIndex = 4;
 
+// Action tag of a shadow's hop in place, so that the next hop can replace it.
+inline constexpr int kShadowHopAction = 20;
+
 // Timer keys of the board scene.
 inline constexpr const char* kDiceDelayKey = "diceDrowDelayTime";
 }  // namespace Board

@@ -118,6 +118,10 @@ bool TorvanelScene::smallPieces() const {
 float TorvanelScene::pieceScale() const {
     return smallPieces() ? Board::kScaleSmall : Board::kScaleLocal;
 }
+eng::Vec2 TorvanelScene::shadowRest(const eng::Sprite* pic) const {
+    return eng::Vec2(pic->getContentSize().width / 2,
+                     smallPieces() ? Board::kShadowYSmall : Board::kShadowYLocal);
+}
 
 // ---- modes ------------------------------------------------------------------------------------
 
@@ -221,9 +225,15 @@ void TorvanelScene::diceDrowDelayTime(float) {
 eng::FiniteTimeAction* TorvanelScene::hopTo(PlayerInfo* p, eng::Vec2 to, float height) {
     const float s = pieceScale();
     if (eng::Node* shadow = p->ponSprite->getChildByTag(BoardTag::PieceShadow)) {
-        shadow->runAction(eng::JumpBy::create(Board::kHop, eng::Vec2(0.f, 0.f),
-                                              smallPieces() ? Board::kShadowHopSmall : Board::kShadowHopLocal,
-                                              1));
+        // The last frame of the previous hop may not have reached the shadow yet: a jump in place
+        // that started from there would leave it a little lower after every hop.
+        shadow->stopActionByTag(Board::kShadowHopAction);
+        shadow->setPosition(shadowRest(p->ponSprite));
+        eng::FiniteTimeAction* jump =
+            eng::JumpBy::create(Board::kHop, eng::Vec2(0.f, 0.f),
+                                smallPieces() ? Board::kShadowHopSmall : Board::kShadowHopLocal, 1);
+        jump->setTag(Board::kShadowHopAction);
+        shadow->runAction(jump);
     }
     return eng::Spawn::create(
         eng::JumpTo::create(Board::kHop, to, height, 1),
@@ -265,14 +275,8 @@ void TorvanelScene::createPon(int index, int cell) {
         eng::CallFuncN::create([this, keep](eng::Node* n) { nextMove(n, keep.get()); })));
     if (eng::Sprite* shadow = eng::Sprite::create(Board::kShadowPicture)) {
         shadow->setOpacity(Board::kShadowOpacity);
-        const float w = pic->getContentSize().width;
-        if (smallPieces()) {
-            shadow->setPosition(w / 2, Board::kShadowYSmall);
-            shadow->setScale(Board::kShadowScaleSmall);
-        } else {
-            shadow->setPosition(w / 2, Board::kShadowYLocal);
-            shadow->setScale(1.f);
-        }
+        shadow->setPosition(shadowRest(pic));
+        shadow->setScale(smallPieces() ? Board::kShadowScaleSmall : 1.f);
         pic->addChild(shadow, BoardDepth::PieceShadow, BoardTag::PieceShadow);
         shadow->runAction(eng::FadeTo::create(Board::kFadeIn, Board::kShadowOpacity));
     }

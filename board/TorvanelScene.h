@@ -72,6 +72,8 @@ private:
     /// Scale of the pieces in the current mode: 1 in local matches, 0.5 otherwise.
     float pieceScale() const;
     bool smallPieces() const;
+    /// Where a piece's shadow rests in the piece picture's own coordinates.
+    eng::Vec2 shadowRest(const eng::Sprite* pic) const;
     /// The hop of a piece to `to` with its squash, and the shadow's hop in place.
     eng::FiniteTimeAction* hopTo(PlayerInfo* p, eng::Vec2 to, float height);
     void showResult();

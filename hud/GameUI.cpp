@@ -257,8 +257,9 @@ void GameUI::stateChange(eng::Node*, int type) {
             dicedrowHelpArrayAni();
     }
 
-    if (state->gameMode == GameMode::Computer && turnIndex == Board::kComputerSlot) {
-        state->turnPhase = TurnPhase::WaitThrow;
+    // One throw a turn: a computer piece marked automatic has thrown already (phase 4).
+    if (state->gameMode == GameMode::Computer && turnIndex == Board::kComputerSlot &&
+        state->turnPhase == TurnPhase::WaitThrow) {
         throwAtOnce();
     }
 }

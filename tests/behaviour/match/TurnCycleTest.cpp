@@ -148,6 +148,9 @@ TEST_F(TurnCycle, TheTurnVisitsThePiecesInOrder) {
         queueDice({1, 1, 1, 1, 1, 1});
         std::vector<int> seen = turnsSeen(int(c.order.size()));
         EXPECT_EQ(seen, c.order);
+        // One throw a turn, the computer's included although its record is marked automatic too;
+        // the last turn seen is still blinking its cursor.
+        EXPECT_EQ(timesOf(Sounds::DiceUp).size(), c.order.size() - 1);
         TearDown();
         SetUp();
     }
@@ -201,6 +204,41 @@ TEST_F(TurnCycle, TheDiceRollsForPointFourSecondsAndShowsTheFaceThrown) {
         ASSERT_NE(dice, nullptr);
         EXPECT_EQ(dice->getTexture()->getPath(),
                   "game/dice/game_ani_dicenum" + std::to_string(face) + ".png");
+        TearDown();
+        SetUp();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using support::MatchFixture;
+
+class Shadows : public MatchFixture {};
+
+TEST_F(Shadows, AShadowHopsInPlaceAndStaysUnderItsPieceHopAfterHop) {
+    struct Case {
+        int mode;
+        float y, scale;  // where the shadow rests under its piece, and its size
+    };
+    for (const Case& c : {Case{GameMode::Computer, -10.f, 2.5f}, Case{GameMode::Local2, -5.f, 1.f}}) {
+        SCOPED_TRACE(c.mode);
+        startMatch(c.mode);
+        ASSERT_TRUE(untilWaiting());
+        queueDice({5, 1, 6, 1, 3});
+        tapButton(HudId::AutoFirst);
+        if (c.mode == GameMode::Local2) tapButton(HudId::AutoFirst + 1);
+        // Three moves of the first piece: 5, 6 and 3 hops, each hop a jump of the shadow.
+        ASSERT_TRUE(until([&] { return piece(0)->cellIndex == 14 && turn() == 1; }, 30.0));
+        eng::Sprite* pic = piece(0)->ponSprite;
+        eng::Node* shadow = pic->getChildByTag(BoardTag::PieceShadow);
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(shadow->getNumberOfRunningActions(), 0u);
+        EXPECT_FLOAT_EQ(shadow->getPosition().x, pic->getContentSize().width / 2);
+        EXPECT_FLOAT_EQ(shadow->getPosition().y, c.y);
+        EXPECT_FLOAT_EQ(shadow->getScale(), c.scale);
+        EXPECT_EQ(shadow->getOpacity(), Board::kShadowOpacity);
         TearDown();
         SetUp();
     }
