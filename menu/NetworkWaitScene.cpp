@@ -73,7 +73,7 @@ void NetworkWaitScene::update(float) {
     }
     if (bridge->matchCancelled) {
         unscheduleUpdate();
-        eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
+        backToMenu();
         bridge->clearEventQueue();
         bridge->matchCancelled = false;
     }
@@ -81,6 +81,14 @@ void NetworkWaitScene::update(float) {
 
 void NetworkWaitScene::gameExit(float) {
     hNetworkMessage::SharedInstance()->JniMessage(app::kMsgLeaveMatchSearch, 0);
+    backToMenu();
+}
+
+void NetworkWaitScene::backToMenu() {
+    // A ready report handled in this same frame has already built a board scene that will now
+    // never run; like every way back to the menu, drop it, so the next match builds a fresh one
+    // instead of reusing one set up for this online match.
+    TorvanelScene::releaseInstance();
     eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
 }
 
@@ -88,5 +96,5 @@ void NetworkWaitScene::onKeyReleased(eng::KeyCode code, eng::Event*) {
     hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
     if (code != eng::KeyCode::BACK) return;
     hNetworkMessage::SharedInstance()->JniMessage(app::kMsgLeaveMatchSearch, 0);
-    eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
+    backToMenu();
 }

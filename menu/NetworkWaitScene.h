@@ -28,5 +28,8 @@ protected:
     ~NetworkWaitScene() override;
 
 private:
+    /// Releases any board scene and replaces the running scene with a new main menu.
+    void backToMenu();
+
     eng::RefPtr<eng::EventListenerKeyboard> keyListener_;
 };

@@ -1,6 +1,7 @@
 // The side bar of the main menu and the match waiting screen.
 #include "app/MessageStack.h"
 #include "app/hNetworkMessage.h"
+#include "board/TorvanelScene.h"
 #include "menu/GoogleSidebarLayer.h"
 #include "menu/MainMenuScene.h"
 #include "menu/NetworkWaitScene.h"
@@ -175,6 +176,24 @@ TEST_F(WaitScreen, CancelledReturnsToTheMenuWithAnEmptyQueue) {
     EXPECT_FALSE(bridge->matchCancelled);
     EXPECT_TRUE(bridge->eventQueue.empty());
     EXPECT_EQ(count(123), 0);
+}
+
+TEST_F(WaitScreen, ReadyAndCancelledInOneFrameEndOnTheMenuWithNoBoardLeftOver) {
+    openWaiting();
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    bridge->matchReady = true;
+    bridge->matchCancelled = true;
+    frames(2);
+    EXPECT_EQ(screen(), "MainMenuScene");
+    EXPECT_FALSE(bridge->matchReady);
+    EXPECT_FALSE(bridge->matchCancelled);
+    EXPECT_TRUE(bridge->eventQueue.empty());
+    // The board built for the ready report never ran; the next match must not inherit it.
+    EXPECT_EQ(TorvanelScene::current(), nullptr);
+    tapItem(0);  // against the computer
+    frames(1);
+    ASSERT_EQ(screen(), "TorvanelScene");
+    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 5);
 }
 
 }  // namespace
