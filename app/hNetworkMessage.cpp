@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/Host.h"
+#include "host/Utf8.h"
 
 namespace {
 
@@ -135,7 +136,9 @@ bool hNetworkMessage::hostCallback(const std::string& name, const std::string& a
     }
     for (const TextCallback& c : kTexts) {
         if (name != c.name) continue;
-        (SharedInstance()->*c.set)(arg);
+        // Through JNI a text always arrives as valid text; here any bytes can, and labels
+        // show these texts, so a broken sequence becomes U+FFFD as it would through Java.
+        (SharedInstance()->*c.set)(host::sanitizeUtf8(arg));
         return true;
     }
     if (name == "doneGooPlayMessage") {

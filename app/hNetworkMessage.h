@@ -58,7 +58,8 @@ public:
 
     /// Runs the exported callback `name` (the part after "Java_com_brelvox_Torvanel_Torvanel_",
     /// e.g. "doneLangageCode") with `arg` as its argument: a decimal integer for the int callbacks,
-    /// the text itself for the text ones, the text's bytes for "doneGooPlayMessage". Hosts without
+    /// the text itself for the text ones (bytes that are not UTF-8 read as U+FFFD, as they would
+    /// through Java), the text's bytes for "doneGooPlayMessage". Hosts without
     /// a Java VM (the scenario driver) come in here. False for an unknown name or an int callback
     /// whose argument is not a 32-bit decimal integer (nothing happens then).
     static bool hostCallback(const std::string& name, const std::string& arg);

@@ -257,6 +257,9 @@ TEST_F(HostTest, CallbacksReachTheBridge) {
         {"doneGooPlayEnemyName", "Rival 😀", [](auto* b) { return b->enemyInfo->name; }, "Rival 😀"},
         {"doneGooPlayEnemyNation", "kr", [](auto* b) { return b->enemyInfo->nation; }, "kr"},
         {"doneGooPlayNation", "jp", [](auto* b) { return b->meInfo->nation; }, "jp"},
+        // Bytes that are not text arrive as they would through Java: U+FFFD in their place.
+        {"doneGooPlayEnemyName", "R\xffval\xea\xb0", [](auto* b) { return b->enemyInfo->name; },
+         "R\xEF\xBF\xBDval\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
