@@ -1,5 +1,6 @@
 // The terms agreement over launches and days, against a policy server on 127.0.0.1: the launch
 // decision, the policy check and what it stores, the agreement screen and its buttons.
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -371,6 +372,49 @@ TEST_F(Agreement, OnlyHttpsOrThisMachineAreAcceptedAsHosts) {
     EXPECT_FALSE(manager->setCdnBaseUrl("http://cdn.example.test"));
     EXPECT_EQ(manager->getCdnBaseUrl(), before);
     EXPECT_EQ(before.rfind("https://", 0), 0u) << "HTTPS by default";
+}
+
+/// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(Agreement, EnvironmentPointsTheCheckAndThePagesElsewhere) {
+    {
+        ScopedEnv cdn("TORVANEL_CDN_BASE_URL", server->base().c_str());
+        ScopedEnv pages("TORVANEL_POLICY_BASE_URL", "https://pages.example.test/legal/");
+        server->reply(200, R"({"version": 20240301, "chkday": 10})");
+        launch();  // no setting made in code: the environment's hosts are used
+        settle();
+        ASSERT_EQ(server->requests().size(), 1u);
+        EXPECT_EQ(AgreeManager::getInstance()->servicePolicyUrl(),
+                  "https://pages.example.test/legal/terms?game=com.brelvox.torvanel&lang=ko&os=aos");
+    }
+    restart();
+    // A value that is not HTTPS (nor this machine) is refused; the HTTPS defaults stay.
+    ScopedEnv cdn("TORVANEL_CDN_BASE_URL", "http://cdn.example.test");
+    ScopedEnv pages("TORVANEL_POLICY_BASE_URL", "ftp://pages.example.test/");
+    AgreeManager::releaseInstance();
+    AgreeManager* manager = AgreeManager::getInstance();
+    EXPECT_EQ(manager->getCdnBaseUrl().rfind("https://", 0), 0u) << manager->getCdnBaseUrl();
+    EXPECT_EQ(manager->getPolicyBaseUrl().rfind("https://", 0), 0u) << manager->getPolicyBaseUrl();
+    EXPECT_EQ(manager->getCdnBaseUrl().find("example.test"), std::string::npos);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppMain.h"
+#include "app/hNetworkMessage.h"
 #include "app/hSound.h"
+#include "board/TorvanelScene.h"
+#include "consent/AgreeManager.h"
 #include "state/hGamehandler.h"
 #include "support/FrontendFixture.h"
 
@@ -186,6 +189,29 @@ TEST_F(Launch, EndingTheApplicationReleasesTheGameAndStopsTheAudio) {
     EXPECT_EQ(hGamehandler::sharedInstand()->gameStartCount, 1);
     hGamehandler::releaseInstance();
     hSound::releaseInstance();
+}
+
+TEST_F(Launch, EndingTheApplicationDuringAMatchLeavesNoSingletonBehind) {
+    launchToMenu();
+    tapItem(1);  // survival
+    frames(2);
+    ASSERT_NE(TorvanelScene::current(), nullptr);
+    // State that lives only in memory, one piece in each singleton.
+    hNetworkMessage::SharedInstance()->languageIndex = 2;
+    hNetworkMessage::SharedInstance()->signedIn = true;
+    hSound::sharedInstand()->soundOn = false;
+    hGamehandler::sharedInstand()->sideBarToggle = false;
+    ASSERT_TRUE(AgreeManager::getInstance()->setCdnBaseUrl("http://127.0.0.1:9"));
+
+    torvanelDestroyApplication();
+    EXPECT_EQ(TorvanelScene::current(), nullptr);
+    // Each accessor now makes a fresh object.
+    EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 0);
+    EXPECT_FALSE(hNetworkMessage::SharedInstance()->signedIn);
+    EXPECT_TRUE(hSound::sharedInstand()->soundOn) << "read again from the record file";
+    EXPECT_TRUE(hGamehandler::sharedInstand()->sideBarToggle);
+    EXPECT_EQ(AgreeManager::getInstance()->getCdnBaseUrl().rfind("https://", 0), 0u);
+    releaseGameSingletons();
 }
 
 TEST_F(Launch, LoadingTheLibraryAgainStartsOver) {
