@@ -48,6 +48,7 @@ public:
     void turnOverEvent(eng::Node* sender, PlayerInfo* p);
     void turnOverEvent_notCheck();
     void delayResult();
+    void haltMatch() override;
     void soundEffect(eng::Node* sender, int kind);
     void destroyImg(eng::Node* sender);
 
@@ -62,7 +63,6 @@ protected:
     ~TorvanelScene() override;
 
     PlayerInfo* pieceAt(int index) const override;
-    void haltMatch() override;
 
 private:
     /// Common start of the local and computer set-ups.

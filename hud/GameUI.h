@@ -40,6 +40,10 @@ public:
     /// The survival roulette button's animation; nothing in the other modes.
     void setRouletteAni(bool on);
 
+    /// Stops the running match's turn cycle (throws, cursors, moves): before a set-up starts
+    /// again, and while the way out to the main menu runs. The board scene provides it.
+    virtual void haltMatch() {}
+
     /// Whether the back key acts on the match (turned off while leaving it or on its result).
     void setKeyHandling(bool on) { keyHandling_ = on; }
     bool isKeyHandling() const { return keyHandling_; }
@@ -66,8 +70,6 @@ protected:
         (void)index;
         return nullptr;
     }
-    /// Stops the running match's turn cycle before a set-up starts again (the board scene).
-    virtual void haltMatch() {}
     /// Hands a throw to the dice button's handler, as the computer and automatic players do.
     void throwAtOnce();
     /// Adds the pause popup unless it is open already.

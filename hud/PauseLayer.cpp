@@ -80,7 +80,12 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
             hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
             bridge->JniMessage(HostCode::PopupClose, 0);
             bridge->JniMessage(HostCode::LeaveMatch, 0);
-            if (TorvanelScene* board = TorvanelScene::current()) board->setKeyHandling(false);
+            if (TorvanelScene* board = TorvanelScene::current()) {
+                board->setKeyHandling(false);
+                // The engine runs again for the way out: nothing of the match may move meanwhile
+                // (a piece reaching the goal would end the match and drop this popup).
+                board->haltMatch();
+            }
             runAction(eng::Sequence::create(
                 eng::DelayTime::create(Popup::kLeaveDelay),
                 eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 3); })));

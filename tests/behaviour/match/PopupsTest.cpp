@@ -157,6 +157,29 @@ TEST_F(Popups, PauseMenuLeavesAfterPointFourSecondsWithTheReviewPromptWhenDue) {
     }
 }
 
+TEST_F(Popups, LeavingFromThePauseStopsTheMatchThatWouldEndMeanwhile) {
+    // The computer is one hop from the goal when the player pauses and leaves: the 0.4 s of the
+    // way out must not end the match, write a loss or drop the popup that leads out.
+    startMatch(GameMode::Computer);
+    ASSERT_TRUE(untilWaiting());
+    placePiece(1, 99);
+    queueDice({2, 1});
+    tapDice();
+    ASSERT_TRUE(until([&] { return timesOf(Sounds::DiceUp).size() == 2; }, 10.0));
+    advance(1.1 + 0.2);  // the computer's piece in mid-hop
+    tapPause();
+    tapButton(PauseId::Menu);
+    advance(0.3);
+    EXPECT_EQ(board()->getChildByTag(BoardTag::Result), nullptr);
+    EXPECT_EQ(piece(1)->cellIndex, 100) << "the hop had started";
+    advance(0.2);
+    EXPECT_EQ(board(), nullptr) << "left for the main menu";
+    frames(1);
+    EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
+    EXPECT_TRUE(record("SaveKind_LoseCount").empty());
+    EXPECT_TRUE(timesOf(Sounds::MatchEnd).empty());
+}
+
 TEST_F(Popups, TheCounterGroupsDigitsByThreeFromTheRight) {
     struct Case {
         int value;
