@@ -9,6 +9,7 @@
 #include "hud/DiceThrowLayer.h"
 #include "hud/HudConstants.h"
 #include "hud/HudWidgets.h"
+#include "hud/MyColonNumberLayer.h"
 #include "hud/ResultLayer.h"
 #include "state/hGamehandler.h"
 
@@ -193,7 +194,11 @@ void TorvanelScene::resetGame() {
         vsModeStart();
     else if (mode == GameMode::Computer)
         comModeStart();
-    // Survival and online restart through their own set-ups.
+    else if (mode == GameMode::Survival) {
+        if (scoreCounter) scoreCounter->resetScore();
+        survivalModeStart();
+    }
+    // The online rematch is the online match's own (the standby until the opponent answers).
 }
 
 // ---- turn cycle -------------------------------------------------------------------------------
