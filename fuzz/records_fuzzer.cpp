@@ -1,16 +1,19 @@
 // libFuzzer entry over the record loader: any bytes as "GameData.plist", loaded at start-up and
-// then saved over. Neither may crash, leak or leave the records unwritable.
+// then saved over. Neither may crash or leak; the save must leave a readable file and keep an
+// unreadable one aside.
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/hNetworkMessage.h"
 #include "app/hSound.h"
 #include "engine/Engine.h"
+#include "engine/io/Plist.h"
 #include "state/hGamehandler.h"
 
 namespace {
@@ -38,7 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hGamehandler* state = hGamehandler::sharedInstand();
     // The first input byte picks a save kind, so every kind meets every kind of file.
     const int kind = size > 0 ? data[0] % 10 : 0;
+    const bool untouched = kind == eSaveKind_SurvivalTip && state->survivalPlayCount >= 5;
     state->gameData_Save(static_cast<_saveGameDataKind>(kind), size > 1 ? data[1] : 0);
+
+    // Whatever was there, the save leaves a file that reads back as a dictionary (except the
+    // survival tip past its limit, which writes nothing), and a file it could not read is kept.
+    if (!untouched) {
+        std::optional<std::string> text = files->getStringFromFile(path, 1 << 20);
+        if (!text || !eng::plist::parseDictionary(*text)) __builtin_trap();
+        const std::string bad = writableDir() + hGamehandler::kDamagedRecordFile;
+        if (files->isFileExist(bad)) {
+            std::optional<std::string> kept = files->getStringFromFile(bad, 1 << 20);
+            if (!kept || *kept != std::string(reinterpret_cast<const char*>(data), size)) __builtin_trap();
+        }
+    }
 
     hGamehandler::releaseInstance();
     hSound::releaseInstance();
