@@ -73,6 +73,8 @@ public final class JniHostTest {
 
     private static void lifecycle(Path writable) throws IOException {
         HostLog.clear();
+        // The host may report the language before the engine starts: the launch keeps it.
+        new Torvanel().doneLangageCode(2);
         EngineNative.start(writable.toString() + "/");
         EngineNative.resize(480, 800);
         frames(150);  // 2.5 s: past the intro's one second
@@ -100,6 +102,7 @@ public final class JniHostTest {
         check(intro >= 0 && calls.indexOf("NetworkJNI.doJniMessage 82 0 0") > intro
               && calls.indexOf("NetworkJNI.doJniMessage 81 0 0") > calls.indexOf("NetworkJNI.doJniMessage 82 0 0"),
               "the intro's host messages 122, 82, 81 arrive in order: " + calls);
+        checkEquals("2", stateValue("language"), "a language reported before start survives the launch");
         passed++;  // came through start, frames, touches, pause, resume and a key
     }
 
