@@ -44,17 +44,26 @@ void destroyHandle(void* p) {
 
 bool initVideo(bool headless, std::string* error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool hasX11 = SDL_getenv("DISPLAY") && *SDL_getenv("DISPLAY");
+    const bool hasWayland = SDL_getenv("WAYLAND_DISPLAY") && *SDL_getenv("WAYLAND_DISPLAY");
+    if (headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    } else if (!hasWayland && (!asked || !*asked)) {
+        // Probing for a Wayland compositor that is not there makes its client library complain on
+        // standard error; the console driver stays for a desktop without either.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+    }
     // The window is the phone's screen: do not stop the screensaver or grab anything.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = SDL_GetError();
+        if (error) *error = !headless && !hasX11 && !hasWayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                                                : SDL_GetError();
         return false;
     }
     // Without a display SDL settles for a driver that shows nothing; unless someone asked for it
     // by name, that is no window at all.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (!headless && driver && (!asked || !*asked) &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
          SDL_strcmp(driver, "evdev") == 0)) {
