@@ -273,6 +273,9 @@ private:
         }
         render_ = device.get();
         auto* director = eng::Director::getInstance();
+        // Nobody sees a headless frame: drawing each one would only cost time (a match's minutes of
+        // game time take seconds without it).
+        director->setDrawingEnabled(!o_.headless);
         // The platform's view, as a phone makes it before the game launches: the window's size.
         if (!director->getView()) director->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, float(w), float(h))));
         director->setRenderDevice(std::move(device));
@@ -298,6 +301,9 @@ private:
     bool screenshot(const std::string& path, std::string& why) {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba;
+        // Headless frames are drawn only when a picture is asked for: the scene as the last frame
+        // left it, which is what that frame would have shown.
+        if (o_.headless) drawCurrentScene();
         if (!render_ || !render_->readPixels(width, height, rgba)) {
             why = "no frame drawn yet";
             return false;
@@ -307,6 +313,17 @@ private:
             return false;
         }
         return true;
+    }
+
+    void drawCurrentScene() {
+        auto* director = eng::Director::getInstance();
+        eng::Scene* scene = director->getRunningScene();
+        eng::View* view = director->getView();
+        if (!render_ || !scene || !view) return;
+        render_->beginFrame(*view);
+        eng::DrawContext ctx(render_);
+        scene->visit(ctx, eng::Affine::identity());
+        render_->endFrame();
     }
 
     /// F12 and SIGUSR1: the current frame into the writable directory.
