@@ -55,6 +55,10 @@ constexpr Meaning kMeanings[] = {
     {50, "sign in"},                   {51, "sign out"},             {52, "quick match"},
 };
 
+// What needs the phone's game service, which the desktop does not have: the player is told so.
+constexpr int kGameServiceCodes[] = {50, 52, 64, 70, 71};
+constexpr const char* kNoGameService = "Online play, rankings and achievements need the phone's game service";
+
 std::string textArg(const std::vector<host::Arg>& args, size_t i) {
     if (i < args.size())
         if (auto* s = std::get_if<std::string>(&args[i])) return *s;
@@ -158,9 +162,7 @@ void DesktopHost::install() {
         return host::Result{};
     });
     host::registerMethod(kBridge, "doMsgToast", kS, [this](const Args& a) {
-        toast_ = textArg(a, 0);
-        toastUntil_ = eng::Director::getInstance()->getGameTime() + kToastSeconds;
-        log("toast " + oneLine(toast_));
+        showToast(textArg(a, 0));
         return host::Result{};
     });
     host::registerMethod(kBridge, "doGameCall", kS, [this](const Args& a) {
@@ -192,6 +194,14 @@ void DesktopHost::onMessage(int code, int arg, bool intCall) {
     for (const Meaning& m : kMeanings)
         if (m.code == code) line += std::string(" ") + m.what;
     log(line);
+    if (std::find(std::begin(kGameServiceCodes), std::end(kGameServiceCodes), code) != std::end(kGameServiceCodes))
+        showToast(kNoGameService);
+}
+
+void DesktopHost::showToast(const std::string& text) {
+    toast_ = text;
+    toastUntil_ = eng::Director::getInstance()->getGameTime() + kToastSeconds;
+    log("toast " + oneLine(toast_));
 }
 
 void DesktopHost::log(const std::string& line) {

@@ -1,10 +1,11 @@
 #pragma once
 // The host side of the desktop game, registered with the host boundary's native registry: what the
 // phone's activity and bridge classes do, done the desktop way. Toasts become a short note drawn
-// over the game; host messages, analytics, achievements and leaderboard scores are appended to
-// "host.log" in the writable directory; policy pages open in the desktop's browser (xdg-open,
-// started without a shell) or are printed; the device language comes from the locale; no privacy
-// consent is required. Main thread only.
+// over the game, and so does a request for what only the phone's game service does (sign-in,
+// matchmaking, leaderboards, achievements); host messages, analytics, achievements and leaderboard
+// scores are appended to "host.log" in the writable directory; policy pages open in the desktop's
+// browser (xdg-open, started without a shell) or are printed; the device language comes from the
+// locale; no privacy consent is required. Main thread only.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,6 +62,7 @@ public:
 private:
     void log(const std::string& line);
     void onMessage(int code, int arg, bool intCall);
+    void showToast(const std::string& text);
     void openLink(const std::string& url);
 
     Options options_;

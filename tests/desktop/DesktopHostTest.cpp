@@ -79,6 +79,27 @@ TEST_F(DesktopHostTest, LogsEveryReportedCallAsOneLine) {
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
 }
 
+TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
+    const std::pair<int, bool> cases[] = {
+        {50, true},  {52, true},  {64, true},  {70, true},  {71, true},  // sign-in, matches, rankings
+        {51, false}, {73, false}, {76, false}, {80, false}, {92, false}, {122, false},
+    };
+    for (const auto& [code, noted] : cases) {
+        host_ = nullptr;  // a fresh host: no note left from the case before
+        DesktopHost::Options o;
+        o.writableDir = dir_.string();
+        o.openLinks = false;
+        host_ = std::make_unique<DesktopHost>(o);
+        host_->install();
+        EXPECT_TRUE(host::callStaticVoid(kBridge, "doJniMessage", "(III)V", {code, 0, 0})) << code;
+        EXPECT_EQ(!host_->currentToast().empty(), noted) << code << ": " << host_->currentToast();
+    }
+    const std::vector<std::string> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "message 50 0 sign in");
+    EXPECT_EQ(lines[1].rfind("toast ", 0), 0u) << lines[1];
+}
+
 TEST_F(DesktopHostTest, AnswersTheConsentAndTermsQuestions) {
     EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "consentRequest", "()Z"), true);
     EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "getConsentProcessEnd", "()Z"), true);
