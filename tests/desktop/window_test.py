@@ -181,23 +181,30 @@ def main():
         wait_for(lambda: "RESULT_VIEW" in read(os.path.join(data, "host.log")) or
                  re.search(r"SaveKind_(Win|Lose)Count", read(records)),
                  240, "the result of the match", *logs)
-        time.sleep(1.0)  # let the result panel finish arriving (20 s of game time)
-        result_shot = screenshot()
-
         bw, bh, board = png_pixels(board_shot)
-        rw, rh, result = png_pixels(result_shot)
-        if (bw, bh) != (rw, rh) or rw < width or rh < height:
-            fail("screenshots are %dx%d and %dx%d for a %dx%d window" % (bw, bh, rw, rh, width, height))
+        band = range(bh * 3 // 8, bh * 5 // 8, 4)
+        total = len(band) * len(range(0, bw, 4))
+
+        def middle_changed(rows):
+            """How many points of the middle band differ from the board's picture."""
+            return sum(1 for y in band for x in range(0, bw, 4)
+                       if sum(abs(a - b) for a, b in zip(board[y][x], rows[y][x])) > 60)
+
+        def result_arrived():
+            # The result panel slides in over the middle of the board; until it is there the
+            # middle of the screen is still mostly the board.
+            shot = screenshot()
+            w, h, rows = png_pixels(shot)
+            if (w, h) != (bw, bh):
+                fail("screenshots are %dx%d and %dx%d" % (bw, bh, w, h))
+            return rows if middle_changed(rows) >= total // 3 else None
+
+        result = wait_for(result_arrived, 120, "the result panel over the board", *logs)
+        if bw < width or bh < height:
+            fail("screenshots are %dx%d for a %dx%d window" % (bw, bh, width, height))
         colours = {p for row in result[::8] for p in row[::8]}
         if len(colours) < 50:
             fail("the result screenshot is nearly blank (%d colours)" % len(colours))
-        # The result panel lies over the middle of the board.
-        band = range(rh * 3 // 8, rh * 5 // 8, 4)
-        changed = sum(1 for y in band for x in range(0, rw, 4)
-                      if sum(abs(a - b) for a, b in zip(board[y][x], result[y][x])) > 60)
-        total = len(band) * len(range(0, rw, 4))
-        if changed < total // 3:
-            fail("the middle of the screen hardly changed at the result (%d of %d points)" % (changed, total))
 
         game.terminate()  # the window's close request: the game quits cleanly
         rc = game.wait(timeout=30)

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Every mode of the main menu, played through the desktop program itself (headless).
+
+Each mode is reached from the menu with the buttons its screens show, found in the scene tree the
+program dumps (by picture, never by a guessed coordinate): the match against the computer and
+the local matches of 2, 3 and 4 players run on automatic play to their result screen and back to
+the menu; the survival board and the side bar's online sign-in, which have no game behind them
+on the desktop, are left again without harm. Every run must end cleanly, with no script error and
+nothing wrong said on standard error.
+
+usage: modes_test.py PROGRAM WORK_DIR
+Exit 0 passed, 1 failed.
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+SEED = "5"
+# Game seconds that end any seeded match on automatic play (a four-player match needs minutes).
+MATCH_SECONDS = 1500
+# What the program may say on standard error in these runs; anything else is a failure.
+EXPECTED_STDERR = (
+    "D/main: torvanel library loaded",
+)
+
+failures = []
+
+
+def check(ok, what, detail=""):
+    if not ok:
+        failures.append(what + ("\n" + detail[-3000:] if detail else ""))
+    return ok
+
+
+class Run:
+    """One run of the program on a script: its trace, the last scene tree it dumped, its files."""
+
+    def __init__(self, program, work, name, lines):
+        self.dir = os.path.join(work, name)
+        os.makedirs(self.dir, exist_ok=True)
+        script = os.path.join(self.dir, "play.script")
+        with open(script, "w") as fh:
+            fh.write("\n".join(["seed " + SEED] + lines) + "\n")
+        data = os.path.join(self.dir, "data")
+        shutil.rmtree(data, ignore_errors=True)
+        env = dict(os.environ, LANG="en_US.UTF-8")
+        env.pop("LC_ALL", None)
+        env.pop("LC_MESSAGES", None)
+        p = subprocess.run([program, "--headless", "--writable", data, "--script", script],
+                           capture_output=True, text=True, timeout=600, env=env)
+        self.name, self.rc, self.out, self.err = name, p.returncode, p.stdout, p.stderr
+        self.host_log = read(os.path.join(data, "host.log"))
+        last = self.out.rfind("\nScene ")
+        self.tree = self.out[last + 1:] if last >= 0 else ""
+        check(self.rc == 0, "%s: the program exited with %d" % (name, self.rc), self.err + self.out)
+        errors = [l for l in self.out.splitlines() if re.match(r"[\d.]+ error ", l)]
+        check(not errors, "%s: script errors" % name, "\n".join(errors))
+        said = [l for l in self.err.splitlines() if l not in EXPECTED_STDERR]
+        check(not said, "%s: unexpected standard error" % name, "\n".join(said))
+
+    def scenes(self):
+        return re.findall(r"^[\d.]+ scene (\w+)$", self.out, re.M)
+
+    def button(self, picture):
+        """The design position of the enabled, visible button showing `picture` in the last dump."""
+        for line in self.tree.splitlines():
+            m = re.match(r"\s*MenuItem\w* .*pos=([-\d.]+),([-\d.]+) .*visible=1 pic=(\S+) id=\d+ enabled=1",
+                         line)
+            if m and m.group(3).endswith("/" + picture):
+                return "tap %s %s" % (m.group(1), m.group(2))
+        check(False, "%s: no button %s on the screen" % (self.name, picture), self.tree)
+        return None
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as fh:
+            return fh.read()
+    except OSError:
+        return ""
+
+
+def png_size(path):
+    try:
+        with open(path, "rb") as fh:
+            head = fh.read(24)
+    except OSError:
+        return None
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+class Player:
+    """Builds a script step by step: each step finds its button in the screen the last step left."""
+
+    def __init__(self, program, work, name):
+        self.program, self.work, self.name = program, work, name
+        self.lines = ["launch", "advance 1.5"]
+
+    def run(self, extra=()):
+        return Run(self.program, self.work, self.name, self.lines + list(extra) + ["dump"])
+
+    def tap(self, picture, then=1.5):
+        line = self.run().button(picture)
+        if line is None:
+            return False
+        self.lines += [line, "advance %g" % then]
+        return True
+
+    def add(self, *lines):
+        self.lines += list(lines)
+
+
+def play_to_result_and_back(p, autos):
+    """Switches every listed piece to automatic play, waits for the result, goes back to the menu."""
+    for pic in autos:
+        if not p.tap(pic, then=0.1):
+            return
+    p.add("advance %d" % MATCH_SECONDS, "records", "screenshot " + os.path.join(p.work, p.name + ".png"))
+    result = p.run()
+    if not check('"RESULT" "VIEW" "RESULT_VIEW"' in result.out, "%s: no result screen" % p.name, result.out):
+        return
+    check("analytics event RESULT VIEW RESULT_VIEW" in result.host_log, "%s: the result is not in host.log" % p.name,
+          result.host_log)
+    check(png_size(os.path.join(p.work, p.name + ".png")) == (480, 800), "%s: no 480 x 800 screenshot" % p.name)
+    if p.tap("game_btn_menu.png"):
+        back = p.run()
+        check(back.scenes()[-2:] == ["TorvanelScene", "MainMenuScene"], "%s: the result's menu button" % p.name,
+              "\n".join(back.scenes()))
+    return result
+
+
+def computer(program, work):
+    p = Player(program, work, "computer")
+    if not p.tap("mainmenu_btn_computer_0.png"):
+        return
+    result = play_to_result_and_back(p, ["game_unit_me.png"])
+    if result:
+        check(re.search(r"^record SaveKind_(Win|Lose)Count 1$", result.out, re.M) is not None,
+              "computer: the result is not recorded", result.out)
+
+
+def local(program, work, players):
+    p = Player(program, work, "local%d" % players)
+    if not p.tap("mainmenu_btn_single_0.png", then=0.5):
+        return
+    if not p.tap("mainmenu_btn_%dp.png" % players, then=0.1) or not p.tap("mainmenu_btn_play.png"):
+        return
+    board = p.run()
+    check(board.scenes()[-1:] == ["TorvanelScene"], "local%d: no board" % players, "\n".join(board.scenes()))
+    play_to_result_and_back(p, ["game_unit_pon%d.png" % (i + 1) for i in range(players)])
+
+
+def survival(program, work):
+    p = Player(program, work, "survival")
+    if not p.tap("mainmenu_btn_survival_0.png") or not p.tap("survival_btn_ok.png", then=1.0):
+        return
+    # Whatever the board does with the dice, the back key and the pause popup's menu button lead
+    # home.
+    p.add("tap 240 62", "advance 30", "key back", "advance 0.5")
+    if p.tap("gamepopup_btn_menu.png"):
+        home = p.run()
+        check(home.scenes()[-2:] == ["TorvanelScene", "MainMenuScene"], "survival: no way back to the menu",
+              "\n".join(home.scenes()))
+
+
+def online(program, work):
+    p = Player(program, work, "online")
+    if not p.tap("mainmenu_btn_control.png", then=1.0) or not p.tap("mainmenu_side_signin.png", then=5.0):
+        return
+    # Signing in is the phone's game service: the desktop host logs the wish and says it cannot.
+    p.add("key back", "advance 1.0")
+    after = p.run()
+    check("message 50 0 sign in" in after.host_log, "online: the sign-in request is not in host.log",
+          after.host_log)
+    check("toast " in after.host_log, "online: the player is not told that online play is not here",
+          after.host_log)
+    check(after.scenes()[-1:] == ["MainMenuScene"], "online: not on the menu", "\n".join(after.scenes()))
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    program, base = os.path.abspath(sys.argv[1]), sys.argv[2]
+    os.makedirs(base, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="modes-", dir=base)
+    computer(program, work)
+    for players in (2, 3, 4):
+        local(program, work, players)
+    survival(program, work)
+    online(program, work)
+    for f in failures:
+        print("FAILED:", f)
+    if failures:
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    print("passed: every mode of the menu")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
