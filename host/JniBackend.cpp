@@ -14,18 +14,6 @@ namespace host::jni {
 namespace {
 
 JavaVM* g_vm = nullptr;
-constexpr size_t kMaxMissingKept = 64;
-
-std::vector<std::string>& missingList() {
-    static std::vector<std::string> list;
-    return list;
-}
-
-void noteMissing(const std::string& cls, const std::string& method, const std::string& sig) {
-    auto& list = missingList();
-    if (list.size() < kMaxMissingKept) list.push_back(cls + "." + method + " " + sig);
-}
-
 // Clears a pending exception (a missing class or method, or one the host method threw) so the
 // next JNI call is legal. True if there was one.
 bool clearException(JNIEnv* env) {
@@ -72,12 +60,8 @@ public:
         : env_(env) {
         char returnKind = 0;
         std::optional<std::string> kinds = parameterKinds(sig, &returnKind);
-        // A signature we cannot pass these arguments for is not a method we can call; it is noted
-        // with the missing ones, since only a fault of the caller makes such a call.
-        if (!kinds || returnKind != wantedReturn || kinds->size() != args.size()) {
-            noteMissing(cls, method, sig);
-            return;
-        }
+        // A signature we cannot pass these arguments for is not a method we can call.
+        if (!kinds || returnKind != wantedReturn || kinds->size() != args.size()) return;
         for (size_t i = 0; i < args.size(); ++i) {
             jvalue v{};
             const char k = (*kinds)[i];
@@ -91,7 +75,6 @@ public:
                 strings_.push_back(s);
                 v.l = s;
             } else {
-                noteMissing(cls, method, sig);
                 return;
             }
             values_.push_back(v);
@@ -99,13 +82,11 @@ public:
         class_ = env_->FindClass(cls.c_str());
         if (clearException(env_) || !class_) {
             class_ = nullptr;
-            noteMissing(cls, method, sig);
             return;
         }
         method_ = env_->GetStaticMethodID(class_, method.c_str(), sig.c_str());
         if (clearException(env_) || !method_) {
             method_ = nullptr;
-            noteMissing(cls, method, sig);
         }
     }
     ~PreparedCall() {
@@ -212,10 +193,6 @@ jstring newString(JNIEnv* env, const std::string& utf8) {
         return nullptr;
     }
     return s;
-}
-
-std::vector<std::string> missingMethods() {
-    return missingList();
 }
 
 }  // namespace host::jni

@@ -4,7 +4,6 @@
 #include <jni.h>
 
 #include <string>
-#include <vector>
 
 namespace host::jni {
 
@@ -19,9 +18,5 @@ std::string toUtf8(JNIEnv* env, jstring text);
 /// A new local reference to a Java string made from UTF-8 through UTF-16 (never NewStringUTF,
 /// which takes modified UTF-8 only); invalid bytes become U+FFFD. nullptr if out of memory.
 jstring newString(JNIEnv* env, const std::string& utf8);
-
-/// "class.method signature" of each host method that could not be found, oldest first (at most
-/// the first 64): what a host test checks to see that every lookup succeeded.
-std::vector<std::string> missingMethods();
 
 }  // namespace host::jni

@@ -20,6 +20,12 @@ std::string& recordedOnlineMessages() {
     return text;
 }
 
+// "class.method signature" of every host call that found no method, oldest first.
+std::string& missingMethods() {
+    static std::string text;
+    return text;
+}
+
 std::vector<std::string> stringArray(JNIEnv* env, jobjectArray array) {
     std::vector<std::string> out;
     if (!array) return out;
@@ -49,8 +55,12 @@ const char* yesNo(bool b) {
 extern "C" {
 
 /// The JVM looks this up through the probe's handle, which also sees libtorvanel.so's: without
-/// one of its own the probe's loading would run the library's load hook a second time.
+/// one of its own the probe's loading would run the library's load hook a second time. From here
+/// on every host call that finds no method is noted.
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
+    host::setCallObserver([](const host::Call& call) {
+        if (!call.found) missingMethods() += call.className + "." + call.method + " " + call.signature + "\n";
+    });
     return JNI_VERSION_1_6;
 }
 
@@ -131,11 +141,10 @@ JNIEXPORT jstring JNICALL Java_com_brelvox_Torvanel_BridgeProbe_call(JNIEnv* env
     return host::jni::newString(env, answer);
 }
 
-/// Host methods the library looked for and did not find, one "class.method signature" a line.
+/// Host methods the library looked for and did not find since the probe was loaded, one
+/// "class.method signature" a line.
 JNIEXPORT jstring JNICALL Java_com_brelvox_Torvanel_BridgeProbe_missingHostMethods(JNIEnv* env, jclass) {
-    std::string text;
-    for (const std::string& m : host::jni::missingMethods()) text += m + "\n";
-    return host::jni::newString(env, text);
+    return host::jni::newString(env, missingMethods());
 }
 
 }  // extern "C"
