@@ -1,5 +1,7 @@
 #include "support/FrontendFixture.h"
 
+#include <cstdlib>
+
 #include "app/AppDelegate.h"
 #include "app/AppMain.h"
 
@@ -14,8 +16,22 @@ host::Handler answerBool(bool value) {
 }
 }  // namespace
 
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_)
+        ::setenv(name_, old_->c_str(), 1);
+    else
+        ::unsetenv(name_);
+}
+
 void FrontendFixture::TearDown() {
     torvanelDestroyApplication();
+    // A test that used a singleton without launching leaves it behind otherwise, for the next test.
+    releaseGameSingletons();
     EngineTest::TearDown();
 }
 

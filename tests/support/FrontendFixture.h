@@ -2,11 +2,25 @@
 // The engine fixture plus the application object: launches the real launch sequence, restarts
 // the "process" between launches (same writable directory, so the record file and the key-value
 // store carry over), answers host methods, and finds and taps buttons by their ids.
+#include <optional>
 #include <string>
 
 #include "support/EngineTest.h"
 
 namespace support {
+
+/// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 class FrontendFixture : public EngineTest {
 protected:

@@ -1,6 +1,5 @@
 // The terms agreement over launches and days, against a policy server on 127.0.0.1: the launch
 // decision, the policy check and what it stores, the agreement screen and its buttons.
-#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -13,6 +12,7 @@
 namespace {
 
 using support::FrontendFixture;
+using support::ScopedEnv;
 
 constexpr int64_t kDay = 86400;
 constexpr int kVersion = 20240301;
@@ -374,30 +374,9 @@ TEST_F(Agreement, OnlyHttpsOrThisMachineAreAcceptedAsHosts) {
     EXPECT_EQ(before.rfind("https://", 0), 0u) << "HTTPS by default";
 }
 
-/// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST_F(Agreement, EnvironmentPointsTheCheckAndThePagesElsewhere) {
     {
-        ScopedEnv cdn("TORVANEL_CDN_BASE_URL", server->base().c_str());
+        ScopedEnv cdn("TORVANEL_CDN_BASE_URL", server->base());
         ScopedEnv pages("TORVANEL_POLICY_BASE_URL", "https://pages.example.test/legal/");
         server->reply(200, R"({"version": 20240301, "chkday": 10})");
         launch();  // no setting made in code: the environment's hosts are used
