@@ -8,6 +8,8 @@ import subprocess
 import tempfile
 
 RATE = "44100"
+# -R: sox's noise and dither from a fixed seed, so the same recipe always gives the same file.
+SOX = ["sox", "-R", "-V1"]
 
 
 def note(name):
@@ -127,12 +129,12 @@ def _render(parts, out_wav, tmp):
     files = []
     for i, args in enumerate(parts):
         f = os.path.join(tmp, f"{os.path.basename(out_wav)}.{i}.wav")
-        subprocess.run(["sox", "-V1", "-n", "-r", RATE, "-c", "1", "-b", "16", f] + args, check=True)
+        subprocess.run(SOX + ["-n", "-r", RATE, "-c", "1", "-b", "16", f] + args, check=True)
         files.append(f)
     if len(files) == 1:
         os.replace(files[0], out_wav)
     else:
-        subprocess.run(["sox", "-V1"] + files + [out_wav], check=True)
+        subprocess.run(SOX + files + [out_wav], check=True)
 
 
 def make_sound(path, out_path):
@@ -142,11 +144,11 @@ def make_sound(path, out_path):
             mel, bass = os.path.join(tmp, "melody.wav"), os.path.join(tmp, "bass.wav")
             _render(melody_parts(), mel, tmp)
             _render(bass_parts(), bass, tmp)
-            subprocess.run(["sox", "-V1", "-m", mel, bass, "-C", "3", out_path, "norm", "-3"], check=True)
+            subprocess.run(SOX + ["-m", mel, bass, "-C", "3", out_path, "norm", "-3"], check=True)
             return
         wav = os.path.join(tmp, "all.wav")
         _render(SOUNDS[path], wav, tmp)
-        subprocess.run(["sox", "-V1", wav, "-C", "4", out_path, "norm", "-2", "pad", "0", "0.02"], check=True)
+        subprocess.run(SOX + [wav, "-C", "4", out_path, "norm", "-2", "pad", "0", "0.02"], check=True)
 
 
 ALL_SOUNDS = [MUSIC] + list(SOUNDS)

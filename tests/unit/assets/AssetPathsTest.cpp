@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool assetExists(const std::string& path) { return fs::is_regular_file(fs::path(TORVANEL_ASSET_DIR) / path); }
+bool assetExists(const std::string& path) {
+    return fs::is_regular_file(fs::path(TORVANEL_ASSET_DIR) / path);
+}
 
 TEST(AssetPaths, EveryLiteralPathInTheGameSourcesExists) {
     const std::regex quoted(R"re("([a-z]+/[A-Za-z0-9_./%-]+\.(png|webp|ogg|plist|ttf|otf))")re");
@@ -75,19 +77,32 @@ TEST(AssetPaths, EveryMemberOfANumberedFamilyExists) {
 // a stem (so the literal scan cannot see them).
 TEST(AssetPaths, PathsBuiltFromStemsAndTablesExist) {
     const char* const paths[] = {
-        "game/game_img_loading.png",         "game/game_img_turncursor.png",
-        "game/game_img_scorepannelbg.png",   "game/game_text_myturn.png",
-        "game/game_text_enemyturn.png",      "game/game_text_score.png",
-        "game/game_text_total.png",          "game/label/game_ttf_colon.png",
-        "game/dice/game_img_enemydicebg.png", "game/result/game_text_new.png",
-        "game/result/game_text_top.png",     "game/result/game_ttf_result.png",
-        "game/survival_img_slotbg.png",      "game/survival/servival_img_herodie.png",
-        "game/survival/survival_btn_roulettestop.png", "game/survival/survival_effect_scorex3.png",
-        "game/survival/survival_effect_shield.png", "game/survival/survival_img_itembox.png",
-        "game/survival/survival_img_roulettebg.png", "game/survival/survival_img_select.png",
-        "global/global_btn_ok_0.png",        "global/global_text_p.png",
-        "effect/createenemy.plist",          "effect/effect_fire.plist",
-        "effect/enemydestroy.plist",         "effect/result2.plist",
+        "game/game_img_loading.png",
+        "game/game_img_turncursor.png",
+        "game/game_img_scorepannelbg.png",
+        "game/game_text_myturn.png",
+        "game/game_text_enemyturn.png",
+        "game/game_text_score.png",
+        "game/game_text_total.png",
+        "game/label/game_ttf_colon.png",
+        "game/dice/game_img_enemydicebg.png",
+        "game/result/game_text_new.png",
+        "game/result/game_text_top.png",
+        "game/result/game_ttf_result.png",
+        "game/survival_img_slotbg.png",
+        "game/survival/servival_img_herodie.png",
+        "game/survival/survival_btn_roulettestop.png",
+        "game/survival/survival_effect_scorex3.png",
+        "game/survival/survival_effect_shield.png",
+        "game/survival/survival_img_itembox.png",
+        "game/survival/survival_img_roulettebg.png",
+        "game/survival/survival_img_select.png",
+        "global/global_btn_ok_0.png",
+        "global/global_text_p.png",
+        "effect/createenemy.plist",
+        "effect/effect_fire.plist",
+        "effect/enemydestroy.plist",
+        "effect/result2.plist",
         "flag/none.png",
     };
     for (const char* p : paths) EXPECT_TRUE(assetExists(p)) << p;
@@ -96,15 +111,16 @@ TEST(AssetPaths, PathsBuiltFromStemsAndTablesExist) {
 // An online player's flag is looked up by the nation code the host reports; the codes of the
 // game's 16 languages' main countries must all have one, in either spelling.
 TEST(AssetPaths, FlagsExistForTheLanguagesCountries) {
-    for (const char* code : {"us", "gb", "kr", "jp", "tw", "cn", "es", "ru", "br", "pt", "de", "fr", "it", "th",
-                             "id", "vn", "in", "tr"}) {
+    for (const char* code : {"us", "gb", "kr", "jp", "tw", "cn", "es", "ru", "br", "pt", "de", "fr", "it",
+                             "th", "id", "vn", "in", "tr"}) {
         std::string upper = code;
         for (char& c : upper) c = char(c - 'a' + 'A');
         EXPECT_TRUE(assetExists(std::string("flag/") + code + ".png")) << code;
         EXPECT_TRUE(assetExists("flag/" + upper + ".png")) << upper;
     }
     int flags = 0;
-    for (const auto& entry : fs::directory_iterator(fs::path(TORVANEL_ASSET_DIR) / "flag")) flags += entry.is_regular_file();
+    for (const auto& entry : fs::directory_iterator(fs::path(TORVANEL_ASSET_DIR) / "flag"))
+        flags += entry.is_regular_file();
     EXPECT_GE(flags, 2 * 56 + 1);
 }
 

@@ -2,6 +2,7 @@
 // pictures have the sizes the layout relies on, the sounds are Ogg Vorbis, the fonts are font files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -90,6 +91,72 @@ TEST_F(AssetSetTest, SoundsAreOggVorbis) {
     EXPECT_EQ(sounds, 24);  // the title tune and 23 effects
 }
 
+// What an Ogg Vorbis file says of itself: its length from the last page's sample position and the
+// sample rate, and its audio (the page bodies without the page headers, which carry a random
+// stream number and checksums, so equal sounds give equal bodies).
+struct OggInfo {
+    bool valid = false;
+    double seconds = 0;
+    std::string body;
+};
+
+OggInfo readOgg(const std::string& data) {
+    OggInfo info;
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(data[at])) | uint32_t(uint8_t(data[at + 1])) << 8 |
+               uint32_t(uint8_t(data[at + 2])) << 16 | uint32_t(uint8_t(data[at + 3])) << 24;
+    };
+    uint64_t lastGranule = 0;
+    uint32_t rate = 0;
+    size_t at = 0;
+    while (at + 27 <= data.size() && data.compare(at, 4, "OggS") == 0) {
+        const size_t segments = uint8_t(data[at + 26]);
+        if (at + 27 + segments > data.size()) return info;
+        size_t bodySize = 0;
+        for (size_t i = 0; i < segments; ++i) bodySize += uint8_t(data[at + 27 + i]);
+        const size_t body = at + 27 + segments;
+        if (body + bodySize > data.size()) return info;
+        if (at == 0) {
+            // The identification header: packet type 1, "vorbis", version, channels, rate.
+            if (bodySize < 16 || data.compare(body, 7, std::string("\x01vorbis", 7)) != 0) return info;
+            rate = u32(body + 12);
+        }
+        lastGranule = uint64_t(u32(at + 6)) | uint64_t(u32(at + 10)) << 32;
+        info.body.append(data, body, bodySize);
+        at = body + bodySize;
+    }
+    info.valid = at == data.size() && rate > 0;
+    if (info.valid) info.seconds = double(lastGranule) / rate;
+    return info;
+}
+
+// Effects are short enough to follow the taps and steps that play them (a piece hops every
+// 0.4 s, a dice roll lasts 0.4 s) and no two sound alike; the title tune is a loop of at least 20 s.
+TEST_F(AssetSetTest, EffectsAreShortAndDistinctAndTheTitleTuneIsLong) {
+    std::map<std::string, std::string> bodies;  // audio -> path
+    for (const Entry& e : manifest) {
+        if (e.kind != "sound") continue;
+        const OggInfo ogg = readOgg(readFile(full(e.path), 16 << 20));
+        ASSERT_TRUE(ogg.valid) << e.path;
+        if (e.path == "sound/title_bgm.ogg") {
+            EXPECT_GE(ogg.seconds, 20.0) << e.path;
+            EXPECT_LE(ogg.seconds, 120.0) << e.path;
+        } else {
+            EXPECT_GE(ogg.seconds, 0.03) << e.path;
+            EXPECT_LE(ogg.seconds, 2.0) << e.path;
+        }
+        const auto [it, fresh] = bodies.emplace(ogg.body, e.path);
+        EXPECT_TRUE(fresh) << e.path << " sounds like " << it->second;
+    }
+    // Sounds that repeat with each step end before the next step starts.
+    const std::pair<const char*, double> steps[] = {
+        {"sound/cursor_move.ogg", 0.4},  // one a hop
+        {"sound/dice_up.ogg", 0.4},      // the roll, then the landing sound
+        {"sound/slot_spin.ogg", 0.11},   // one a reel step, the shortest being 0.11 s
+    };
+    for (const auto& [path, limit] : steps) EXPECT_LE(readOgg(readFile(full(path))).seconds, limit) << path;
+}
+
 TEST_F(AssetSetTest, ParticleFilesLoadWithTheirPictures) {
     int files = 0;
     for (const Entry& e : manifest) {
@@ -100,10 +167,10 @@ TEST_F(AssetSetTest, ParticleFilesLoadWithTheirPictures) {
         EXPECT_GT(p->getTotalParticles(), 0) << e.path;
         EXPECT_NE(p->getTexture(), nullptr) << e.path;
         eng::ValueMap m = eng::FileUtils::getInstance()->getValueMapFromFile(e.path);
-        for (const char* key : {"maxParticles", "duration", "particleLifespan", "angle", "speed", "gravityx",
-                                "gravityy", "startParticleSize", "finishParticleSize", "startColorAlpha",
-                                "finishColorAlpha", "emitterType", "blendFuncSource", "blendFuncDestination",
-                                "sourcePositionVariancex", "textureFileName"})
+        for (const char* key :
+             {"maxParticles", "duration", "particleLifespan", "angle", "speed", "gravityx", "gravityy",
+              "startParticleSize", "finishParticleSize", "startColorAlpha", "finishColorAlpha", "emitterType",
+              "blendFuncSource", "blendFuncDestination", "sourcePositionVariancex", "textureFileName"})
             EXPECT_TRUE(m.count(key)) << e.path << " lacks " << key;
     }
     EXPECT_EQ(files, 4);
@@ -134,17 +201,18 @@ TEST_F(AssetSetTest, PicturesFitTheLayoutThatUsesThem) {
     };
     // The board picture is the whole screen; digit strips are ten cells of the size the counters
     // read them with; nine-slice backgrounds are cut from a 48 x 48 source rectangle.
-    const Exact exact[] = {{"game/game_img_bg.png", 480, 800},        {"mainmenu/mainmenu_img_bg.png", 480, 800},
-                           {"game/label/game_ttf_num.png", 230, 32},  {"game/label/game_ttf_bluenum.png", 180, 21},
-                           {"global/global_popup_bg.png", 48, 48},    {"global/global_img_reviewbg.png", 48, 48}};
+    const Exact exact[] = {
+        {"game/game_img_bg.png", 480, 800},       {"mainmenu/mainmenu_img_bg.png", 480, 800},
+        {"game/label/game_ttf_num.png", 230, 32}, {"game/label/game_ttf_bluenum.png", 180, 21},
+        {"global/global_popup_bg.png", 48, 48},   {"global/global_img_reviewbg.png", 48, 48}};
     for (const Exact& e : exact) {
         ASSERT_TRUE(sizes.count(e.path)) << e.path;
         EXPECT_EQ(sizes[e.path], std::make_pair(e.w, e.h)) << e.path;
     }
     // Pictures that replace one another on the same sprite keep its size.
     const std::vector<std::vector<std::string>> sameSize = {
-        {"game/dice/game_ani_dicenum1.png", "game/dice/game_ani_dicenum6.png", "game/dice/game_ani_throw0.png",
-         "game/dice/game_ani_throw7.png"},
+        {"game/dice/game_ani_dicenum1.png", "game/dice/game_ani_dicenum6.png",
+         "game/dice/game_ani_throw0.png", "game/dice/game_ani_throw7.png"},
         {"game/game_ani_enemy0.png", "game/game_ani_enemy2.png", "game/game_ani_enemy3.png",
          "game/game_ani_enemy5.png"},
         {"game/game_unit_me.png", "game/survival/servival_img_herodie.png"},

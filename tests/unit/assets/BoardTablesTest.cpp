@@ -28,7 +28,9 @@ P cellPosition(int n) {
             H / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift)};
 }
 
-double dist(P a, P b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double dist(P a, P b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 template <size_t N>
 std::vector<P> points(const float (&rows)[N][2]) {
@@ -143,6 +145,66 @@ TEST_F(BoardPicture, EveryRidePointLiesOnADrawnLadderOrSnake) {
     int clearCells = 0;
     for (int n = 1; n <= 100; ++n) clearCells += darkAround(cellPosition(n)) < 4;
     EXPECT_GE(clearCells, 25);
+}
+
+// The tiles of the picture sit on the game's cell grid: colour changes from tile to tile (the
+// tiles alternate in colour and every row has colours of its own) are counted along each grid line
+// the geometry implies. Shifting the line by a fraction of a cell must lose most of them; ladders,
+// snakes and numbers only add noise.
+TEST_F(BoardPicture, TileEdgesLieOnTheCellGrid) {
+    eng::Texture* board = eng::TextureCache::getInstance()->addImage("game/game_img_bg.png");
+    ASSERT_NE(board, nullptr);
+    ASSERT_EQ(board->getPixelsWide(), 480);
+    ASSERT_EQ(board->getPixelsHigh(), 800);
+    const auto& px = board->getRGBA();
+    auto changes = [&](double x0, double y0, double x1, double y1) {
+        const size_t a = (size_t(std::lround(H - y0)) * 480 + size_t(std::lround(x0))) * 4;
+        const size_t b = (size_t(std::lround(H - y1)) * 480 + size_t(std::lround(x1))) * 4;
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += std::abs(int(px[a + size_t(c)]) - int(px[b + size_t(c)]));
+        return d > 24;
+    };
+    // Columns left to right (cells 1 to 10) and the standing height of each row.
+    double colX[10], rowY[10];
+    for (int j = 0; j < 10; ++j) colX[j] = cellPosition(j + 1).x;
+    for (int r = 0; r < 10; ++r) rowY[r] = cellPosition(10 * r + 1).y;
+
+    // Between two neighbouring cells of a row, half-way between their standing points, over the
+    // height where a piece stands.
+    auto columnEdges = [&](double dx) {
+        int n = 0;
+        for (int r = 0; r < 10; ++r)
+            for (int j = 1; j < 10; ++j) {
+                const double x = (colX[j - 1] + colX[j]) / 2 + dx;
+                for (double y = rowY[r] + 2; y < rowY[r] + 36; ++y) n += changes(x - 2, y, x + 2, y);
+            }
+        return n;
+    };
+    const int onGrid = columnEdges(0);
+    EXPECT_GT(onGrid, 9 * 10 * 34 / 2) << "most of every line between two columns is an edge";
+    for (double dx : {-16.0, -8.0, 8.0, 16.0}) EXPECT_GT(onGrid, 2 * columnEdges(dx)) << "shifted by " << dx;
+
+    // Between two rows: the same distance below every row's standing height (the tile reaches
+    // further above the feet than below them), which proves the rows 61.5 apart.
+    auto rowEdges = [&](double dy) {
+        int n = 0;
+        for (int r = 1; r < 9; ++r)
+            for (int j = 0; j < 10; ++j)
+                for (double x = colX[j] - 18; x <= colX[j] + 18; ++x)
+                    n += changes(x, rowY[r] + dy - 2, x, rowY[r] + dy + 2);
+        return n;
+    };
+    double best = 0;
+    int bestEdges = -1;
+    for (double dy = -30; dy <= 0; ++dy) {
+        const int n = rowEdges(dy);
+        if (n > bestEdges) best = dy, bestEdges = n;
+    }
+    EXPECT_LE(best, -3) << "a piece's feet stand inside its tile";
+    EXPECT_GE(best, -25);
+    EXPECT_GT(bestEdges, 8 * 10 * 37 / 2);
+    EXPECT_GT(bestEdges, 2 * rowEdges(best + 15));
+    EXPECT_GT(bestEdges, 2 * rowEdges(best - 15));
 }
 
 }  // namespace
