@@ -92,6 +92,87 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Overlapping squares: what shows at each point is what the engine draws last there. Every square
+// is centred on kCentre; `size` is its side in design units.
+struct Square {
+    int parent;  // index of an earlier square to add it to, -1 for the scene
+    int z;
+    float size;
+    Color4B color;
+    bool picture;  // a sprite of one shared white picture, tinted; else a colour layer
+};
+
+struct OrderCase {
+    const char* name;
+    std::vector<Square> squares;  // added in this order
+    std::vector<Probe> probes;
+};
+
+class DrawingOrder : public SdlRenderFixture, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(DrawingOrder, LastDrawnIsOnTop) {
+    const OrderCase& c = GetParam();
+    eng::Texture* white = texture(4, 4, [](int, int) { return Color4B(255, 255, 255, 255); });
+    std::vector<eng::Node*> nodes;
+    for (const Square& sq : c.squares) {
+        // A child's units are its parent's: a side in design units is divided by the parent's scale.
+        eng::Node* parent = sq.parent < 0 ? nullptr : nodes[size_t(sq.parent)];
+        const float side = sq.size / (parent ? parent->getScaleX() : 1.f);
+        eng::Node* n = nullptr;
+        if (sq.picture) {
+            eng::Sprite* s = eng::Sprite::createWithTexture(white);
+            ASSERT_NE(s, nullptr);
+            s->setScale(side / 4);
+            s->setColor(eng::Color3B(sq.color.r, sq.color.g, sq.color.b));
+            n = s;
+        } else {
+            n = eng::LayerColor::create(sq.color, side, side);
+            ASSERT_NE(n, nullptr);
+            n->setIgnoreAnchorPointForPosition(false);
+            n->setAnchorPoint(Vec2(0.5f, 0.5f));
+        }
+        if (parent) {
+            const eng::Size ps = parent->getContentSize();  // local origin: the parent's bottom left
+            n->setPosition(ps.width / 2, ps.height / 2);
+            parent->addChild(n, sq.z);
+        } else {
+            n->setPosition(kCentre);
+            scene()->addChild(n, sq.z);
+        }
+        nodes.push_back(n);
+    }
+    frame();
+    for (const Probe& p : c.probes) {
+        const Rgb got = at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
+        EXPECT_TRUE(near(got, p.expected)) << c.name << " at offset " << p.offset.x << "," << p.offset.y << ": got "
+                                           << got << ", want " << p.expected;
+    }
+}
+
+// Parents are white: a node's colour tints its children.
+const Color4B kR(255, 0, 0, 255), kG(0, 255, 0, 255), kB(0, 0, 255, 255), kW(255, 255, 255, 255);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawingOrder,
+    ::testing::Values(
+        OrderCase{"later sibling on top", {{-1, 0, 200, kR, false}, {-1, 0, 100, kG, false}},
+                  {{{0, 0}, kGreen}, {{75, 0}, kRed}}},
+        OrderCase{"higher z on top whatever the order of arrival",
+                  {{-1, 1, 100, kG, false}, {-1, 0, 200, kR, false}}, {{{0, 0}, kGreen}, {{75, 0}, kRed}}},
+        OrderCase{"equal z keeps the order of arrival",
+                  {{-1, 2, 200, kB, false}, {-1, 2, 100, kR, false}, {-1, 1, 50, kG, false}},
+                  {{{0, 0}, kRed}, {{75, 0}, kBlue}}},
+        OrderCase{"a child below zero goes under its parent, the others over it",
+                  {{-1, 0, 100, kW, true}, {0, -1, 200, kG, false}, {0, 1, 40, kB, false}},
+                  {{{0, 0}, kBlue}, {{35, 0}, kWhite}, {{75, 0}, kGreen}}},
+        OrderCase{"one picture either side of a flat layer keeps that order",
+                  {{-1, 0, 200, kR, true}, {-1, 0, 140, kG, false}, {-1, 0, 80, kB, true}},
+                  {{{0, 0}, kBlue}, {{55, 0}, kGreen}, {{85, 0}, kRed}}},
+        OrderCase{"a parent's later sibling covers its children",
+                  {{-1, 0, 100, kW, false}, {0, 5, 200, kG, false}, {-1, 0, 60, kB, false}},
+                  {{{0, 0}, kBlue}, {{75, 0}, kGreen}}}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return "case" + std::to_string(info.index); });
+
 // The design area fills the surface whatever its size (exact fit): a layer over the bottom-left
 // quarter of the design covers the bottom-left quarter of every surface.
 class Resolution : public SdlRenderFixture, public ::testing::WithParamInterface<std::pair<int, int>> {
