@@ -270,6 +270,25 @@ TEST_F(Agreement, NoServerOrNoReplyKeepsTheAcceptance) {
     server.reset();
 }
 
+TEST_F(Agreement, ReplyForAManagerThatIsGoneIsDropped) {
+    // The check of one run answers only after its manager was released and a fresh one made (the
+    // application object was replaced meanwhile). Compared with the fresh manager's empty state,
+    // the same version would read as new and withdraw a valid acceptance.
+    const std::string accepted = std::to_string(clock() - 7 * kDay);
+    storeAcceptance(accepted, kVersion, 7);
+    server->holdReplies();
+    launchAgainst();
+    ASSERT_EQ(screen(), "IntroScene");
+    AgreeManager::releaseInstance();
+    AgreeManager::getInstance();
+    server->reply(200, R"({"version": 20240301, "chkday": 14})");
+    server->answerHeld();
+    settle();
+    EXPECT_EQ(policyVer(), kVersion);
+    EXPECT_EQ(checkDays(), 7);
+    EXPECT_EQ(savedTime(), accepted);
+}
+
 TEST_F(Agreement, SavedTimeThatIsNotANumberShowsTheScreen) {
     const char* times[] = {"yesterday", "0", "-5"};
     bool first = true;

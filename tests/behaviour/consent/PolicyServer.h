@@ -55,6 +55,20 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         hold_ = true;
     }
+    /// Answers every request held so far with the reply set last, and closes them.
+    void answerHeld() {
+        std::vector<int> fds;
+        std::string response;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            fds.swap(held_);
+            response = response_;
+        }
+        for (int fd : fds) {
+            sendAll(fd, response);
+            ::close(fd);
+        }
+    }
     /// The request lines ("GET /path HTTP/1.1") received so far.
     std::vector<std::string> requests() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -87,13 +101,16 @@ private:
                 }
                 response = response_;
             }
-            size_t sent = 0;
-            while (sent < response.size()) {
-                const ssize_t n = ::send(fd, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += size_t(n);
-            }
+            sendAll(fd, response);
             ::close(fd);
+        }
+    }
+    static void sendAll(int fd, const std::string& response) {
+        size_t sent = 0;
+        while (sent < response.size()) {
+            const ssize_t n = ::send(fd, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += size_t(n);
         }
     }
 
