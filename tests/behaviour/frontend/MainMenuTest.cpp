@@ -7,6 +7,8 @@
 #include "menu/GoogleSidebarLayer.h"
 #include "menu/MainMenuScene.h"
 #include "menu/OptionLayer.h"
+#include "more/MoreManager.h"
+#include "more/MoreScene.h"
 #include "state/hGamehandler.h"
 #include "support/FrontendFixture.h"
 
@@ -251,6 +253,27 @@ TEST_F(MainMenu, LeavingTheMenuStopsTheMusicAndItsKeys) {
     keyBack();  // reaches no handler of the menu that is gone
     frames(1);
     EXPECT_EQ(findFirst<GameExitLayer>(), nullptr);
+}
+
+TEST_F(MainMenu, CatalogueIsNeverOfferedAndItsScreenLeadsToTheMenu) {
+    launchToMenu();
+    EXPECT_FALSE(MoreManager::getInstance()->isMoreViewOk());
+    // Shown anyway (a later build with a catalogue), a tap or the back key returns to a fresh menu.
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "back key" : "tap");
+        director()->replaceScene(MoreScene::scene());
+        frames(1);
+        ASSERT_EQ(screen(), "MoreScene");
+        hGamehandler::sharedInstand()->gameMode = 5;
+        if (byKey)
+            keyBack();
+        else
+            tap(240, 400);
+        frames(1);
+        EXPECT_EQ(screen(), "MainMenuScene");
+        EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 0);
+        EXPECT_EQ(menu()->getChildByTag(1), nullptr) << "the back key reached only the catalogue";
+    }
 }
 
 }  // namespace
