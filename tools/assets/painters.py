@@ -285,14 +285,25 @@ def infobar(w, h):
 
 @painter
 def goal(w, h):
+    # The HUD centres this picture at (0.08 W, 0.85 H) = (38.4, 680) over the board's top left
+    # corner. The pole stands in cell 100's tile (left edge x 11.75, bottom y 661.25), clear of
+    # the frame, and the flag flies below the cell's number.
+    ox, oy = 38.4 - w / 2, 680 + h / 2  # design position of the picture's top left corner
+    def at(x, y):
+        return (x - ox, oy - y)
+    (px0, top), (px1, foot) = at(17.5, 699), at(21.5, 664)
     c = Canvas(w, h)
-    c.rrect((w * 0.12, h * 0.1, w * 0.18, h - 2), 2, fill="#6b4a2a")
-    flag = [(w * 0.18, h * 0.1), (w - 3, h * 0.14), (w - 10, h * 0.37), (w - 3, h * 0.6), (w * 0.18, h * 0.58)]
+    c.ellipse((px0 - 6, foot - 2.5, px1 + 6, foot + 2.5), fill=(0, 0, 0, 80))
+    c.rrect((px0 - 0.8, top - 2.8, px1 + 0.8, foot + 0.8), 2, fill=OUTLINE)
+    c.rrect((px0, top - 2, px1, foot), 1.5, fill="#8b5e34")
+    c.ellipse((px0 - 1, top - 4, px1 + 1, top), fill="#ffd23c", outline=OUTLINE, width=1)
+    fy0, fy1 = top, top + 22
+    mid = (fy0 + fy1) / 2
+    flag = [(px1, fy0), (w - 2, fy0 + 1), (w - 9, mid), (w - 2, fy1 - 1), (px1, fy1)]
     c.poly(flag, fill=OUTLINE)
-    c.poly([(w * 0.2, h * 0.14), (w - 8, h * 0.17), (w - 14, h * 0.37), (w - 8, h * 0.56), (w * 0.2, h * 0.54)],
+    c.poly([(px1 + 1.5, fy0 + 1.8), (w - 5.5, fy0 + 2.6), (w - 12, mid), (w - 5.5, fy1 - 2.6), (px1 + 1.5, fy1 - 1.8)],
            top="#ff5a4a", bottom="#d0202a")
-    c.text((w * 0.54, h * 0.35), "GOAL", h * 0.26, fill="#ffffff", stroke=OUTLINE, stroke_w=1.2, max_w=w * 0.62)
-    c.ellipse((w * 0.02, h - 9, w * 0.3, h - 1), fill=(0, 0, 0, 90))
+    c.text(((px1 + w - 10) / 2, mid), "GOAL", 13, fill="#ffffff", stroke=OUTLINE, stroke_w=1.2, max_w=w - px1 - 14)
     return c.final()
 
 
@@ -760,8 +771,11 @@ def agree_board(w, h):
 @painter
 def agree_inboard(w, h):
     c = Canvas(w, h)
-    c.rrect((1, 1, w - 1, h - 1), 14, fill="#ffffff")
-    c.rrect((1, 1, w - 1, h - 1), 14, outline="#c8a070", width=2)
+    # The picture is centred on the screen, so its lowest part lies where the OK button stands
+    # (0.27 H, its top edge 248 units up); the panel ends above it and leaves that part clear.
+    bottom = h - 1 - 46
+    c.rrect((1, 1, w - 1, bottom), 14, fill="#ffffff")
+    c.rrect((1, 1, w - 1, bottom), 14, outline="#c8a070", width=2)
     # The two check-box rows cover the middle of this panel (96 to 268 units from its top), so
     # the words go above and below them.
     for y, t in ((34, "게임을 시작하기 전에 아래 약관을"), (64, "확인하고 동의해 주세요."),
