@@ -222,7 +222,11 @@ void AgreeManager::json_proc(const std::string& body) {
 void AgreeManager::cdn_data_save() {
     auto* store = eng::KeyValueStore::getInstance();
     if (saveState == kPolicyProcessed) {
-        store->setIntegerForKey(consent::kKeyPolicyVer, fetchedPolicyVer);
+        // A policy file without a usable "version" reads 0, and 0 stored here would mean "not
+        // accepted": the player's OK would be lost and asked for again at every launch. The
+        // built-in version stands in for the missing one.
+        const int32_t version = fetchedPolicyVer != 0 ? fetchedPolicyVer : consent::kDefaultPolicyVer;
+        store->setIntegerForKey(consent::kKeyPolicyVer, version);
         store->setIntegerForKey(consent::kKeyCheckDays, fetchedCheckDays);
         store->flush();
         return;

@@ -24,7 +24,8 @@ public:
     void cdn_connect();
     /// Parses and applies the policy file; anything that is not a JSON object is ignored.
     void json_proc(const std::string& body);
-    /// Stores the acceptance (the agreement screen's OK button).
+    /// Stores the acceptance (the agreement screen's OK button): the processed policy file's
+    /// version and days, or the built-in ones; never version 0, which would read as not accepted.
     void cdn_data_save();
     void click_service_policy();
     void click_personal_policy();

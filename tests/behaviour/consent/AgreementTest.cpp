@@ -131,6 +131,32 @@ TEST_F(Agreement, AcceptedAfterTheReplyStoresThePolicyFile) {
     EXPECT_EQ(screen(), "IntroScene") << "accepted: no screen next time";
 }
 
+TEST_F(Agreement, AcceptingAfterAFileWithoutAUsableVersionStillCounts) {
+    const char* bodies[] = {R"({"chkday": 5})", R"({"version": "20240301", "chkday": 5})",
+                            R"({"version": 0, "chkday": 5})"};
+    bool first = true;
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        if (!first) {
+            restart();
+            for (const char* key : {"AGREE_SAVETIME", "POLICY_VER", "CDN_CHKDAY"})
+                eng::KeyValueStore::getInstance()->deleteValueForKey(key);
+        }
+        first = false;
+        server->reply(200, body);
+        launchAgainst();
+        settle();  // the file is processed before the player taps OK
+        ASSERT_EQ(screen(), "AgreeLayer");
+        accept();
+        EXPECT_EQ(policyVer(), 20220101);
+        EXPECT_EQ(checkDays(), 5);
+        restart();
+        launchAgainst();
+        EXPECT_EQ(screen(), "IntroScene") << "accepted: not asked again";
+        settle();
+    }
+}
+
 TEST_F(Agreement, ChecksOnlyWhenTheDaysHavePassed) {
     struct Case {
         int64_t daysAgo;
