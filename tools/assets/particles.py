@@ -8,11 +8,15 @@ SRC_ALPHA, ONE, ONE_MINUS_SRC_ALPHA = 770, 1, 771
 
 def _emitter(texture, **k):
     d = {
+        "configName": texture.rsplit(".", 1)[0],
         "maxParticles": 40, "duration": 0.3, "emitterType": 0,
         "particleLifespan": 0.6, "particleLifespanVariance": 0.2,
         "angle": 90.0, "angleVariance": 180.0, "speed": 80.0, "speedVariance": 30.0,
         "gravityx": 0.0, "gravityy": 0.0, "radialAcceleration": 0.0, "radialAccelVariance": 0.0,
         "tangentialAcceleration": 0.0, "tangentialAccelVariance": 0.0,
+        # Radius mode (emitterType 1) is not used, but its keys are written as editors do.
+        "maxRadius": 0.0, "maxRadiusVariance": 0.0, "minRadius": 0.0, "minRadiusVariance": 0.0,
+        "rotatePerSecond": 0.0, "rotatePerSecondVariance": 0.0,
         "sourcePositionx": 0.0, "sourcePositiony": 0.0,
         "sourcePositionVariancex": 4.0, "sourcePositionVariancey": 4.0,
         "startParticleSize": 18.0, "startParticleSizeVariance": 6.0,

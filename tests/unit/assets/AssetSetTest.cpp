@@ -170,7 +170,8 @@ TEST_F(AssetSetTest, ParticleFilesLoadWithTheirPictures) {
         for (const char* key :
              {"maxParticles", "duration", "particleLifespan", "angle", "speed", "gravityx", "gravityy",
               "startParticleSize", "finishParticleSize", "startColorAlpha", "finishColorAlpha", "emitterType",
-              "blendFuncSource", "blendFuncDestination", "sourcePositionVariancex", "textureFileName"})
+              "blendFuncSource", "blendFuncDestination", "sourcePositionVariancex", "textureFileName",
+              "maxRadius", "minRadius", "rotatePerSecond"})
             EXPECT_TRUE(m.count(key)) << e.path << " lacks " << key;
     }
     EXPECT_EQ(files, 4);
