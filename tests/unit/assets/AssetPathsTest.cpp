@@ -73,6 +73,74 @@ TEST(AssetPaths, EveryMemberOfANumberedFamilyExists) {
     }
 }
 
+// Every picture, sound and particle file that the game's design names by its full path, whether
+// or not a screen that loads it exists yet (the numbered families are in the table above).
+constexpr const char* kNamedAssets = R"(
+agree/Board.png agree/Check.png agree/CheckButton_Privacy.png agree/CheckButton_Service.png
+agree/InBoard.png agree/LinkButton.png agree/OkButton.png
+effect/createenemy.plist effect/effect_fire.plist effect/enemydestroy.plist effect/result2.plist
+flag/none.png
+game/game_ani_enemy0.png game/game_ani_enemy3.png game/game_btn_auto0.png game/game_btn_auto1.png
+game/game_btn_cursor.png game/game_btn_pause.png game/game_img_bg.png game/game_img_goal.png
+game/game_img_infobg.png game/game_img_loading.png game/game_img_scorepannelbg.png
+game/game_img_shadow.png game/game_img_smallturncursor.png game/game_img_start.png
+game/game_img_startbg.png game/game_img_turncursor.png game/game_img_vscominfobg.png
+game/game_text_blueplus.png game/game_text_enemyturn.png game/game_text_myturn.png
+game/game_text_pannelcom.png game/game_text_pannelme.png game/game_text_score.png
+game/game_text_total.png game/game_unit_com.png game/game_unit_me.png game/game_unit_nonplayer.png
+game/game_unit_pon1.png game/game_unit_pon2.png game/game_unit_pon4.png game/game_unit_smallpon1.png
+game/game_unit_smallpon4.png game/survival_btn_roulette0.png game/survival_img_slotbg.png
+game/dice/game_ani_dicenum1.png game/dice/game_button_dicebg.png game/dice/game_img_enemydicebg.png
+game/label/game_ttf_bluenum.png game/label/game_ttf_colon.png game/label/game_ttf_num.png
+game/popup/gamepopup_btn_continue.png game/popup/gamepopup_btn_menu.png
+game/popup/gamepopup_btn_retry.png game/popup/gamepopup_btn_soundoff.png
+game/popup/gamepopup_btn_soundon.png
+game/result/game_bg_companel.png game/result/game_bg_pannel.png game/result/game_btn_menu.png
+game/result/game_btn_retry.png game/result/game_img_lose.png game/result/game_img_win.png
+game/result/game_text_new.png game/result/game_text_top.png game/result/game_ttf_colon.png
+game/result/game_ttf_result.png game/result/result_btn_share.png
+game/survival/servival_img_herodie.png game/survival/survival_btn_ok.png
+game/survival/survival_btn_roulettestop.png game/survival/survival_effect_boom0.png
+game/survival/survival_effect_scorex3.png game/survival/survival_effect_shield.png
+game/survival/survival_effect_sleep0.png game/survival/survival_img_itembox.png
+game/survival/survival_img_roulettebg.png game/survival/survival_img_select.png
+game/survival/survival_img_tip.png
+gdpr/gdpr_img_loading.webp
+global/global_btn_cancle.png global/global_btn_ok_0.png global/global_btn_reviewcancle.png
+global/global_btn_reviewok.png global/global_img_check.png global/global_img_disstar.png
+global/global_img_enstar.png global/global_img_reviewbg.png global/global_popup_bg.png
+global/global_text_p.png
+intro/intro_img_ci.png
+mainmenu/mainmenu_btn_2p.png mainmenu/mainmenu_btn_3p.png mainmenu/mainmenu_btn_4p.png
+mainmenu/mainmenu_btn_achieve_0.png mainmenu/mainmenu_btn_computer_0.png
+mainmenu/mainmenu_btn_control.png mainmenu/mainmenu_btn_facebook.png mainmenu/mainmenu_btn_leader_0.png
+mainmenu/mainmenu_btn_longfacebook.png mainmenu/mainmenu_btn_moregame.png
+mainmenu/mainmenu_btn_option.png mainmenu/mainmenu_btn_play.png mainmenu/mainmenu_btn_single_0.png
+mainmenu/mainmenu_btn_survival_0.png mainmenu/mainmenu_button_back.png
+mainmenu/mainmenu_button_soundoff.png mainmenu/mainmenu_button_soundon.png mainmenu/mainmenu_img_bg.png
+mainmenu/mainmenu_img_bottombg.png mainmenu/mainmenu_img_selectbg.png
+mainmenu/mainmenu_img_sidebarbg.png mainmenu/mainmenu_img_title.png mainmenu/mainmenu_side_signin.png
+mainmenu/mainmenu_side_signout.png mainmenu/mainmenu_sidebar_share.png mainmenu/option_btn_gdpr.png
+mainmenu/option_btn_review.png mainmenu/popup_button_smallno_0.png mainmenu/popup_button_smallyes_0.png
+menu/mainmeu_btn_youtube_480x800.webp
+more/ani/moregame.png more/more_480x800.webp
+sound/button.ogg sound/cross_attack.ogg sound/cursor_move.ogg sound/dice_down.ogg sound/dice_up.ogg
+sound/down_level.ogg sound/ghost_attack.ogg sound/ghost_into.ogg sound/ghost_move.ogg sound/goal.ogg
+sound/net_join.ogg sound/net_time.ogg sound/rullet_active.ogg sound/rullet_spin.ogg sound/shield.ogg
+sound/slot_result.ogg sound/slot_spin.ogg sound/start_game.ogg sound/suvival_result.ogg
+sound/title_bgm.ogg sound/turn_over.ogg sound/up_level.ogg sound/warning_popup.ogg sound/you_attack.ogg
+)";
+
+TEST(AssetPaths, EveryNamedAssetExists) {
+    std::istringstream words(kNamedAssets);
+    std::set<std::string> seen;
+    for (std::string path; words >> path;) {
+        EXPECT_TRUE(seen.insert(path).second) << path << " is listed twice";
+        EXPECT_TRUE(assetExists(path)) << path;
+    }
+    EXPECT_EQ(seen.size(), 147u);
+}
+
 // The paths of the game's pictures and sounds that the sources reach only through a table or
 // a stem (so the literal scan cannot see them).
 TEST(AssetPaths, PathsBuiltFromStemsAndTablesExist) {
