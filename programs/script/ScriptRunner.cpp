@@ -1,12 +1,13 @@
 #include "ScriptRunner.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
-#include <unistd.h>
 
 #include "app/AppMain.h"
 #include "app/hNetworkMessage.h"
@@ -18,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kDefaultInterval = 0.016683351;
+// Longer than any transfer can last with the client's timeouts.
+constexpr double kHttpWaitSeconds = 60;
 
 std::vector<std::string> splitWords(const std::string& line) {
     std::vector<std::string> words;
@@ -56,10 +59,14 @@ std::string formatNumber(float v) {
 std::string quote(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
-        if (c == '\n') out += "\\n";
-        else if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += c;
     }
     return out + "\"";
 }
@@ -95,7 +102,8 @@ constexpr KnownMethod kKnownMethods[] = {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(Options options) : options_(std::move(options)), out_(options_.out ? *options_.out : std::cout) {
+ScriptRunner::ScriptRunner(Options options)
+    : options_(std::move(options)), out_(options_.out ? *options_.out : std::cout) {
     writableDir_ = options_.writableDir;
     if (writableDir_.empty()) {
         std::string pattern = (fs::temp_directory_path() / "torvanel-sim-XXXXXX").string();
@@ -117,7 +125,9 @@ ScriptRunner::ScriptRunner(Options options) : options_(std::move(options)), out_
     installObservers();
 }
 
-ScriptRunner::~ScriptRunner() { shutdown(); }
+ScriptRunner::~ScriptRunner() {
+    shutdown();
+}
 
 void ScriptRunner::installObservers() {
     host::setCallObserver([this](const host::Call& c) {
@@ -127,10 +137,17 @@ void ScriptRunner::installObservers() {
     });
     eng::SimpleAudio::getInstance()->setObserver([this](const eng::AudioEvent& e) {
         switch (e.kind) {
-            case eng::AudioEvent::Kind::PLAY_EFFECT: trace("sound " + e.path); break;
-            case eng::AudioEvent::Kind::PLAY_MUSIC: trace("music play " + e.path); break;
-            case eng::AudioEvent::Kind::STOP_MUSIC: trace("music stop"); break;
-            default: break;
+            case eng::AudioEvent::Kind::PLAY_EFFECT:
+                trace("sound " + e.path);
+                break;
+            case eng::AudioEvent::Kind::PLAY_MUSIC:
+                trace("music play " + e.path);
+                break;
+            case eng::AudioEvent::Kind::STOP_MUSIC:
+                trace("music stop");
+                break;
+            default:
+                break;
         }
     });
     eng::Director::getInstance()->setSceneChangedCallback([this](eng::Scene* scene) {
@@ -142,15 +159,22 @@ void ScriptRunner::installObservers() {
 
 void ScriptRunner::trace(const std::string& text) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f ", eng::Director::getInstance()->getGameTime());
+    const double sinceLaunch = eng::Director::getInstance()->getGameTime() - launchTime_;
+    std::snprintf(stamp, sizeof stamp, "%.3f ", sinceLaunch > 0 ? sinceLaunch : 0.0);
     out_ << stamp << text << "\n";
 }
 
-void ScriptRunner::error(const std::string& text) { trace("error " + text); }
+void ScriptRunner::error(const std::string& text) {
+    trace("error " + text);
+}
 
 void ScriptRunner::frames(int n) {
     auto* d = eng::Director::getInstance();
     for (int i = 0; i < n && !d->isEnded(); ++i) {
+        // A reply lands in the first frame after its request, however long the transfer took, so
+        // that a script's trace does not depend on the network's speed.
+        auto* http = eng::HttpClient::getInstance();
+        if (http->pending() > 0) http->waitUntilIdle(kHttpWaitSeconds);
         d->mainLoop();
         if (options_.afterFrame) options_.afterFrame();
     }
@@ -162,6 +186,7 @@ void ScriptRunner::launch() {
         return;
     }
     launched_ = true;
+    launchTime_ = eng::Director::getInstance()->getGameTime();
     torvanelLibraryLoaded();
     eng::Application* app = eng::Application::getInstance();
     if (!app) {
@@ -200,7 +225,7 @@ void ScriptRunner::setHostAnswer(const std::string& method, const std::string& v
     std::string sig = known->signature;
     char ret = sig.back();
     host::Result answer;
-    if (sig.size() >= 3 && sig.substr(sig.size() - 3) == ")Z") {
+    if (sig.ends_with(")Z")) {
         if (value != "true" && value != "false") {
             error("host: " + method + " answers true or false");
             return;
@@ -247,10 +272,11 @@ void ScriptRunner::dump() {
         std::string line(size_t(depth) * 2, ' ');
         eng::Vec2 p = n->getWorldAnchorPosition();
         eng::Size s = n->getContentSize();
-        line += n->getTypeName() + " tag=" + std::to_string(n->getTag()) + " z=" +
-                std::to_string(n->getLocalZOrder()) + " pos=" + formatNumber(p.x) + "," + formatNumber(p.y) +
-                " size=" + formatNumber(s.width) + "," + formatNumber(s.height) +
-                " opacity=" + std::to_string(int(n->getOpacity())) + " visible=" + (n->isVisible() ? "1" : "0");
+        line += n->getTypeName() + " tag=" + std::to_string(n->getTag()) +
+                " z=" + std::to_string(n->getLocalZOrder()) + " pos=" + formatNumber(p.x) + "," +
+                formatNumber(p.y) + " size=" + formatNumber(s.width) + "," + formatNumber(s.height) +
+                " opacity=" + std::to_string(int(n->getOpacity())) +
+                " visible=" + (n->isVisible() ? "1" : "0");
         if (auto* sprite = dynamic_cast<eng::Sprite*>(n)) {
             if (sprite->getTexture()) line += " pic=" + sprite->getTexture()->getPath();
         } else if (auto* item = dynamic_cast<eng::MenuItemSprite*>(n)) {
@@ -260,7 +286,8 @@ void ScriptRunner::dump() {
         if (auto* label = dynamic_cast<eng::Label*>(n)) line += " text=" + quote(label->getString());
         if (auto* atlas = dynamic_cast<eng::LabelAtlas*>(n)) line += " text=" + quote(atlas->getString());
         if (auto* item = dynamic_cast<eng::MenuItem*>(n))
-            line += " id=" + std::to_string(item->getUserValue()) + " enabled=" + (item->isEnabled() ? "1" : "0");
+            line +=
+                " id=" + std::to_string(item->getUserValue()) + " enabled=" + (item->isEnabled() ? "1" : "0");
         out_ << line << "\n";
         for (eng::Node* c : n->getChildren()) walk(c, depth + 1);
     };
@@ -280,13 +307,15 @@ bool ScriptRunner::runLine(const std::string& line) {
 
     if (cmd == "seed") {
         long long v = 0;
-        if (need(2) && parseInt64(w[1], v)) eng::Random::seed(static_cast<uint32_t>(v));
-        else if (w.size() == 2) error("seed: not a number: " + w[1]);
+        if (need(2) && parseInt64(w[1], v))
+            eng::Random::seed(static_cast<uint32_t>(v));
+        else if (w.size() == 2)
+            error("seed: not a number: " + w[1]);
     } else if (cmd == "random") {
         std::vector<int64_t> values;
         for (size_t i = 1; i < w.size(); ++i) {
             long long v = 0;
-            if (!parseInt64(w[i], v) || v < 0) {
+            if (!parseInt64(w[i], v) || v < 0 || v > eng::Random::MAX) {
                 error("random: not a value: " + w[i]);
                 return true;
             }
@@ -346,8 +375,10 @@ bool ScriptRunner::runLine(const std::string& line) {
         if (!onlineMessage(w)) error("message: bytes are characters or numbers 0..255");
     } else if (cmd == "clock") {
         long long v = 0;
-        if (need(2) && parseInt64(w[1], v)) eng::Clock::setFixed(v);
-        else if (w.size() == 2) error("clock: not a number: " + w[1]);
+        if (need(2) && parseInt64(w[1], v))
+            eng::Clock::setFixed(v);
+        else if (w.size() == 2)
+            error("clock: not a number: " + w[1]);
     } else if (cmd == "dump") {
         dump();
     } else if (cmd == "records") {

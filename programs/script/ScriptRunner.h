@@ -61,5 +61,6 @@ private:
     std::string writableDir_;
     bool ownsWritableDir_ = false;
     bool launched_ = false;
+    double launchTime_ = 0;  // game time at `launch`: trace times count from there
     bool shutDown_ = false;
 };

@@ -1,0 +1,234 @@
+// The scenario driver's script language: every command, its trace lines and its errors, on the
+// real application, headless.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptRunner.h"
+#include "app/hNetworkMessage.h"
+#include "engine/Engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+bool contains(const std::vector<std::string>& ls, const std::string& line) {
+    for (const auto& l : ls)
+        if (l == line) return true;
+    return false;
+}
+
+// The lines that end with `suffix` after the time stamp ("1.018 scene MainMenuScene" for
+// "scene MainMenuScene").
+std::vector<std::string> withWord(const std::vector<std::string>& ls, const std::string& word) {
+    std::vector<std::string> out;
+    for (const auto& l : ls) {
+        size_t space = l.find(' ');
+        if (space != std::string::npos && l.compare(space + 1, word.size(), word) == 0) out.push_back(l);
+    }
+    return out;
+}
+
+class Script : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TORVANEL_TEST_TMP");
+        fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = (base / (std::string("script.") + info->test_suite_name() + "." + info->name())).string();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir, ec);
+    }
+    void TearDown() override { runner.reset(); }
+
+    /// Runs the script (lines joined by '\n') in one runner; returns the output so far.
+    std::vector<std::string> run(const std::string& script) {
+        if (!runner) {
+            ScriptRunner::Options o;
+            o.writableDir = dir;
+            o.assetDir = TORVANEL_ASSET_DIR;
+            o.out = &out;
+            runner = std::make_unique<ScriptRunner>(o);
+        }
+        std::istringstream in(script);
+        runner->run(in);
+        return lines(out.str());
+    }
+
+    std::string dir;
+    std::ostringstream out;
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+TEST_F(Script, EveryEventLineHasATimeAndAStableWord) {
+    auto ls = run("seed 7\nclock 1767225600\nlaunch\nadvance 1.2\ntap 137 472\nadvance 1.5\nbogus\n");
+    const std::regex event(
+        R"(^\d+\.\d{3} (host \S+ \S+ \S+( .+)?|sound \S+|music play \S+|music stop|scene \w+|error .+)$)");
+    ASSERT_FALSE(ls.empty());
+    for (const auto& l : ls) EXPECT_TRUE(std::regex_match(l, event)) << l;
+    // The real application: its intro first, the menu after the logo's second, then the board.
+    const auto scenes = withWord(ls, "scene ");
+    ASSERT_EQ(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0], "0.000 scene IntroScene");
+    EXPECT_NE(scenes[1].find("scene MainMenuScene"), std::string::npos);
+    EXPECT_NE(scenes[2].find("scene TorvanelScene"), std::string::npos);
+    EXPECT_TRUE(contains(ls, "0.000 host com/brelvox/util/GdprManager consentRequest ()Z"))
+        << "host calls that nobody answers are traced too";
+    EXPECT_FALSE(withWord(ls, "music play sound/title_bgm.ogg").empty());
+    EXPECT_FALSE(withWord(ls, "sound sound/button.ogg").empty());
+    EXPECT_EQ(withWord(ls, "error ").size(), 1u);
+}
+
+TEST_F(Script, TimesCountFromTheLaunch) {
+    auto ls = run("advance 2\nlaunch\nadvance 1.2\n");
+    ASSERT_FALSE(ls.empty());
+    EXPECT_EQ(withWord(ls, "scene ").front(), "0.000 scene IntroScene");
+}
+
+TEST_F(Script, LinesThatCannotRunAreReportedAndTheScriptGoesOn) {
+    const char* bad[] = {
+        "seed",        "seed x",           "seed 1 2",
+        "random -1",   "random 5 x",       "advance",
+        "advance -1",  "advance soon",     "advance nan",
+        "tap 10",      "tap a b",          "key",
+        "host",        "host agm_nope ko", "host consentRequest maybe",
+        "callback",    "callback nope 1",  "callback doneLangageCode x",
+        "message 256", "message ab",       "message -1",
+        "clock",       "clock tomorrow",   "frobnicate",
+        "background",  "foreground",       "random 2147483648",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        out.str("");
+        auto ls = run(std::string(line) + "\n");
+        ASSERT_EQ(ls.size(), 1u);
+        EXPECT_TRUE(std::regex_match(ls[0], std::regex(R"(^\d+\.\d{3} error .+)"))) << ls[0];
+    }
+    out.str("");
+    auto ls = run("launch\nlaunch\n");
+    EXPECT_EQ(withWord(ls, "error ").size(), 1u) << "a second launch is refused";
+    // Comments and blank lines are no commands.
+    out.str("");
+    ls = run("# a comment\n\n   \nseed 3 # and a trailing one\n");
+    EXPECT_TRUE(ls.empty());
+}
+
+TEST_F(Script, HostAnswersChangeTheFirstScene) {
+    struct Case {
+        const char* script;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"launch\n", "IntroScene"},
+        {"host agm_getLanguage ko\nlaunch\n", "AgreeLayer"},
+        {"host agm_getLanguage en\nhost consentRequest false\nlaunch\n", "GdprScene"},
+        {"host consentRequest true\nlaunch\n", "IntroScene"},
+        // "none" withdraws an answer: the method cannot be found again.
+        {"host consentRequest false\nhost consentRequest none\nlaunch\n", "IntroScene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        runner.reset();
+        out.str("");
+        auto ls = run(c.script);
+        const auto scenes = withWord(ls, "scene ");
+        ASSERT_EQ(scenes.size(), 1u);
+        EXPECT_EQ(scenes[0], std::string("0.000 scene ") + c.scene);
+    }
+}
+
+TEST_F(Script, RandomValuesComeBeforeTheSeededSequence) {
+    run("seed 11\nrandom 5 2147483647 0\n");
+    EXPECT_EQ(eng::Random::next(), 5);
+    EXPECT_EQ(eng::Random::next(), eng::Random::MAX);
+    EXPECT_EQ(eng::Random::next(), 0);
+    const int32_t resumed = eng::Random::next();
+    eng::Random::seed(11);
+    EXPECT_EQ(resumed, eng::Random::next());
+}
+
+TEST_F(Script, CallbacksMessagesAndTheClockReachTheGame) {
+    run("launch\nclock 1767225600\ncallback doneLangageCode 3\ncallback doneGooPlayEnemyName Kim Lee\n");
+    auto* bridge = hNetworkMessage::SharedInstance();
+    EXPECT_EQ(bridge->languageIndex, 3);
+    EXPECT_EQ(bridge->enemyInfo->name, "Kim Lee") << "a text argument keeps its spaces";
+    EXPECT_EQ(eng::Clock::now(), 1767225600);
+
+    std::vector<std::vector<uint8_t>> received;
+    bridge->setOnlineMessageHandler(
+        [&](const uint8_t* bytes, size_t n) { received.emplace_back(bytes, bytes + n); });
+    auto ls = run("message c 0\nmessage 200 7 a\nmessage 9\n");
+    EXPECT_TRUE(withWord(ls, "error ").empty());
+    const std::vector<std::vector<uint8_t>> expected = {{'c', 0}, {200, 7, 'a'}, {9}};
+    EXPECT_EQ(received, expected) << "a character is its byte, a number the byte's value";
+}
+
+TEST_F(Script, KeysTapsAndTheBackgroundDriveTheGame) {
+    auto ls = run("launch\nadvance 1.2\nbackground\nforeground\nkey back\nadvance 0.2\n");
+    const auto music = withWord(ls, "music ");
+    ASSERT_GE(music.size(), 3u);
+    EXPECT_NE(music[music.size() - 2].find("music stop"), std::string::npos)
+        << "the background stops the music";
+    EXPECT_NE(music.back().find("music play sound/title_bgm.ogg"), std::string::npos);
+    // The back key on the main menu asks whether to quit; its "yes" ends the application and the
+    // script with it.
+    ls = run("tap 91 105\nadvance 1\nseed x\n");
+    EXPECT_TRUE(eng::Director::getInstance()->isEnded());
+    EXPECT_TRUE(withWord(ls, "error ").empty()) << "nothing runs after the game ended";
+}
+
+TEST_F(Script, QuitStopsTheScript) {
+    auto ls = run("seed 1\nquit\nbogus\n");
+    EXPECT_TRUE(ls.empty());
+}
+
+TEST_F(Script, DumpRecordsAndStorePrintWithoutTime) {
+    auto ls = run("dump\n");
+    EXPECT_EQ(ls, std::vector<std::string>{"(no scene)"});
+    out.str("");
+    eng::KeyValueStore::getInstance()->setStringForKey("POLICY_VER", "20220101");
+    ls = run("launch\nadvance 1.2\ndump\nrecords\nstore\n");
+
+    const std::regex node(
+        R"(^( *)(\w+) tag=-?\d+ z=-?\d+ pos=-?[\d.]+,-?[\d.]+ size=[\d.]+,[\d.]+ opacity=\d+ visible=[01]( .*)?$)");
+    size_t nodes = 0, sprites = 0, items = 0;
+    bool root = false, records = false, store = false;
+    for (const auto& l : ls) {
+        std::smatch m;
+        if (std::regex_match(l, m, node)) {
+            ++nodes;
+            EXPECT_EQ(m[1].length() % 2, 0) << l;
+            if (nodes == 1) root = l == "Scene tag=-1 z=0 pos=240,400 size=480,800 opacity=255 visible=1";
+            if (m[2] == "Sprite" && l.find(" pic=") != std::string::npos) ++sprites;
+            if (l.find(" id=") != std::string::npos) {
+                ++items;
+                EXPECT_TRUE(std::regex_search(l, std::regex(R"( id=-?\d+ enabled=[01]$)"))) << l;
+            }
+            if (m[2] == "Label") {
+                EXPECT_NE(l.find(" text=\""), std::string::npos) << l;
+            }
+        }
+        records = records || l == "record SaveKind_GameStartCount 1";
+        store = store || l == "store POLICY_VER 20220101";
+    }
+    EXPECT_TRUE(root) << "the scene comes first, unindented";
+    EXPECT_GT(sprites, 0u);
+    EXPECT_GT(items, 0u);
+    EXPECT_TRUE(records) << "records come from the record file in the writable directory";
+    EXPECT_TRUE(store);
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "GameData.plist"));
+}
+
+}  // namespace
