@@ -247,6 +247,8 @@ void MainMenuScene::delayButton(float) {
 }
 
 void MainMenuScene::viewPopupGDPR() {
+    // A second tap on the privacy button within the layer's tenth of a second asks the host once.
+    if (getChildByTag(menu::kTagPrivacyPopup)) return;
     if (PopupGDPRLayer* popup = PopupGDPRLayer::create())
         addChild(popup, menu::kZPrivacyPopup, menu::kTagPrivacyPopup);
 }

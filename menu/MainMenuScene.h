@@ -24,7 +24,8 @@ public:
     void MenuCallback(eng::Ref* sender);
     /// Ends the input lock (one-shot timer).
     void delayButton(float dt);
-    /// Adds the privacy-options popup (tag 6, z-order 12); called by the options popup.
+    /// Adds the privacy-options popup (tag 6, z-order 12) unless one is there; called by the
+    /// options popup.
     void viewPopupGDPR();
     /// The back key's chain: the top-most popup goes, else the side bar hides, else the exit popup.
     void onKeyReleased(eng::KeyCode code, eng::Event* event);

@@ -150,6 +150,26 @@ TEST_F(MenuPopups, PrivacyButtonAsksTheHostOnceAndItsLayerGoesAfterATenthOfASeco
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(MenuPopups, PrivacyButtonTappedTwiceAtOnceAsksTheHostOnce) {
+    int shown = 0;
+    host::registerMethod(kGdprClass, "showPrivacyOptions", "()V", [&](const std::vector<host::Arg>&) {
+        ++shown;
+        return host::Result();
+    });
+    answerGdpr("getConsentOn", true);
+    launchToMenu();
+    OptionLayer* options = openOptions();
+    ASSERT_NE(options->getPrivacyButton(), nullptr);
+    tapNode(options->getPrivacyButton());
+    tapNode(options->getPrivacyButton());  // the first layer is still there
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(findAllByTag(6, menu()).size(), 1u);
+    advance(0.2);
+    EXPECT_EQ(menu()->getChildByTag(6), nullptr);
+    tapNode(options->getPrivacyButton());  // gone: a new tap asks again
+    EXPECT_EQ(shown, 2);
+}
+
 TEST_F(MenuPopups, ExitNoClosesAndTheMenuAnswersAgain) {
     launchToMenu();
     tapItem(12);
