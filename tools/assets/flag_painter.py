@@ -67,6 +67,29 @@ def _paint(img, design):
         elif kind == "tri":
             _, col, depth = step
             d.polygon([(0, 0), (W * depth, H / 2), (0, H)], fill=rgba(col))
+        elif kind == "taegeuk":
+            # Red above, blue below, the two halves swirling into each other.
+            _, top, bottom, cx, cy, r = step
+            x, y, rr = W * cx, H * cy, H * r
+            d.ellipse((x - rr, y - rr, x + rr, y + rr), fill=rgba(top))
+            d.pieslice((x - rr, y - rr, x + rr, y + rr), 0, 180, fill=rgba(bottom))
+            d.ellipse((x - rr, y - rr / 2, x, y + rr / 2), fill=rgba(top))
+            d.ellipse((x, y - rr / 2, x + rr, y + rr / 2), fill=rgba(bottom))
+        elif kind == "bars":
+            # Short parallel bars across the line from the centre towards (cx, cy).
+            _, col, cx, cy, length, count = step
+            x, y = W * cx, H * cy
+            ang = math.atan2(y - H / 2, x - W / 2)
+            ux, uy = math.cos(ang), math.sin(ang)  # along the line to the centre
+            vx, vy = -uy, ux  # across it
+            half, thick, gap = H * length / 2, H * 0.017, H * 0.062
+            for i in range(count):
+                o = (i - (count - 1) / 2) * gap
+                bx, by = x + ux * o, y + uy * o
+                d.polygon([(bx + vx * half + ux * thick, by + vy * half + uy * thick),
+                           (bx - vx * half + ux * thick, by - vy * half + uy * thick),
+                           (bx - vx * half - ux * thick, by - vy * half - uy * thick),
+                           (bx + vx * half - ux * thick, by + vy * half - uy * thick)], fill=rgba(col))
         elif kind == "rect":
             _, col, x0, y0, x1, y1 = step
             d.rectangle((W * x0, H * y0, W * x1, H * y1), fill=rgba(col))

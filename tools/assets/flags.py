@@ -12,6 +12,8 @@ A design is a list of drawing steps on a unit rectangle (x right, y down, both 0
   ("tri", colour, depth)         a triangle from the hoist
   ("rect", colour, x0, y0, x1, y1)
   ("crescent", colour, cx, cy, r)
+  ("taegeuk", top colour, bottom colour, cx, cy, r)
+  ("bars", colour, cx, cy, length, count)  parallel bars at (cx, cy), across the line to the centre
 """
 
 RED, WHITE, BLUE, GREEN = "#d52b1e", "#ffffff", "#0a3a8c", "#138a36"
@@ -23,8 +25,9 @@ FLAGS = {
            ("star", WHITE, 0.21, 0.27, 0.14)],
     "gb": [("h", [BLUE]), ("saltire", WHITE, 0.2), ("saltire", RED, 0.07), ("cross", WHITE, 0.28),
            ("cross", RED, 0.16)],
-    "kr": [("h", [WHITE]), ("disc", RED, 0.5, 0.5, 0.25), ("rect", BLUE, 0.25, 0.5, 0.75, 0.75),
-           ("disc", BLUE, 0.5, 0.62, 0.125), ("disc", RED, 0.5, 0.38, 0.125)],
+    "kr": [("h", [WHITE]), ("taegeuk", "#cd2e3a", "#0047a0", 0.5, 0.5, 0.25),
+           ("bars", BLACK, 0.2, 0.22, 0.2, 3), ("bars", BLACK, 0.8, 0.78, 0.2, 3),
+           ("bars", BLACK, 0.8, 0.22, 0.2, 3), ("bars", BLACK, 0.2, 0.78, 0.2, 3)],
     "jp": [("h", [WHITE]), ("disc", "#bc002d", 0.5, 0.5, 0.3)],
     "tw": [("h", [RED]), ("rect", BLUE, 0, 0, 0.5, 0.5), ("disc", WHITE, 0.25, 0.25, 0.13)],
     "es": [("hw", [(RED, 1), (YELLOW, 2), (RED, 1)])],
