@@ -1,11 +1,13 @@
 # The two commands of a fresh machine: `make run` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PYTHON     ?= /usr/bin/python3
 
-.PHONY: all deps assets configure build test test-asan run sim bench fuzz clean
+.PHONY: all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench fuzz clean
 
 all: build
 
@@ -22,10 +24,12 @@ configure: deps
 build: configure assets
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the plist reader's libFuzzer program (when clang is there) over its seed corpus.
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan
+	@$(MAKE) --no-print-directory test-fuzz
 
 test-asan: configure assets
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVANEL_SANITIZE=ON \
@@ -33,6 +37,29 @@ test-asan: configure assets
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE noasan
+
+# libFuzzer needs clang; without it the corpora still replay in the plain and sanitizer runs.
+fuzz-build: deps
+	@if command -v clang++ > /dev/null; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DTORVANEL_BUILD_SDL=OFF -DTORVANEL_BUILD_JNI=OFF $(CMAKE_ARGS) > /dev/null && \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target plist_fuzzer; \
+	else echo "no clang++: the libFuzzer programs are not built"; fi
+
+test-fuzz: fuzz-build
+	@if [ -x $(FUZZ_BUILD)/bin/plist_fuzzer ]; then \
+	  $(FUZZ_BUILD)/bin/plist_fuzzer -runs=0 tests/fuzz/corpus/plist; fi
+
+# Every libFuzzer program for FUZZ_SECONDS on a scratch copy of its corpus; findings land in
+# $(FUZZ_BUILD)/findings. Only what is worth keeping goes into tests/fuzz/corpus by hand.
+fuzz: fuzz-build
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
+	@for f in $(FUZZ_BUILD)/bin/*_fuzzer; do \
+	  name=$$(basename $$f _fuzzer); work=$(FUZZ_BUILD)/work/$$name; \
+	  mkdir -p $$work $(FUZZ_BUILD)/findings && cp -r tests/fuzz/corpus/$$name/. $$work/ 2>/dev/null; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- $$work || exit 1; \
+	done
 
 run: build
 	@if [ -x $(BUILD)/bin/torvanel ]; then $(BUILD)/bin/torvanel; \
@@ -45,4 +72,4 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
