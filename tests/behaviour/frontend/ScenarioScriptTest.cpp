@@ -144,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
              "music stop"},
         },
         ScenarioCase{
+            "consent.script",
+            0,
+            {"AgreeLayer", "GdprScene", "IntroScene", kMenu},
+            {"host com/brelvox/util/AgreeManager agm_openUrl (Ljava/lang/String;)V "
+             "\"https://policy.brelvox.com/terms?game=com.brelvox.torvanel&lang=ko&os=aos\"",
+             "host com/brelvox/util/AgreeManager agm_openUrl (Ljava/lang/String;)V "
+             "\"https://policy.brelvox.com/personal?game=com.brelvox.torvanel&lang=ko&os=aos\"",
+             "scene GdprScene", "scene IntroScene", "scene MainMenuScene",
+             "host com/brelvox/util/GdprManager showPrivacyOptions ()V",
+             // the policy file came before OK, so its version is the one accepted
+             "store AGREE_SAVETIME 1767225600", "store CDN_CHKDAY 10", "store POLICY_VER 20240301"},
+        },
+        ScenarioCase{
             "modes.script",
             0,
             {"IntroScene", kMenu, kBoard, kMenu, kBoard, kMenu},
