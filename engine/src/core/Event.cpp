@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "KeepAlive.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -59,6 +60,8 @@ struct EventDispatcher::Impl {
         dirty = false;
         for (EventListener* l : dead) {
             l->registered_ = false;
+            // A listener registered again later must not hear the rest of a touch it took now.
+            if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) t->claimed_.clear();
             l->release();
         }
     }
@@ -203,6 +206,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(r.listener);
             if (l->removed_ || !l->enabled_ || l->paused_ || !l->onTouchBegan) continue;
             event.setCurrentTarget(l->node_);
+            KeepAlive keep(l->node_);
             if (l->onTouchBegan(&touch, &event)) {
                 if (!l->removed_) l->claimed_.push_back(id);
                 if (l->swallow_) break;
@@ -226,6 +230,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
             }
             if (l->removed_) continue;
             event.setCurrentTarget(l->node_);
+            KeepAlive keep(l->node_);
             switch (phase) {
                 case TouchPhase::MOVED:
                     if (l->onTouchMoved) l->onTouchMoved(&touch, &event);
@@ -259,6 +264,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
         auto* l = static_cast<EventListenerKeyboard*>(r.listener);
         if (l->removed_ || !l->enabled_ || l->paused_) continue;
         event.setCurrentTarget(l->node_);
+        KeepAlive keep(l->node_);
         auto& cb = pressed ? l->onKeyPressed : l->onKeyReleased;
         if (cb) cb(code, &event);
         if (event.isStopped()) break;

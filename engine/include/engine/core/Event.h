@@ -5,7 +5,8 @@
 // (top-most drawn node first), then fixed priorities above 0. Key events go to every enabled
 // listener in the same order (visibility does not matter for keys). Listeners added or removed
 // during a dispatch take effect after it: a new one first hears the next event, and a removed one
-// is not called again, not even later in the same dispatch.
+// is not called again, not even later in the same dispatch. A scene-graph listener's node and its
+// ancestors stay alive for the length of each call, so a button may remove its own popup.
 #include <functional>
 #include <vector>
 
@@ -33,7 +34,10 @@ public:
     Vec2 getStartLocation() const { return start_; }
     Vec2 getPreviousLocation() const { return previous_; }
     Touch(int id, Vec2 start) : id_(id), location_(start), start_(start), previous_(start) {}
-    void moveTo(Vec2 p) { previous_ = location_; location_ = p; }
+    void moveTo(Vec2 p) {
+        previous_ = location_;
+        location_ = p;
+    }
 
 private:
     int id_;
