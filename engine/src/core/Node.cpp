@@ -8,6 +8,7 @@
 #include <numbers>
 #include <typeinfo>
 
+#include "KeepAlive.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -343,7 +344,10 @@ void Node::cleanup() {
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
     ActionManager* a = actions();
-    a->addAction(action, this, !running_ || a->isTargetPaused(this));
+    // Paused by pause() counts as well as not running: the scheduler remembers both even for a
+    // node that had nothing to pause at the time.
+    Scheduler* s = existingScheduler();
+    a->addAction(action, this, !running_ || a->isTargetPaused(this) || (s && s->isTargetPaused(this)));
     return action;
 }
 
@@ -375,15 +379,29 @@ size_t Node::getNumberOfRunningActions() const {
 
 // ---- timers -------------------------------------------------------------------------------------
 
+namespace {
+
+// The node (and whatever holds it) outlives its own timer's call, even when the call removes it.
+Scheduler::Callback keptAlive(Node* node, Node::TimerCallback cb) {
+    if (!cb) return nullptr;
+    return [node, cb = std::move(cb)](float dt) {
+        KeepAlive keep(node);
+        cb(dt);
+    };
+}
+
+}  // namespace
+
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     Scheduler* s = scheduler();
-    s->schedule(std::move(cb), this, interval, Scheduler::REPEAT_FOREVER, 0.f,
+    s->schedule(keptAlive(this, std::move(cb)), this, interval, Scheduler::REPEAT_FOREVER, 0.f,
                 !running_ || s->isTargetPaused(this), key);
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
     Scheduler* s = scheduler();
-    s->schedule(std::move(cb), this, 0.f, 0, delay, !running_ || s->isTargetPaused(this), key);
+    s->schedule(keptAlive(this, std::move(cb)), this, 0.f, 0, delay, !running_ || s->isTargetPaused(this),
+                key);
 }
 
 void Node::unschedule(const std::string& key) {
@@ -397,7 +415,12 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::scheduleUpdate() {
     Scheduler* s = scheduler();
-    s->scheduleUpdate([this](float dt) { update(dt); }, this, 0, !running_ || s->isTargetPaused(this));
+    s->scheduleUpdate(
+        [this](float dt) {
+            KeepAlive keep(this);
+            update(dt);
+        },
+        this, 0, !running_ || s->isTargetPaused(this));
 }
 
 void Node::unscheduleUpdate() {

@@ -1,6 +1,7 @@
 // Timers and per-frame updates on the frame clock: the frame each one fires in, removal from
 // inside callbacks, pausing, and game time that does not drift.
 #include <cmath>
+#include <functional>
 
 #include "CoreFixtures.h"
 
@@ -151,6 +152,42 @@ TEST_F(SchedulerTest, PausedNodesAndAPausedDirectorHoldTimersUpdatesAndActions) 
     frames(1);
     EXPECT_EQ(ticks, 4);
     EXPECT_GT(p->getPositionX(), x2);
+}
+
+TEST_F(SchedulerTest, WorkStartedOnAPausedNodeWaitsForItsResume) {
+    // Each case starts one kind of work on a running node after pause(), mostly on a node that had
+    // nothing to pause yet.
+    struct Case {
+        const char* name;
+        bool busyBefore;  // the node already runs an action when it is paused
+        std::function<void(fixture::Probe*, int&)> start;
+        int afterResume;  // runs in the three frames after resume()
+    };
+    const Case cases[] = {
+        {"repeating timer", false,
+         [](fixture::Probe* p, int& n) { p->schedule([&n](float) { ++n; }, 0.f, "k"); }, 3},
+        {"one-shot timer", false,
+         [](fixture::Probe* p, int& n) { p->scheduleOnce([&n](float) { ++n; }, 0.f, "k"); }, 1},
+        {"action", false, [](fixture::Probe* p, int& n) { p->runAction(CallFunc::create([&n] { ++n; })); },
+         1},
+        {"action of a node already running one", true,
+         [](fixture::Probe* p, int& n) { p->runAction(CallFunc::create([&n] { ++n; })); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::Probe* p = fixture::Probe::create("p");
+        scene->addChild(p);
+        if (c.busyBefore) p->runAction(RepeatForever::create(DelayTime::create(1.f)));
+        int ran = 0;
+        p->pause();
+        c.start(p, ran);
+        frames(3);
+        EXPECT_EQ(ran, 0);
+        p->resume();
+        frames(3);
+        EXPECT_EQ(ran, c.afterResume);
+        p->removeFromParent();
+    }
 }
 
 TEST_F(SchedulerTest, TimersOfANodeNotYetRunningWaitUntilItEnters) {

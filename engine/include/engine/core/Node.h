@@ -71,8 +71,14 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
     virtual void setContentSize(Size s);
     Size getContentSize() const { return contentSize_; }
-    void setScale(float s) { setScaleX(s); setScaleY(s); }
-    void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+    void setScale(float s) {
+        setScaleX(s);
+        setScaleY(s);
+    }
+    void setScale(float sx, float sy) {
+        setScaleX(sx);
+        setScaleY(sy);
+    }
     /// Uniform scale; meaningful when x and y scale are equal (returns x).
     float getScale() const { return scaleX_; }
     void setScaleX(float s);
@@ -130,6 +136,8 @@ public:
     size_t getNumberOfRunningActions() const;
 
     // ---- timers (forward to the director's Scheduler) -----------------------------------------
+    /// The node and its ancestors stay alive for the length of each call, so a timer or update
+    /// may remove the node (or the popup holding it) and still use it until it returns.
     using TimerCallback = std::function<void(float dt)>;
     /// Repeating timer under `key` (one per key and node; scheduling it again replaces the
     /// interval). Interval 0 means every frame. Fires at the first frame in which `interval` has
@@ -145,7 +153,8 @@ public:
     virtual void update(float dt);
     /// Removes every timer and the update of this node.
     void unscheduleAllCallbacks();
-    /// Pauses / resumes this node's actions, timers and listeners (not its children's).
+    /// Pauses / resumes this node's actions, timers and listeners (not its children's). Actions
+    /// and timers started while it is paused wait for resume().
     void pause();
     void resume();
 
