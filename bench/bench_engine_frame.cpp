@@ -1,11 +1,13 @@
 // One frame of a busy scene: 200 nodes (50 of them drawn colour layers), 50 running actions and
-// 20 timers, drawn into the headless device. Reports the time per frame and the heap allocations
-// per frame, counted by the replaced global operator new below; a steady frame should make none.
+// 20 timers, drawn into the headless device; and one frame of a scene with every kind of node the
+// game draws, each animated. Reports the time per frame and the heap allocations per frame,
+// counted by the replaced global operator new below; a steady frame should make none.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/backends/headless/HeadlessDevices.h"
@@ -112,6 +114,91 @@ void BM_EngineFrame(benchmark::State& state) {
     eng::shutdownEngine();
 }
 BENCHMARK(BM_EngineFrame);
+
+// Sprites, a nine-slice sprite, a label, a digit label, both kinds of progress timer, a particle
+// system and a menu, with a frame animation, progress, tint, fade and rotation running.
+// The particle system of the every-kind scene, or null when its file could not be read.
+eng::ParticleSystem* g_particles = nullptr;
+
+void buildEveryKind() {
+    using namespace eng;
+    FileUtils::getInstance()->setSearchPaths({TORVANEL_ASSET_DIR});
+    auto* d = Director::getInstance();
+    View* view = View::createWithRect("bench", Rect(0, 0, 480, 800));
+    view->setDesignResolutionSize(480, 800, ResolutionPolicy::EXACT_FIT);
+    d->setView(view);
+    d->setAnimationInterval(kInterval);
+    d->setRenderDevice(std::make_unique<headless::HeadlessRenderDevice>());
+    d->setDrawingEnabled(true);
+
+    Scene* scene = Scene::create();
+    Sprite* dice = Sprite::create("game/dice/game_ani_throw0.png");
+    Animation* rolling = Animation::create();
+    for (int i = 0; i < 8; ++i)
+        rolling->addSpriteFrameWithFile("game/dice/game_ani_throw" + std::to_string(i) + ".png");
+    rolling->setDelayPerUnit(0.05f);
+    dice->runAction(RepeatForever::create(Animate::create(rolling)));
+    dice->setPosition(100, 100);
+    scene->addChild(dice);
+
+    Scale9Sprite* panel = Scale9Sprite::create("game/game_img_infobg.png");
+    panel->setPreferredSize(Size(300, 120));
+    panel->setPosition(240, 600);
+    panel->runAction(
+        RepeatForever::create(Sequence::create(FadeTo::create(0.5f, 100), FadeTo::create(0.5f, 255))));
+    scene->addChild(panel);
+
+    Label* label = Label::createWithSystemFont("Player 1", "Helvetica", 22);
+    label->setPosition(240, 400);
+    label->runAction(RepeatForever::create(
+        Sequence::create(TintTo::create(0.5f, 255, 0, 0), TintTo::create(0.5f, 255, 255, 255))));
+    scene->addChild(label);
+
+    LabelAtlas* digits = LabelAtlas::create("12345", "game/label/game_ttf_num.png", 23, 32, '0');
+    digits->setPosition(20, 700);
+    scene->addChild(digits);
+
+    for (auto type : {ProgressTimer::Type::RADIAL, ProgressTimer::Type::BAR}) {
+        ProgressTimer* gauge = ProgressTimer::create(Sprite::create("game/game_btn_auto0.png"));
+        gauge->setType(type);
+        gauge->setPosition(type == ProgressTimer::Type::RADIAL ? 120.f : 360.f, 250.f);
+        gauge->runAction(RepeatForever::create(ProgressFromTo::create(1.f, 100.f, 0.f)));
+        scene->addChild(gauge);
+    }
+
+    g_particles = ParticleSystem::create("effect/result2.plist");
+    if (g_particles) {
+        g_particles->setPosition(240, 200);
+        scene->addChild(g_particles);
+    }
+
+    MenuItemImage* button = MenuItemImage::create("game/game_btn_pause.png", "game/game_btn_pause.png");
+    button->runAction(RepeatForever::create(RotateBy::create(1.f, 360.f)));
+    Menu* menu = Menu::create(button);
+    menu->setPosition(400, 750);
+    scene->addChild(menu);
+    d->runWithScene(scene);
+}
+
+void BM_EngineFrameEveryNodeKind(benchmark::State& state) {
+    buildEveryKind();
+    auto* d = eng::Director::getInstance();
+    // Warm for ten seconds: the particle system reaches its working number of particles.
+    for (int i = 0; i < 600; ++i) d->mainLoop();
+
+    const size_t before = g_allocations;
+    for (auto _ : state) d->mainLoop();
+    const size_t allocations = g_allocations - before;
+
+    state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["actions"] = double(d->getActionManager()->totalRunning());
+    state.counters["particles"] = g_particles ? double(g_particles->getParticleCount()) : -1.0;
+    g_particles = nullptr;
+    eng::shutdownEngine();
+}
+BENCHMARK(BM_EngineFrameEveryNodeKind);
 
 }  // namespace
 

@@ -286,7 +286,8 @@ void ParticleSystem::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     if (particles_.empty() || !texture_) return;
     const Affine toWorld = getParent() ? getParent()->getNodeToWorldTransform() : Affine::identity();
     const float opacity = float(getDisplayedOpacity()) / 255.f;
-    std::vector<Vertex> verts;
+    std::vector<Vertex>& verts = vertices_;
+    verts.clear();
     verts.reserve(particles_.size() * 6);
     for (const Particle& p : particles_) {
         const Color4B col(uint8_t(std::lround(p.color[0] * 255.f)), uint8_t(std::lround(p.color[1] * 255.f)),

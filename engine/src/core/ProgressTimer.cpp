@@ -1,7 +1,9 @@
 #include "engine/core/ProgressTimer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/Sprite.h"
 #include "engine/media/Texture.h"
@@ -81,9 +83,15 @@ void ProgressTimer::setBarChangeRate(Vec2 r) {
 
 std::vector<Vertex> ProgressTimer::buildTriangles(const Affine& nodeToWorld) const {
     std::vector<Vertex> out;
-    if (!sprite_ || percentage_ <= 0.f) return out;
+    buildTriangles(nodeToWorld, out);
+    return out;
+}
+
+void ProgressTimer::buildTriangles(const Affine& nodeToWorld, std::vector<Vertex>& out) const {
+    out.clear();
+    if (!sprite_ || percentage_ <= 0.f) return;
     const Size cs = getContentSize();
-    if (cs.width <= 0.f || cs.height <= 0.f) return out;
+    if (cs.width <= 0.f || cs.height <= 0.f) return;
 
     // Texture coordinates of the sprite's rectangle (0..1, top-left origin).
     Rect uv(0, 0, 1, 1);
@@ -114,41 +122,43 @@ std::vector<Vertex> ProgressTimer::buildTriangles(const Affine& nodeToWorld) con
         // The revealed size grows along the axes of the change rate; the midpoint stays fixed.
         const Vec2 size(1.f - barChangeRate_.x * (1.f - p), 1.f - barChangeRate_.y * (1.f - p));
         const Vec2 lo(midpoint_.x * (1.f - size.x), midpoint_.y * (1.f - size.y));
-        if (size.x <= 0.f || size.y <= 0.f) return out;
+        if (size.x <= 0.f || size.y <= 0.f) return;
         quad(lo, lo + size);
-        return out;
+        return;
     }
 
     if (p >= 1.f) {
         quad(Vec2(0, 0), Vec2(1, 1));
-        return out;
+        return;
     }
     // Radial: a fan around the midpoint from 12 o'clock through the square's corners that lie
     // within the swept angle, to where the sweep's edge leaves the square.
     const Vec2 c = midpoint_;
     const float sweep = p * kTwoPi;
-    std::vector<std::pair<float, Vec2>> rim;
-    rim.push_back({0.f, Vec2(c.x, 1.f)});
+    // At most the start, the four corners and the end.
+    std::array<std::pair<float, Vec2>, 6> rim;
+    size_t points = 0;
+    rim[points++] = {0.f, Vec2(c.x, 1.f)};
     for (Vec2 corner : {Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1)}) {
         const float a = sweepAngle(c, corner, reverse_);
-        if (a > 0.f && a < sweep) rim.push_back({a, corner});
+        if (a > 0.f && a < sweep) rim[points++] = {a, corner};
     }
-    std::sort(rim.begin(), rim.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
-    rim.push_back({sweep, rayExit(c, sweep, reverse_)});
-    for (size_t i = 0; i + 1 < rim.size(); ++i) {
+    for (size_t i = 1; i < points; ++i)  // by angle; a handful of points
+        for (size_t j = i; j > 0 && rim[j].first < rim[j - 1].first; --j) std::swap(rim[j], rim[j - 1]);
+    rim[points++] = {sweep, rayExit(c, sweep, reverse_)};
+    for (size_t i = 0; i + 1 < points; ++i) {
         // Keep every triangle counter-clockwise on screen whatever the sweep's direction.
         const Vec2 a = rim[i].second, b = rim[i + 1].second;
         out.push_back(vertex(c));
         out.push_back(vertex(reverse_ ? a : b));
         out.push_back(vertex(reverse_ ? b : a));
     }
-    return out;
 }
 
 void ProgressTimer::draw(DrawContext& ctx, const Affine& nodeToWorld) {
-    const std::vector<Vertex> tris = buildTriangles(nodeToWorld);
-    if (tris.empty()) return;
-    ctx.drawTriangles(sprite_->getTexture(), tris.data(), tris.size(), BlendMode::ALPHA);
+    buildTriangles(nodeToWorld, vertices_);
+    if (vertices_.empty()) return;
+    ctx.drawTriangles(sprite_->getTexture(), vertices_.data(), vertices_.size(), BlendMode::ALPHA);
 }
 
 }  // namespace eng

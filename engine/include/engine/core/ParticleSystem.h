@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/Backend.h"
 #include "engine/core/Node.h"
 
 namespace eng {
@@ -69,6 +70,7 @@ private:
     bool active_ = true;
     bool autoRemove_ = false;
     bool removing_ = false;
+    std::vector<Vertex> vertices_;  // draw's buffer, reused so that a steady frame allocates nothing
 
     void emitOne();
 };

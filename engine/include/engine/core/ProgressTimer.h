@@ -36,6 +36,8 @@ public:
     /// The part shown, as a triangle list in world space with the sprite's texture coordinates
     /// and colour: what draw() hands to the render device. Empty at 0 %.
     std::vector<Vertex> buildTriangles(const Affine& nodeToWorld) const;
+    /// The same into `out` (cleared first), which keeps its capacity from one frame to the next.
+    void buildTriangles(const Affine& nodeToWorld, std::vector<Vertex>& out) const;
     void draw(DrawContext& ctx, const Affine& nodeToWorld) override;
 
 protected:
@@ -49,6 +51,7 @@ private:
     bool reverse_ = false;
     Vec2 midpoint_{0.5f, 0.5f};
     Vec2 barChangeRate_{1.f, 1.f};
+    std::vector<Vertex> vertices_;  // draw's buffer, reused so that a steady frame allocates nothing
 };
 
 }  // namespace eng
