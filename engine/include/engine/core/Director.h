@@ -26,9 +26,9 @@ class View;
 
 enum class ResolutionPolicy {
     UNKNOWN,
-    EXACT_FIT,     // stretched to fill, both axes, aspect not kept
-    NO_BORDER,     // fills, aspect kept, cropped
-    SHOW_ALL,      // whole design area, aspect kept, borders
+    EXACT_FIT,  // stretched to fill, both axes, aspect not kept
+    NO_BORDER,  // fills, aspect kept, cropped
+    SHOW_ALL,   // whole design area, aspect kept, borders
     FIXED_HEIGHT,
     FIXED_WIDTH,
 };
@@ -162,7 +162,7 @@ private:
     std::vector<QueuedInput> input_;
     std::vector<QueuedInput> inputSwap_;
     std::function<void(Scene*)> sceneChanged_;
-    double interval_ = 1.0 / 60.0;
+    double interval_ = 1.0 / 59.94;  // a phone display's frame rate
     double gameTime_ = 0.0;
     uint64_t frames_ = 0;
     // Game time at the last change of the interval, so a change does not rewrite the past.
