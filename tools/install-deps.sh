@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpugixml-dev libjsoncpp-dev libcurl4-openssl-dev
+  libpugixml-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
   libpng-dev libwebp-dev libfreetype-dev zlib1g-dev
   fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-thai-tlwg fonts-lohit-deva
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev

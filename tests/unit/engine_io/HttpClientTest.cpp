@@ -1,10 +1,18 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -126,6 +134,119 @@ int closedPort() {
     ::close(fd);
     return ntohs(addr.sin_port);
 }
+
+// A self-signed certificate for one subject alternative name ("IP:127.0.0.1",
+// "DNS:elsewhere.invalid") and its key, made afresh for each test.
+struct SelfSigned {
+    explicit SelfSigned(const char* altName) {
+        key = EVP_EC_gen("P-256");
+        cert = X509_new();
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("loopback"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, altName)) {
+            X509_add_ext(cert, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(cert, key, EVP_sha256());
+    }
+    ~SelfSigned() {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+    /// Writes the certificate as PEM (a CA file that trusts exactly it).
+    bool writePem(const std::string& path) const {
+        FILE* f = std::fopen(path.c_str(), "w");
+        if (!f) return false;
+        const bool ok = PEM_write_X509(f, cert) == 1;
+        return std::fclose(f) == 0 && ok;
+    }
+    EVP_PKEY* key = nullptr;
+    X509* cert = nullptr;
+};
+
+// A loopback HTTPS server on its own thread, answering every request with `reply`. A client that
+// refuses the certificate ends the handshake; the server counts the connection and goes on.
+class TlsServer {
+public:
+    TlsServer(const SelfSigned& identity, std::string reply) : reply_(std::move(reply)) {
+        // OpenSSL writes with plain write(): a client that hung up must not kill the test with
+        // SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        ctx_ = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_use_certificate(ctx_, identity.cert);
+        SSL_CTX_use_PrivateKey(ctx_, identity.key);
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0)
+            return;
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~TlsServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(fd_);
+        SSL_CTX_free(ctx_);
+    }
+    std::string url(const std::string& path) const {
+        return "https://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int connections() const { return connections_; }
+    /// Requests received whole, after a handshake.
+    int requests() const { return requests_; }
+
+private:
+    void run() {
+        for (;;) {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) return;
+            ++connections_;
+            SSL* ssl = SSL_new(ctx_);
+            SSL_set_fd(ssl, c);
+            if (SSL_accept(ssl) == 1) {
+                std::string request;
+                char buf[4096];
+                while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+                    int n = SSL_read(ssl, buf, sizeof buf);
+                    if (n <= 0) break;
+                    request.append(buf, size_t(n));
+                }
+                if (request.find("\r\n\r\n") != std::string::npos) {
+                    ++requests_;
+                    SSL_write(ssl, reply_.data(), int(reply_.size()));
+                }
+                SSL_shutdown(ssl);
+            }
+            SSL_free(ssl);
+            ERR_clear_error();
+            ::close(c);
+        }
+    }
+
+    std::string reply_;
+    SSL_CTX* ctx_ = nullptr;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<int> connections_{0};
+    std::atomic<int> requests_{0};
+};
 
 constexpr double kGuardSeconds = 30;  // only against a hung test, never a measurement
 constexpr size_t kCap = 16;
@@ -259,6 +380,45 @@ TEST_F(Http, ShutdownWithATransferInFlightJoinsAndCallsNothing) {
     HttpClient::destroyInstance();
     HttpClient::pump();  // no client: nothing happens
     EXPECT_FALSE(called);
+}
+
+TEST_F(Http, HttpsChecksTheCertificateAndTheHostName) {
+    namespace fs = std::filesystem;
+    const char* tmp = std::getenv("TORVANEL_TEST_TMP");
+    const fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "io.Http.Tls";
+    fs::create_directories(dir);
+    const SelfSigned loopback("IP:127.0.0.1"), elsewhere("DNS:elsewhere.invalid");
+    const std::string loopbackPem = (dir / "loopback.pem").string(),
+                      elsewherePem = (dir / "elsewhere.pem").string();
+    ASSERT_TRUE(loopback.writePem(loopbackPem));
+    ASSERT_TRUE(elsewhere.writePem(elsewherePem));
+    http()->setAllowPlainHttp(false);
+
+    struct Case {
+        const char* what;
+        const SelfSigned& identity;
+        std::string caFile;  // empty: the system's bundle
+        bool succeed;
+    };
+    const Case cases[] = {
+        {"a certificate nobody vouches for", loopback, "", false},
+        {"trusted, and naming the server", loopback, loopbackPem, true},
+        {"trusted, but naming another host", elsewhere, elsewherePem, false},
+        {"naming the server, but not the trusted one", loopback, elsewherePem, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TlsServer server(c.identity, reply("200 OK", "secret"));
+        http()->setCaFile(c.caFile);
+        replies.clear();
+        get(server.url("/policy"));
+        finishAndPump();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].succeed, c.succeed) << replies[0].error;
+        EXPECT_EQ(replies[0].body, c.succeed ? "secret" : "");
+        EXPECT_EQ(server.connections(), 1) << "the failure is the certificate's, not the connection's";
+        EXPECT_EQ(server.requests(), c.succeed ? 1 : 0) << "no request goes to an unverified server";
+    }
 }
 
 }  // namespace
