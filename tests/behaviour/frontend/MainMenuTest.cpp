@@ -135,8 +135,11 @@ TEST_F(MainMenu, LinkButtonsDoNotLock) {
     for (int id : {8, 16, 7, 6, 11, 12, 13}) {
         tapItem(id);
         EXPECT_FALSE(menu()->isInputLocked()) << id;
-        if (id == 11) EXPECT_TRUE(menu()->getSideBar()->isSidebar());
-        if (id == 12 || id == 13) EXPECT_NE(menu()->getChildByTag(id == 12 ? 1 : 3), nullptr) << id;
+        if (id == 11) {
+            EXPECT_TRUE(menu()->getSideBar()->isSidebar());
+        } else if (id == 12 || id == 13) {
+            EXPECT_NE(menu()->getChildByTag(id == 12 ? 1 : 3), nullptr) << id;
+        }
         if (id >= 11) keyBack();  // hides the side bar, closes the popup
     }
 }
