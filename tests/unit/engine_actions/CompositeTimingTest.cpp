@@ -1,5 +1,7 @@
 // Sequences, spawns, repeats and the time they carry over; blink, spline path and easing curves.
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "ActionFixture.h"
@@ -228,6 +230,58 @@ TEST_F(CompositeTiming, ZeroDurationActionsCompleteInTheirFirstFrame) {
     node->runAction(empty.get());
     frames(1);
     EXPECT_TRUE(empty->isDone());
+}
+
+TEST_F(CompositeTiming, CallBacksGetTheRunningNodeAsSenderAndTheirBoundValueAtAnyDepth) {
+    // What a handler of the form handler(sender, value) receives, wherever its call-back is nested.
+    std::vector<std::pair<eng::Node*, int>> calls;
+    auto callBack = [&calls](int value) {
+        return eng::CallFuncN::create(
+            [&calls, value](eng::Node* sender) { calls.emplace_back(sender, value); });
+    };
+    struct Case {
+        const char* name;
+        std::function<eng::Action*(std::function<eng::CallFuncN*(int)>)> make;
+        std::vector<int> values;
+    };
+    const Case cases[] = {
+        {"alone", [](auto cb) { return cb(3); }, {3}},
+        {"in a sequence",
+         [](auto cb) { return eng::Sequence::create(eng::DelayTime::create(0.1f), cb(4)); },
+         {4}},
+        {"in a spawn",
+         [](auto cb) { return eng::Spawn::create(eng::MoveBy::create(0.1f, Vec2(1, 0)), cb(5)); },
+         {5}},
+        {"repeated",
+         [](auto cb) { return eng::Repeat::create(eng::Sequence::create(cb(6), cb(7)), 2); },
+         {6, 7, 6, 7}},
+        {"eased",
+         [](auto cb) {
+             return eng::EaseExponentialIn::create(
+                 eng::Sequence::create(eng::DelayTime::create(0.1f), cb(8)));
+         },
+         {8}},
+        {"three deep",
+         [](auto cb) {
+             return eng::Sequence::create(eng::Spawn::create(eng::Repeat::create(cb(9), 1)), cb(10));
+         },
+         {9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        eng::Node* runner = eng::Node::create();
+        scene->addChild(runner);
+        runner->runAction(c.make(callBack));
+        advance(0.5);
+        std::vector<int> values;
+        for (auto [sender, value] : calls) {
+            EXPECT_EQ(sender, runner);
+            values.push_back(value);
+        }
+        EXPECT_EQ(values, c.values);
+        runner->removeFromParent();
+    }
 }
 
 }  // namespace

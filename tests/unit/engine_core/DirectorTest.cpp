@@ -189,6 +189,20 @@ TEST_F(DirectorTest, ViewMapsWindowPixelsToDesignUnits) {
          {240, 400},
          {480, 400},
          {0, 200}},
+        {"fixed height shows more width on a wide window",
+         {960, 800},
+         ResolutionPolicy::FIXED_HEIGHT,
+         {240, 0},
+         {0, 800},
+         {960, 800},
+         {-240, 0}},
+        {"fixed width shows more height on a tall window",
+         {480, 1000},
+         ResolutionPolicy::FIXED_WIDTH,
+         {0, 900},
+         {0, 0},
+         {480, 1000},
+         {0, -100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,4 +214,11 @@ TEST_F(DirectorTest, ViewMapsWindowPixelsToDesignUnits) {
     }
     EXPECT_EQ(director()->getWinSize(), Size(480, 800));
     EXPECT_EQ(director()->getVisibleSize(), Size(480, 800));
+
+    // A new frame size (a resized window) keeps the design area and its policy.
+    View* view = director()->getView();
+    view->setFrameSize(960, 1000);
+    EXPECT_EQ(view->getFrameSize(), Size(960, 1000));
+    EXPECT_EQ(view->windowToDesign(Vec2(960, 1000)), Vec2(480, 0));
+    EXPECT_EQ(director()->getWinSize(), Size(480, 800));
 }
