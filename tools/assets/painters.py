@@ -129,8 +129,14 @@ def digits(w, h, color, stroke):
 
 @painter
 def separator(w, h, color, stroke):
+    """The thousands comma between digit groups: a round dot on the digits' baseline with a tail."""
     c = Canvas(w, h)
-    c.text((w / 2, h * 0.78), ",", h * 0.8, fill=color, stroke=stroke, stroke_w=max(1.0, h * 0.07), max_w=w)
+    r, edge = h * 0.09, max(1.0, h * 0.06)
+    cx, cy = w / 2, h * 0.74
+    tail = [(cx + r * 0.2, cy), (cx + r, cy), (cx + r * 0.4, cy + r * 2.3), (cx - r * 0.9, cy + r * 2.6)]
+    for grow, col in ((edge, stroke), (0, color)):
+        c.circle((cx, cy), r + grow, fill=col)
+        c.line(tail, col, r * 1.1 + 2 * grow)
     return c.final()
 
 
