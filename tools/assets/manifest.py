@@ -51,7 +51,7 @@ pic("game/game_text_myturn.png", "word", 280, 56, text="MY TURN", color="#ffe14d
 pic("game/game_text_enemyturn.png", "word", 300, 56, text="GHOST TURN", color="#c8a2ff", size=38)
 pic("game/game_text_score.png", "word", 120, 34, text="SCORE", color="#ffffff", size=24)
 pic("game/game_text_total.png", "word", 120, 34, text="TOTAL", color="#ffe14d", size=24)
-pic("game/game_text_blueplus.png", "word", 16, 21, text="+", color="#4aa8ff", size=20)
+pic("game/game_text_blueplus.png", "plus", 16, 21, color="#4aa8ff", stroke="#0d2a55")
 pic("game/label/game_ttf_num.png", "digits", 230, 32, color="#ffffff", stroke="#3a2a1a")
 pic("game/label/game_ttf_bluenum.png", "digits", 180, 21, color="#4aa8ff", stroke="#0d2a55")
 pic("game/label/game_ttf_colon.png", "separator", 10, 32, color="#ffffff", stroke="#3a2a1a")

@@ -128,6 +128,18 @@ def digits(w, h, color, stroke):
 
 
 @painter
+def plus(w, h, color, stroke):
+    """The plus sign before a digit strip's number: the digits' colour and edge, as tall as a digit."""
+    c = Canvas(w, h)
+    cx, cy = w / 2, h / 2 + 1
+    arm, half, edge = min(w, h) / 2 - 2, max(1.4, h * 0.08), max(1.0, h * 0.07)
+    for grow, col in ((edge, stroke), (0, color)):
+        c.rrect((cx - arm - grow, cy - half - grow, cx + arm + grow, cy + half + grow), half * 0.6 + grow, fill=col)
+        c.rrect((cx - half - grow, cy - arm - grow, cx + half + grow, cy + arm + grow), half * 0.6 + grow, fill=col)
+    return c.final()
+
+
+@painter
 def separator(w, h, color, stroke):
     """The thousands comma between digit groups: a round dot on the digits' baseline with a tail."""
     c = Canvas(w, h)
