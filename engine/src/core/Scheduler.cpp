@@ -263,6 +263,7 @@ void Scheduler::update(float frameDt) {
         t.waitingDelay = false;
         if (t.remaining == 0) {
             t.removed = true;  // the last firing: gone before its callback may schedule the key anew
+            s.dirty = true;    // and dropped from the list after the step
         } else if (t.remaining != REPEAT_FOREVER) {
             --t.remaining;
         }
