@@ -5,10 +5,12 @@
 // The global allocation functions are replaced to count the bytes in use.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <vector>
 
 #include "app/AppMain.h"
 #include "board/BoardConstants.h"
@@ -147,21 +149,50 @@ void BM_AutoPlayedComputerMatch(benchmark::State& st) {
 // Rates per second of wall time: the record file is written (and synced) after every match.
 BENCHMARK(BM_AutoPlayedComputerMatch)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-/// Heap in use after 10 and after 1,000 matches (once caches of pictures are warm).
+/// Leaves the match for an empty scene and lets the engine settle, so that the heap is measured
+/// at the same point after every match: no board, no result screen, nothing pending.
+long long heapBetweenMatches() {
+    eng::Director* d = eng::Director::getInstance();
+    d->replaceScene(eng::Scene::create());
+    TorvanelScene::releaseInstance();
+    for (int i = 0; i < 2; ++i) d->mainLoop();
+    eng::AutoreleasePool::drain();
+    return gLiveBytes.load();
+}
+
+/// Heap in use after 10 and after 1,000 matches (once caches of pictures are warm), measured
+/// between matches. It wanders by some kilobytes from match to match (buffers sized by what the
+/// last match had running), so growth is judged by the trend over matches 11 to 1,000: a match
+/// that kept as little as a few dozen bytes would show as a slope far above that wandering.
 void BM_HeapAfterThousandMatches(benchmark::State& st) {
+    constexpr int kMatches = 1000, kWarm = 10;
+    constexpr double kMaxSlope = 8.0;  // bytes a match
     for (auto _ : st) {
         Engine engine;
-        long long after10 = 0;
-        for (int m = 1; m <= 1000; ++m) {
+        std::vector<long long> heap;
+        heap.reserve(kMatches);
+        for (int m = 1; m <= kMatches; ++m) {
             playOneMatch();
-            eng::AutoreleasePool::drain();
-            if (m == 10) after10 = gLiveBytes.load();
+            heap.push_back(heapBetweenMatches());
         }
-        const long long after1000 = gLiveBytes.load();
-        st.counters["heap_after_10"] = double(after10);
-        st.counters["heap_after_1000"] = double(after1000);
-        st.counters["heap_growth"] = double(after1000 - after10);
-        if (after1000 > after10) st.SkipWithError("the heap grew between match 10 and match 1000");
+        // Least-squares slope of the heap over the warm matches.
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        const int n = kMatches - kWarm;
+        for (int m = kWarm; m < kMatches; ++m) {
+            const double x = m, y = double(heap[size_t(m)]);
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        const auto [lo, hi] = std::minmax_element(heap.begin() + kWarm, heap.end());
+        st.counters["heap_after_10"] = double(heap[kWarm - 1]);
+        st.counters["heap_after_1000"] = double(heap.back());
+        st.counters["heap_min"] = double(*lo);
+        st.counters["heap_max"] = double(*hi);
+        st.counters["heap_slope_per_match"] = slope;
+        if (slope > kMaxSlope) st.SkipWithError("the heap grows from match to match");
     }
 }
 BENCHMARK(BM_HeapAfterThousandMatches)->Iterations(1)->Unit(benchmark::kSecond);
