@@ -165,6 +165,26 @@ TEST_F(EventTest, MalformedTouchSequencesHaveDefinedOutcomes) {
     EXPECT_EQ(joined(log), "b b b:ended");
 }
 
+TEST_F(EventTest, AListenerRemovedDuringATouchDoesNotHearItsEndWhenRegisteredAgain) {
+    bool take = true;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("began");
+        return take;
+    };
+    l->onTouchEnded = [&](Touch*, Event*) { log.push_back("ended"); };
+    RefPtr<EventListenerTouchOneByOne> keep(l);
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, b);
+    touch(P::BEGAN, 1, 1);  // taken
+    dispatcher()->removeEventListener(l);
+    touch(P::ENDED, 1, 1);
+    dispatcher()->addEventListenerWithSceneGraphPriority(l, b);
+    take = false;
+    touch(P::BEGAN, 1, 1);  // the same finger id again, not taken this time
+    touch(P::ENDED, 1, 1);
+    EXPECT_EQ(joined(log), "began began");
+}
+
 TEST_F(EventTest, KeysReachRunningListenersAndBackIsCodeSix) {
     static_assert(static_cast<int>(KeyCode::BACK) == 6);
     std::vector<std::string> heard;
