@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kDefaultInterval = 0.016683351;
+// Beyond these a number is a typing slip, and would not survive the conversion to a frame count or
+// a float coordinate.
+constexpr double kMaxAdvanceSeconds = 100000;  // a little over a day of game time
+constexpr double kMaxCoordinate = 1e6;
 // Longer than any transfer can last with the client's timeouts.
 constexpr double kHttpWaitSeconds = 60;
 
@@ -327,16 +332,18 @@ bool ScriptRunner::runLine(const std::string& line) {
     } else if (cmd == "advance") {
         double seconds = 0;
         if (!need(2)) return true;
-        if (!parseDouble(w[1], seconds) || seconds < 0) {
+        if (!parseDouble(w[1], seconds) || seconds < 0 || seconds > kMaxAdvanceSeconds) {
             error("advance: not a duration: " + w[1]);
             return true;
         }
         double interval = d->getAnimationInterval() > 0 ? d->getAnimationInterval() : kDefaultInterval;
-        frames(int(std::ceil(seconds / interval - 1e-6)));
+        const double n = std::ceil(seconds / interval - 1e-6);
+        frames(n < double(INT_MAX) ? int(n) : INT_MAX);
     } else if (cmd == "tap") {
         double x = 0, y = 0;
         if (!need(3)) return true;
-        if (!parseDouble(w[1], x) || !parseDouble(w[2], y)) {
+        if (!parseDouble(w[1], x) || !parseDouble(w[2], y) || std::fabs(x) > kMaxCoordinate ||
+            std::fabs(y) > kMaxCoordinate) {
             error("tap: not a position");
             return true;
         }

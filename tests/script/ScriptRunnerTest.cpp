@@ -99,15 +99,16 @@ TEST_F(Script, TimesCountFromTheLaunch) {
 
 TEST_F(Script, LinesThatCannotRunAreReportedAndTheScriptGoesOn) {
     const char* bad[] = {
-        "seed",        "seed x",           "seed 1 2",
-        "random -1",   "random 5 x",       "advance",
-        "advance -1",  "advance soon",     "advance nan",
-        "tap 10",      "tap a b",          "key",
-        "host",        "host agm_nope ko", "host consentRequest maybe",
-        "callback",    "callback nope 1",  "callback doneLangageCode x",
-        "message 256", "message ab",       "message -1",
-        "clock",       "clock tomorrow",   "frobnicate",
-        "background",  "foreground",       "random 2147483648",
+        "seed",          "seed x",           "seed 1 2",
+        "random -1",     "random 5 x",       "advance",
+        "advance -1",    "advance soon",     "advance nan",
+        "tap 10",        "tap a b",          "key",
+        "host",          "host agm_nope ko", "host consentRequest maybe",
+        "callback",      "callback nope 1",  "callback doneLangageCode x",
+        "message 256",   "message ab",       "message -1",
+        "clock",         "clock tomorrow",   "frobnicate",
+        "background",    "foreground",       "random 2147483648",
+        "advance 1e300", "tap 1e300 5",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
