@@ -2,6 +2,7 @@
 // inside callbacks, pausing, and game time that does not drift.
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "CoreFixtures.h"
 
@@ -235,4 +236,29 @@ TEST_F(SchedulerTest, GameTimeIsFramesTimesTheIntervalWithoutDrift) {
     director()->setAnimationInterval(0.5);
     frames(2);
     EXPECT_DOUBLE_EQ(director()->getGameTime(), 59940 * kInterval + 1.0);
+}
+
+TEST_F(SchedulerTest, ATimerLetsGoOfItsCallbackAfterItsLastFiring) {
+    // What a callback holds goes with it once it can no longer fire: a match schedules a one-shot
+    // for every throw, and thousands of spent timers must not pile up.
+    struct Case {
+        const char* name;
+        unsigned repeat;  // firings after the first
+    };
+    for (const Case& c : {Case{"one-shot", 0}, Case{"three firings", 2}}) {
+        SCOPED_TRACE(c.name);
+        Scheduler* s = director()->getScheduler();
+        int target = 0;
+        auto held = std::make_shared<int>(0);
+        std::weak_ptr<int> watch = held;
+        int fired = 0;
+        s->schedule([held, &fired](float) { ++fired; }, &target, 0.f, c.repeat, 0.f, false, "t");
+        held.reset();
+        frames(int(c.repeat));
+        EXPECT_FALSE(watch.expired()) << "it may still fire";
+        frames(1);
+        EXPECT_EQ(fired, int(c.repeat) + 1);
+        EXPECT_FALSE(s->isScheduled("t", &target));
+        EXPECT_TRUE(watch.expired()) << "released at the end of its last firing's frame";
+    }
 }
