@@ -12,6 +12,11 @@ using support::MatchFixture;
 
 class Robustness : public MatchFixture {
 protected:
+    void TearDown() override {
+        lastResult.reset();  // before the engine goes
+        MatchFixture::TearDown();
+    }
+
     /// Starts a match whose pieces stand near the goal, so that many random matches end.
     void startNearGoal(int mode, std::mt19937& rng) {
         startMatch(mode);
@@ -23,6 +28,13 @@ protected:
     /// What must hold after every input.
     void checkInvariants() {
         if (!board()) return;
+        // Every result screen of a computer match writes its win or loss exactly once.
+        if (eng::Node* result = board()->getChildByTag(BoardTag::Result);
+            result && result != lastResult.get()) {
+            lastResult.reset(result);
+            if (state()->gameMode == GameMode::Computer) ++computerResults;
+        }
+        ASSERT_EQ(state()->winCount + state()->loseCount, computerResults);
         ASSERT_LE(countTag(BoardTag::Result), 1u);
         ASSERT_LE(countTag(BoardTag::PausePopup), 1u);
         ASSERT_LE(countTag(BoardTag::PlayerDice), 1u);
@@ -43,6 +55,17 @@ protected:
                 ASSERT_LE(piece->cellIndex, 100);
             }
     }
+
+    /// The records the seed's matches wrote agree with the results shown.
+    void checkRecords() {
+        auto expected = [](int n) { return n == 0 ? std::string() : std::to_string(n); };
+        EXPECT_EQ(record("SaveKind_WinCount"), expected(state()->winCount));
+        EXPECT_EQ(record("SaveKind_LoseCount"), expected(state()->loseCount));
+    }
+
+    /// Held, so that a new result screen cannot take the old one's address.
+    eng::RefPtr<eng::Node> lastResult;
+    int computerResults = 0;
 
     /// Lets the match finish by itself: popups closed, every player on automatic play.
     bool playOut() {
@@ -84,6 +107,8 @@ TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
         ResultId::Share,   PlayerSelect::Play,   PlayerSelect::Four};
     for (uint32_t seed = 1; seed <= 24; ++seed) {
         SCOPED_TRACE(seed);
+        lastResult.reset();
+        computerResults = 0;
         std::mt19937 rng(seed);
         eng::Random::seed(seed);
         startNearGoal(modes[seed % 4], rng);
@@ -118,6 +143,7 @@ TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
             EXPECT_TRUE(playOut()) << "the match still plays to its end";
             checkInvariants();
         }
+        checkRecords();
         TearDown();
         SetUp();
     }
