@@ -91,6 +91,7 @@ void GameUI::multiModeStart() {
 }
 
 void GameUI::retryStandby(float) {
+    unschedule(kRetryKey);  // a retry from the pause before the first start: one start only
     stopAllActions();
     removeChildByTag(BoardTag::SlotMachine);
     removeChildByTag(BoardTag::Roulette);

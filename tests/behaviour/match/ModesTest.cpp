@@ -110,6 +110,18 @@ TEST_F(Modes, AThrowScheduledBeforeARetryMovesNothingOfTheNewMatch) {
     EXPECT_EQ(piece(0)->cellIndex, 0);
 }
 
+TEST_F(Modes, ARetryFromAPauseOpenedBeforeTheFirstStartStartsOnce) {
+    state()->gameMode = GameMode::Computer;
+    director()->runWithScene(TorvanelScene::scene());
+    keyBack();  // in the first frame, before the set-up's 0.01 s
+    ASSERT_NE(board()->getChildByTag(BoardTag::PausePopup), nullptr);
+    tapButton(PauseId::Retry);
+    advance(1.0);
+    EXPECT_EQ(timesOf(Sounds::StartGame).size(), 1u);
+    ASSERT_TRUE(untilWaiting());
+    EXPECT_EQ(turn(), 0);
+}
+
 TEST_F(Modes, RetryFromTheResultRebuildsTheSamePlayers) {
     startMatch(GameMode::Local3);
     ASSERT_TRUE(untilWaiting());
