@@ -67,6 +67,14 @@ def _paint(img, design):
         elif kind == "tri":
             _, col, depth = step
             d.polygon([(0, 0), (W * depth, H / 2), (0, H)], fill=rgba(col))
+        elif kind == "canton":
+            # Another flag's design in the upper hoist quarter.
+            from flags import FLAGS
+            _, code = step
+            sub = Image.new("RGBA", (W // 2, H // 2), rgba("#d9d9d9"))
+            _paint(sub, FLAGS[code])
+            img.paste(sub, (0, 0))
+            d = ImageDraw.Draw(img)
         elif kind == "taegeuk":
             # Red above, blue below, the two halves swirling into each other.
             _, top, bottom, cx, cy, r = step

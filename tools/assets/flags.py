@@ -12,6 +12,7 @@ A design is a list of drawing steps on a unit rectangle (x right, y down, both 0
   ("tri", colour, depth)         a triangle from the hoist
   ("rect", colour, x0, y0, x1, y1)
   ("crescent", colour, cx, cy, r)
+  ("canton", code)               another flag's design in the upper hoist quarter
   ("taegeuk", top colour, bottom colour, cx, cy, r)
   ("bars", colour, cx, cy, length, count)  parallel bars at (cx, cy), across the line to the centre
 """
@@ -53,10 +54,10 @@ FLAGS = {
     "co": [("hw", [(YELLOW, 2), (BLUE, 1), (RED, 1)])],
     "pe": [("v", [RED, WHITE, RED])],
     "ve": [("h", [YELLOW, BLUE, RED])],
-    "au": [("h", ["#012169"]), ("star", WHITE, 0.25, 0.72, 0.12), ("star", WHITE, 0.75, 0.3, 0.07),
-           ("star", WHITE, 0.82, 0.65, 0.07), ("cross", RED, 0.0)],
-    "nz": [("h", ["#012169"]), ("star", RED, 0.72, 0.3, 0.08), ("star", RED, 0.82, 0.55, 0.08),
-           ("star", RED, 0.66, 0.7, 0.08)],
+    "au": [("h", ["#012169"]), ("canton", "gb"), ("star", WHITE, 0.25, 0.75, 0.12),
+           ("star", WHITE, 0.75, 0.25, 0.07), ("star", WHITE, 0.82, 0.62, 0.07), ("star", WHITE, 0.68, 0.8, 0.07)],
+    "nz": [("h", ["#012169"]), ("canton", "gb"), ("star", RED, 0.74, 0.25, 0.08), ("star", RED, 0.84, 0.5, 0.08),
+           ("star", RED, 0.66, 0.55, 0.08), ("star", RED, 0.75, 0.8, 0.08)],
     "ie": [("v", ["#169b62", WHITE, "#ff883e"])],
     "nl": [("h", ["#ae1c28", WHITE, "#21468b"])],
     "be": [("v", [BLACK, "#fdda24", "#ef3340"])],
