@@ -48,10 +48,9 @@ TEST(Random, QueuedValuesComeFirstThenTheSequenceResumes) {
 
 TEST(Random, FloatsStayInTheirRanges) {
     R::seed(7);
-    R::queue({0, 2147483647, 2147483647});
-    EXPECT_EQ(R::next01(), 0.f);
-    EXPECT_LT(R::next01(), 1.f);
-    EXPECT_LE(R::nextMinus1To1(), 1.f);
+    EXPECT_EQ(R::unitFromRaw(0), 0.f);
+    EXPECT_LT(R::unitFromRaw(2147483647), 1.f);
+    EXPECT_LE(R::unitFromRaw(2147483647) * 2.0f - 1.0f, 1.f);
     for (int i = 0; i < 1000; ++i) {
         float a = R::next01(), b = R::nextMinus1To1();
         ASSERT_GE(a, 0.f);
@@ -59,6 +58,26 @@ TEST(Random, FloatsStayInTheirRanges) {
         ASSERT_GE(b, -1.f);
         ASSERT_LE(b, 1.f);
     }
+}
+
+TEST(Random, EffectsNeitherTakeQueuedValuesNorShiftTheGameSequence) {
+    R::seed(3);
+    const int32_t first = R::next(), second = R::next();
+    R::seed(3);
+    const float effect = R::next01();
+
+    R::seed(3);
+    R::queue({42});
+    for (int i = 0; i < 1000; ++i) (void)R::nextMinus1To1();
+    EXPECT_EQ(R::next(), 42) << "an emitter took the queued value";
+    EXPECT_EQ(R::next(), first);
+    (void)R::next01();
+    EXPECT_EQ(R::next(), second) << "an effect shifted the game's sequence";
+
+    R::seed(3);
+    EXPECT_EQ(R::next01(), effect) << "the effects' stream follows the seed";
+    R::seed(4);
+    EXPECT_NE(R::next01(), effect);
 }
 
 }  // namespace
