@@ -28,24 +28,29 @@ protected:
 TEST_F(Popups, PlayerCountSelectionStartsTheChosenCountAndRemembersIt) {
     struct Case {
         const char* name;
+        int saved;              // the count in the records when the popup opens
         std::vector<int> taps;  // count button ids before Play
         int players;
     };
-    const Case cases[] = {{"fresh install: two", {}, 2},
-                          {"three then two", {PlayerSelect::Three, PlayerSelect::Two}, 2},
-                          {"four", {PlayerSelect::Four}, 4}};
+    const Case cases[] = {{"fresh install: two", 2, {}, 2},
+                          {"three then two", 2, {PlayerSelect::Three, PlayerSelect::Two}, 2},
+                          {"four", 2, {PlayerSelect::Four}, 4},
+                          {"a saved count out of range selects none and plays two", 7, {}, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        state()->localPlayerCount = c.saved;
         PlayerSelectLayer* select = openSelection();
         ASSERT_NE(select, nullptr);
         EXPECT_EQ(board()->getChildByTag(BoardTag::PlayerSelect), select);
         EXPECT_EQ(select->getLocalZOrder(), BoardDepth::PlayerSelect);
-        EXPECT_TRUE(select->isShownSelected(2));
+        for (int n = 2; n <= 4; ++n) EXPECT_EQ(select->isShownSelected(n), n == c.saved) << n;
         EXPECT_EQ(jniMessageCodes(), std::vector<int>{HostCode::PopupOpen});
         tapDice();  // the board under the popup takes no taps
         EXPECT_EQ(timesOf(Sounds::DiceUp).size(), 0u);
         for (int id : c.taps) tapButton(id, select);
-        EXPECT_TRUE(select->isShownSelected(c.players));
+        if (!c.taps.empty()) {
+            EXPECT_TRUE(select->isShownSelected(c.players));
+        }
         tapButton(PlayerSelect::Play, select);
         EXPECT_EQ(findFirst<PlayerSelectLayer>(), nullptr);
         EXPECT_EQ(state()->gameMode, c.players);
