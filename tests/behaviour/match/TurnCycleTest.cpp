@@ -1,5 +1,6 @@
 // The turn cycle on the real board: throws, hops, the goal, ladders and snakes, shared cells and
 // the order in which the turn passes.
+#include "app/hSound.h"
 #include "support/MatchFixture.h"
 
 namespace {
@@ -186,6 +187,25 @@ TEST_F(TurnCycle, ASecondTapDuringAThrowIsIgnored) {
     EXPECT_EQ(board()->diceValue, 3);
     ASSERT_TRUE(until([&] { return turn() == 1; }, 5.0));
     EXPECT_EQ(piece(0)->cellIndex, 3);
+}
+
+TEST_F(TurnCycle, WithTheSoundOffTheDiceRollsSilentlyInTheSameTime) {
+    startMatch(GameMode::Computer);
+    ASSERT_TRUE(untilWaiting());
+    hSound::sharedInstand()->soundOn = false;
+    played.clear();
+    queueDice({3});
+    tapDice();
+    auto* dice =
+        dynamic_cast<eng::Sprite*>(board()->getChildByTag(BoardTag::PlayerDice)->getChildren().front());
+    ASSERT_NE(dice, nullptr);
+    const double thrown = now();
+    ASSERT_TRUE(
+        until([&] { return dice->getTexture()->getPath() == "game/dice/game_ani_dicenum3.png"; }, 1.0));
+    EXPECT_NEAR(now() - thrown, 0.4, 2 * kFrame);
+    ASSERT_TRUE(until([&] { return piece(0)->cellIndex == 3 && turn() == 1; }, 5.0));
+    EXPECT_NEAR(now() - thrown, 1.1 + 0.5 + 3 * 0.4, 2 * kFrame) << "fade-in from the start, then three hops";
+    EXPECT_TRUE(played.empty()) << played.front().path;
 }
 
 TEST_F(TurnCycle, TheDiceRollsForPointFourSecondsAndShowsTheFaceThrown) {
