@@ -114,6 +114,40 @@ TEST_F(TurnCycle, ArrivingOnAnOccupiedCellSpreadsBothThenPassesTheTurn) {
     EXPECT_EQ(piece(0)->ponSprite->getPosition(), slotPosition(10, 4));
 }
 
+TEST_F(TurnCycle, TwoThreeOrFourOnOneCellStandOnTheirSlotsInPieceOrder) {
+    struct Case {
+        int sharing;              // pieces on the cell once player 1 has arrived
+        std::vector<int> before;  // slots of players 2.. before the arrival
+        std::vector<int> after;   // slots of players 1.. after it
+    };
+    const Case cases[] = {
+        {2, {0}, {4, 1}},
+        {3, {1, 4}, {3, 1, 2}},
+        {4, {1, 2, 3}, {4, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sharing);
+        startMatch(GameMode::Local4);
+        ASSERT_TRUE(untilWaiting());
+        for (int i = 1; i < c.sharing; ++i) {
+            placePiece(i, 10);
+            piece(i)->cellSlot = c.before[size_t(i - 1)];
+            piece(i)->ponSprite->setPosition(slotPosition(10, piece(i)->cellSlot));
+        }
+        placePiece(0, 7);
+        queueDice({3});
+        tapDice();
+        ASSERT_TRUE(until([&] { return turn() == 1; }, 5.0));
+        for (int i = 0; i < c.sharing; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(piece(i)->cellSlot, c.after[size_t(i)]);
+            EXPECT_EQ(piece(i)->ponSprite->getPosition(), slotPosition(10, c.after[size_t(i)]));
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(TurnCycle, LeavingASharedCellRespreadsThoseThatStay) {
     startMatch(GameMode::Local3);
     ASSERT_TRUE(untilWaiting());
