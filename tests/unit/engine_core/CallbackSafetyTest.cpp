@@ -1,7 +1,9 @@
 // Every kind of callback the engine makes on behalf of a node may take that node, or the popup
-// holding it, out of the tree (the tree being their only owner) and go on using both until the
-// callback returns: they stay alive for the call and are gone after it.
+// holding it, out of the tree (the tree being their only owner), or replace the running scene, and
+// go on using what it had until the callback returns.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "CoreFixtures.h"
 
@@ -11,31 +13,11 @@ using P = EventDispatcher::TouchPhase;
 
 namespace {
 
-class CallbackSafetyTest : public fixture::CoreTest {
+// A node whose update() runs the test's callback body.
+class UpdatingProbe : public Probe {
 public:
-    // What a callback of the node does: takes the node, or the popup holding it, out of the tree,
-    // then writes to both.
-    void leaveAndTouch(Probe* self) {
-        Node* popup = self->getParent();
-        const int before = Probe::alive();
-        (removePopup ? popup : static_cast<Node*>(self))->removeFromParent(true);
-        aliveAfterRemoval = Probe::alive() == before;
-        if (aliveAfterRemoval) {
-            self->setTag(7);
-            popup->setTag(8);
-        }
-        ++calls;
-    }
-    bool removePopup = false;
-    int calls = 0;
-    bool aliveAfterRemoval = false;
-};
-
-// A node whose update() leaves its parent.
-class LeavingOnUpdate : public Probe {
-public:
-    static LeavingOnUpdate* create(std::function<void(Probe*)> fn) {
-        auto* n = new LeavingOnUpdate(std::move(fn));
+    static UpdatingProbe* create(std::function<void(Probe*)> fn) {
+        auto* n = new UpdatingProbe(std::move(fn));
         n->init();
         n->autorelease();
         return n;
@@ -43,91 +25,141 @@ public:
     void update(float) override { fn_(this); }
 
 private:
-    explicit LeavingOnUpdate(std::function<void(Probe*)> fn) : Probe("u", nullptr), fn_(std::move(fn)) {}
+    explicit UpdatingProbe(std::function<void(Probe*)> fn) : Probe("u", nullptr), fn_(std::move(fn)) {}
     std::function<void(Probe*)> fn_;
 };
 
-}  // namespace
+using Body = std::function<void(Probe*)>;
 
-TEST_F(CallbackSafetyTest, ACallbackMayRemoveItsOwnNodeAndStillUseItUntilItReturns) {
-    using Arm = std::function<void(CallbackSafetyTest&, Probe*)>;
-    struct Case {
-        const char* name;
-        bool usesUpdate;  // the node is a LeavingOnUpdate
-        Arm arm;          // installs the callback on the node in the scene
-        Arm trigger;      // makes it run (then one more frame passes)
-    };
-    auto none = [](CallbackSafetyTest&, Probe*) {};
-    auto tapNode = [](CallbackSafetyTest& t, Probe*) {
+// One kind of callback: how to install it on a node so that it runs `body`, and how to make it run.
+struct Kind {
+    const char* name;
+    bool usesUpdate;  // the node must be an UpdatingProbe
+    std::function<void(Probe*, const Body&)> arm;
+    std::function<void()> trigger;
+};
+
+std::vector<Kind> callbackKinds() {
+    auto none = [] {};
+    auto tap = [] {
         Director::getInstance()->queueTouch(P::BEGAN, 1, Vec2(10, 10));
         Director::getInstance()->queueTouch(P::ENDED, 1, Vec2(10, 10));
     };
-    const Case cases[] = {
+    auto dispatcher = [] { return Director::getInstance()->getEventDispatcher(); };
+    return {
         {"repeating timer", false,
-         [](CallbackSafetyTest& t, Probe* n) {
-             n->schedule([&t, n](float) { t.leaveAndTouch(n); }, 0.f, "k");
-         },
-         none},
+         [](Probe* n, const Body& body) { n->schedule([n, body](float) { body(n); }, 0.f, "k"); }, none},
         {"one-shot timer", false,
-         [](CallbackSafetyTest& t, Probe* n) {
-             n->scheduleOnce([&t, n](float) { t.leaveAndTouch(n); }, 0.1f, "k");
-         },
-         none},
-        {"per-frame update", true, [](CallbackSafetyTest&, Probe* n) { n->scheduleUpdate(); }, none},
+         [](Probe* n, const Body& body) { n->scheduleOnce([n, body](float) { body(n); }, 0.1f, "k"); }, none},
+        {"per-frame update", true, [](Probe* n, const Body&) { n->scheduleUpdate(); }, none},
         {"touch began", false,
-         [](CallbackSafetyTest& t, Probe* n) {
+         [dispatcher](Probe* n, const Body& body) {
              auto* l = EventListenerTouchOneByOne::create();
-             l->onTouchBegan = [&t, n](Touch*, Event*) {
-                 t.leaveAndTouch(n);
+             l->onTouchBegan = [n, body](Touch*, Event*) {
+                 body(n);
                  return true;
              };
-             Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+             dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
          },
-         tapNode},
+         tap},
         {"touch ended", false,
-         [](CallbackSafetyTest& t, Probe* n) {
+         [dispatcher](Probe* n, const Body& body) {
              auto* l = EventListenerTouchOneByOne::create();
              l->onTouchBegan = [](Touch*, Event*) { return true; };
-             l->onTouchEnded = [&t, n](Touch*, Event*) { t.leaveAndTouch(n); };
-             Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+             l->onTouchEnded = [n, body](Touch*, Event*) { body(n); };
+             dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
          },
-         tapNode},
+         tap},
         {"key released", false,
-         [](CallbackSafetyTest& t, Probe* n) {
+         [dispatcher](Probe* n, const Body& body) {
              auto* l = EventListenerKeyboard::create();
-             l->onKeyReleased = [&t, n](KeyCode, Event*) { t.leaveAndTouch(n); };
-             Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+             l->onKeyReleased = [n, body](KeyCode, Event*) { body(n); };
+             dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
          },
-         [](CallbackSafetyTest& t, Probe*) { Director::getInstance()->queueKey(KeyCode::BACK, false); }},
+         [] { Director::getInstance()->queueKey(KeyCode::BACK, false); }},
         {"action call-back", false,
-         [](CallbackSafetyTest& t, Probe* n) {
-             n->runAction(Sequence::create(DelayTime::create(0.05f), CallFuncN::create([&t](Node* s) {
-                                               t.leaveAndTouch(static_cast<Probe*>(s));
+         [](Probe* n, const Body& body) {
+             n->runAction(Sequence::create(DelayTime::create(0.05f), CallFuncN::create([body](Node* s) {
+                                               body(static_cast<Probe*>(s));
                                            })));
          },
          none},
     };
-    for (const Case& c : cases) {
+}
+
+class CallbackSafetyTest : public fixture::CoreTest {
+protected:
+    // A popup in a fresh running scene, holding the node that gets the callback.
+    Probe* buildPopupWithNode(const Kind& kind, const Body& body) {
+        director()->replaceScene(Scene::create());
+        frames(1);
+        Probe* popup = Probe::create("popup");
+        Probe* n =
+            kind.usesUpdate ? UpdatingProbe::create(body) : Probe::create("n", nullptr, Size(100, 100));
+        popup->addChild(n);
+        runningScene()->addChild(popup);
+        frames(1);  // the frame's pool lets go: the tree is the only owner
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(CallbackSafetyTest, ACallbackMayRemoveItsOwnNodeOrItsPopupAndStillUseThemUntilItReturns) {
+    for (const Kind& kind : callbackKinds()) {
         for (bool popupToo : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (popupToo ? ", removing its popup" : ", removing itself"));
-            removePopup = popupToo;
-            calls = 0;
-            aliveAfterRemoval = false;
+            SCOPED_TRACE(std::string(kind.name) + (popupToo ? ", removing its popup" : ", removing itself"));
+            int calls = 0;
+            bool aliveAfterRemoval = false;
             const int before = Probe::alive();
-            Probe* popup = Probe::create("popup");
-            Probe* n = c.usesUpdate ? LeavingOnUpdate::create([this](Probe* s) { leaveAndTouch(s); })
-                                    : Probe::create("n", nullptr, Size(100, 100));
-            popup->addChild(n);
-            scene->addChild(popup);
-            frames(1);  // the frame's pool lets go: the tree is the only owner
-            c.arm(*this, n);
-            c.trigger(*this, n);
+            const Body body = [&](Probe* self) {
+                Node* popup = self->getParent();
+                const int living = Probe::alive();
+                (popupToo ? popup : static_cast<Node*>(self))->removeFromParent(true);
+                aliveAfterRemoval = Probe::alive() == living;
+                if (aliveAfterRemoval) {  // member writes after the removal
+                    self->setTag(7);
+                    popup->setTag(8);
+                }
+                ++calls;
+            };
+            Probe* n = buildPopupWithNode(kind, body);
+            kind.arm(n, body);
+            kind.trigger();
             advance(0.2);
             EXPECT_EQ(calls, 1);
             EXPECT_TRUE(aliveAfterRemoval);
-            EXPECT_EQ(Probe::alive(), before + (popupToo ? 0 : 1));
-            scene->removeAllChildren();
+            EXPECT_EQ(Probe::alive(), before + (popupToo ? 0 : 1))
+                << "what was removed is gone after the call";
+            runningScene()->removeAllChildren();
             EXPECT_EQ(Probe::alive(), before);
         }
+    }
+}
+
+TEST_F(CallbackSafetyTest, ACallbackMayReplaceTheSceneAndGoOnWithTheOldOneUntilTheNextFrame) {
+    for (const Kind& kind : callbackKinds()) {
+        SCOPED_TRACE(kind.name);
+        int calls = 0;
+        bool oldSceneStillRuns = false;
+        Scene* next = nullptr;
+        const Body body = [&](Probe* self) {
+            if (calls++ > 0) return;
+            Scene* old = Director::getInstance()->getRunningScene();
+            next = Scene::create();
+            Director::getInstance()->replaceScene(next);
+            self->getParent()->removeFromParent(true);  // and then the popup, as the menus do
+            self->setTag(7);
+            oldSceneStillRuns = Director::getInstance()->getRunningScene() == old && old->isRunning();
+        };
+        const int before = Probe::alive();
+        Probe* n = buildPopupWithNode(kind, body);
+        kind.arm(n, body);
+        kind.trigger();
+        advance(0.2);
+        EXPECT_GE(calls, 1);
+        EXPECT_TRUE(oldSceneStillRuns);
+        EXPECT_EQ(runningScene(), next);
+        EXPECT_EQ(Probe::alive(), before) << "the old scene and everything in it are gone";
     }
 }
