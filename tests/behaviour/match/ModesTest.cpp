@@ -233,6 +233,34 @@ TEST_F(Modes, AComputerMatchWritesItsWinOrLoss) {
     }
 }
 
+TEST_F(Modes, TheShareButtonOfAWonMatchBobsAndTellsTheHost) {
+    startMatch(GameMode::Computer);
+    ASSERT_TRUE(untilWaiting());
+    placePiece(0, 99);
+    queueDice({1});
+    tapDice();
+    ASSERT_TRUE(until([&] { return resultShown(); }, 5.0));
+    auto* result = dynamic_cast<ResultLayer*>(board()->getChildByTag(BoardTag::Result));
+    ASSERT_NE(result, nullptr);
+    ASSERT_NE(result->shareMenu, nullptr);
+    EXPECT_EQ(result->shareMenu->getParent(), result) << "on the layer itself, not its content";
+    EXPECT_EQ(result->shareMenu->getPosition(), eng::Vec2(432.f, 560.f));
+    advance(1.2);
+    EXPECT_NEAR(result->shareMenu->getPosition().y, 572.f, 0.5f);
+    advance(1.2);
+    EXPECT_NEAR(result->shareMenu->getPosition().y, 560.f, 0.5f);
+
+    clearHostCalls();
+    for (int i = 0; i < 2; ++i) tapButton(ResultId::Share, result);
+    EXPECT_EQ(jniMessageCodes(), (std::vector<int>{HostCode::Share, HostCode::Share}));
+    const auto events = callsOf("doAnalytics_Event");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].args, (std::vector<host::Arg>{std::string("RESULT"), std::string("CLICK"),
+                                                      std::string("RESULT_SHARED")}));
+    EXPECT_EQ(board()->getChildByTag(BoardTag::Result), result) << "sharing leaves the result open";
+    EXPECT_EQ(state()->gameMode, GameMode::Computer);
+}
+
 TEST_F(Modes, TheResultMenuButtonLeavesForTheMainMenu) {
     startMatch(GameMode::Computer);
     ASSERT_TRUE(untilWaiting());
