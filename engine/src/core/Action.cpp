@@ -4,7 +4,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "KeepAlive.h"
 #include "engine/core/Node.h"
 
 namespace eng {
@@ -263,8 +262,6 @@ void ActionManager::update(float dt) {
     for (size_t ti = 0; ti < targets; ++ti) {
         Element* e = impl_->order[ti].get();
         if (e->removed || e->paused) continue;
-        // A callback may take the target's popup (an ancestor) out of the tree and go on using it.
-        KeepAlive keep(e->target.get());
         const size_t count = e->actions.size();
         for (size_t ai = 0; ai < count && ai < e->actions.size(); ++ai) {
             if (e->removed || e->paused) break;

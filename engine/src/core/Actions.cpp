@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KeepAlive.h"
 #include "engine/core/Node.h"
 #include "engine/core/ProgressTimer.h"
 #include "engine/core/Sprite.h"
@@ -259,6 +260,8 @@ void CallFunc::startWithTarget(Node* t) {
 void CallFunc::update(float t) {
     if (t < 1.f || called_) return;
     called_ = true;
+    // The call may take the target, or the popup holding it, out of the tree and go on using it.
+    KeepAlive keep(target_);
     if (fn_) fn_();
 }
 
@@ -272,6 +275,7 @@ void CallFuncN::startWithTarget(Node* t) {
 void CallFuncN::update(float t) {
     if (t < 1.f || called_) return;
     called_ = true;
+    KeepAlive keep(target_);
     if (fn_) fn_(target_);
 }
 
