@@ -21,6 +21,18 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return l;
 }
 
+namespace {
+
+// Calls a copy: the callback may replace or clear its own listener's function (a screen's clean-up
+// does) without destroying the closure that is running. Small closures are copied in place.
+template <class F, class... Args>
+auto callCopy(const F& fn, Args... args) {
+    F copy = fn;
+    return copy(args...);
+}
+
+}  // namespace
+
 struct EventDispatcher::Impl {
     std::vector<EventListener*> listeners;  // retained, in arrival order
     std::vector<EventListener*> added;      // registered during a dispatch, active after it
@@ -207,7 +219,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
             if (l->removed_ || !l->enabled_ || l->paused_ || !l->onTouchBegan) continue;
             event.setCurrentTarget(l->node_);
             KeepAlive keep(l->node_);
-            if (l->onTouchBegan(&touch, &event)) {
+            if (callCopy(l->onTouchBegan, &touch, &event)) {
                 if (!l->removed_) l->claimed_.push_back(id);
                 if (l->swallow_) break;
             }
@@ -233,13 +245,13 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
             KeepAlive keep(l->node_);
             switch (phase) {
                 case TouchPhase::MOVED:
-                    if (l->onTouchMoved) l->onTouchMoved(&touch, &event);
+                    if (l->onTouchMoved) callCopy(l->onTouchMoved, &touch, &event);
                     break;
                 case TouchPhase::ENDED:
-                    if (l->onTouchEnded) l->onTouchEnded(&touch, &event);
+                    if (l->onTouchEnded) callCopy(l->onTouchEnded, &touch, &event);
                     break;
                 case TouchPhase::CANCELLED:
-                    if (l->onTouchCancelled) l->onTouchCancelled(&touch, &event);
+                    if (l->onTouchCancelled) callCopy(l->onTouchCancelled, &touch, &event);
                     break;
                 case TouchPhase::BEGAN:
                     break;
@@ -266,7 +278,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
         event.setCurrentTarget(l->node_);
         KeepAlive keep(l->node_);
         auto& cb = pressed ? l->onKeyPressed : l->onKeyReleased;
-        if (cb) cb(code, &event);
+        if (cb) callCopy(cb, code, &event);
         if (event.isStopped()) break;
     }
     if (local.capacity() > s.order.capacity()) local.swap(s.order);

@@ -185,6 +185,35 @@ TEST_F(EventTest, AListenerRemovedDuringATouchDoesNotHearItsEndWhenRegisteredAga
     EXPECT_EQ(joined(log), "began began");
 }
 
+TEST_F(EventTest, ACallbackMayClearItsOwnListenersFunctions) {
+    // Closures big enough to live on the heap: clearing the function frees them.
+    const std::string name = "a name too long for any small-string buffer";
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this, keys, name](KeyCode, Event*) {
+        keys->onKeyReleased = nullptr;
+        log.push_back(name);
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(keys, b);
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [this, touches, name](Touch*, Event*) {
+        touches->onTouchBegan = nullptr;
+        log.push_back(name);
+        return true;
+    };
+    touches->onTouchEnded = [this, touches, name](Touch*, Event*) {
+        touches->onTouchEnded = nullptr;
+        log.push_back(name);
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(touches, b);
+    dispatcher()->dispatchKey(KeyCode::BACK, false);
+    dispatcher()->dispatchKey(KeyCode::BACK, false);
+    touch(P::BEGAN, 1, 1);
+    touch(P::ENDED, 1, 1);
+    touch(P::BEGAN, 1, 1);
+    touch(P::ENDED, 1, 1);
+    EXPECT_EQ(log, (fixture::Log{name, name, name}));
+}
+
 TEST_F(EventTest, KeysReachRunningListenersAndBackIsCodeSix) {
     static_assert(static_cast<int>(KeyCode::BACK) == 6);
     std::vector<std::string> heard;
