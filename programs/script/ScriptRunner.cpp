@@ -105,6 +105,20 @@ constexpr KnownMethod kKnownMethods[] = {
     {"com/brelvox/util/GdprManager", "showPrivacyOptions", "()V"},
 };
 
+// The picture a node shows as a whole: a sprite's or a nine-slice sprite's, a progress timer's
+// sprite's, a picture button's normal image's.
+eng::Texture* pictureOf(eng::Node* n) {
+    if (auto* sprite = dynamic_cast<eng::Sprite*>(n)) return sprite->getTexture();
+    if (auto* nine = dynamic_cast<eng::Scale9Sprite*>(n)) return nine->getTexture();
+    if (auto* timer = dynamic_cast<eng::ProgressTimer*>(n))
+        return timer->getSprite() ? pictureOf(timer->getSprite()) : nullptr;
+    if (auto* item = dynamic_cast<eng::MenuItemSprite*>(n)) {
+        auto* normal = dynamic_cast<eng::Sprite*>(item->getNormalImage());
+        return normal ? normal->getTexture() : nullptr;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Options options)
@@ -282,12 +296,7 @@ void ScriptRunner::dump() {
                 formatNumber(p.y) + " size=" + formatNumber(s.width) + "," + formatNumber(s.height) +
                 " opacity=" + std::to_string(int(n->getOpacity())) +
                 " visible=" + (n->isVisible() ? "1" : "0");
-        if (auto* sprite = dynamic_cast<eng::Sprite*>(n)) {
-            if (sprite->getTexture()) line += " pic=" + sprite->getTexture()->getPath();
-        } else if (auto* item = dynamic_cast<eng::MenuItemSprite*>(n)) {
-            if (auto* img = dynamic_cast<eng::Sprite*>(item->getNormalImage()); img && img->getTexture())
-                line += " pic=" + img->getTexture()->getPath();
-        }
+        if (eng::Texture* picture = pictureOf(n)) line += " pic=" + picture->getPath();
         if (auto* label = dynamic_cast<eng::Label*>(n)) line += " text=" + quote(label->getString());
         if (auto* atlas = dynamic_cast<eng::LabelAtlas*>(n)) line += " text=" + quote(atlas->getString());
         if (auto* item = dynamic_cast<eng::MenuItem*>(n))

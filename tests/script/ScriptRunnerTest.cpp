@@ -190,6 +190,21 @@ TEST_F(Script, KeysTapsAndTheBackgroundDriveTheGame) {
     EXPECT_TRUE(withWord(ls, "error ").empty()) << "nothing runs after the game ended";
 }
 
+TEST_F(Script, DumpShowsThePictureOfEveryPictureNode) {
+    // The options popup: a nine-slice panel and picture buttons over the menu.
+    auto ls = run("launch\nadvance 1.2\ntap 432 698\nadvance 0.2\ndump\n");
+    bool nine = false, item = false;
+    for (const auto& l : ls) {
+        const std::string type =
+            l.substr(l.find_first_not_of(' '), l.find(" tag=") - l.find_first_not_of(' '));
+        if (type == "Scale9Sprite")
+            nine = nine || l.find(" pic=global/global_popup_bg.png") != std::string::npos;
+        if (type == "MenuItemSprite" && l.find(" pic=") != std::string::npos) item = true;
+    }
+    EXPECT_TRUE(nine) << "the options panel is a nine-slice sprite";
+    EXPECT_TRUE(item);
+}
+
 TEST_F(Script, QuitStopsTheScript) {
     auto ls = run("seed 1\nquit\nbogus\n");
     EXPECT_TRUE(ls.empty());
