@@ -6,7 +6,8 @@
 // listener in the same order (visibility does not matter for keys). Listeners added or removed
 // during a dispatch take effect after it: a new one first hears the next event, and a removed one
 // is not called again, not even later in the same dispatch. A scene-graph listener's node and its
-// ancestors stay alive for the length of each call, so a button may remove its own popup.
+// ancestors stay alive for the length of each call, so a button may remove its own popup; and a
+// callback runs from a copy of its function, so it may clear or replace its listener's functions.
 #include <functional>
 #include <vector>
 
