@@ -115,11 +115,14 @@ void BM_EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame);
 
-// Sprites, a nine-slice sprite, a label, a digit label, both kinds of progress timer, a particle
-// system and a menu, with a frame animation, progress, tint, fade and rotation running.
 // The particle system of the every-kind scene, or null when its file could not be read.
 eng::ParticleSystem* g_particles = nullptr;
+// Where the every-kind scene's button sits, and how often it was tapped.
+constexpr float kButtonX = 400, kButtonY = 750;
+int g_taps = 0;
 
+// Sprites, a nine-slice sprite, a label, a digit label, both kinds of progress timer, a particle
+// system and a menu, with a frame animation, progress, tint, fade and rotation running.
 void buildEveryKind() {
     using namespace eng;
     FileUtils::getInstance()->setSearchPaths({TORVANEL_ASSET_DIR});
@@ -172,22 +175,34 @@ void buildEveryKind() {
         scene->addChild(g_particles);
     }
 
-    MenuItemImage* button = MenuItemImage::create("game/game_btn_pause.png", "game/game_btn_pause.png");
+    MenuItemImage* button =
+        MenuItemImage::create("game/game_btn_pause.png", "game/game_btn_pause.png", [](Ref*) { ++g_taps; });
     button->runAction(RepeatForever::create(RotateBy::create(1.f, 360.f)));
     Menu* menu = Menu::create(button);
-    menu->setPosition(400, 750);
+    menu->setPosition(kButtonX, kButtonY);
     scene->addChild(menu);
     d->runWithScene(scene);
 }
 
+// Argument 1: the button is tapped (a finger down and up) in every frame.
 void BM_EngineFrameEveryNodeKind(benchmark::State& state) {
+    using P = eng::EventDispatcher::TouchPhase;
+    const bool tapping = state.range(0) != 0;
     buildEveryKind();
     auto* d = eng::Director::getInstance();
+    auto frame = [d, tapping] {
+        if (tapping) {
+            d->queueTouch(P::BEGAN, 1, eng::Vec2(kButtonX, kButtonY));
+            d->queueTouch(P::ENDED, 1, eng::Vec2(kButtonX, kButtonY));
+        }
+        d->mainLoop();
+    };
     // Warm for ten seconds: the particle system reaches its working number of particles.
-    for (int i = 0; i < 600; ++i) d->mainLoop();
+    for (int i = 0; i < 600; ++i) frame();
 
+    g_taps = 0;
     const size_t before = g_allocations;
-    for (auto _ : state) d->mainLoop();
+    for (auto _ : state) frame();
     const size_t allocations = g_allocations - before;
 
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
@@ -195,10 +210,11 @@ void BM_EngineFrameEveryNodeKind(benchmark::State& state) {
         double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["actions"] = double(d->getActionManager()->totalRunning());
     state.counters["particles"] = g_particles ? double(g_particles->getParticleCount()) : -1.0;
+    state.counters["taps_per_frame"] = double(g_taps) / double(state.iterations());
     g_particles = nullptr;
     eng::shutdownEngine();
 }
-BENCHMARK(BM_EngineFrameEveryNodeKind);
+BENCHMARK(BM_EngineFrameEveryNodeKind)->Arg(0)->Arg(1);
 
 }  // namespace
 

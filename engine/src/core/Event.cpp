@@ -229,7 +229,10 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location) {
         found->moveTo(location);
         Touch touch = *found;
         if (phase != TouchPhase::MOVED) s.touches.erase(found);
-        // Only listeners that took the touch at its start hear the rest of it.
+        // Only listeners that took the touch at its start hear the rest of it. The shared list's
+        // storage is borrowed, so a moving finger allocates nothing.
+        local.swap(s.order);
+        local.clear();
         for (EventListener* l : s.listeners)
             if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l);
                 t && std::find(t->claimed_.begin(), t->claimed_.end(), id) != t->claimed_.end())
