@@ -22,7 +22,9 @@ void HeadlessRenderDevice::endFrame() {
     ++frames_;
 }
 
-void HeadlessAudioDevice::preloadMusic(const std::string&) { shutDown_ = false; }
+void HeadlessAudioDevice::preloadMusic(const std::string&) {
+    shutDown_ = false;
+}
 
 void HeadlessAudioDevice::playMusic(const std::string& fullPath, bool loop) {
     shutDown_ = false;
@@ -36,12 +38,15 @@ void HeadlessAudioDevice::stopMusic(bool release) {
     if (release) music_.clear();
 }
 
-void HeadlessAudioDevice::preloadEffect(const std::string&) { shutDown_ = false; }
+void HeadlessAudioDevice::preloadEffect(const std::string&) {
+    shutDown_ = false;
+}
 
 unsigned HeadlessAudioDevice::playEffect(const std::string& fullPath, bool loop, float, float, float) {
     shutDown_ = false;
     // A long simulation plays thousands of effects: keep the recent ones only, in place.
-    if (effects_.size() >= kEffectHistory) effects_.erase(effects_.begin(), effects_.begin() + kEffectHistory / 2);
+    if (effects_.size() >= kEffectHistory)
+        effects_.erase(effects_.begin(), effects_.begin() + kEffectHistory / 2);
     effects_.push_back(fullPath);
     ++effectCount_;
     if (loop) ++loopingEffects_;
@@ -50,7 +55,9 @@ unsigned HeadlessAudioDevice::playEffect(const std::string& fullPath, bool loop,
     return id;
 }
 
-void HeadlessAudioDevice::stopAllEffects() { loopingEffects_ = 0; }
+void HeadlessAudioDevice::stopAllEffects() {
+    loopingEffects_ = 0;
+}
 
 void HeadlessAudioDevice::shutdown() {
     music_.clear();
@@ -64,7 +71,11 @@ void HeadlessAudioDevice::shutdown() {
 
 }  // namespace headless
 
-std::unique_ptr<RenderDevice> createDefaultRenderDevice() { return std::make_unique<headless::HeadlessRenderDevice>(); }
-std::unique_ptr<AudioDevice> createDefaultAudioDevice() { return std::make_unique<headless::HeadlessAudioDevice>(); }
+std::unique_ptr<RenderDevice> createDefaultRenderDevice() {
+    return std::make_unique<headless::HeadlessRenderDevice>();
+}
+std::unique_ptr<AudioDevice> createDefaultAudioDevice() {
+    return std::make_unique<headless::HeadlessAudioDevice>();
+}
 
 }  // namespace eng

@@ -47,8 +47,10 @@ bool hasParentComponent(const std::string& path) {
 }
 
 std::string defaultWritablePath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return withSlash(xdg) + "torvanel/";
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return withSlash(home) + ".local/share/torvanel/";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return withSlash(xdg) + "torvanel/";
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return withSlash(home) + ".local/share/torvanel/";
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);
     return withSlash((ec ? fs::path("/tmp") : tmp).string()) + "torvanel/";
@@ -114,7 +116,9 @@ void FileUtils::setWritablePath(const std::string& dir) {
     fs::create_directories(writablePath_, ec);
 }
 
-bool FileUtils::isFileExist(const std::string& path) const { return !fullPathForFilename(path).empty(); }
+bool FileUtils::isFileExist(const std::string& path) const {
+    return !fullPathForFilename(path).empty();
+}
 
 std::optional<std::string> FileUtils::getStringFromFile(const std::string& path) const {
     return getStringFromFile(path, kDefaultMaxBytes);
@@ -149,7 +153,8 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& path,
 
 ValueMap FileUtils::getValueMapFromFile(const std::string& path, bool* ok) const {
     std::optional<ValueMap> map;
-    if (std::optional<std::string> text = getStringFromFile(path, kMaxPlistBytes)) map = plist::parseDictionary(*text);
+    if (std::optional<std::string> text = getStringFromFile(path, kMaxPlistBytes))
+        map = plist::parseDictionary(*text);
     if (ok) *ok = map.has_value();
     return map ? std::move(*map) : ValueMap{};
 }
@@ -190,7 +195,9 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
     return true;
 }
 
-bool FileUtils::removeFile(const std::string& fullPath) const { return ::unlink(fullPath.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& fullPath) const {
+    return ::unlink(fullPath.c_str()) == 0;
+}
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
     return ::rename(from.c_str(), to.c_str()) == 0;

@@ -12,7 +12,9 @@ namespace {
 
 KeyValueStore* s_instance = nullptr;
 
-std::string storePath() { return FileUtils::getInstance()->getWritablePath() + KeyValueStore::FILE_NAME; }
+std::string storePath() {
+    return FileUtils::getInstance()->getWritablePath() + KeyValueStore::FILE_NAME;
+}
 
 bool exists(const std::string& path) {
     struct stat st {};

@@ -1,13 +1,12 @@
 #include "engine/io/Plist.h"
 
-#include <pugixml.hpp>
-
 #include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace eng::plist {
 
@@ -17,7 +16,9 @@ namespace {
 // level, and no file of ours comes near it.
 constexpr int kMaxDepth = 64;
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool isBlank(const char* s) {
     for (; *s; ++s)
@@ -158,7 +159,8 @@ bool readValue(const pugi::xml_node& node, int depth, Value& out) {
     std::string text;
     if (!leafText(node, text)) return false;
     // Dates and data stay as their text: nothing of ours needs them decoded.
-    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 || std::strcmp(name, "data") == 0) {
+    if (std::strcmp(name, "string") == 0 || std::strcmp(name, "date") == 0 ||
+        std::strcmp(name, "data") == 0) {
         out = Value(std::move(text));
         return true;
     }
@@ -210,7 +212,7 @@ size_t validSequence(const std::string& s, size_t i, unsigned& cp) {
     }
     static constexpr unsigned kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kMinForLength[len] || cp > 0x10FFFF) return 0;  // overlong or beyond Unicode
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;               // surrogates
+    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;              // surrogates
     if (cp == 0xFFFE || cp == 0xFFFF) return 0;
     if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') return 0;
     return len;
@@ -229,11 +231,20 @@ void appendEscaped(std::string& out, const std::string& s) {
             continue;
         }
         switch (cp) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#13;"; break;
-            default: out.append(s, i, len);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out.append(s, i, len);
         }
         i += len;
     }
@@ -241,7 +252,9 @@ void appendEscaped(std::string& out, const std::string& s) {
 
 void writeValue(std::string& out, const Value& v, int indent);
 
-void writeIndent(std::string& out, int indent) { out.append(static_cast<size_t>(indent), '\t'); }
+void writeIndent(std::string& out, int indent) {
+    out.append(static_cast<size_t>(indent), '\t');
+}
 
 void writeLeaf(std::string& out, const char* tag, const std::string& text, int indent) {
     writeIndent(out, indent);
@@ -287,15 +300,24 @@ void writeMap(std::string& out, const ValueMap& m, int indent) {
 
 void writeValue(std::string& out, const Value& v, int indent) {
     switch (v.getType()) {
-        case Value::Type::NONE: break;
-        case Value::Type::STRING: writeLeaf(out, "string", v.asString(), indent); break;
-        case Value::Type::INTEGER: writeLeaf(out, "integer", std::to_string(v.asInt64()), indent); break;
-        case Value::Type::REAL: writeLeaf(out, "real", realText(v.asDouble()), indent); break;
+        case Value::Type::NONE:
+            break;
+        case Value::Type::STRING:
+            writeLeaf(out, "string", v.asString(), indent);
+            break;
+        case Value::Type::INTEGER:
+            writeLeaf(out, "integer", std::to_string(v.asInt64()), indent);
+            break;
+        case Value::Type::REAL:
+            writeLeaf(out, "real", realText(v.asDouble()), indent);
+            break;
         case Value::Type::BOOLEAN:
             writeIndent(out, indent);
             out += v.asBool() ? "<true/>\n" : "<false/>\n";
             break;
-        case Value::Type::MAP: writeMap(out, v.asValueMap(), indent); break;
+        case Value::Type::MAP:
+            writeMap(out, v.asValueMap(), indent);
+            break;
         case Value::Type::VECTOR: {
             const ValueVector& vec = v.asValueVector();
             writeIndent(out, indent);

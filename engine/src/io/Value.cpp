@@ -13,7 +13,9 @@ namespace {
 const ValueMap kEmptyMap;
 const ValueVector kEmptyVector;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // The leading decimal integer of `s`, as atoll reads it (spaces, an optional sign, digits), but
 // clamped to the range of long long instead of overflowing. No digits gives 0.
@@ -88,33 +90,50 @@ std::string printReal(double d) {
 
 std::string Value::asString() const {
     switch (getType()) {
-        case Type::STRING: return std::get<std::string>(v_);
-        case Type::INTEGER: return std::to_string(std::get<long long>(v_));
-        case Type::REAL: return printReal(std::get<double>(v_));
-        case Type::BOOLEAN: return std::get<bool>(v_) ? "true" : "false";
-        default: return "";
+        case Type::STRING:
+            return std::get<std::string>(v_);
+        case Type::INTEGER:
+            return std::to_string(std::get<long long>(v_));
+        case Type::REAL:
+            return printReal(std::get<double>(v_));
+        case Type::BOOLEAN:
+            return std::get<bool>(v_) ? "true" : "false";
+        default:
+            return "";
     }
 }
 
 long long Value::asInt64() const {
     switch (getType()) {
-        case Type::STRING: return leadingInteger(std::get<std::string>(v_));
-        case Type::INTEGER: return std::get<long long>(v_);
-        case Type::REAL: return clampReal(std::get<double>(v_));
-        case Type::BOOLEAN: return std::get<bool>(v_) ? 1 : 0;
-        default: return 0;
+        case Type::STRING:
+            return leadingInteger(std::get<std::string>(v_));
+        case Type::INTEGER:
+            return std::get<long long>(v_);
+        case Type::REAL:
+            return clampReal(std::get<double>(v_));
+        case Type::BOOLEAN:
+            return std::get<bool>(v_) ? 1 : 0;
+        default:
+            return 0;
     }
 }
 
-int Value::asInt() const { return clampInt(asInt64()); }
+int Value::asInt() const {
+    return clampInt(asInt64());
+}
 
 double Value::asDouble() const {
     switch (getType()) {
-        case Type::STRING: return leadingReal(std::get<std::string>(v_));
-        case Type::INTEGER: return static_cast<double>(std::get<long long>(v_));
-        case Type::REAL: return std::get<double>(v_);
-        case Type::BOOLEAN: return std::get<bool>(v_) ? 1.0 : 0.0;
-        default: return 0.0;
+        case Type::STRING:
+            return leadingReal(std::get<std::string>(v_));
+        case Type::INTEGER:
+            return static_cast<double>(std::get<long long>(v_));
+        case Type::REAL:
+            return std::get<double>(v_);
+        case Type::BOOLEAN:
+            return std::get<bool>(v_) ? 1.0 : 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -122,13 +141,18 @@ bool Value::asBool() const {
     switch (getType()) {
         case Type::STRING: {
             const std::string& s = std::get<std::string>(v_);
-            if (s == "true" || s == "TRUE" || s == "True" || s == "yes" || s == "YES" || s == "Yes") return true;
+            if (s == "true" || s == "TRUE" || s == "True" || s == "yes" || s == "YES" || s == "Yes")
+                return true;
             return leadingReal(s) != 0.0;
         }
-        case Type::INTEGER: return std::get<long long>(v_) != 0;
-        case Type::REAL: return std::get<double>(v_) != 0.0;
-        case Type::BOOLEAN: return std::get<bool>(v_);
-        default: return false;
+        case Type::INTEGER:
+            return std::get<long long>(v_) != 0;
+        case Type::REAL:
+            return std::get<double>(v_) != 0.0;
+        case Type::BOOLEAN:
+            return std::get<bool>(v_);
+        default:
+            return false;
     }
 }
 

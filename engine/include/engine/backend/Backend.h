@@ -35,7 +35,12 @@ public:
     /// their quads counted.
     virtual bool wantsPixels() const { return true; }
     /// The last finished frame as RGBA rows, top row first, window size; false when not supported.
-    virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) { (void)width; (void)height; (void)rgba; return false; }
+    virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+        (void)width;
+        (void)height;
+        (void)rgba;
+        return false;
+    }
 };
 
 /// What one frame's traversal draws into: forwards to the device and counts.
@@ -46,7 +51,8 @@ public:
     /// texture rectangle (0..1, top-left origin).
     void drawQuad(Texture* texture, const Vec2 corners[4], const Rect& uv, Color4B color,
                   BlendMode blend = BlendMode::ALPHA);
-    void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend = BlendMode::ALPHA);
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t count,
+                       BlendMode blend = BlendMode::ALPHA);
     size_t quadCount() const { return quads_; }
     size_t triangleCount() const { return triangles_; }
     RenderDevice* device() const { return device_; }
@@ -68,7 +74,8 @@ public:
     virtual bool isMusicPlaying() const = 0;
     virtual void preloadEffect(const std::string& fullPath) = 0;
     /// Returns an id (0 when it could not play).
-    virtual unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
+    virtual unsigned playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                                float gain) = 0;
     virtual void stopAllEffects() = 0;
     /// Frees everything; the device may be used again after it.
     virtual void shutdown() = 0;

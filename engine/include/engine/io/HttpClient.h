@@ -12,10 +12,10 @@
 namespace eng {
 
 struct HttpResponse {
-    bool succeed = false;   // transfer completed (any status)
-    long statusCode = 0;    // HTTP status, 0 when no reply
+    bool succeed = false;  // transfer completed (any status)
+    long statusCode = 0;   // HTTP status, 0 when no reply
     std::string body;
-    std::string error;      // why it failed, empty on success
+    std::string error;  // why it failed, empty on success
     std::string tag;
 };
 
