@@ -61,11 +61,17 @@ struct Screen {
 };
 
 // Button positions (design units) as the menu and the HUD lay them out: the mode buttons, the
-// survival tip's OK, the player's auto button.
+// player count and play buttons, the survival tip's OK, the pieces' auto buttons.
 const Screen kScreens[] = {
     {"menu", {"seed 5", "launch", "advance 1.5"}},
     {"computer match", {"seed 5", "launch", "advance 1.5", "tap 137 472", "advance 1.5", "tap 48 48", "advance 12"}},
-    {"survival match",
+    {"4-player match",
+     {"seed 5", "launch", "advance 1.5", "tap 343 472", "advance 0.5", "tap 357 296", "tap 240 200", "advance 1.5",
+      "tap 57.6 48", "tap 134.4 48", "tap 345.6 48", "tap 422.4 48", "advance 12"}},
+    // The seeded match is decided after about 55 s; the panel has arrived well before 120 s.
+    {"result over the board",
+     {"seed 5", "launch", "advance 1.5", "tap 137 472", "advance 1.5", "tap 48 48", "advance 120"}},
+    {"survival board",
      {"seed 5", "launch", "advance 1.5", "tap 240 328", "advance 1.5", "tap 240 212", "advance 1", "tap 48 48",
       "advance 12"}},
 };
@@ -73,8 +79,9 @@ const Screen kScreens[] = {
 void BM_RenderFrame(benchmark::State& state) {
     const Screen& screen = kScreens[state.range(0)];
     Game game;
-    for (const std::string& line : screen.script) game.run(line);
     auto* d = eng::Director::getInstance();
+    d->setDrawingEnabled(false);  // reaching the screen is not measured; its frames need no pictures
+    for (const std::string& line : screen.script) game.run(line);
     eng::Scene* scene = d->getRunningScene();
     eng::View* view = d->getView();
     if (!scene || !view) {
