@@ -365,6 +365,7 @@ private:
         events_.setOtherKeyHook([this](int key) {
             if (key == SDLK_F12) g_screenshotRequested = 1;
         });
+        events_.setExposedHook([this] { render_->presentAgain(); });
         std::signal(SIGUSR1, requestScreenshot);
         const double ticks = double(SDL_GetPerformanceFrequency());
         Uint64 next = SDL_GetPerformanceCounter();

@@ -124,6 +124,16 @@ TEST_F(SdlEventsTest, FocusAndMinimisingMoveBetweenBackgroundAndForeground) {
     EXPECT_FALSE(events_.inBackground());
 }
 
+TEST_F(SdlEventsTest, AnUncoveredWindowAsksForItsPictureAgainEvenInTheBackground) {
+    int exposed = 0;
+    events_.setExposedHook([&] { ++exposed; });
+    feed({window(SDL_WINDOWEVENT_EXPOSED), window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_EXPOSED),
+          window(SDL_WINDOWEVENT_MOVED)});
+    EXPECT_EQ(exposed, 2);
+    EXPECT_TRUE(events_.inBackground());
+    device_->presentAgain();  // the offscreen surface has no window to show it in: nothing happens
+}
+
 TEST_F(SdlEventsTest, GoingToTheBackgroundMidTouchCancelsItAndQuitEndsThePump) {
     feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 400), window(SDL_WINDOWEVENT_FOCUS_LOST)});
     EXPECT_TRUE(events_.inBackground());

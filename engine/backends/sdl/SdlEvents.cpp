@@ -108,6 +108,10 @@ bool SdlEvents::handle(const SDL_Event& e) {
                     if (Application* app = Application::getInstance()) app->applicationScreenSizeChanged(w, h);
                     break;
                 }
+                case SDL_WINDOWEVENT_EXPOSED:
+                    // In the background no frame comes to repaint it.
+                    if (exposed_) exposed_();
+                    break;
                 case SDL_WINDOWEVENT_LEAVE:
                     // A drag that leaves the window ends as if the finger left the screen.
                     if (fingerDown_) {

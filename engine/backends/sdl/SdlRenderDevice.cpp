@@ -307,6 +307,14 @@ void SdlRenderDevice::endFrame() {
     }
 }
 
+void SdlRenderDevice::presentAgain() {
+    if (!window_ || !target_ || !hasFrame_ || inFrame_) return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
 bool SdlRenderDevice::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
     if (!renderer_ || !hasFrame_ || inFrame_) return false;
     if (surface_) {

@@ -53,6 +53,9 @@ public:
 
     /// Drawn over every frame after the scene, before it is shown (the desktop's toast note).
     void setOverlay(std::function<void(DrawContext&)> overlay) { overlay_ = std::move(overlay); }
+    /// Shows the last finished frame again (a window uncovered while the frame loop is stopped in
+    /// the background). Nothing for the offscreen surface or before the first frame.
+    void presentAgain();
     /// Offscreen only: a new surface size (the window's size follows the window itself).
     void resizeOffscreen(int width, int height);
     bool isWindow() const { return window_ != nullptr; }
@@ -150,6 +153,8 @@ public:
     bool inBackground() const { return background_; }
     /// Sees every key pressed that is not the back key (SDL key code), e.g. a screenshot key.
     void setOtherKeyHook(std::function<void(int key)> hook) { otherKey_ = std::move(hook); }
+    /// Called when the window's picture was lost (uncovered) and must be shown again.
+    void setExposedHook(std::function<void()> hook) { exposed_ = std::move(hook); }
 
 private:
     void toBackground();
@@ -159,6 +164,7 @@ private:
     bool warnedTiny_ = false;
     bool warnedMinimised_ = false;
     std::function<void(int)> otherKey_;
+    std::function<void()> exposed_;
 };
 
 }  // namespace sdl
