@@ -4,6 +4,7 @@
 #include "menu/MainMenuScene.h"
 #include "menu/PlayerSelectLayer.h"
 #include "menu/ReviewLayer.h"
+#include "state/RecordConstants.h"
 #include "support/MatchFixture.h"
 
 namespace {
@@ -57,6 +58,12 @@ TEST_F(Popups, PlayerCountSelectionStartsTheChosenCountAndRemembersIt) {
         EXPECT_EQ(pieces(), c.players);
         EXPECT_EQ(record("eSaveKind_234PMode"), std::to_string(c.players));
         EXPECT_EQ(jniMessageCodes().back(), HostCode::PopupClose);
+        // Play reports the local match achievement before the popup closes.
+        const auto messages = callsOf("doJniMessage");
+        ASSERT_GE(messages.size(), 3u);
+        const host::Call& achievement = messages[messages.size() - 2];
+        EXPECT_EQ(std::get<int32_t>(achievement.args.at(0)), records::kMsgAchievement);
+        EXPECT_EQ(std::get<int32_t>(achievement.args.at(1)), records::kLocalMatchAchievement);
         ASSERT_TRUE(untilWaiting());
         EXPECT_EQ(turn(), 0);
         TearDown();
