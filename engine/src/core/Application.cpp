@@ -39,7 +39,7 @@ int Application::run(unsigned long long maxFrames) {
     initGLContextAttrs();
     if (!applicationDidFinishLaunching()) return 1;
     Director* d = Director::getInstance();
-    for (unsigned long long i = 0; i < maxFrames && !d->isEnded(); ++i) d->mainLoop();
+    for (unsigned long long i = 0; i < maxFrames && !d->isEnded() && d->isAnimating(); ++i) d->mainLoop();
     return 0;
 }
 

@@ -12,15 +12,20 @@ class ApplicationTest : public support::EngineTest {};
 class CountingApp : public Application {
 public:
     bool launchResult = true;
+    bool stopLoop = false;
     int launched = 0;
     bool applicationDidFinishLaunching() override {
         ++launched;
         if (!launchResult) return false;
         auto* scene = Scene::create();
-        // Ends the run after three frames.
+        // Ends the run after three frames, or stops the frame loop then.
         scene->schedule(
             [this](float) {
-                if (++frames == 3) Director::getInstance()->end();
+                if (++frames != 3) return;
+                if (stopLoop)
+                    Director::getInstance()->stopAnimation();
+                else
+                    Director::getInstance()->end();
             },
             0.f, "count");
         Director::getInstance()->runWithScene(scene);
@@ -43,6 +48,15 @@ TEST_F(ApplicationTest, RunLaunchesAndRunsFramesUntilTheDirectorEnds) {
         EXPECT_EQ(director()->getTotalFrames(), 3u);
     }
     EXPECT_EQ(Application::getInstance(), nullptr);
+    {
+        // A stopped frame loop ends the run too: nothing could start it again.
+        Director::destroyInstance();  // a director that has not ended
+        CountingApp stopping;
+        stopping.stopLoop = true;
+        EXPECT_EQ(stopping.run(), 0);
+        EXPECT_EQ(stopping.frames, 3);
+        EXPECT_EQ(director()->getTotalFrames(), 3u);
+    }
     CountingApp failing;
     failing.launchResult = false;
     EXPECT_EQ(failing.run(100), 1);

@@ -13,15 +13,19 @@ public:
     static Application* getInstance();
 
     /// Launches (initGLContextAttrs, then applicationDidFinishLaunching) and runs director frames
-    /// until the director ends or `maxFrames` have run. Pacing is the caller's or the device's: the
-    /// headless backend runs frames back to back. Returns 0, or 1 when launching failed.
+    /// until the director ends, its frame loop is stopped (nothing here could start it again), or
+    /// `maxFrames` have run. Pacing is the caller's or the device's: the headless backend runs
+    /// frames back to back. Returns 0, or 1 when launching failed.
     int run(unsigned long long maxFrames = ~0ull);
 
     virtual void initGLContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
-    virtual void applicationScreenSizeChanged(int width, int height) { (void)width; (void)height; }
+    virtual void applicationScreenSizeChanged(int width, int height) {
+        (void)width;
+        (void)height;
+    }
 };
 
 /// One line to the platform log under `tag` (stderr as "D/<tag>: <text>" off the phone).
