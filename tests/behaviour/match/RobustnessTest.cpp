@@ -150,23 +150,33 @@ TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
 }
 
 TEST_F(Robustness, PauseAndBackKeysDuringEveryPartOfATurn) {
-    // Pause at every tenth of a second of a ride turn; each time the ride must still end on 74.
-    for (int stop = 0; stop < 40; ++stop) {
-        SCOPED_TRACE(stop);
-        startMatch(GameMode::Computer);
-        ASSERT_TRUE(untilWaiting());
-        placePiece(0, 18);
-        queueDice({2});
-        tapDice();
-        advance(0.1 * stop);
-        for (int k = 0; k < 3; ++k) keyBack();  // open, close, open
-        advance(3.0);
-        ASSERT_NE(board()->getChildByTag(BoardTag::PausePopup), nullptr);
-        keyBack();
-        ASSERT_TRUE(until([&] { return piece(0)->targetCell == 74 && piece(0)->cellIndex == 74; }, 10.0));
-        EXPECT_EQ(piece(1)->cellIndex, 0);
-        TearDown();
-        SetUp();
+    // Pause at every tenth of a second of a ride turn (throw, hops, ride, next cursor); each time
+    // the ride must still end where it leads, and the computer's piece must not have moved.
+    struct Case {
+        const char* name;
+        int from, face, to;
+    };
+    for (const Case& c : {Case{"ladder", 18, 2, 74}, Case{"snake", 62, 4, 14}}) {
+        SCOPED_TRACE(c.name);
+        for (int stop = 0; stop < 40; ++stop) {
+            SCOPED_TRACE(stop);
+            startMatch(GameMode::Computer);
+            ASSERT_TRUE(untilWaiting());
+            placePiece(0, c.from);
+            queueDice({c.face});
+            tapDice();
+            advance(0.1 * stop);
+            for (int k = 0; k < 3; ++k) keyBack();  // open, close, open
+            advance(3.0);
+            ASSERT_NE(board()->getChildByTag(BoardTag::PausePopup), nullptr);
+            keyBack();
+            ASSERT_TRUE(
+                until([&] { return piece(0)->targetCell == c.to && piece(0)->cellIndex == c.to; }, 10.0));
+            EXPECT_EQ(piece(1)->cellIndex, 0);
+            EXPECT_EQ(piece(0)->ponSprite->getPosition(), board()->cells[size_t(c.to)]->position);
+            TearDown();
+            SetUp();
+        }
     }
 }
 
