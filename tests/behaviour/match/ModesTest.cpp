@@ -102,6 +102,9 @@ TEST_F(Modes, AThrowScheduledBeforeARetryMovesNothingOfTheNewMatch) {
     tapPause();
     tapButton(PauseId::Retry);
     EXPECT_FALSE(director()->isPaused());
+    EXPECT_EQ(board()->getChildByTag(BoardTag::PausePopup), nullptr);
+    EXPECT_EQ(countTag(BoardTag::PlayerDice), 0u) << "the old throw's dice is cleared";
+    EXPECT_EQ(timesOf(Sounds::StartGame).size(), 2u) << "the match starts again";
     advance(1.2);  // past the old throw's 1.1 s
     EXPECT_EQ(piece(0)->cellIndex, 0);
     EXPECT_EQ(piece(1)->cellIndex, 0);
