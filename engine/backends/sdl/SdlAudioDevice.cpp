@@ -1,5 +1,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +10,34 @@
 #include "engine/sdl/SdlBackend.h"
 
 namespace eng::sdl {
+
+namespace {
+
+/// Standard error goes nowhere while it lives. Sound libraries that find no sound card print
+/// screens of complaints there while SDL probes them; the device says once what it fell back to.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
 
 struct SdlAudioDevice::Impl {
     std::unordered_map<std::string, Mix_Chunk*> chunks;  // decoded effects by full path
@@ -23,21 +53,32 @@ SdlAudioDevice::~SdlAudioDevice() { shutdown(); }
 bool SdlAudioDevice::open() {
     if (open_) return true;
     if (failed_) return false;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "torvanel: no audio device (%s); playing silently\n", SDL_GetError());
+    bool opened = false;
+    bool ogg = false;
+    std::string why;
+    {
+        QuietStderr quiet;
+        if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            why = SDL_GetError();
+        } else {
+            ogg = (Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) != 0;
+            impl_->mixerInit = true;
+            opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+            if (!opened) {
+                why = Mix_GetError();
+                Mix_Quit();
+                impl_->mixerInit = false;
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
+    }
+    if (!opened) {
+        std::fprintf(stderr, "torvanel: no audio device (%s); playing silently\n", why.c_str());
         failed_ = true;
         return false;
     }
-    Mix_Init(MIX_INIT_OGG);
-    impl_->mixerInit = true;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "torvanel: cannot open the audio device (%s); playing silently\n", Mix_GetError());
-        Mix_Quit();
-        impl_->mixerInit = false;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        failed_ = true;
-        return false;
-    }
+    // The game's music and effects are Ogg Vorbis files.
+    if (!ogg) std::fprintf(stderr, "torvanel: the mixer cannot decode Ogg Vorbis; music and effects stay silent\n");
     Mix_AllocateChannels(16);
     open_ = true;
     return true;
