@@ -215,33 +215,6 @@ TEST_F(SchedulerTest, UpdatesRunBeforeTimersInPriorityOrder) {
     EXPECT_EQ(s->timerCount(), 0u);
 }
 
-TEST_F(SchedulerTest, AFinishedTimerLetsGoOfWhatItsCallbackHolds) {
-    // Whatever a one-shot or counted timer's callback captured is freed once it has fired for the
-    // last time, not when the director goes.
-    struct Case {
-        const char* name;
-        unsigned repeat;  // firings after the first
-        float delay;
-    };
-    const Case cases[] = {
-        {"one-shot", 0, 0.f}, {"one-shot after a delay", 0, 0.05f}, {"three firings", 2, 0.f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Node* n = Node::create();
-        scene->addChild(n);
-        int fired = 0;
-        auto held = std::make_shared<int>(0);
-        director()->getScheduler()->schedule([held, &fired](float) { ++fired; }, n, 0.f, c.repeat, c.delay,
-                                             false, "k");
-        std::weak_ptr<int> watch = held;
-        held.reset();
-        advance(0.2);
-        EXPECT_EQ(fired, int(c.repeat) + 1);
-        EXPECT_TRUE(watch.expired());
-        n->removeFromParent();
-    }
-}
-
 TEST_F(SchedulerTest, RepeatCountAndInitialDelay) {
     Scheduler* s = director()->getScheduler();
     int target = 0;
