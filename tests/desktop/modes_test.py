@@ -4,11 +4,15 @@
 Each mode is reached from the menu with the buttons its screens show, found in the scene tree the
 program dumps (by picture, never by a guessed coordinate): the match against the computer and
 the local matches of 2, 3 and 4 players run on automatic play to their result screen and back to
-the menu; the survival board and the side bar's online sign-in, which have no game behind them
-on the desktop, are left again without harm. Every run must end cleanly, with no script error and
-nothing wrong said on standard error.
+the menu; the survival board and the side bar's online sign-in (the phone's game service, which
+the desktop does not have) are entered and left again without harm. Every run must end cleanly,
+with no script error and nothing unexpected said on standard error.
 
-usage: modes_test.py PROGRAM WORK_DIR
+The program's fallbacks are checked too: started with no display, a locale that is none of the
+16 languages and an asset set without one script's font, it renders headless in English and says
+each of the three once on standard error.
+
+usage: modes_test.py PROGRAM WORK_DIR ASSET_DIR
 Exit 0 passed, 1 failed.
 """
 import os
@@ -183,11 +187,38 @@ def online(program, work):
     check(after.scenes()[-1:] == ["MainMenuScene"], "online: not on the menu", "\n".join(after.scenes()))
 
 
+def fallbacks(program, work, assets):
+    """No display, an unknown locale and a missing font: the program plays on and says each once."""
+    own = os.path.join(work, "assets")
+    os.makedirs(os.path.join(own, "fonts"))
+    for entry in os.listdir(assets):
+        if entry != "fonts":
+            os.symlink(os.path.join(assets, entry), os.path.join(own, entry))
+    for entry in os.listdir(os.path.join(assets, "fonts")):
+        if entry != "Garuda.ttf":  # the Thai font
+            os.symlink(os.path.join(assets, "fonts", entry), os.path.join(own, "fonts", entry))
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "LC_ALL", "LC_MESSAGES")}
+    env["LANG"] = "sv_SE.UTF-8"
+    data = os.path.join(work, "fallback-data")
+    p = subprocess.run([program, "--writable", data, "--assets", own], capture_output=True, text=True,
+                       timeout=300, env=env)
+    said = p.stderr.splitlines()
+    check(p.returncode == 0, "fallbacks: the program exited with %d" % p.returncode, p.stderr)
+    for what in ("no display", "the locale sv_SE.UTF-8", "font for thai missing"):
+        check(sum(1 for l in said if what in l) == 1, "fallbacks: '%s' is not said exactly once" % what, p.stderr)
+    check(png_size(os.path.join(data, "frame.png")) == (480, 800), "fallbacks: no headless frame", p.stderr)
+    check(re.search(r"^[\d.]+ scene MainMenuScene$", p.stdout, re.M) is not None,
+          "fallbacks: no main menu (English needs no terms agreement)", p.stdout)
+    unexpected = [l for l in said if l not in EXPECTED_STDERR and not l.startswith("torvanel: ")]
+    check(not unexpected, "fallbacks: other libraries talk on standard error", "\n".join(unexpected))
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__)
         return 2
-    program, base = os.path.abspath(sys.argv[1]), sys.argv[2]
+    program, base, assets = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
     os.makedirs(base, exist_ok=True)
     work = tempfile.mkdtemp(prefix="modes-", dir=base)
     computer(program, work)
@@ -195,6 +226,7 @@ def main():
         local(program, work, players)
     survival(program, work)
     online(program, work)
+    fallbacks(program, work, assets)
     for f in failures:
         print("FAILED:", f)
     if failures:
