@@ -321,18 +321,17 @@ void GameUI::MenuCallback(eng::Ref* sender) {
 }
 
 void GameUI::onKeyReleased(int key, eng::Event*) {
+    // The result screen closes itself through the same path as its menu button, even while the
+    // rest of the board takes no keys; with key handling off a key does nothing, not even click.
+    auto* result = dynamic_cast<ResultLayer*>(getChildByTag(BoardTag::Result));
+    const bool toResult = result && !getChildByTag(BoardTag::PausePopup);
+    if (!keyHandling_ && !toResult) return;
     hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     if (key != Hud::kBackKey) return;
-
-    // The result screen closes itself through the same path as its menu button, even while the
-    // rest of the board takes no keys.
-    if (auto* result = dynamic_cast<ResultLayer*>(getChildByTag(BoardTag::Result))) {
-        if (!getChildByTag(BoardTag::PausePopup)) {
-            result->destroyResultLayer();
-            return;
-        }
+    if (toResult) {
+        result->destroyResultLayer();
+        return;
     }
-    if (!keyHandling_) return;
 
     eng::Director* director = eng::Director::getInstance();
     if (eng::Scene* running = director->getRunningScene()) {

@@ -152,7 +152,9 @@ TEST_F(Popups, PauseMenuLeavesAfterPointFourSecondsWithTheReviewPromptWhenDue) {
         tapButton(PauseId::Menu);
         EXPECT_FALSE(director()->isPaused());
         EXPECT_EQ(jniMessageCodes(), (std::vector<int>{HostCode::PopupClose, HostCode::LeaveMatch}));
+        const size_t clicks = timesOf(Sounds::Button).size();
         keyBack();  // ignored while leaving
+        EXPECT_EQ(timesOf(Sounds::Button).size(), clicks) << "not even a click";
         advance(0.3);
         EXPECT_NE(board(), nullptr);
         advance(0.2);
