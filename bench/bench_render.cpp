@@ -64,16 +64,17 @@ struct Screen {
 // player count and play buttons, the survival tip's OK, the pieces' auto buttons.
 const Screen kScreens[] = {
     {"menu", {"seed 5", "launch", "advance 1.5"}},
-    {"computer match", {"seed 5", "launch", "advance 1.5", "tap 137 472", "advance 1.5", "tap 48 48", "advance 12"}},
+    {"computer match",
+     {"seed 5", "launch", "advance 1.5", "tap 137 472", "advance 1.5", "tap 48 48", "advance 12"}},
     {"4-player match",
-     {"seed 5", "launch", "advance 1.5", "tap 343 472", "advance 0.5", "tap 357 296", "tap 240 200", "advance 1.5",
-      "tap 57.6 48", "tap 134.4 48", "tap 345.6 48", "tap 422.4 48", "advance 12"}},
+     {"seed 5", "launch", "advance 1.5", "tap 343 472", "advance 0.5", "tap 357 296", "tap 240 200",
+      "advance 1.5", "tap 57.6 48", "tap 134.4 48", "tap 345.6 48", "tap 422.4 48", "advance 12"}},
     // The seeded match is decided after about 55 s; the panel has arrived well before 120 s.
     {"result over the board",
      {"seed 5", "launch", "advance 1.5", "tap 137 472", "advance 1.5", "tap 48 48", "advance 120"}},
     {"survival board",
-     {"seed 5", "launch", "advance 1.5", "tap 240 328", "advance 1.5", "tap 240 212", "advance 1", "tap 48 48",
-      "advance 12"}},
+     {"seed 5", "launch", "advance 1.5", "tap 240 328", "advance 1.5", "tap 240 212", "advance 1",
+      "tap 48 48", "advance 12"}},
 };
 
 void BM_RenderFrame(benchmark::State& state) {

@@ -47,12 +47,24 @@ struct Meaning {
     const char* what;
 };
 constexpr Meaning kMeanings[] = {
-    {73, "leaderboard wins"},          {74, "leaderboard survival"}, {75, "leaderboard online"},
-    {76, "achievement"},               {77, "achievement enemy"},    {78, "online points gained"},
-    {70, "show leaderboards"},         {71, "show achievements"},    {80, "popup open"},
-    {81, "popup close"},               {92, "share"},                {101, "store page"},
-    {102, "review"},                   {109, "social page"},         {85, "video channel"},
-    {50, "sign in"},                   {51, "sign out"},             {52, "quick match"},
+    {73, "leaderboard wins"},
+    {74, "leaderboard survival"},
+    {75, "leaderboard online"},
+    {76, "achievement"},
+    {77, "achievement enemy"},
+    {78, "online points gained"},
+    {70, "show leaderboards"},
+    {71, "show achievements"},
+    {80, "popup open"},
+    {81, "popup close"},
+    {92, "share"},
+    {101, "store page"},
+    {102, "review"},
+    {109, "social page"},
+    {85, "video channel"},
+    {50, "sign in"},
+    {51, "sign out"},
+    {52, "quick match"},
 };
 
 // What needs the phone's game service, which the desktop does not have: the player is told so.
@@ -97,7 +109,8 @@ std::string findInPath(const char* program) {
 
 bool isWebAddress(const std::string& url) {
     if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
-    return std::none_of(url.begin(), url.end(), [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
+    return std::none_of(url.begin(), url.end(),
+                        [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -123,8 +136,9 @@ int DesktopHost::languageIndexForLocale(const std::string& locale) {
     for (char& c : lang) c = char(std::tolower(static_cast<unsigned char>(c)));
     for (char& c : rest) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (lang.size() != 2) return -1;
-    if (lang == "zh") return (rest == "TW" || rest == "HK" || rest == "MO" || rest == "HANT") ? kTraditionalChinese
-                                                                                            : kSimplifiedChinese;
+    if (lang == "zh")
+        return (rest == "TW" || rest == "HK" || rest == "MO" || rest == "HANT") ? kTraditionalChinese
+                                                                                : kSimplifiedChinese;
     if (lang == "in") lang = "id";  // the old code for Indonesian
     for (int i = 0; i < kLanguageCount; ++i)
         if (lang == kCodes[i]) return i;
@@ -169,8 +183,9 @@ void DesktopHost::install() {
         log("gamecall " + oneLine(textArg(a, 0)));
         return host::Result{};
     });
-    host::registerMethod(kAgree, "agm_getLanguage", kReturnsS,
-                         [this](const Args&) { return host::Result{std::string(languageCode(languageIndex()))}; });
+    host::registerMethod(kAgree, "agm_getLanguage", kReturnsS, [this](const Args&) {
+        return host::Result{std::string(languageCode(languageIndex()))};
+    });
     host::registerMethod(kAgree, "agm_getPackage", kReturnsS,
                          [](const Args&) { return host::Result{std::string(kPackageName)}; });
     host::registerMethod(kAgree, "agm_openUrl", kS, [this](const Args& a) {
@@ -180,7 +195,8 @@ void DesktopHost::install() {
     // No privacy law asks for consent on the desktop: "consent request" answers that the process
     // is done (the game then skips the consent screen), and the privacy options do not apply.
     host::registerMethod(kGdpr, "consentRequest", kReturnsZ, [](const Args&) { return host::Result{true}; });
-    host::registerMethod(kGdpr, "getConsentProcessEnd", kReturnsZ, [](const Args&) { return host::Result{true}; });
+    host::registerMethod(kGdpr, "getConsentProcessEnd", kReturnsZ,
+                         [](const Args&) { return host::Result{true}; });
     host::registerMethod(kGdpr, "getConsentOn", kReturnsZ, [](const Args&) { return host::Result{false}; });
     host::registerMethod(kGdpr, "showPrivacyOptions", "()V", [this](const Args&) {
         log("privacy options");
@@ -189,12 +205,13 @@ void DesktopHost::install() {
 }
 
 void DesktopHost::onMessage(int code, int arg, bool intCall) {
-    std::string line = std::string(intCall ? "message-int " : "message ") + std::to_string(code) + " " +
-                       std::to_string(arg);
+    std::string line =
+        std::string(intCall ? "message-int " : "message ") + std::to_string(code) + " " + std::to_string(arg);
     for (const Meaning& m : kMeanings)
         if (m.code == code) line += std::string(" ") + m.what;
     log(line);
-    if (std::find(std::begin(kGameServiceCodes), std::end(kGameServiceCodes), code) != std::end(kGameServiceCodes))
+    if (std::find(std::begin(kGameServiceCodes), std::end(kGameServiceCodes), code) !=
+        std::end(kGameServiceCodes))
         showToast(kNoGameService);
 }
 
@@ -219,7 +236,8 @@ void DesktopHost::log(const std::string& line) {
 
 void DesktopHost::openLink(const std::string& url) {
     log("link " + oneLine(url));
-    const std::string opener = options_.openLinks && isWebAddress(url) ? findInPath("xdg-open") : std::string();
+    const std::string opener =
+        options_.openLinks && isWebAddress(url) ? findInPath("xdg-open") : std::string();
     if (opener.empty()) {
         std::cout << "torvanel: open " << oneLine(url) << "\n";
         return;
@@ -265,7 +283,9 @@ void DesktopHost::drawOverlay(eng::DrawContext& ctx) {
     }
     const float cx = design.width * 0.5f;
     auto quad = [&](eng::Texture* t, float hw, float hh, eng::Color4B color) {
-        const eng::Vec2 c[4] = {{cx - hw, kToastY - hh}, {cx + hw, kToastY - hh}, {cx + hw, kToastY + hh},
+        const eng::Vec2 c[4] = {{cx - hw, kToastY - hh},
+                                {cx + hw, kToastY - hh},
+                                {cx + hw, kToastY + hh},
                                 {cx - hw, kToastY + hh}};
         ctx.drawQuad(t, c, eng::Rect(0, 0, 1, 1), color);
     };

@@ -36,7 +36,9 @@ constexpr unsigned kMaxSpeed = 50;
 
 // Set by SIGUSR1: write a screenshot at the next frame (tests, and a user without a keyboard).
 volatile std::sig_atomic_t g_screenshotRequested = 0;
-extern "C" void requestScreenshot(int) { g_screenshotRequested = 1; }
+extern "C" void requestScreenshot(int) {
+    g_screenshotRequested = 1;
+}
 
 struct Options {
     bool headless = false;
@@ -45,12 +47,13 @@ struct Options {
     std::string assets = TORVANEL_ASSET_DIR;
     bool hasSeed = false;
     uint32_t seed = 0;
-    int language = -1;  // -1: from the locale
+    int language = -1;   // -1: from the locale
     unsigned speed = 1;  // engine frames per animation interval of wall time
 };
 
 int usage(std::ostream& out, int rc) {
-    out << "usage: torvanel [--headless] [--script FILE] [--writable DIR] [--seed N] [--lang N] [--assets DIR]\n"
+    out << "usage: torvanel [--headless] [--script FILE] [--writable DIR] [--seed N] [--lang N] [--assets "
+           "DIR]\n"
            "  --headless      software rendering in memory: no display, no sound card\n"
            "  --script FILE   run the driver's script (with `screenshot PATH`) instead of playing\n"
            "  --writable DIR  records and host log (default $XDG_DATA_HOME/torvanel)\n"
@@ -62,7 +65,8 @@ int usage(std::ostream& out, int rc) {
 }
 
 bool parseUnsigned(const std::string& s, unsigned long long max, unsigned long long& out) {
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
     errno = 0;
     out = std::strtoull(s.c_str(), nullptr, 10);
     return errno == 0 && out <= max;
@@ -128,8 +132,10 @@ std::string writableDirectory(const std::string& asked) {
     if (dir.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
-        if (xdg && *xdg == '/') dir = std::string(xdg) + "/torvanel";
-        else if (home && *home) dir = std::string(home) + "/.local/share/torvanel";
+        if (xdg && *xdg == '/')
+            dir = std::string(xdg) + "/torvanel";
+        else if (home && *home)
+            dir = std::string(home) + "/.local/share/torvanel";
     }
     std::error_code ec;
     if (!dir.empty() && (fs::create_directories(dir, ec), fs::is_directory(dir, ec))) return dir;
@@ -144,7 +150,8 @@ int chooseLanguage(int asked) {
     const int index = DesktopHost::languageIndexForLocale(locale);
     if (index >= 0) return index;
     if (!locale.empty() && locale != "C" && locale != "POSIX" && locale.rfind("C.", 0) != 0)
-        std::cerr << "torvanel: the locale " << locale << " is not one of the game's languages; using English\n";
+        std::cerr << "torvanel: the locale " << locale
+                  << " is not one of the game's languages; using English\n";
     return 0;
 }
 
@@ -154,7 +161,8 @@ void checkFonts(const std::string& assets) {
     const fs::path list = fs::path(assets) / "fonts" / "fonts.txt";
     std::ifstream in(list);
     if (!in) {
-        std::cerr << "torvanel: no font list at " << list.string() << "; texts use the built-in font choice\n";
+        std::cerr << "torvanel: no font list at " << list.string()
+                  << "; texts use the built-in font choice\n";
         return;
     }
     std::string line;
@@ -277,7 +285,8 @@ private:
         // game time take seconds without it).
         director->setDrawingEnabled(!o_.headless);
         // The platform's view, as a phone makes it before the game launches: the window's size.
-        if (!director->getView()) director->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, float(w), float(h))));
+        if (!director->getView())
+            director->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, float(w), float(h))));
         director->setRenderDevice(std::move(device));
         if (o_.headless) {
             eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SilentAudioDevice>());
@@ -329,7 +338,8 @@ private:
     /// F12 and SIGUSR1: the current frame into the writable directory.
     void userScreenshot() {
         const uint64_t frame = eng::Director::getInstance()->getTotalFrames();
-        const std::string path = (fs::path(writable_) / ("screenshot-" + std::to_string(frame) + ".png")).string();
+        const std::string path =
+            (fs::path(writable_) / ("screenshot-" + std::to_string(frame) + ".png")).string();
         std::string why;
         if (screenshot(path, why)) {
             std::cerr << "torvanel: screenshot " << path << "\n";
@@ -344,8 +354,10 @@ private:
         if (o_.headless) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) eng::Director::getInstance()->end();
-            else if (e.type == SDL_WINDOWEVENT) events_.handle(e);
+            if (e.type == SDL_QUIT)
+                eng::Director::getInstance()->end();
+            else if (e.type == SDL_WINDOWEVENT)
+                events_.handle(e);
         }
     }
 

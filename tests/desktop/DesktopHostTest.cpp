@@ -14,13 +14,35 @@ constexpr const char* kBridge = "com/brelvox/Torvanel/NetworkJNI";
 
 TEST(DesktopLocale, MapsLocalesToTheGamesLanguageOrder) {
     const std::pair<const char*, int> cases[] = {
-        {"en_US.UTF-8", 0}, {"ko_KR.UTF-8", 1}, {"ko", 1},         {"ja_JP", 2},     {"zh_TW.UTF-8", 3},
-        {"zh_HK", 3},       {"zh-Hant", 3},     {"zh_CN.UTF-8", 9}, {"zh", 9},        {"es_ES", 4},
-        {"ru_RU", 5},       {"pt_BR", 6},       {"de_DE@euro", 7}, {"fr_CA", 8},     {"it_IT", 10},
-        {"th_TH", 11},      {"id_ID", 12},      {"in_ID", 12},     {"vi_VN", 13},    {"hi_IN", 14},
-        {"tr_TR.UTF-8", 15}, {"KO_kr", 1},
+        {"en_US.UTF-8", 0},
+        {"ko_KR.UTF-8", 1},
+        {"ko", 1},
+        {"ja_JP", 2},
+        {"zh_TW.UTF-8", 3},
+        {"zh_HK", 3},
+        {"zh-Hant", 3},
+        {"zh_CN.UTF-8", 9},
+        {"zh", 9},
+        {"es_ES", 4},
+        {"ru_RU", 5},
+        {"pt_BR", 6},
+        {"de_DE@euro", 7},
+        {"fr_CA", 8},
+        {"it_IT", 10},
+        {"th_TH", 11},
+        {"id_ID", 12},
+        {"in_ID", 12},
+        {"vi_VN", 13},
+        {"hi_IN", 14},
+        {"tr_TR.UTF-8", 15},
+        {"KO_kr", 1},
         // not one of the 16: the program falls back to English itself
-        {"sv_SE.UTF-8", -1}, {"C", -1}, {"POSIX", -1}, {"C.UTF-8", -1}, {"", -1}, {"kor", -1},
+        {"sv_SE.UTF-8", -1},
+        {"C", -1},
+        {"POSIX", -1},
+        {"C.UTF-8", -1},
+        {"", -1},
+        {"kor", -1},
     };
     for (const auto& [locale, index] : cases)
         EXPECT_EQ(DesktopHost::languageIndexForLocale(locale), index) << locale;
@@ -47,7 +69,8 @@ protected:
     std::vector<std::string> logLines() const {
         std::ifstream in(host_->logPath());
         std::vector<std::string> lines;
-        for (std::string l; std::getline(in, l);) lines.push_back(l.substr(l.find(' ') + 1));  // without the time
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l.substr(l.find(' ') + 1));  // without the time
         return lines;
     }
     std::unique_ptr<DesktopHost> host_;
@@ -68,12 +91,15 @@ TEST_F(DesktopHostTest, LogsEveryReportedCallAsOneLine) {
         {"doJniMessageInt", "(III)V", {74, 5400, 0}, "message-int 74 5400 leaderboard survival"},
         {"doJniMessage", "(III)V", {122, 0, 0}, "message 122 0"},
         {"doAnalytics_ScreenName", "(Ljava/lang/String;)V", {std::string("VSCOM")}, "analytics screen VSCOM"},
-        {"doAnalytics_Event", sss, {std::string("RESULT"), std::string("VIEW"), std::string("RESULT_VIEW")},
+        {"doAnalytics_Event",
+         sss,
+         {std::string("RESULT"), std::string("VIEW"), std::string("RESULT_VIEW")},
          "analytics event RESULT VIEW RESULT_VIEW"},
         {"doMsgToast", "(Ljava/lang/String;)V", {std::string("two\nlines")}, "toast two lines"},
         {"doGameCall", "(Ljava/lang/String;)V", {std::string("entry")}, "gamecall entry"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(host::callStaticVoid(kBridge, c.method, c.signature, c.args)) << c.method;
+    for (const Case& c : cases)
+        EXPECT_TRUE(host::callStaticVoid(kBridge, c.method, c.signature, c.args)) << c.method;
     const std::vector<std::string> lines = logLines();
     ASSERT_EQ(lines.size(), std::size(cases));
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
@@ -104,10 +130,12 @@ TEST_F(DesktopHostTest, AnswersTheConsentAndTermsQuestions) {
     EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "consentRequest", "()Z"), true);
     EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "getConsentProcessEnd", "()Z"), true);
     EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "getConsentOn", "()Z"), false);
-    EXPECT_EQ(host::callStaticString("com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"),
-              std::string("ko"));
-    EXPECT_EQ(host::callStaticString("com/brelvox/util/AgreeManager", "agm_getPackage", "()Ljava/lang/String;"),
-              std::string(DesktopHost::kPackageName));
+    EXPECT_EQ(
+        host::callStaticString("com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"),
+        std::string("ko"));
+    EXPECT_EQ(
+        host::callStaticString("com/brelvox/util/AgreeManager", "agm_getPackage", "()Ljava/lang/String;"),
+        std::string(DesktopHost::kPackageName));
     // A signature the host does not have is not found, as on the phone.
     EXPECT_FALSE(host::callStaticVoid(kBridge, "doJniMessage", "(II)V", {1, 2}));
 }

@@ -67,7 +67,8 @@ protected:
     /// Every node that draws, in drawing order (children below zero, the node, the rest).
     std::vector<Drawn> drawnNodes() const {
         std::vector<Drawn> out;
-        std::function<void(eng::Node*, const eng::Affine&)> walk = [&](eng::Node* n, const eng::Affine& parent) {
+        std::function<void(eng::Node*, const eng::Affine&)> walk = [&](eng::Node* n,
+                                                                       const eng::Affine& parent) {
             if (!n->isVisible()) return;
             const eng::Affine world = parent * n->getNodeToParentTransform();
             const std::vector<eng::Node*> children = n->getChildren();
@@ -75,14 +76,16 @@ protected:
             for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) walk(children[i], world);
             const eng::Size s = n->getContentSize();
             auto* sprite = dynamic_cast<eng::Sprite*>(n);
-            const bool draws = sprite ? sprite->getTexture() != nullptr
-                                      : (dynamic_cast<eng::Label*>(n) || dynamic_cast<eng::LabelAtlas*>(n) ||
-                                         dynamic_cast<eng::LayerColor*>(n) || dynamic_cast<eng::Scale9Sprite*>(n) ||
-                                         dynamic_cast<eng::ProgressTimer*>(n) || dynamic_cast<eng::ParticleSystem*>(n));
+            const bool draws =
+                sprite ? sprite->getTexture() != nullptr
+                       : (dynamic_cast<eng::Label*>(n) || dynamic_cast<eng::LabelAtlas*>(n) ||
+                          dynamic_cast<eng::LayerColor*>(n) || dynamic_cast<eng::Scale9Sprite*>(n) ||
+                          dynamic_cast<eng::ProgressTimer*>(n) || dynamic_cast<eng::ParticleSystem*>(n));
             if (draws && s.width > 0 && s.height > 0) out.push_back({n, world, sprite});
             for (; i < children.size(); ++i) walk(children[i], world);
         };
-        if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) walk(scene, eng::Affine::identity());
+        if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
+            walk(scene, eng::Affine::identity());
         return out;
     }
 
@@ -98,12 +101,14 @@ protected:
         const int tx = int(r.origin.x + lx * r.size.width / s.width);
         const int ty = int(r.origin.y + ly * r.size.height / s.height);
         const int tw = t->getPixelsWide(), th = t->getPixelsHigh();
-        if (tx < 1 || ty < 1 || tx >= tw - 1 || ty >= th - 1 || px.size() < size_t(tw) * size_t(th) * 4) return false;
+        if (tx < 1 || ty < 1 || tx >= tw - 1 || ty >= th - 1 || px.size() < size_t(tw) * size_t(th) * 4)
+            return false;
         const uint8_t* c = &px[(size_t(ty) * size_t(tw) + size_t(tx)) * 4];
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const uint8_t* n = &px[(size_t(ty + dy) * size_t(tw) + size_t(tx + dx)) * 4];
-                if (n[3] != 255 || std::abs(n[0] - c[0]) > 2 || std::abs(n[1] - c[1]) > 2 || std::abs(n[2] - c[2]) > 2)
+                if (n[3] != 255 || std::abs(n[0] - c[0]) > 2 || std::abs(n[1] - c[1]) > 2 ||
+                    std::abs(n[2] - c[2]) > 2)
                     return false;
             }
         rgb[0] = c[0];
@@ -119,7 +124,8 @@ protected:
         int checked = 0, failures = 0;
         for (size_t k = 0; k < drawn.size(); ++k) {
             const Drawn& d = drawn[k];
-            if (!d.sprite || d.sprite->getDisplayedOpacity() != 255 || !(d.sprite->getDisplayedColor() == eng::Color3B::WHITE))
+            if (!d.sprite || d.sprite->getDisplayedOpacity() != 255 ||
+                !(d.sprite->getDisplayedColor() == eng::Color3B::WHITE))
                 continue;
             const eng::Size s = d.node->getContentSize();
             for (float fy : {0.3f, 0.5f, 0.7f})
@@ -141,9 +147,10 @@ protected:
                     const bool same = std::abs(got[0] - want[0]) <= 8 && std::abs(got[1] - want[1]) <= 8 &&
                                       std::abs(got[2] - want[2]) <= 8;
                     if (!same && ++failures <= 5)
-                        ADD_FAILURE() << d.sprite->getTexture()->getPath() << " at " << world.x << "," << world.y
-                                      << ": frame " << int(got[0]) << "," << int(got[1]) << "," << int(got[2])
-                                      << " picture " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
+                        ADD_FAILURE()
+                            << d.sprite->getTexture()->getPath() << " at " << world.x << "," << world.y
+                            << ": frame " << int(got[0]) << "," << int(got[1]) << "," << int(got[2])
+                            << " picture " << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
                 }
         }
         EXPECT_EQ(failures, 0);
@@ -153,7 +160,8 @@ protected:
     eng::MenuItem* findItem(int id) const {
         eng::MenuItem* found = nullptr;
         std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
-            if (auto* item = dynamic_cast<eng::MenuItem*>(n); item && item->getUserValue() == id && item->isVisible())
+            if (auto* item = dynamic_cast<eng::MenuItem*>(n);
+                item && item->getUserValue() == id && item->isVisible())
                 found = found ? found : item;
             for (eng::Node* c : n->getChildren()) walk(c);
         };

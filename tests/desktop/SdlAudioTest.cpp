@@ -114,7 +114,8 @@ TEST_F(SdlAudio, WithoutASoundCardItStaysSilentAndSaysSoOnce) {
     }
     const std::string said = testing::internal::GetCapturedStderr();
     size_t lines = 0;
-    for (size_t at = said.find("no audio device"); at != std::string::npos; at = said.find("no audio device", at + 1))
+    for (size_t at = said.find("no audio device"); at != std::string::npos;
+         at = said.find("no audio device", at + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << said;
     EXPECT_NE(said.find("playing silently"), std::string::npos) << said;

@@ -69,8 +69,12 @@ protected:
         touches->onTouchEnded = [note](eng::Touch* t, eng::Event*) { note("ended", t); };
         touches->onTouchCancelled = [note](eng::Touch* t, eng::Event*) { note("cancelled", t); };
         auto* keys = eng::EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](eng::KeyCode k, eng::Event*) { seen.push_back("key down " + std::to_string(int(k))); };
-        keys->onKeyReleased = [this](eng::KeyCode k, eng::Event*) { seen.push_back("key up " + std::to_string(int(k))); };
+        keys->onKeyPressed = [this](eng::KeyCode k, eng::Event*) {
+            seen.push_back("key down " + std::to_string(int(k)));
+        };
+        keys->onKeyReleased = [this](eng::KeyCode k, eng::Event*) {
+            seen.push_back("key up " + std::to_string(int(k)));
+        };
         auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
         dispatcher->addEventListenerWithSceneGraphPriority(touches, scene());
         dispatcher->addEventListenerWithSceneGraphPriority(keys, scene());
@@ -91,7 +95,8 @@ protected:
 TEST_F(SdlEventsTest, LeftMouseButtonIsTheFingerInDesignCoordinates) {
     // Window pixels (top left origin) of a 480 x 800 window are design units with y flipped.
     feed({mouseMotion(10, 10),  // no button held: nothing
-          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50), mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 50),
+          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 50),
           mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700), mouseMotion(120, 650),
           mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 130, 640)});
     EXPECT_EQ(seen, (std::vector<std::string>{"began 100,100", "moved 120,150", "ended 130,160"}));
@@ -116,7 +121,7 @@ TEST_F(SdlEventsTest, EscapeAndBackspaceAreTheBackKeyOthersGoToTheHook) {
 }
 
 TEST_F(SdlEventsTest, FocusAndMinimisingMoveBetweenBackgroundAndForeground) {
-    feed({window(SDL_WINDOWEVENT_FOCUS_GAINED),  // already in front: nothing
+    feed({window(SDL_WINDOWEVENT_FOCUS_GAINED),                                   // already in front: nothing
           window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED),  // one background
           window(SDL_WINDOWEVENT_RESTORED), window(SDL_WINDOWEVENT_FOCUS_GAINED),  // one foreground
           window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1)});
@@ -127,8 +132,8 @@ TEST_F(SdlEventsTest, FocusAndMinimisingMoveBetweenBackgroundAndForeground) {
 TEST_F(SdlEventsTest, AnUncoveredWindowAsksForItsPictureAgainEvenInTheBackground) {
     int exposed = 0;
     events_.setExposedHook([&] { ++exposed; });
-    feed({window(SDL_WINDOWEVENT_EXPOSED), window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_EXPOSED),
-          window(SDL_WINDOWEVENT_MOVED)});
+    feed({window(SDL_WINDOWEVENT_EXPOSED), window(SDL_WINDOWEVENT_FOCUS_LOST),
+          window(SDL_WINDOWEVENT_EXPOSED), window(SDL_WINDOWEVENT_MOVED)});
     EXPECT_EQ(exposed, 2);
     EXPECT_TRUE(events_.inBackground());
     device_->presentAgain();  // the offscreen surface has no window to show it in: nothing happens

@@ -24,7 +24,8 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 
 /// Within `tolerance` on every channel (the software renderer rounds and filters at edges).
 inline bool near(const Rgb& a, const Rgb& b, int tolerance = 24) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 class SdlRenderFixture : public ::testing::Test {

@@ -48,24 +48,32 @@ TEST_P(SpriteRendering, ShowsThePictureWithTheNodesTransformAndColour) {
     frame();
     for (const Probe& p : c.probes) {
         const Rgb got = at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
-        EXPECT_TRUE(near(got, p.expected)) << c.name << " at offset " << p.offset.x << "," << p.offset.y << ": got "
-                                           << got << ", want " << p.expected;
+        EXPECT_TRUE(near(got, p.expected)) << c.name << " at offset " << p.offset.x << "," << p.offset.y
+                                           << ": got " << got << ", want " << p.expected;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpriteRendering,
     ::testing::Values(
-        SpriteCase{"plain", [](eng::Sprite*) {}, {{kTL, kRed}, {kTR, kGreen}, {kBL, kBlue}, {kBR, kWhite}, {{0, 60}, kBlack}}},
-        SpriteCase{"rotated 90 clockwise", [](eng::Sprite* s) { s->setRotation(90); },
+        SpriteCase{"plain",
+                   [](eng::Sprite*) {},
+                   {{kTL, kRed}, {kTR, kGreen}, {kBL, kBlue}, {kBR, kWhite}, {{0, 60}, kBlack}}},
+        SpriteCase{"rotated 90 clockwise",
+                   [](eng::Sprite* s) { s->setRotation(90); },
                    {{kTR, kRed}, {kBR, kGreen}, {kTL, kBlue}, {kBL, kWhite}}},
-        SpriteCase{"rotated 270 clockwise", [](eng::Sprite* s) { s->setRotation(270); },
+        SpriteCase{"rotated 270 clockwise",
+                   [](eng::Sprite* s) { s->setRotation(270); },
                    {{kBL, kRed}, {kTL, kGreen}, {kBR, kBlue}, {kTR, kWhite}}},
-        SpriteCase{"rotated 180", [](eng::Sprite* s) { s->setRotation(180); },
+        SpriteCase{"rotated 180",
+                   [](eng::Sprite* s) { s->setRotation(180); },
                    {{kBR, kRed}, {kBL, kGreen}, {kTR, kBlue}, {kTL, kWhite}}},
-        SpriteCase{"rotated 45", [](eng::Sprite* s) { s->setRotation(45); },
-                   {{{0, 25}, kRed}, {{25, 0}, kGreen}, {{-25, 0}, kBlue}, {{0, -25}, kWhite}, {{38, 38}, kBlack}}},
-        SpriteCase{"flipped", [](eng::Sprite* s) { s->setFlippedX(true); },
+        SpriteCase{
+            "rotated 45",
+            [](eng::Sprite* s) { s->setRotation(45); },
+            {{{0, 25}, kRed}, {{25, 0}, kGreen}, {{-25, 0}, kBlue}, {{0, -25}, kWhite}, {{38, 38}, kBlack}}},
+        SpriteCase{"flipped",
+                   [](eng::Sprite* s) { s->setFlippedX(true); },
                    {{kTL, kGreen}, {kTR, kRed}, {kBL, kWhite}, {kBR, kBlue}}},
         SpriteCase{"anchored at its corner",
                    [](eng::Sprite* s) {
@@ -79,16 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                        s->setScaleY(5);
                    },
                    {{{-60, 10}, kRed}, {{60, -10}, kWhite}, {{0, 30}, kBlack}}},
-        SpriteCase{"tinted red", [](eng::Sprite* s) { s->setColor(eng::Color3B(255, 0, 0)); },
+        SpriteCase{"tinted red",
+                   [](eng::Sprite* s) { s->setColor(eng::Color3B(255, 0, 0)); },
                    {{kBR, kRed}, {kTR, kBlack}, {kTL, kRed}}},
-        SpriteCase{"half opaque", [](eng::Sprite* s) { s->setOpacity(128); },
+        SpriteCase{"half opaque",
+                   [](eng::Sprite* s) { s->setOpacity(128); },
                    {{kBR, {128, 128, 128}}, {kTL, {128, 0, 0}}}},
-        SpriteCase{"in a half-opaque parent", [](eng::Sprite* s) { s->getParent()->setOpacity(128); },
+        SpriteCase{"in a half-opaque parent",
+                   [](eng::Sprite* s) { s->getParent()->setOpacity(128); },
                    {{kBR, {128, 128, 128}}}},
         SpriteCase{"hidden", [](eng::Sprite* s) { s->setVisible(false); }, {{kBR, kBlack}, {kTL, kBlack}}}),
     [](const ::testing::TestParamInfo<SpriteCase>& info) {
         std::string n;
-        for (const char* p = info.param.name; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        for (const char* p = info.param.name; *p; ++p)
+            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return n;
     });
 
@@ -144,8 +156,8 @@ TEST_P(DrawingOrder, LastDrawnIsOnTop) {
     frame();
     for (const Probe& p : c.probes) {
         const Rgb got = at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
-        EXPECT_TRUE(near(got, p.expected)) << c.name << " at offset " << p.offset.x << "," << p.offset.y << ": got "
-                                           << got << ", want " << p.expected;
+        EXPECT_TRUE(near(got, p.expected)) << c.name << " at offset " << p.offset.x << "," << p.offset.y
+                                           << ": got " << got << ", want " << p.expected;
     }
 }
 
@@ -154,23 +166,24 @@ const Color4B kR(255, 0, 0, 255), kG(0, 255, 0, 255), kB(0, 0, 255, 255), kW(255
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DrawingOrder,
-    ::testing::Values(
-        OrderCase{"later sibling on top", {{-1, 0, 200, kR, false}, {-1, 0, 100, kG, false}},
-                  {{{0, 0}, kGreen}, {{75, 0}, kRed}}},
-        OrderCase{"higher z on top whatever the order of arrival",
-                  {{-1, 1, 100, kG, false}, {-1, 0, 200, kR, false}}, {{{0, 0}, kGreen}, {{75, 0}, kRed}}},
-        OrderCase{"equal z keeps the order of arrival",
-                  {{-1, 2, 200, kB, false}, {-1, 2, 100, kR, false}, {-1, 1, 50, kG, false}},
-                  {{{0, 0}, kRed}, {{75, 0}, kBlue}}},
-        OrderCase{"a child below zero goes under its parent, the others over it",
-                  {{-1, 0, 100, kW, true}, {0, -1, 200, kG, false}, {0, 1, 40, kB, false}},
-                  {{{0, 0}, kBlue}, {{35, 0}, kWhite}, {{75, 0}, kGreen}}},
-        OrderCase{"one picture either side of a flat layer keeps that order",
-                  {{-1, 0, 200, kR, true}, {-1, 0, 140, kG, false}, {-1, 0, 80, kB, true}},
-                  {{{0, 0}, kBlue}, {{55, 0}, kGreen}, {{85, 0}, kRed}}},
-        OrderCase{"a parent's later sibling covers its children",
-                  {{-1, 0, 100, kW, false}, {0, 5, 200, kG, false}, {-1, 0, 60, kB, false}},
-                  {{{0, 0}, kBlue}, {{75, 0}, kGreen}}}),
+    ::testing::Values(OrderCase{"later sibling on top",
+                                {{-1, 0, 200, kR, false}, {-1, 0, 100, kG, false}},
+                                {{{0, 0}, kGreen}, {{75, 0}, kRed}}},
+                      OrderCase{"higher z on top whatever the order of arrival",
+                                {{-1, 1, 100, kG, false}, {-1, 0, 200, kR, false}},
+                                {{{0, 0}, kGreen}, {{75, 0}, kRed}}},
+                      OrderCase{"equal z keeps the order of arrival",
+                                {{-1, 2, 200, kB, false}, {-1, 2, 100, kR, false}, {-1, 1, 50, kG, false}},
+                                {{{0, 0}, kRed}, {{75, 0}, kBlue}}},
+                      OrderCase{"a child below zero goes under its parent, the others over it",
+                                {{-1, 0, 100, kW, true}, {0, -1, 200, kG, false}, {0, 1, 40, kB, false}},
+                                {{{0, 0}, kBlue}, {{35, 0}, kWhite}, {{75, 0}, kGreen}}},
+                      OrderCase{"one picture either side of a flat layer keeps that order",
+                                {{-1, 0, 200, kR, true}, {-1, 0, 140, kG, false}, {-1, 0, 80, kB, true}},
+                                {{{0, 0}, kBlue}, {{55, 0}, kGreen}, {{85, 0}, kRed}}},
+                      OrderCase{"a parent's later sibling covers its children",
+                                {{-1, 0, 100, kW, false}, {0, 5, 200, kG, false}, {-1, 0, 60, kB, false}},
+                                {{{0, 0}, kBlue}, {{75, 0}, kGreen}}}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return "case" + std::to_string(info.index); });
 
 // The design area fills the surface whatever its size (exact fit): a layer over the bottom-left
@@ -225,18 +238,20 @@ TEST_F(SdlRenderFixture, NineSliceKeepsItsCornersAndStretchesItsCentre) {
     scene()->addChild(s);
     frame();
     const Probe probes[] = {
-        {{0, 0}, kGreen},     {{-98, 0}, kRed},  {{-90, 0}, kGreen}, {{0, 48}, kRed},
-        {{0, 40}, kGreen},    {{98, -48}, kRed}, {{110, 0}, kBlack}, {{0, 60}, kBlack},
+        {{0, 0}, kGreen},  {{-98, 0}, kRed},  {{-90, 0}, kGreen}, {{0, 48}, kRed},
+        {{0, 40}, kGreen}, {{98, -48}, kRed}, {{110, 0}, kBlack}, {{0, 60}, kBlack},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(near(at(kCentre.x + p.offset.x, kCentre.y + p.offset.y), p.expected))
-            << "offset " << p.offset.x << "," << p.offset.y << ": " << at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
+            << "offset " << p.offset.x << "," << p.offset.y << ": "
+            << at(kCentre.x + p.offset.x, kCentre.y + p.offset.y);
 }
 
 TEST_F(SdlRenderFixture, DigitAtlasShowsEachCharactersCell) {
     // Cells "0".."3" of 10 x 10: red, green, blue, white.
     const std::string pic = writePicture("digits.png", 40, 10, [](int x, int) {
-        static const Color4B cells[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+        static const Color4B cells[] = {
+            {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
         return cells[x / 10];
     });
     eng::LabelAtlas* a = eng::LabelAtlas::create("302", pic, 10, 10, '0');
@@ -262,7 +277,8 @@ class ProgressRendering : public SdlRenderFixture, public ::testing::WithParamIn
 
 TEST_P(ProgressRendering, ShowsOnlyThePartDone) {
     const ProgressCase& c = GetParam();
-    eng::Sprite* white = eng::Sprite::createWithTexture(texture(10, 10, [](int, int) { return Color4B(255, 255, 255, 255); }));
+    eng::Sprite* white =
+        eng::Sprite::createWithTexture(texture(10, 10, [](int, int) { return Color4B(255, 255, 255, 255); }));
     eng::ProgressTimer* t = eng::ProgressTimer::create(white);
     ASSERT_NE(t, nullptr);
     t->setPosition(kCentre);
@@ -280,36 +296,37 @@ const Vec2 kFarTL{-30, 30}, kFarTR{30, 30}, kFarBL{-30, -30}, kFarBR{30, -30};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressRendering,
-    ::testing::Values(
-        ProgressCase{"radial quarter sweeps clockwise from twelve",
-                     [](eng::ProgressTimer* t) { t->setPercentage(25); },
-                     {{kFarTR, kWhite}, {kFarTL, kBlack}, {kFarBL, kBlack}, {kFarBR, kBlack}}},
-        ProgressCase{"radial quarter reversed",
-                     [](eng::ProgressTimer* t) {
-                         t->setReverseDirection(true);
-                         t->setPercentage(25);
-                     },
-                     {{kFarTL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
-        ProgressCase{"radial three quarters", [](eng::ProgressTimer* t) { t->setPercentage(75); },
-                     {{kFarTR, kWhite}, {kFarBR, kWhite}, {kFarBL, kWhite}, {kFarTL, kBlack}}},
-        ProgressCase{"bar half from the left",
-                     [](eng::ProgressTimer* t) {
-                         t->setType(eng::ProgressTimer::Type::BAR);
-                         t->setMidpoint(Vec2(0, 0.5f));
-                         t->setBarChangeRate(Vec2(1, 0));
-                         t->setPercentage(50);
-                     },
-                     {{kFarTL, kWhite}, {kFarBL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
-        ProgressCase{"nothing at zero", [](eng::ProgressTimer* t) { t->setPercentage(0); },
-                     {{kFarTR, kBlack}, {kFarBL, kBlack}}}),
+    ::testing::Values(ProgressCase{"radial quarter sweeps clockwise from twelve",
+                                   [](eng::ProgressTimer* t) { t->setPercentage(25); },
+                                   {{kFarTR, kWhite}, {kFarTL, kBlack}, {kFarBL, kBlack}, {kFarBR, kBlack}}},
+                      ProgressCase{"radial quarter reversed",
+                                   [](eng::ProgressTimer* t) {
+                                       t->setReverseDirection(true);
+                                       t->setPercentage(25);
+                                   },
+                                   {{kFarTL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
+                      ProgressCase{"radial three quarters",
+                                   [](eng::ProgressTimer* t) { t->setPercentage(75); },
+                                   {{kFarTR, kWhite}, {kFarBR, kWhite}, {kFarBL, kWhite}, {kFarTL, kBlack}}},
+                      ProgressCase{"bar half from the left",
+                                   [](eng::ProgressTimer* t) {
+                                       t->setType(eng::ProgressTimer::Type::BAR);
+                                       t->setMidpoint(Vec2(0, 0.5f));
+                                       t->setBarChangeRate(Vec2(1, 0));
+                                       t->setPercentage(50);
+                                   },
+                                   {{kFarTL, kWhite}, {kFarBL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
+                      ProgressCase{"nothing at zero",
+                                   [](eng::ProgressTimer* t) { t->setPercentage(0); },
+                                   {{kFarTR, kBlack}, {kFarBL, kBlack}}}),
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return "case" + std::to_string(info.index); });
 
 // Every script of the 16 languages comes out as glyphs, not empty boxes or nothing.
 TEST_F(SdlRenderFixture, LabelsDrawTextOfEveryScript) {
     const std::pair<const char*, const char*> texts[] = {
-        {"English", "Play"},      {"Korean", "게임"},       {"Japanese", "ゲーム"},   {"Chinese", "游戏"},
-        {"Russian", "Игра"},      {"Thai", "เกม"},          {"Hindi", "खेल"},         {"Vietnamese", "Trò chơi"},
-        {"Turkish", "Oyun ğş"},
+        {"English", "Play"}, {"Korean", "게임"},         {"Japanese", "ゲーム"},
+        {"Chinese", "游戏"}, {"Russian", "Игра"},        {"Thai", "เกม"},
+        {"Hindi", "खेल"},     {"Vietnamese", "Trò chơi"}, {"Turkish", "Oyun ğş"},
     };
     float y = 760;
     std::vector<std::pair<const char*, eng::Rect>> boxes;

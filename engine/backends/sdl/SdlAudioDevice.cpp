@@ -48,7 +48,9 @@ struct SdlAudioDevice::Impl {
 
 SdlAudioDevice::SdlAudioDevice() : impl_(std::make_unique<Impl>()) {}
 
-SdlAudioDevice::~SdlAudioDevice() { shutdown(); }
+SdlAudioDevice::~SdlAudioDevice() {
+    shutdown();
+}
 
 bool SdlAudioDevice::open() {
     if (open_) return true;
@@ -78,7 +80,8 @@ bool SdlAudioDevice::open() {
         return false;
     }
     // The game's music and effects are Ogg Vorbis files.
-    if (!ogg) std::fprintf(stderr, "torvanel: the mixer cannot decode Ogg Vorbis; music and effects stay silent\n");
+    if (!ogg)
+        std::fprintf(stderr, "torvanel: the mixer cannot decode Ogg Vorbis; music and effects stay silent\n");
     Mix_AllocateChannels(16);
     open_ = true;
     return true;
@@ -113,14 +116,17 @@ void SdlAudioDevice::stopMusic(bool release) {
     }
 }
 
-bool SdlAudioDevice::isMusicPlaying() const { return open_ && Mix_PlayingMusic() != 0; }
+bool SdlAudioDevice::isMusicPlaying() const {
+    return open_ && Mix_PlayingMusic() != 0;
+}
 
 void SdlAudioDevice::preloadEffect(const std::string& fullPath) {
     if (!open() || fullPath.empty() || impl_->chunks.count(fullPath)) return;
     if (Mix_Chunk* c = Mix_LoadWAV(fullPath.c_str())) impl_->chunks.emplace(fullPath, c);
 }
 
-unsigned SdlAudioDevice::playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) {
+unsigned SdlAudioDevice::playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                                    float gain) {
     (void)pitch;  // the mixer does not resample per channel; effects play at their own pitch
     preloadEffect(fullPath);
     if (!open_) return 0;

@@ -33,7 +33,9 @@ bool toDesign(Uint32 windowId, int x, int y, Vec2& out) {
     return true;
 }
 
-bool isBackKey(SDL_Keycode key) { return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK; }
+bool isBackKey(SDL_Keycode key) {
+    return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ bool SdlEvents::pump() {
 bool SdlEvents::handle(const SDL_Event& e) {
     Director* d = Director::getInstance();
     switch (e.type) {
-        case SDL_QUIT: return false;
+        case SDL_QUIT:
+            return false;
         case SDL_MOUSEBUTTONDOWN: {
             if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
             Vec2 p;
@@ -60,7 +63,8 @@ bool SdlEvents::handle(const SDL_Event& e) {
         case SDL_MOUSEMOTION: {
             Vec2 p;
             if (!fingerDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
-            if (toDesign(e.motion.windowID, e.motion.x, e.motion.y, p)) d->queueTouch(Phase::MOVED, kMouseTouchId, p);
+            if (toDesign(e.motion.windowID, e.motion.x, e.motion.y, p))
+                d->queueTouch(Phase::MOVED, kMouseTouchId, p);
             break;
         }
         case SDL_MOUSEBUTTONUP: {
@@ -94,18 +98,25 @@ bool SdlEvents::handle(const SDL_Event& e) {
                     toBackground();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_HIDDEN: toBackground(); break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    toBackground();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: toForeground(); break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    toForeground();
+                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
                     const int w = e.window.data1, h = e.window.data2;
                     if ((w <= 1 || h <= 1) && !warnedTiny_) {
                         warnedTiny_ = true;
-                        std::fprintf(stderr, "torvanel: the window is %d x %d, too small to show the game; it keeps running\n",
-                                     w, h);
+                        std::fprintf(
+                            stderr,
+                            "torvanel: the window is %d x %d, too small to show the game; it keeps running\n",
+                            w, h);
                     }
-                    if (Application* app = Application::getInstance()) app->applicationScreenSizeChanged(w, h);
+                    if (Application* app = Application::getInstance())
+                        app->applicationScreenSizeChanged(w, h);
                     break;
                 }
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -119,10 +130,12 @@ bool SdlEvents::handle(const SDL_Event& e) {
                         d->queueTouch(Phase::CANCELLED, kMouseTouchId, Vec2());
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }

@@ -5,7 +5,8 @@
 
 namespace eng::sdl {
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string* error) {
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error) {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
         if (error) *error = "no frame to write";
         return false;

@@ -57,8 +57,9 @@ bool initVideo(bool headless, std::string* error) {
     // The window is the phone's screen: do not stop the screensaver or grab anything.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error) *error = !headless && !hasX11 && !hasWayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
-                                                                : SDL_GetError();
+        if (error)
+            *error = !headless && !hasX11 && !hasWayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                                         : SDL_GetError();
         return false;
     }
     // Without a display SDL settles for a driver that shows nothing; unless someone asked for it
@@ -74,12 +75,12 @@ bool initVideo(bool headless, std::string* error) {
     return true;
 }
 
-std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string& title, int width, int height,
-                                                               std::string* error) {
+std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string& title, int width,
+                                                               int height, std::string* error) {
     if (!initVideo(false, error)) return nullptr;
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
-    d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                  height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!d->window_) {
         if (error) *error = SDL_GetError();
         return nullptr;
@@ -333,7 +334,8 @@ bool SdlRenderDevice::readPixels(int& width, int& height, std::vector<uint8_t>& 
         height = targetH_;
         rgba.resize(size_t(width) * size_t(height) * 4);
         SDL_SetRenderTarget(renderer_, target_);
-        const int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+        const int rc =
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
         SDL_SetRenderTarget(renderer_, nullptr);
         if (rc != 0) return false;
     }
@@ -371,6 +373,8 @@ std::unique_ptr<RenderDevice> createDefaultRenderDevice() {
     return std::make_unique<DiscardingRenderDevice>();
 }
 
-std::unique_ptr<AudioDevice> createDefaultAudioDevice() { return std::make_unique<sdl::SdlAudioDevice>(); }
+std::unique_ptr<AudioDevice> createDefaultAudioDevice() {
+    return std::make_unique<sdl::SdlAudioDevice>();
+}
 
 }  // namespace eng

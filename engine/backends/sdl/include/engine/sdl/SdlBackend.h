@@ -40,7 +40,8 @@ public:
     static std::unique_ptr<SdlRenderDevice> createWindow(const std::string& title, int width, int height,
                                                          std::string* error = nullptr);
     /// SDL's software renderer drawing into a surface in memory: no window, no display.
-    static std::unique_ptr<SdlRenderDevice> createOffscreen(int width, int height, std::string* error = nullptr);
+    static std::unique_ptr<SdlRenderDevice> createOffscreen(int width, int height,
+                                                            std::string* error = nullptr);
     ~SdlRenderDevice() override;
     SdlRenderDevice(const SdlRenderDevice&) = delete;
     SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
