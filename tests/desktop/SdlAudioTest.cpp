@@ -77,7 +77,8 @@ TEST_F(SdlAudio, PlaysEffectsAndMusicAndNothingForFilesItCannotDecode) {
     ASSERT_TRUE(audio.isOpen());
     EXPECT_NE(audio.playEffect(tone_, true, 1.f, 1.f, 2.f), 0u);  // gain and pan beyond their range
     EXPECT_EQ(audio.playEffect(missing_, false, 1.f, 0.f, 1.f), 0u);
-    EXPECT_EQ(audio.playEffect(broken_, false, 1.f, 0.f, 1.f), 0u);
+    for (int i = 0; i < 3; ++i)  // each try of a damaged file must cost nothing (the leak check)
+        EXPECT_EQ(audio.playEffect(broken_, false, 1.f, 0.f, 1.f), 0u);
     audio.stopAllEffects();
 
     audio.playMusic(tone_, true);

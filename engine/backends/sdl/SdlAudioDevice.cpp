@@ -40,7 +40,8 @@ private:
 }  // namespace
 
 struct SdlAudioDevice::Impl {
-    std::unordered_map<std::string, Mix_Chunk*> chunks;  // decoded effects by full path
+    // Decoded effects by full path; null for a file that cannot be decoded, so it is tried once.
+    std::unordered_map<std::string, Mix_Chunk*> chunks;
     std::string musicPath;
     Mix_Music* music = nullptr;
     bool mixerInit = false;
@@ -122,7 +123,14 @@ bool SdlAudioDevice::isMusicPlaying() const {
 
 void SdlAudioDevice::preloadEffect(const std::string& fullPath) {
     if (!open() || fullPath.empty() || impl_->chunks.count(fullPath)) return;
-    if (Mix_Chunk* c = Mix_LoadWAV(fullPath.c_str())) impl_->chunks.emplace(fullPath, c);
+    // The file is opened and closed here: the mixer leaks the one it opens itself when it cannot
+    // decode the file.
+    Mix_Chunk* chunk = nullptr;
+    if (SDL_RWops* file = SDL_RWFromFile(fullPath.c_str(), "rb")) {
+        chunk = Mix_LoadWAV_RW(file, 0);
+        SDL_RWclose(file);
+    }
+    impl_->chunks.emplace(fullPath, chunk);
 }
 
 unsigned SdlAudioDevice::playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
@@ -131,7 +139,7 @@ unsigned SdlAudioDevice::playEffect(const std::string& fullPath, bool loop, floa
     preloadEffect(fullPath);
     if (!open_) return 0;
     auto it = impl_->chunks.find(fullPath);
-    if (it == impl_->chunks.end()) return 0;
+    if (it == impl_->chunks.end() || !it->second) return 0;
     const int channel = Mix_PlayChannel(-1, it->second, loop ? -1 : 0);
     if (channel < 0) return 0;  // every channel busy
     Mix_Volume(channel, int(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME));
@@ -150,7 +158,8 @@ void SdlAudioDevice::shutdown() {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
     }
-    for (auto& [path, chunk] : impl_->chunks) Mix_FreeChunk(chunk);
+    for (auto& [path, chunk] : impl_->chunks)
+        if (chunk) Mix_FreeChunk(chunk);
     impl_->chunks.clear();
     if (impl_->music) Mix_FreeMusic(impl_->music);
     impl_->music = nullptr;
