@@ -348,16 +348,22 @@ private:
         }
     }
 
-    /// A script runs frames as fast as it asks for them; the window only needs to stay alive.
+    /// A script runs frames as fast as it asks for them; the window only needs to stay alive and
+    /// follow its size.
     void afterScriptFrame() {
         if (host_) host_->poll();
         if (o_.headless) return;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT)
+            if (e.type == SDL_QUIT) {
                 eng::Director::getInstance()->end();
-            else if (e.type == SDL_WINDOWEVENT)
+            } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 events_.handle(e);
+            } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                render_->presentAgain();
+            }
+            // The script is the input: the mouse, the keys and the window's focus do not play, or
+            // a click elsewhere would send the game to the background and stop the script's time.
         }
     }
 
