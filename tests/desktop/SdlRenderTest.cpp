@@ -225,6 +225,27 @@ TEST_F(SdlRenderFixture, ColourLayerBlendsByItsAlpha) {
     EXPECT_TRUE(near(at(400, 400), kBlack)) << at(400, 400);
 }
 
+TEST_F(SdlRenderFixture, AdditivePictureAddsToWhatIsUnderIt) {
+    scene()->addChild(eng::LayerColor::create(Color4B(100, 100, 100, 255)));
+    eng::Texture* red = texture(4, 4, [](int, int) { return Color4B(255, 0, 0, 255); });
+    const std::pair<bool, Rgb> cases[] = {{true, {228, 100, 100}}, {false, {178, 50, 50}}};
+    float x = 120;
+    for (const auto& [additive, expected] : cases) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(red);
+        ASSERT_NE(s, nullptr);
+        s->setScale(20);
+        s->setOpacity(128);  // half of the red is added, or blended over the grey
+        s->setAdditiveBlend(additive);
+        s->setPosition(x, 400);
+        scene()->addChild(s);
+        x += 240;
+    }
+    frame();
+    EXPECT_TRUE(near(at(120, 400), cases[0].second, 8)) << "additive: " << at(120, 400);
+    EXPECT_TRUE(near(at(360, 400), cases[1].second, 8)) << "alpha: " << at(360, 400);
+    EXPECT_TRUE(near(at(240, 400), {100, 100, 100}, 2)) << at(240, 400);
+}
+
 TEST_F(SdlRenderFixture, NineSliceKeepsItsCornersAndStretchesItsCentre) {
     // 12 x 12: a red frame 4 wide around a green centre.
     const std::string pic = writePicture("frame.png", 12, 12, [](int x, int y) {
