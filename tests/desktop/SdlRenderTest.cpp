@@ -342,24 +342,37 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{kFarTR, kBlack}, {kFarBL, kBlack}}}),
     [](const ::testing::TestParamInfo<ProgressCase>& info) { return "case" + std::to_string(info.index); });
 
-// Every script of the 16 languages comes out as glyphs, not empty boxes or nothing.
-TEST_F(SdlRenderFixture, LabelsDrawTextOfEveryScript) {
-    const std::pair<const char*, const char*> texts[] = {
-        {"English", "Play"}, {"Korean", "게임"},         {"Japanese", "ゲーム"},
-        {"Chinese", "游戏"}, {"Russian", "Игра"},        {"Thai", "เกม"},
-        {"Hindi", "खेल"},     {"Vietnamese", "Trò chơi"}, {"Turkish", "Oyun ğş"},
-    };
-    float y = 760;
+// A word of each of the 16 languages, and one character of it that only a font of its script has.
+struct LanguageText {
+    const char* language;
+    const char* word;
+    const char* character;
+};
+const LanguageText kLanguages[] = {
+    {"English", "Play", "P"},     {"Korean", "게임", "게"},
+    {"Japanese", "ゲーム", "ゲ"}, {"Chinese (traditional)", "遊戲", "遊"},
+    {"Spanish", "Año", "ñ"},      {"Russian", "Игра", "И"},
+    {"Portuguese", "Ação", "ã"},  {"German", "Straße", "ß"},
+    {"French", "Été", "É"},       {"Chinese (simplified)", "游戏", "游"},
+    {"Italian", "Città", "à"},    {"Thai", "เกม", "ก"},
+    {"Indonesian", "Main", "M"},  {"Vietnamese", "Trò chơi", "ơ"},
+    {"Hindi", "खेल", "ख"},         {"Turkish", "Oyun ğş", "ğ"},
+};
+
+// Every language's word comes out as glyphs: some lit pixels, not a filled box.
+TEST_F(SdlRenderFixture, LabelsDrawTextOfEveryLanguage) {
     std::vector<std::pair<const char*, eng::Rect>> boxes;
-    for (const auto& [language, text] : texts) {
-        eng::Label* l = eng::Label::createWithSystemFont(text, "Helvetica", 32);
-        ASSERT_NE(l, nullptr) << language;
-        l->setPosition(240, y);
+    for (size_t i = 0; i < std::size(kLanguages); ++i) {
+        const LanguageText& t = kLanguages[i];
+        const float x = i % 2 ? 360.f : 120.f, y = 760.f - float(i / 2) * 80.f;
+        eng::Label* l = eng::Label::createWithSystemFont(t.word, "Helvetica", 32);
+        ASSERT_NE(l, nullptr) << t.language;
+        l->setPosition(x, y);
         scene()->addChild(l);
         const eng::Size s = l->getContentSize();
-        EXPECT_GT(s.width, 10) << language;
-        boxes.push_back({language, eng::Rect(240 - s.width / 2, y - s.height / 2, s.width, s.height)});
-        y -= 80;
+        EXPECT_GT(s.width, 10) << t.language;
+        EXPECT_LT(s.width, 230) << t.language;  // the two columns stay apart
+        boxes.push_back({t.language, eng::Rect(x - s.width / 2, y - s.height / 2, s.width, s.height)});
     }
     frame();
     for (const auto& [language, box] : boxes) {
@@ -368,7 +381,30 @@ TEST_F(SdlRenderFixture, LabelsDrawTextOfEveryScript) {
         EXPECT_GT(lit, area / 40) << language << ": too few lit pixels";
         EXPECT_LT(lit, area * 3 / 4) << language << ": a filled box, not glyphs";
     }
-    EXPECT_EQ(litPixels(eng::Rect(0, 0, 100, 40)), 0);
+    EXPECT_EQ(litPixels(eng::Rect(0, 0, 480, 100)), 0);
+}
+
+// A character that no font has is drawn as the "missing" box; each language's own character must
+// come out as something else, so its script found a font that has it.
+TEST_F(SdlRenderFixture, EveryLanguagesCharactersHaveAFont) {
+    eng::TextStyle style;
+    style.fontSize = 32;
+    auto* fonts = eng::FontLibrary::getInstance();
+    auto picture = [&](const char* text) {
+        eng::RefPtr<eng::Texture> t;
+        t.reset(fonts->render(text, style));
+        return t;
+    };
+    const eng::RefPtr<eng::Texture> missing = picture("\U0010FFFD");  // a private-use character
+    ASSERT_TRUE(missing);
+    for (const LanguageText& t : kLanguages) {
+        const eng::RefPtr<eng::Texture> glyph = picture(t.character);
+        ASSERT_TRUE(glyph) << t.language;
+        const bool sameBox = glyph->getPixelsWide() == missing->getPixelsWide() &&
+                             glyph->getPixelsHigh() == missing->getPixelsHigh() &&
+                             glyph->getRGBA() == missing->getRGBA();
+        EXPECT_FALSE(sameBox) << t.language << ": " << t.character << " is drawn as the missing box";
+    }
 }
 
 TEST_F(SdlRenderFixture, ParticlesDrawAroundTheEmitter) {
