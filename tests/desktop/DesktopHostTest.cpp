@@ -1,6 +1,9 @@
 // The desktop's host: locale to language, what each host call does, and the toast note.
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "DesktopHost.h"
@@ -9,6 +12,8 @@
 
 namespace desktop_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kBridge = "com/brelvox/Torvanel/NetworkJNI";
 
@@ -153,6 +158,46 @@ TEST_F(DesktopHostTest, LinksArePrintedWhenTheyMayNotBeOpened) {
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "link https://example.org/terms?game=x&lang=ko");
+}
+
+TEST_F(DesktopHostTest, WebLinksGoToTheDesktopsOpenerAsOneArgumentWithoutAShell) {
+    // A stand-in opener on the PATH writes down how many arguments it got and the first one.
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    const fs::path got = dir_ / "opened.txt";
+    {
+        std::ofstream opener(bin / "xdg-open");
+        opener << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << got.string() << ".tmp\"\n"
+               << "mv \"" << got.string() << ".tmp\" \"" << got.string() << "\"\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", (bin.string() + ":/usr/bin:/bin").c_str(), 1);  // found first
+
+    DesktopHost::Options o;
+    o.writableDir = dir_.string();
+    o.openLinks = true;
+    host_ = std::make_unique<DesktopHost>(o);
+    host_->install();
+    std::ostringstream printed;
+    std::streambuf* old = std::cout.rdbuf(printed.rdbuf());
+    // Not a web address: printed, never handed to the opener.
+    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V",
+                         {std::string("file:///etc/passwd")});
+    const std::string url = "https://example.org/terms?a=1&b=$(touch gotcha);echo 'x' \"y\"";
+    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V", {url});
+    std::cout.rdbuf(old);
+    setenv("PATH", savedPath.c_str(), 1);
+
+    // The opener is a real process: wait (bounded) until it has written its note.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(got) && std::chrono::steady_clock::now() < until) host_->poll();
+    std::ifstream in(got);
+    std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(note, "1|" + url);
+    EXPECT_EQ(printed.str(), "torvanel: open file:///etc/passwd\n");
+    EXPECT_FALSE(fs::exists(fs::current_path() / "gotcha"));
 }
 
 TEST_F(DesktopHostTest, ToastIsDrawnOverTheFrameAndGoesAway) {
