@@ -8,7 +8,8 @@ the menu; the survival board and the side bar's online sign-in (the phone's game
 the desktop does not have) are entered and left again without harm. Every run must end cleanly,
 with no script error and nothing unexpected said on standard error.
 
-The program's fallbacks are checked too: started with no display, a locale that is none of the
+Its options are checked too (refused with a reason when wrong; --lang and the locale choose the
+language, and the terms agreement for Korean; --seed fixes a match), and its fallbacks: started with no display, a locale that is none of the
 16 languages and an asset set without one script's font, it renders headless in English and says
 each of the three once on standard error.
 
@@ -214,11 +215,60 @@ def fallbacks(program, work, assets):
     check(not unexpected, "fallbacks: other libraries talk on standard error", "\n".join(unexpected))
 
 
+def plain_run(program, work, args, lines=None, lang="en_US.UTF-8"):
+    """The program with `args` (and a script of `lines`): (exit code, standard output, error)."""
+    if lines is not None:
+        script = os.path.join(work, "options.script")
+        with open(script, "w") as fh:
+            fh.write("\n".join(lines) + "\n")
+        args = args + ["--script", script]
+    env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES")}
+    env["LANG"] = lang
+    p = subprocess.run([program, "--writable", os.path.join(work, "options-data")] + args,
+                       capture_output=True, text=True, timeout=300, env=env)
+    shutil.rmtree(os.path.join(work, "options-data"), ignore_errors=True)
+    return p.returncode, p.stdout, p.stderr
+
+
+def options(program, work):
+    """Bad options are refused with a reason; the language and the seed do what they say."""
+    refused = [
+        (["--seed", "x"], "--seed wants"), (["--seed", "4294967296"], "--seed wants"),
+        (["--lang", "16"], "--lang wants"), (["--lang", "sv"], "--lang wants"),
+        (["--speed", "0"], "--speed wants"), (["--bogus"], "usage:"), (["--script"], "usage:"),
+    ]
+    for args, said in refused:
+        rc, out, err = plain_run(program, work, ["--headless"] + args)
+        check(rc == 2 and said in err, "options %s: want exit 2 and '%s'" % (args, said), "%d\n%s" % (rc, err))
+    rc, out, err = plain_run(program, work, ["--help"])
+    check(rc == 0 and "--script FILE" in out, "options --help", out + err)
+    rc, out, err = plain_run(program, work, ["--headless", "--script", os.path.join(work, "no-such.script")])
+    check(rc == 1 and "cannot read" in err, "options: a script that cannot be read", err)
+
+    # The terms agreement is shown to Korean users only: by the locale, or by --lang, which wins.
+    first = ["launch", "advance 1.5"]
+    for args, lang, scene in ((["--lang", "ko"], "en_US.UTF-8", "AgreeLayer"),
+                              (["--lang", "1"], "C", "AgreeLayer"),
+                              ([], "ko_KR.UTF-8", "AgreeLayer"),
+                              (["--lang", "0"], "ko_KR.UTF-8", "MainMenuScene"),
+                              ([], "de_DE.UTF-8", "MainMenuScene")):
+        rc, out, err = plain_run(program, work, ["--headless"] + args, first, lang)
+        scenes = re.findall(r"^[\d.]+ scene (\w+)$", out, re.M)
+        check(rc == 0 and scenes[-1:] == [scene], "language %s with LANG=%s: want %s" % (args, lang, scene),
+              "\n".join(scenes) + "\n" + err)
+
+    # --seed fixes the whole match; another seed plays another one.
+    match = ["launch", "advance 1.5", "tap 137 472", "advance 1.5", "tap 48 48", "advance 60"]
+    traces = [plain_run(program, work, ["--headless", "--seed", seed], match)[1] for seed in ("9", "9", "10")]
+    check(traces[0] == traces[1] and "dice" in traces[0], "--seed 9 twice: the same match", traces[0][-2000:])
+    check(traces[0] != traces[2], "--seed 9 and --seed 10: the same match")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
         return 2
-    program, base, assets = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    program, base, assets = os.path.abspath(sys.argv[1]), sys.argv[2], os.path.abspath(sys.argv[3])
     os.makedirs(base, exist_ok=True)
     work = tempfile.mkdtemp(prefix="modes-", dir=base)
     computer(program, work)
@@ -227,6 +277,7 @@ def main():
     survival(program, work)
     online(program, work)
     fallbacks(program, work, assets)
+    options(program, work)
     for f in failures:
         print("FAILED:", f)
     if failures:
