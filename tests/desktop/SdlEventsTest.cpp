@@ -102,6 +102,16 @@ TEST_F(SdlEventsTest, LeftMouseButtonIsTheFingerInDesignCoordinates) {
     EXPECT_EQ(seen, (std::vector<std::string>{"began 100,100", "moved 120,150", "ended 130,160"}));
 }
 
+TEST_F(SdlEventsTest, ATouchScreensFingerPlaysLikeTheMouse) {
+    // SDL turns a touch screen's finger into left-button events from its touch "mouse".
+    SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200, 300);
+    SDL_Event move = mouseMotion(210, 310);
+    SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 220, 320);
+    down.button.which = up.button.which = move.motion.which = SDL_TOUCH_MOUSEID;
+    feed({down, move, up});
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 200,500", "moved 210,490", "ended 220,480"}));
+}
+
 TEST_F(SdlEventsTest, LosingTheWindowMidTouchCancelsIt) {
     feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700), window(SDL_WINDOWEVENT_LEAVE),
           mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 700)});

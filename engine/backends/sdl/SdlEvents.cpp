@@ -53,7 +53,9 @@ bool SdlEvents::handle(const SDL_Event& e) {
         case SDL_QUIT:
             return false;
         case SDL_MOUSEBUTTONDOWN: {
-            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            // A touch screen's finger arrives as this same left button (SDL makes mouse events of
+            // it), so it plays like the mouse.
+            if (e.button.button != SDL_BUTTON_LEFT) break;
             Vec2 p;
             if (fingerDown_ || !toDesign(e.button.windowID, e.button.x, e.button.y, p)) break;
             fingerDown_ = true;
@@ -62,7 +64,7 @@ bool SdlEvents::handle(const SDL_Event& e) {
         }
         case SDL_MOUSEMOTION: {
             Vec2 p;
-            if (!fingerDown_ || e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (!fingerDown_) break;
             if (toDesign(e.motion.windowID, e.motion.x, e.motion.y, p))
                 d->queueTouch(Phase::MOVED, kMouseTouchId, p);
             break;

@@ -142,9 +142,10 @@ private:
     bool playing_ = false;
 };
 
-/// Window events to engine events: the left mouse button is the finger (touch id 0), Escape and
-/// Backspace are the back key, focus lost or minimised sends the application to the background
-/// and regaining it brings it back, a new window size goes to applicationScreenSizeChanged.
+/// Window events to engine events: the left mouse button is the finger (touch id 0; a touch
+/// screen's finger comes as that button too), Escape and Backspace are the back key, focus lost or
+/// minimised sends the application to the background and regaining it brings it back, a new
+/// window size goes to applicationScreenSizeChanged.
 class SdlEvents {
 public:
     /// Handles every pending event. Returns false when the user closed the window.
