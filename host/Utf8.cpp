@@ -2,84 +2,37 @@
 
 #include <cstdint>
 
+#include "engine/io/Utf8.h"
 #include "host/Host.h"
 
 namespace host {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = eng::Utf8::REPLACEMENT;
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+using eng::Utf8::isContinuation;
 
 // Decodes one character at `i`, advancing `i` past it. An invalid or cut sequence yields U+FFFD
 // and advances past its longest valid-looking prefix (at least one byte), so decoding always
-// makes progress. In modified mode C0 80 is U+0000 and surrogate halves (ED A0..BF xx) decode
-// as themselves for the caller to pair.
+// makes progress. In modified mode C0 80 is U+0000, a four-byte form is refused, and surrogate
+// halves (ED A0..BF xx) decode as themselves for the caller to pair.
 char32_t decodeOne(std::string_view s, size_t& i, bool modified) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int length = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 == 0xC0 && modified) {
-        length = 2;
-        cp = 0;
-        lo = hi = 0x80;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED && !modified) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4 && !modified) {
-        length = 4;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        ++i;
-        return kReplacement;
-    }
-    size_t j = i + 1;
-    for (int k = 1; k < length; ++k, ++j) {
-        if (j >= s.size()) {
-            i = j;
+    if (modified) {
+        const auto b0 = static_cast<unsigned char>(s[i]);
+        if (b0 == 0xC0) {
+            const bool nul = i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80;
+            i += nul ? 2 : 1;
+            return nul ? 0 : kReplacement;
+        }
+        if (b0 >= 0xF0) {
+            ++i;
             return kReplacement;
         }
-        const auto b = static_cast<unsigned char>(s[j]);
-        const bool ok = (k == 1) ? (b >= lo && b <= hi) : isContinuation(b);
-        if (!ok) {
-            i = j;
-            return kReplacement;
-        }
-        cp = (cp << 6) | (b & 0x3F);
     }
-    i = j;
-    return cp;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    const eng::Utf8::Decoded d = eng::Utf8::decode(s, i, modified);
+    i += d.length;
+    return d.codePoint;
 }
 
 // Java's form of one UTF-16 unit: NUL as two bytes, everything else as in UTF-8.
@@ -88,12 +41,16 @@ void appendModifiedUnit(std::string& out, char16_t unit) {
         out += static_cast<char>(0xC0);
         out += static_cast<char>(0x80);
     } else {
-        appendUtf8(out, unit);
+        eng::Utf8::append(out, unit);
     }
 }
 
-bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 template <class Emit>
 void forEachCodePoint(std::string_view s, Emit emit) {
@@ -106,7 +63,7 @@ void forEachCodePoint(std::string_view s, Emit emit) {
 std::string sanitizeUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    forEachCodePoint(bytes, [&](char32_t cp) { appendUtf8(out, cp); });
+    forEachCodePoint(bytes, [&](char32_t cp) { eng::Utf8::append(out, cp); });
     return out;
 }
 
@@ -147,7 +104,7 @@ std::string fromModifiedUtf8(std::string_view modified) {
         } else if (isLowSurrogate(cp)) {
             cp = kReplacement;
         }
-        appendUtf8(out, cp);
+        eng::Utf8::append(out, cp);
     }
     return out;
 }
@@ -178,7 +135,7 @@ std::string utf16ToUtf8(std::u16string_view utf16) {
         } else if (isHighSurrogate(cp) || isLowSurrogate(cp)) {
             cp = kReplacement;
         }
-        appendUtf8(out, cp);
+        eng::Utf8::append(out, cp);
     }
     return out;
 }

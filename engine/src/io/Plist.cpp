@@ -8,6 +8,8 @@
 #include <cstring>
 #include <pugixml.hpp>
 
+#include "engine/io/Utf8.h"
+
 namespace eng::plist {
 
 namespace {
@@ -181,41 +183,14 @@ bool readValue(const pugi::xml_node& node, int depth, Value& out) {
 
 // ---- writing ----
 
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Length of the well-formed UTF-8 sequence at s[i] whose code point XML allows, or 0.
 size_t validSequence(const std::string& s, size_t i, unsigned& cp) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr unsigned kMinForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[len] || cp > 0x10FFFF) return 0;  // overlong or beyond Unicode
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;              // surrogates
+    const Utf8::Decoded d = Utf8::decode(s, i);
+    if (!d.valid) return 0;  // malformed, overlong, surrogate or beyond Unicode
+    cp = d.codePoint;
     if (cp == 0xFFFE || cp == 0xFFFF) return 0;
     if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') return 0;
-    return len;
+    return d.length;
 }
 
 // XML text content. What XML 1.0 cannot carry at all (most control characters, malformed UTF-8)
@@ -226,7 +201,7 @@ void appendEscaped(std::string& out, const std::string& s) {
         unsigned cp = 0;
         size_t len = validSequence(s, i, cp);
         if (len == 0) {
-            appendUtf8(out, 0xFFFD);
+            Utf8::append(out, Utf8::REPLACEMENT);
             ++i;
             continue;
         }
