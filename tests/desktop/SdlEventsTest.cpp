@@ -2,6 +2,8 @@
 // focus and minimising move the application between background and foreground.
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "SdlRenderFixture.h"
 
 namespace desktop_test {
@@ -137,6 +139,26 @@ TEST_F(SdlEventsTest, FocusAndMinimisingMoveBetweenBackgroundAndForeground) {
           window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1)});
     EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground", "size 300x500", "size 1x1"}));
     EXPECT_FALSE(events_.inBackground());
+}
+
+TEST_F(SdlEventsTest, MinimisedAndTinyWindowsAreSaidOnceEach) {
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 3; ++round)
+        feed({window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
+              window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 300),
+              window(SDL_WINDOWEVENT_SIZE_CHANGED, 480, 800)});
+    const std::string said = testing::internal::GetCapturedStderr();
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = said.find(what); at != std::string::npos; at = said.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("minimised"), 1u) << said;
+    EXPECT_EQ(count("too small"), 1u) << said;
+    EXPECT_EQ(count("\n"), 2u) << said;  // nothing else
+    // The game still heard every change.
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "background"), 3);
+    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "size 1x1"), 3);
 }
 
 TEST_F(SdlEventsTest, AnUncoveredWindowAsksForItsPictureAgainEvenInTheBackground) {
