@@ -322,9 +322,10 @@ void GameUI::MenuCallback(eng::Ref* sender) {
 
 void GameUI::onKeyReleased(int key, eng::Event*) {
     // The result screen closes itself through the same path as its menu button, even while the
-    // rest of the board takes no keys; with key handling off a key does nothing, not even click.
+    // rest of the board takes no keys; with key handling off a key does nothing, not even click,
+    // and so does every key once the result screen is on its way out.
     auto* result = dynamic_cast<ResultLayer*>(getChildByTag(BoardTag::Result));
-    const bool toResult = result && !getChildByTag(BoardTag::PausePopup);
+    const bool toResult = result && !result->isLeaving() && !getChildByTag(BoardTag::PausePopup);
     if (!keyHandling_ && !toResult) return;
     hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     if (key != Hud::kBackKey) return;

@@ -71,9 +71,6 @@ inline constexpr float kPauseColumnY = 0.3f;
 inline constexpr float kPauseGap = 10.f;
 inline constexpr float kPauseGapOnline = 25.f;
 inline constexpr float kTipOkY = 0.265f;
-inline constexpr int kReviewDepth = 1000;
-inline constexpr int kReviewTag = 1000;
-inline constexpr int kReviewLaunches = 5;  // the review prompt is offered from this launch on
 }  // namespace Popup
 
 namespace PauseId {

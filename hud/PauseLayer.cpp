@@ -6,7 +6,6 @@
 #include "board/TorvanelScene.h"
 #include "hud/HudConstants.h"
 #include "hud/HudWidgets.h"
-#include "menu/MainMenuScene.h"
 #include "menu/ReviewLayer.h"
 #include "state/hGamehandler.h"
 
@@ -112,12 +111,6 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
 
 void PauseLayer::delayEventAction(eng::Node*, int code) {
     if (code != PauseId::Menu) return;
-    eng::Scene* menu = MainMenuScene::scene();
-    eng::Director::getInstance()->replaceScene(menu);
-    hGamehandler* state = hGamehandler::sharedInstand();
-    if (menu && !state->reviewDone && state->gameStartCount >= Popup::kReviewLaunches) {
-        if (ReviewLayer* review = ReviewLayer::create())
-            menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
-    }
+    ReviewLayer::returnToMainMenu();
     TorvanelScene::releaseInstance();
 }

@@ -10,7 +10,6 @@
 #include "hud/HudConstants.h"
 #include "hud/HudWidgets.h"
 #include "hud/MyColonNumberLayer.h"
-#include "menu/MainMenuScene.h"
 #include "menu/ReviewLayer.h"
 #include "state/hGamehandler.h"
 
@@ -184,9 +183,10 @@ void ResultLayer::setComputerModeUI() {
 }
 
 void ResultLayer::MenuCallback(eng::Ref* sender) {
+    // No click of its own: the back key reaches this handler after the board's key handler has
+    // clicked for it.
     auto* item = dynamic_cast<eng::Node*>(sender);
     if (!item) return;
-    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     hGamehandler* state = hGamehandler::sharedInstand();
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     const int id = item->getUserValue();
@@ -242,12 +242,6 @@ void ResultLayer::destroyResultLayer() {
 
 void ResultLayer::delayEventAction(eng::Node*, int code) {
     if (code != 0 && code != 2) return;
-    eng::Scene* menu = MainMenuScene::scene();
-    eng::Director::getInstance()->replaceScene(menu);
-    hGamehandler* state = hGamehandler::sharedInstand();
-    if (menu && !state->reviewDone && state->gameStartCount >= Popup::kReviewLaunches) {
-        if (ReviewLayer* review = ReviewLayer::create())
-            menu->addChild(review, Popup::kReviewDepth, Popup::kReviewTag);
-    }
+    ReviewLayer::returnToMainMenu();
     TorvanelScene::releaseInstance();
 }

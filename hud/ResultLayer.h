@@ -17,8 +17,11 @@ public:
     void MenuCallback(eng::Ref* sender);
     /// As if the menu button were pressed (the back key).
     void destroyResultLayer();
-    /// The delayed step of the menu buttons: codes 0 and 2 go back to the main menu.
+    /// The delayed step of the menu buttons: codes 0 and 2 go back to the main menu, with the
+    /// review prompt when it is due.
     void delayEventAction(eng::Node* sender, int code);
+    /// True once a way out (menu or retry) was taken: the layer then takes no more buttons or keys.
+    bool isLeaving() const { return leaving_; }
 
     eng::Layer* contentLayer = nullptr;
     int resultKind = 0;

@@ -1,7 +1,9 @@
 // The overlays of a match: the player count selection, the pause popup and the score counter.
 #include "hud/MyColonNumberLayer.h"
 #include "hud/PauseLayer.h"
+#include "hud/ResultLayer.h"
 #include "menu/MainMenuScene.h"
+#include "menu/MenuConstants.h"
 #include "menu/PlayerSelectLayer.h"
 #include "menu/ReviewLayer.h"
 #include "state/RecordConstants.h"
@@ -161,7 +163,7 @@ TEST_F(Popups, PauseMenuLeavesAfterPointFourSecondsWithTheReviewPromptWhenDue) {
         EXPECT_EQ(board(), nullptr);
         frames(1);
         EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
-        eng::Node* review = runningScene()->getChildByTag(Popup::kReviewTag);
+        eng::Node* review = runningScene()->getChildByTag(menu::kTagReviewPrompt);
         EXPECT_EQ(review != nullptr, due);
         if (review) {
             EXPECT_NE(dynamic_cast<ReviewLayer*>(review), nullptr);
@@ -263,7 +265,38 @@ namespace {
 
 using support::MatchFixture;
 
-class Leaving : public MatchFixture {};
+class Leaving : public MatchFixture {
+protected:
+    /// A computer match that the player has just won: its result screen is open.
+    void winAgainstTheComputer() {
+        startMatch(GameMode::Computer);
+        ASSERT_TRUE(untilWaiting());
+        placePiece(0, 99);
+        queueDice({1});
+        tapDice();
+        ASSERT_TRUE(until([&] { return board()->getChildByTag(BoardTag::Result) != nullptr; }, 5.0));
+    }
+    enum class Input { Back, Other, Menu, Retry, Share };
+    void give(Input in) {
+        switch (in) {
+            case Input::Back:
+                keyBack();
+                break;
+            case Input::Other:
+                key(eng::KeyCode::MENU);
+                break;
+            case Input::Menu:
+                tapButton(ResultId::Menu, board()->getChildByTag(BoardTag::Result));
+                break;
+            case Input::Retry:
+                tapButton(ResultId::Retry, board()->getChildByTag(BoardTag::Result));
+                break;
+            case Input::Share:
+                tapButton(ResultId::Share, board()->getChildByTag(BoardTag::Result));
+                break;
+        }
+    }
+};
 
 TEST_F(Leaving, TheBackKeyOnTheResultLeavesLikeItsMenuButton) {
     startMatch(GameMode::Computer);
@@ -278,6 +311,72 @@ TEST_F(Leaving, TheBackKeyOnTheResultLeavesLikeItsMenuButton) {
     advance(0.5);
     EXPECT_EQ(board(), nullptr);
     EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
+}
+
+TEST_F(Leaving, OneKeyOnTheResultScreenClicksOnceAndItsButtonsAreSilent) {
+    // The key handler clicks for every key; the result screen's own buttons play nothing, so the
+    // back key, which takes the menu button's path, must not click a second time.
+    struct Case {
+        const char* name;
+        std::vector<Input> inputs;
+        size_t clicks;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"back key", {Input::Back}, 1, true},
+        {"back key twice: the second is ignored while leaving", {Input::Back, Input::Back}, 1, true},
+        {"another key", {Input::Other}, 1, false},
+        {"menu button", {Input::Menu}, 0, true},
+        {"menu button, then the back key while leaving", {Input::Menu, Input::Back}, 0, true},
+        {"retry button", {Input::Retry}, 0, false},
+        {"share button", {Input::Share}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        winAgainstTheComputer();
+        const size_t before = timesOf(Sounds::Button).size();
+        for (Input in : c.inputs) give(in);
+        EXPECT_EQ(timesOf(Sounds::Button).size() - before, c.clicks);
+        EXPECT_EQ(state()->gameMode == GameMode::Menu, c.leaves);
+        advance(0.5);
+        EXPECT_EQ(board() == nullptr, c.leaves);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Leaving, TheWayOutOfTheResultOffersTheReviewPromptWhenDue) {
+    struct Case {
+        const char* name;
+        int launches;
+        bool reviewed;
+        Input way;
+        bool offered;
+    };
+    const Case cases[] = {{"fourth launch", 4, false, Input::Menu, false},
+                          {"fifth launch, menu button", 5, false, Input::Menu, true},
+                          {"fifth launch, back key", 5, false, Input::Back, true},
+                          {"shown before", 5, true, Input::Menu, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state()->gameStartCount = c.launches;
+        state()->reviewDone = c.reviewed;
+        winAgainstTheComputer();
+        give(c.way);
+        advance(0.5);
+        ASSERT_EQ(board(), nullptr);
+        frames(1);
+        ASSERT_NE(findFirst<MainMenuScene>(), nullptr);
+        eng::Node* review = runningScene()->getChildByTag(menu::kTagReviewPrompt);
+        EXPECT_EQ(review != nullptr, c.offered);
+        if (review) {
+            EXPECT_NE(dynamic_cast<ReviewLayer*>(review), nullptr);
+            EXPECT_EQ(review->getLocalZOrder(), menu::kZReviewPrompt);
+            EXPECT_EQ(record("eSaveKind_Review"), "1");
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Leaving, TheSurvivalTipShowsUntilItsFifthDismissal) {
