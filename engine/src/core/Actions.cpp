@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Create.h"
 #include "KeepAlive.h"
 #include "engine/core/Node.h"
 #include "engine/core/ProgressTimer.h"
@@ -11,12 +12,6 @@
 namespace eng {
 
 namespace {
-
-template <class T>
-T* autoreleased(T* p) {
-    p->autorelease();
-    return p;
-}
 
 // t >= 1 gives b itself, so an action's last update lands exactly on its target value.
 float lerp(float a, float b, float t) {

@@ -1,13 +1,12 @@
 #include "engine/core/Animation.h"
 
+#include "Create.h"
 #include "engine/media/Texture.h"
 
 namespace eng {
 
 Animation* Animation::create() {
-    auto* a = new Animation();
-    a->autorelease();
-    return a;
+    return autoreleased(new Animation());
 }
 
 Animation* Animation::createWithFiles(const std::vector<std::string>& paths, float delayPerUnit,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Create.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Action.h"
 #include "engine/core/Scene.h"
@@ -28,12 +29,7 @@ View* View::create(const std::string& title) {
 
 View* View::createWithRect(const std::string& title, const Rect& frame) {
     View* v = new View();
-    if (v->init(title, frame.size)) {
-        v->autorelease();
-        return v;
-    }
-    delete v;
-    return nullptr;
+    return finishCreate(v, v->init(title, frame.size));
 }
 
 bool View::init(const std::string& title, Size frame) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Create.h"
 #include "KeepAlive.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -10,15 +11,11 @@
 namespace eng {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* l = new EventListenerTouchOneByOne();
-    l->autorelease();
-    return l;
+    return autoreleased(new EventListenerTouchOneByOne());
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* l = new EventListenerKeyboard();
-    l->autorelease();
-    return l;
+    return autoreleased(new EventListenerKeyboard());
 }
 
 namespace {

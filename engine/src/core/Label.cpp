@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Create.h"
 #include "engine/backend/Backend.h"
 #include "engine/media/Texture.h"
 
@@ -36,12 +37,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     style.hAlign = hAlign;
     style.vAlign = vAlign;
     auto* label = new Label();
-    if (!label->initWithStyle(text, style)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return finishCreate(label, label->initWithStyle(text, style));
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -134,12 +130,7 @@ LabelAtlas::~LabelAtlas() = default;
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
                                int itemHeight, int startChar) {
     auto* atlas = new LabelAtlas();
-    if (!atlas->initWithString(text, charMapFile, itemWidth, itemHeight, startChar)) {
-        delete atlas;
-        return nullptr;
-    }
-    atlas->autorelease();
-    return atlas;
+    return finishCreate(atlas, atlas->initWithString(text, charMapFile, itemWidth, itemHeight, startChar));
 }
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,

@@ -1,24 +1,11 @@
 #include "engine/core/Menu.h"
 
+#include "Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Event.h"
 #include "engine/core/Sprite.h"
 
 namespace eng {
-
-namespace {
-
-template <class T>
-T* finish(T* p, bool ok) {
-    if (ok) {
-        p->autorelease();
-        return p;
-    }
-    p->release();
-    return nullptr;
-}
-
-}  // namespace
 
 // ---- MenuItem -----------------------------------------------------------------------------------
 
@@ -26,7 +13,7 @@ MenuItem::~MenuItem() = default;
 
 MenuItem* MenuItem::create(Callback cb) {
     auto* item = new MenuItem();
-    return finish(item, item->initWithCallback(std::move(cb)));
+    return finishCreate(item, item->initWithCallback(std::move(cb)));
 }
 
 bool MenuItem::initWithCallback(Callback cb) {
@@ -68,7 +55,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Callback cb
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback cb) {
     auto* item = new MenuItemSprite();
-    return finish(item, item->initWithImages(normal, selected, disabled, std::move(cb)));
+    return finishCreate(item, item->initWithImages(normal, selected, disabled, std::move(cb)));
 }
 
 bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled, Callback cb) {
@@ -150,7 +137,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, Callback cb) {
     auto* item = new MenuItemImage();
-    return finish(item, item->initWithFiles(normal, selected, disabled, std::move(cb)));
+    return finishCreate(item, item->initWithFiles(normal, selected, disabled, std::move(cb)));
 }
 
 bool MenuItemImage::initWithFiles(const std::string& normal, const std::string& selected,
@@ -179,7 +166,7 @@ Menu* Menu::create() {
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     auto* menu = new Menu();
-    return finish(menu, menu->initWithArray(items));
+    return finishCreate(menu, menu->initWithArray(items));
 }
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <typeinfo>
 
+#include "Create.h"
 #include "KeepAlive.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Action.h"
@@ -58,12 +59,7 @@ Node::~Node() {
 
 Node* Node::create() {
     Node* n = new Node();
-    if (n->init()) {
-        n->autorelease();
-        return n;
-    }
-    delete n;
-    return nullptr;
+    return finishCreate(n, n->init());
 }
 
 bool Node::init() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Create.h"
 #include "engine/backend/Backend.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
@@ -68,12 +69,7 @@ ParticleSystem::~ParticleSystem() {
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* p = new ParticleSystem();
-    if (!p->initWithFile(plistFile)) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return finishCreate(p, p->initWithFile(plistFile));
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Create.h"
 #include "engine/core/Sprite.h"
 #include "engine/media/Texture.h"
 
@@ -43,12 +44,7 @@ Vec2 rayExit(Vec2 c, float angle, bool counterClockwise) {
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     if (!sprite) return nullptr;
     auto* p = new ProgressTimer();
-    if (!p->initWithSprite(sprite)) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return finishCreate(p, p->initWithSprite(sprite));
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {

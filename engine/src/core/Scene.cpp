@@ -1,21 +1,12 @@
 #include "engine/core/Scene.h"
 
+#include "Create.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Director.h"
 
 namespace eng {
 
 namespace {
-
-template <class T>
-T* finish(T* p, bool ok) {
-    if (ok) {
-        p->autorelease();
-        return p;
-    }
-    p->release();
-    return nullptr;
-}
 
 // Full-window containers: the position names the bottom-left corner, scaling and rotation act
 // about the centre.
@@ -29,7 +20,7 @@ void makeFullWindow(Node* n) {
 
 Scene* Scene::create() {
     auto* s = new Scene();
-    return finish(s, s->init());
+    return finishCreate(s, s->init());
 }
 
 bool Scene::init() {
@@ -41,7 +32,7 @@ bool Scene::init() {
 
 Layer* Layer::create() {
     auto* l = new Layer();
-    return finish(l, l->init());
+    return finishCreate(l, l->init());
 }
 
 bool Layer::init() {
@@ -57,7 +48,7 @@ LayerColor* LayerColor::create(Color4B color) {
 
 LayerColor* LayerColor::create(Color4B color, float width, float height) {
     auto* l = new LayerColor();
-    return finish(l, l->initWithColor(color, width, height));
+    return finishCreate(l, l->initWithColor(color, width, height));
 }
 
 bool LayerColor::init() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Create.h"
 #include "engine/backend/Backend.h"
 #include "engine/media/Texture.h"
 
@@ -41,12 +42,7 @@ Sprite::~Sprite() = default;
 
 Sprite* Sprite::create() {
     auto* s = new Sprite();
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return finishCreate(s, s->init());
 }
 
 Sprite* Sprite::create(const std::string& path) {
@@ -65,12 +61,7 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
     if (!texture) return nullptr;
     auto* s = new Sprite();
-    if (!s->initWithTexture(texture, rect)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return finishCreate(s, s->initWithTexture(texture, rect));
 }
 
 bool Sprite::init() {
@@ -123,12 +114,7 @@ Scale9Sprite::~Scale9Sprite() = default;
 
 Scale9Sprite* Scale9Sprite::create(const std::string& path, const Rect& source, const Rect& capInsets) {
     auto* s = new Scale9Sprite();
-    if (!s->initWithFile(path, source, capInsets)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return finishCreate(s, s->initWithFile(path, source, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& path) { return create(path, Rect(), Rect()); }
