@@ -76,6 +76,7 @@ void hGamehandler::gameData_Load() {
     bool exists = false;
     std::optional<eng::ValueMap> map = readRecordFile(recordPath(), &exists);
     if (!map) return;  // missing or unreadable: the initial values stay
+    lastGoodFile_ = *map;
 
     // A key that is there sets its field; a string that is not a number reads as 0.
     auto load = [&](const char* key, auto&& store) {
@@ -99,7 +100,11 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     bool exists = false;
     std::optional<eng::ValueMap> read = readRecordFile(path, &exists);
     const bool damaged = exists && !read;
-    eng::ValueMap map = read ? std::move(*read) : eng::ValueMap{};
+    if (read) lastGoodFile_ = *read;
+    // A file that breaks during the run must not take the records it held with it: the save then
+    // starts from those keys, filled from memory. Missing, or damaged since before the first good
+    // read, it starts empty.
+    eng::ValueMap map = read ? std::move(*read) : damaged ? recoverFromMemory() : eng::ValueMap{};
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
 
     switch (kind) {
@@ -165,14 +170,44 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             break;  // an unknown kind changes nothing; the file is still rewritten
     }
 
+    bool keptAside = false;
+    const std::string bad = files->getWritablePath() + kDamagedRecordFile;
     if (damaged) {
         // This save starts a fresh file; the unreadable one is kept beside it rather than lost.
-        const std::string bad = files->getWritablePath() + kDamagedRecordFile;
         files->removeFile(bad);
-        files->renameFile(path, bad);
+        keptAside = files->renameFile(path, bad);
     }
     // A failed write leaves the old file whole (the write is atomic) and the new values in memory.
-    files->writeValueMapToFile(map, path);
+    if (files->writeValueMapToFile(map, path)) {
+        lastGoodFile_ = std::move(map);
+    } else if (keptAside) {
+        // No fresh file took its place: the damaged one goes back, so that the next save finds it
+        // unreadable again and rebuilds from memory instead of finding no file and starting empty.
+        files->renameFile(bad, path);
+    }
+}
+
+eng::ValueMap hGamehandler::recoverFromMemory() const {
+    eng::ValueMap map = lastGoodFile_;  // keys that are not ours keep their last value
+    auto refresh = [&](const char* key, int32_t inMemory) {
+        auto it = map.find(key);
+        if (it != map.end()) it->second = decimal(inMemory);
+    };
+    // The counted-up-to records are no longer written past their limit; beyond it the file's last
+    // text is what it would still hold.
+    auto refreshCounted = [&](const char* key, int32_t inMemory, int32_t highestWritten) {
+        if (inMemory <= highestWritten) refresh(key, inMemory);
+    };
+    refresh(records::kKeyWinCount, winCount);
+    refresh(records::kKeyLoseCount, loseCount);
+    refresh(records::kKeyMultiGamePoint, hNetworkMessage::SharedInstance()->meInfo->point);
+    refresh(records::kKeySurvivalTopPoint, survivalTopPoint);
+    refreshCounted(records::kKeyGameStartCount, gameStartCount, records::kLaunchCountLimit + 1);
+    refresh(records::kKeySound, hSound::sharedInstand()->soundOn ? 1 : 0);
+    refreshCounted(records::kKeySurvivalPlayCount, survivalPlayCount, records::kSurvivalTipLimit);
+    refresh(records::kKeyReview, reviewDone ? 1 : 0);
+    refresh(records::kKeyLocalPlayerCount, localPlayerCount);
+    return map;
 }
 
 void hGamehandler::setAchevementRecode(_achievementType type, int value) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "RecordsFixture.h"
 
@@ -47,6 +48,161 @@ TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
         EXPECT_EQ(readFile(badPath(), &kept), c.bytes);
         EXPECT_TRUE(kept);
     }
+}
+
+using Records = std::map<std::string, std::string>;
+
+// The file breaks while the game runs, after it was read or written whole. The next save must
+// still write every record that file held, as it is in memory, and keep the broken bytes aside.
+TEST_F(RecordsTest, FileBrokenDuringTheRunKeepsEveryRecord) {
+    const std::string full = plistOf({{"SaveKind_WinCount", "12"},
+                                      {"SaveKind_LoseCount", "3"},
+                                      {"SaveKind_MultiGamePoint", "250"},
+                                      {"SaveKind_ServivialTopPoint", "40"},
+                                      {"SaveKind_GameStartCount", "2"},
+                                      {"eSaveKind_Sound", "0"},
+                                      {"eSaveKind_SurvivalPlayCount", "1"},
+                                      {"eSaveKind_Review", "1"},
+                                      {"eSaveKind_234PMode", "4"},
+                                      {"FromAnotherVersion", "kept"}});
+    struct Case {
+        const char* name;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"truncated", full.substr(0, full.size() / 2)},
+        {"not XML", "SaveKind_WinCount=12\n"},
+        {"too big", plistOf({{"padding", std::string(200000, 'x')}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        releaseGame();
+        std::remove(badPath().c_str());
+        writeFile(recordPath(), full);
+        state()->gameData_Save(eSaveKind_Win, 0);          // read whole, written whole: 13
+        state()->gameData_Save(eSaveKind_GameStart, 0);    // 3
+        state()->gameData_Save(eSaveKind_SurvivalTip, 0);  // 2
+
+        writeFile(recordPath(), c.damage);
+        state()->gameData_Save(eSaveKind_Lose, 0);
+        EXPECT_EQ(records(), (Records{{"SaveKind_WinCount", "13"},
+                                      {"SaveKind_LoseCount", "4"},
+                                      {"SaveKind_MultiGamePoint", "250"},
+                                      {"SaveKind_ServivialTopPoint", "40"},
+                                      {"SaveKind_GameStartCount", "3"},
+                                      {"eSaveKind_Sound", "0"},
+                                      {"eSaveKind_SurvivalPlayCount", "2"},
+                                      {"eSaveKind_Review", "1"},
+                                      {"eSaveKind_234PMode", "4"},
+                                      {"FromAnotherVersion", "kept"}}));
+        EXPECT_EQ(readFile(badPath()), c.damage);
+
+        releaseGame();  // the next launch reads them all
+        EXPECT_EQ(state()->winCount, 13);
+        EXPECT_EQ(state()->loseCount, 4);
+        EXPECT_EQ(hNetworkMessage::SharedInstance()->meInfo->point, 250);
+        EXPECT_FALSE(hSound::sharedInstand()->soundOn);
+        EXPECT_EQ(state()->localPlayerCount, 4);
+    }
+}
+
+// Which records a rebuilt file holds: the keys of the last whole file of this run (read or
+// written), each with its value in memory, which is the truth even where a write had failed.
+// The launch and tip counters stop being written past their limit; there the file's last text
+// stays.
+bool failWrite(const char*) {
+    return false;
+}
+
+TEST_F(RecordsTest, RebuiltFileHoldsTheKeysOfTheLastWholeFile) {
+    const std::string broken = "<plist><dict><key>SaveKind_WinCount</key>";
+    auto* files = eng::FileUtils::getInstance();
+    struct Case {
+        const char* name;
+        std::function<void()> run;  // from a fresh state up to the moment the file breaks
+        Records after;              // the file after one loss is saved over the broken one
+    };
+    const Case cases[] = {
+        {"damaged since before the first read: only the new key",
+         [&] {
+             writeFile(recordPath(), broken);
+             state();
+         },
+         {{"SaveKind_LoseCount", "1"}}},
+        {"fresh install, then one save: that key",
+         [&] { state()->gameData_Save(eSaveKind_LocalPlayerCount, 3); },
+         {{"eSaveKind_234PMode", "3"}, {"SaveKind_LoseCount", "1"}}},
+        {"damaged at load, then a save that kept it aside and wrote a fresh file",
+         [&] {
+             writeFile(recordPath(), broken);
+             state()->gameData_Save(eSaveKind_Win, 0);
+         },
+         {{"SaveKind_WinCount", "1"}, {"SaveKind_LoseCount", "1"}}},
+        {"a write failed: memory wins over the last whole file",
+         [&] {
+             plant({{"SaveKind_WinCount", "12"}, {"SaveKind_ServivialTopPoint", "40"}});
+             files->setWriteStepHook(&failWrite);
+             state()->gameData_Save(eSaveKind_Win, 0);
+             state()->gameData_Save(eSaveKind_SurvivalTop, 90);
+             files->setWriteStepHook(nullptr);
+         },
+         {{"SaveKind_WinCount", "13"}, {"SaveKind_ServivialTopPoint", "90"}, {"SaveKind_LoseCount", "1"}}},
+        {"counters past their limit keep the file's text",
+         [&] {
+             plant({{"SaveKind_GameStartCount", "9"}, {"eSaveKind_SurvivalPlayCount", "5"}});
+             state()->gameData_Save(eSaveKind_GameStart, 0);
+             state()->gameData_Save(eSaveKind_SurvivalTip, 0);
+         },
+         {{"SaveKind_GameStartCount", "9"},
+          {"eSaveKind_SurvivalPlayCount", "5"},
+          {"SaveKind_LoseCount", "1"}}},
+        {"counters up to their limit follow memory",
+         [&] {
+             plant({{"SaveKind_GameStartCount", "5"}, {"eSaveKind_SurvivalPlayCount", "4"}});
+             state()->gameData_Save(eSaveKind_GameStart, 0);
+             state()->gameData_Save(eSaveKind_SurvivalTip, 0);
+         },
+         {{"SaveKind_GameStartCount", "6"},
+          {"eSaveKind_SurvivalPlayCount", "5"},
+          {"SaveKind_LoseCount", "1"}}},
+        {"values that were not strings are rewritten as text",
+         [&] {
+             writeFile(recordPath(),
+                       "<plist version=\"1.0\"><dict><key>eSaveKind_Review</key><true/>"
+                       "<key>SaveKind_WinCount</key><integer>8</integer></dict></plist>");
+             state();
+         },
+         {{"eSaveKind_Review", "1"}, {"SaveKind_WinCount", "8"}, {"SaveKind_LoseCount", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        releaseGame();
+        std::remove(recordPath().c_str());
+        c.run();
+        writeFile(recordPath(), broken);
+        state()->gameData_Save(eSaveKind_Lose, 0);
+        EXPECT_EQ(records(), c.after);
+        EXPECT_EQ(readFile(badPath()), broken);
+    }
+}
+
+// Keeping the broken file aside and then failing to write the fresh one must not leave the save
+// after it facing no file at all, which would start it from nothing.
+TEST_F(RecordsTest, FailedRebuildPutsTheBrokenFileBack) {
+    const std::string broken = "not a plist";
+    plant({{"SaveKind_WinCount", "12"}, {"SaveKind_LoseCount", "3"}});
+    state();
+    writeFile(recordPath(), broken);
+
+    eng::FileUtils::getInstance()->setWriteStepHook(&failWrite);
+    state()->gameData_Save(eSaveKind_Win, 0);
+    eng::FileUtils::getInstance()->setWriteStepHook(nullptr);
+    EXPECT_EQ(readFile(recordPath()), broken);
+
+    state()->gameData_Save(eSaveKind_Lose, 0);
+    EXPECT_EQ(records(), (Records{{"SaveKind_WinCount", "13"}, {"SaveKind_LoseCount", "4"}}));
+    EXPECT_EQ(readFile(badPath()), broken);
 }
 
 TEST_F(RecordsTest, ValuesAreReadByTheirLeadingNumber) {
