@@ -329,11 +329,8 @@ void GameUI::onKeyReleased(int key, eng::Event*) {
     if (!keyHandling_ && !toResult) return;
     hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     if (key != Hud::kBackKey) return;
-    if (toResult) {
-        result->destroyResultLayer();
-        return;
-    }
 
+    // The invitation notice lies on the running scene above every overlay of the board.
     eng::Director* director = eng::Director::getInstance();
     if (eng::Scene* running = director->getRunningScene()) {
         if (eng::Node* invite = running->getChildByTag(BoardTag::OnlineInvite)) {
@@ -341,6 +338,10 @@ void GameUI::onKeyReleased(int key, eng::Event*) {
             hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0);
             return;
         }
+    }
+    if (toResult) {
+        result->destroyResultLayer();
+        return;
     }
     if (eng::Node* pause = getChildByTag(BoardTag::PausePopup)) {
         pause->removeFromParent();

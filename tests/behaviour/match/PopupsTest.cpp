@@ -379,6 +379,62 @@ TEST_F(Leaving, TheWayOutOfTheResultOffersTheReviewPromptWhenDue) {
     }
 }
 
+TEST_F(Leaving, TheBackKeyClosesTheInvitationNoticeBeforeAnythingUnderIt) {
+    // The notice lies on the running scene above every overlay of the board.
+    enum class Under { Match, Pause, Result };
+    struct Case {
+        const char* name;
+        Under under;
+    };
+    for (const Case& c : {Case{"the match", Under::Match}, Case{"the pause popup", Under::Pause},
+                          Case{"the result screen", Under::Result}}) {
+        SCOPED_TRACE(c.name);
+        if (c.under == Under::Result) {
+            winAgainstTheComputer();
+        } else {
+            startMatch(GameMode::Computer);
+            ASSERT_TRUE(untilWaiting());
+            if (c.under == Under::Pause) keyBack();
+        }
+        runningScene()->addChild(eng::Layer::create(), 1000, BoardTag::OnlineInvite);
+        clearHostCalls();
+        const size_t before = timesOf(Sounds::Button).size();
+        keyBack();
+        EXPECT_EQ(runningScene()->getChildByTag(BoardTag::OnlineInvite), nullptr);
+        EXPECT_EQ(jniMessageCodes(), std::vector<int>{HostCode::PopupClose});
+        EXPECT_EQ(timesOf(Sounds::Button).size() - before, 1u);
+        EXPECT_EQ(board()->getChildByTag(BoardTag::PausePopup) != nullptr, c.under == Under::Pause);
+        EXPECT_EQ(board()->getChildByTag(BoardTag::Result) != nullptr, c.under == Under::Result);
+        EXPECT_EQ(state()->gameMode, GameMode::Computer);
+        advance(0.5);
+        EXPECT_NE(board(), nullptr) << "still in the match";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Leaving, TheBackKeyDismissesTheSurvivalTipLikeItsOkButton) {
+    for (bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "back key" : "OK button");
+        state()->survivalPlayCount = 2;
+        state()->gameMode = GameMode::Survival;
+        director()->runWithScene(TorvanelScene::scene());
+        frames(1);
+        eng::Node* tip = board()->getChildByTag(BoardTag::SurvivalTip);
+        ASSERT_NE(tip, nullptr);
+        if (backKey)
+            keyBack();
+        else
+            tapButton(0, tip);
+        EXPECT_EQ(board()->getChildByTag(BoardTag::SurvivalTip), nullptr);
+        EXPECT_EQ(board()->getChildByTag(BoardTag::PausePopup), nullptr);
+        EXPECT_EQ(record("eSaveKind_SurvivalPlayCount"), "3");
+        EXPECT_EQ(timesOf(Sounds::Button).size(), 1u);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Leaving, TheSurvivalTipShowsUntilItsFifthDismissal) {
     struct Case {
         int dismissed;
