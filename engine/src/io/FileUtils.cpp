@@ -1,12 +1,16 @@
 #include "engine/io/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/io/Plist.h"
@@ -67,6 +71,44 @@ bool writeAll(int fd, const std::string& data) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+// The temporary of an atomic write of `target` is named "<target>.tmp-<pid of the writer>".
+std::string temporaryPrefix(const std::string& target) {
+    return target + ".tmp-";
+}
+
+// The writer's pid when `name` is a temporary with this prefix; 0 when it is anything else.
+pid_t temporaryOwner(const char* name, const std::string& prefix) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
+    const char* digits = name + prefix.size();
+    if (*digits < '1' || *digits > '9') return 0;  // a pid is written without leading zeros
+    long long pid = 0;
+    for (const char* c = digits; *c; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        pid = pid * 10 + (*c - '0');
+        if (pid > INT_MAX) return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// A write killed before its rename leaves its temporary behind, and nothing else would ever
+// remove it. Before writing `target` in `dir`, remove the temporaries of `target` whose writer
+// no longer runs. Another process writing the same file right now keeps its temporary, and so
+// do writes of other files: each such write clears its own target's leftovers.
+void removeStaleTemporaries(const std::string& dir, const std::string& target) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const std::string prefix = temporaryPrefix(target);
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(d)) {
+        const pid_t owner = temporaryOwner(entry->d_name, prefix);
+        if (owner <= 0 || owner == self) continue;
+        // Only a process that is certainly gone: one we may not signal may still be running.
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(d), entry->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -166,10 +208,11 @@ bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& full
 bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
     if (fullPath.empty() || fullPath.back() == '/' || fullPath.find('\0') != std::string::npos) return false;
     // The temporary lives beside the target: rename is only atomic within one file system.
-    const std::string tmp = fullPath + ".tmp-" + std::to_string(::getpid());
+    const std::string tmp = temporaryPrefix(fullPath) + std::to_string(::getpid());
     const size_t slash = fullPath.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : fullPath.substr(0, slash);
 
+    removeStaleTemporaries(dir, slash == std::string::npos ? fullPath : fullPath.substr(slash + 1));
     ::unlink(tmp.c_str());  // a leftover of an earlier crash with the same pid
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;

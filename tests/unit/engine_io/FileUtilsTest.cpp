@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -41,6 +44,78 @@ TEST_F(Files, AtomicWriteInterruptedAtEachStep) {
     EXPECT_TRUE(files->writeStringToFile("final", path));
     EXPECT_EQ(readRaw(path), "final");
     EXPECT_EQ(listDir(), std::vector<std::string>{"GameData.plist"});
+}
+
+// A writer killed between writing its temporary and the rename leaves that temporary behind; the
+// next write of the same file clears it, so the directory does not fill with them.
+bool dieAfterWriting(const char* step) {
+    if (std::string(step) == "written") _exit(0);
+    return true;
+}
+
+// The pid of a child process that has already ended.
+pid_t endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(Files, TemporaryOfAKilledWriterIsClearedByTheNextWrite) {
+    auto* files = FileUtils::getInstance();
+    const std::string path = dir + "GameData.plist";
+    writeRaw(path, "old contents");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        files->setWriteStepHook(dieAfterWriting);
+        files->writeStringToFile("lost contents", path);
+        _exit(1);  // the hook never fired
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "died after writing";
+    const std::string left = "GameData.plist.tmp-" + std::to_string(child);
+    ASSERT_EQ(listDir(), (std::vector<std::string>{"GameData.plist", left}));
+
+    EXPECT_TRUE(files->writeStringToFile("new contents", path));
+    EXPECT_EQ(readRaw(path), "new contents");
+    EXPECT_EQ(listDir(), std::vector<std::string>{"GameData.plist"});
+}
+
+// Only temporaries of the file being written whose writer has ended go: a writer still running
+// (here the process that started the tests) may be about to rename its temporary, and other
+// files' temporaries are cleared by writes of those files.
+TEST_F(Files, OnlyTemporariesOfEndedWritersOfTheSameFileAreCleared) {
+    const std::string ended = std::to_string(endedProcess());
+    const std::string running = std::to_string(getppid());
+    struct Case {
+        std::string name;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"GameData.plist.tmp-" + ended, true},
+        {"GameData.plist.tmp-" + running, false},
+        {"UserDefault.xml.tmp-" + ended, false},
+        {"OldGameData.plist.tmp-" + ended, false},
+        {"GameData.plist.tmp-" + ended + "x", false},
+        {"GameData.plist.tmp-0" + ended, false},
+        {"GameData.plist.tmp-", false},
+        {"GameData.plist.tmp-0", false},
+        {"GameData.plist.tmp-99999999999", false},
+        {"GameData.plist.bad", false},
+    };
+    std::vector<std::string> expected = {"GameData.plist"};
+    for (const Case& c : cases) {
+        writeRaw(dir + c.name, "leftover");
+        if (!c.cleared) expected.push_back(c.name);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    EXPECT_TRUE(FileUtils::getInstance()->writeStringToFile("records", dir + "GameData.plist"));
+    EXPECT_EQ(listDir(), expected);
+    EXPECT_EQ(readRaw(dir + "GameData.plist"), "records");
 }
 
 TEST_F(Files, WriteFailsCleanlyWhereNothingCanBeWritten) {

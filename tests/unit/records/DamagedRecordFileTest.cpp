@@ -329,8 +329,12 @@ TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
             EXPECT_EQ(readFile(badPath()), damaged);
         }
 
-        // The next save replaces whatever the dead process left.
+        // The next save replaces whatever the dead process left, its temporary included.
         state()->gameData_Save(eSaveKind_Lose, 0);
+        for (const auto& entry : fs::directory_iterator(writableDir)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
+        }
         releaseGame();
         EXPECT_EQ(state()->winCount, c.winsAfterRestart);
         EXPECT_EQ(state()->loseCount, c.losesAfterRestart + 1);

@@ -37,6 +37,8 @@ public:
     ValueMap getValueMapFromFile(const std::string& path, bool* ok = nullptr) const;
     /// Writes atomically: the whole document to a temporary file in the same directory, flushed
     /// and synced, then renamed over `path`. On failure the old file is untouched; returns false.
+    /// Temporaries of `path` left by writers that were killed midway are removed first; those of
+    /// a writer still running, and those of other files, are left alone.
     bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
     /// The same atomic write for any bytes.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
