@@ -345,6 +345,67 @@ TEST_F(Leaving, OneKeyOnTheResultScreenClicksOnceAndItsButtonsAreSilent) {
     }
 }
 
+TEST_F(Leaving, EachResultKindOffersItsButtonsAndTheBackKeyTakesItsMenuButton) {
+    // A broken-off online match (kinds 2 and 3) offers only the menu button, carrying its kind;
+    // only an ordinary end of an online match tells the host that the online match is left.
+    struct Case {
+        const char* name;
+        int mode;
+        int kind;
+        std::vector<int> buttons;
+        std::vector<int> codes;  // on the back key
+    };
+    const Case cases[] = {
+        {"computer match",
+         GameMode::Computer,
+         0,
+         {ResultId::Menu, ResultId::Retry},
+         {HostCode::PopupClose, HostCode::LeaveMatch}},
+        {"online match",
+         GameMode::Online,
+         0,
+         {ResultId::Menu, ResultId::Retry},
+         {HostCode::PopupClose, HostCode::LeaveMatch, HostCode::OnlineLeave}},
+        {"online, time limit",
+         GameMode::Online,
+         ResultId::TimeOver,
+         {ResultId::TimeOver},
+         {HostCode::PopupClose, HostCode::LeaveMatch}},
+        {"online, opponent lost",
+         GameMode::Online,
+         ResultId::OpponentLost,
+         {ResultId::OpponentLost},
+         {HostCode::PopupClose, HostCode::LeaveMatch}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startMatch(GameMode::Computer);
+        ASSERT_TRUE(untilWaiting());
+        state()->gameMode = c.mode;  // the mode's own result pictures aside, the frame is the same
+        ResultLayer* result = ResultLayer::createWithMultiResult(c.kind);
+        ASSERT_NE(result, nullptr);
+        board()->addChild(result, BoardDepth::Result, BoardTag::Result);
+        EXPECT_FALSE(board()->isKeyHandling());
+        std::vector<int> buttons;
+        for (eng::Node* n : allNodes(result->contentLayer))
+            if (auto* item = dynamic_cast<eng::MenuItem*>(n)) buttons.push_back(item->getUserValue());
+        EXPECT_EQ(buttons, c.buttons);
+
+        clearHostCalls();
+        const size_t before = timesOf(Sounds::Button).size();
+        keyBack();
+        EXPECT_EQ(jniMessageCodes(), c.codes);
+        EXPECT_EQ(timesOf(Sounds::Button).size() - before, 1u);
+        EXPECT_EQ(state()->gameMode, GameMode::Menu);
+        advance(0.5);
+        EXPECT_EQ(board(), nullptr);
+        frames(1);
+        EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Leaving, TheWayOutOfTheResultOffersTheReviewPromptWhenDue) {
     struct Case {
         const char* name;
