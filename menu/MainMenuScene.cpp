@@ -24,24 +24,13 @@ eng::Scene* MainMenuScene::scene() {
     return scene;
 }
 
-MainMenuScene::~MainMenuScene() {
-    // A menu that was built but never shown is never cleaned up: its listener must not call back
-    // into a destroyed object.
-    if (keyListener_) {
-        keyListener_->setEnabled(false);
-        keyListener_->onKeyReleased = nullptr;
-    }
-}
+MainMenuScene::~MainMenuScene() = default;
 
 bool MainMenuScene::init() {
     if (!eng::Layer::init()) return false;
 
-    keyListener_.reset(eng::EventListenerKeyboard::create());
-    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) {
-        onKeyReleased(code, event);
-    };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        keyListener_.get(), menu::kKeyListenerPriority);
+    keyListener_.listen(menu::kKeyListenerPriority,
+                        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
 
     inputLocked = false;
     hGamehandler::sharedInstand()->gameMode = menu::kModeFrontEnd;
@@ -75,12 +64,9 @@ bool MainMenuScene::init() {
 
 void MainMenuScene::cleanup() {
     // cleanup can run more than once (removal, then the scene's end): act only the first time.
-    if (keyListener_) {
+    if (keyListener_.isListening()) {
         hSound::sharedInstand()->Sound_StopBg();
-        keyListener_->setEnabled(false);
-        keyListener_->onKeyReleased = nullptr;
-        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener_.get());
-        keyListener_ = nullptr;
+        keyListener_.stop();
     }
     eng::Layer::cleanup();
 }

@@ -43,7 +43,8 @@ private:
     void lockInput();
     void moreGames(const char* analyticsLabel);
 
-    eng::RefPtr<eng::EventListenerKeyboard> keyListener_;
+    // Stops with this screen: a screen built but never shown is never cleaned up.
+    eng::OwnedKeyListener keyListener_;
     bool inputLocked = false;
     GoogleSidebarLayer* sideBar_ = nullptr;  // a child; the scene graph owns it
 };

@@ -18,22 +18,13 @@ eng::Scene* NetworkWaitScene::scene() {
     return scene;
 }
 
-NetworkWaitScene::~NetworkWaitScene() {
-    if (keyListener_) {
-        keyListener_->setEnabled(false);
-        keyListener_->onKeyReleased = nullptr;
-    }
-}
+NetworkWaitScene::~NetworkWaitScene() = default;
 
 bool NetworkWaitScene::init() {
     if (!eng::Layer::init()) return false;
 
-    keyListener_.reset(eng::EventListenerKeyboard::create());
-    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) {
-        onKeyReleased(code, event);
-    };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-        keyListener_.get(), menu::kKeyListenerPriority);
+    keyListener_.listen(menu::kKeyListenerPriority,
+                        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
 
     hGamehandler::sharedInstand()->gameMode = menu::kModeOnline;
     hSound::sharedInstand()->Sound_StopBg();
@@ -55,12 +46,7 @@ bool NetworkWaitScene::init() {
 void NetworkWaitScene::cleanup() {
     unschedule(kTimeoutKey);
     unscheduleUpdate();
-    if (keyListener_) {
-        keyListener_->setEnabled(false);
-        keyListener_->onKeyReleased = nullptr;
-        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener_.get());
-        keyListener_ = nullptr;
-    }
+    keyListener_.stop();
     eng::Layer::cleanup();
 }
 

@@ -31,5 +31,6 @@ private:
     /// Releases any board scene and replaces the running scene with a new main menu.
     void backToMenu();
 
-    eng::RefPtr<eng::EventListenerKeyboard> keyListener_;
+    // Stops with this screen: a screen built but never shown is never cleaned up.
+    eng::OwnedKeyListener keyListener_;
 };

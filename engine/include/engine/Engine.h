@@ -9,6 +9,7 @@
 #include "engine/core/Label.h"
 #include "engine/core/Menu.h"
 #include "engine/core/Node.h"
+#include "engine/core/OwnedKeyListener.h"
 #include "engine/core/ParticleSystem.h"
 #include "engine/core/ProgressTimer.h"
 #include "engine/core/Ref.h"
