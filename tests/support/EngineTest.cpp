@@ -1,28 +1,18 @@
 #include "support/EngineTest.h"
 
 #include <cmath>
-#include <filesystem>
 #include <functional>
 
-namespace support {
+#include "support/TestDir.h"
 
-namespace fs = std::filesystem;
+namespace support {
 
 void EngineTest::SetUp() {
     eng::shutdownEngine();
     host::clearRegistry();
     host::setCallObserver([this](const host::Call& c) { hostCalls.push_back(c); });
 
-    const char* tmp = std::getenv("TORVANEL_TEST_TMP");
-    fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& ch : name) if (ch == '/') ch = '_';
-    fs::path dir = base / name;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    fs::create_directories(dir, ec);
-    writableDir = dir.string() + "/";
+    writableDir = freshTestDir();
 
     auto* files = eng::FileUtils::getInstance();
     files->setSearchPaths({TORVANEL_ASSET_DIR});

@@ -10,24 +10,14 @@
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
+#include "support/TestDir.h"
 
 namespace iotest {
 
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const char* tmp = std::getenv("TORVANEL_TEST_TMP");
-        fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("io.") + info->test_suite_name() + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        fs::path d = base / name;
-        std::error_code ec;
-        fs::remove_all(d, ec);
-        fs::create_directories(d, ec);
-        dir = d.string() + "/";
+        dir = support::freshTestDir("io.");
         eng::FileUtils::destroyInstance();
         eng::KeyValueStore::destroyInstance();
         eng::FileUtils::getInstance()->setWritablePath(dir);

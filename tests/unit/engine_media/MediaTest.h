@@ -16,24 +16,14 @@
 #include "engine/media/Audio.h"
 #include "engine/media/Font.h"
 #include "engine/media/Texture.h"
+#include "support/TestDir.h"
 
 namespace mediatest {
 
 class MediaTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        const char* tmp = std::getenv("TORVANEL_TEST_TMP");
-        fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("media.") + info->test_suite_name() + "." + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        fs::path d = base / name;
-        std::error_code ec;
-        fs::remove_all(d, ec);
-        fs::create_directories(d, ec);
-        dir = d.string() + "/";
+        dir = support::freshTestDir("media.");
         reset();
         eng::FileUtils::getInstance()->setSearchPaths({dir, TORVANEL_ASSET_DIR});
         eng::FileUtils::getInstance()->setWritablePath(dir);
