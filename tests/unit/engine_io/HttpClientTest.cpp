@@ -20,101 +20,14 @@
 #include <vector>
 
 #include "engine/io/HttpClient.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
 using eng::HttpClient;
 using eng::HttpResponse;
 
-// A loopback HTTP server on its own thread: each connection gets the handler's bytes for the
-// request it sent, then is closed. A handler answering kHold keeps the connection open and silent
-// until the server stops.
-class LoopbackServer {
-public:
-    static constexpr const char* kHold = "<hold>";
-    using Handler = std::function<std::string(const std::string& request)>;
-
-    explicit LoopbackServer(Handler handler) : handler_(std::move(handler)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0)
-            return;
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~LoopbackServer() {
-        stopping_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (int c : held_) ::shutdown(c, SHUT_RDWR);
-        }
-        if (thread_.joinable()) thread_.join();
-        for (int c : held_) ::close(c);
-        ::close(fd_);
-    }
-    std::string url(const std::string& path, const char* scheme = "http") const {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    int connections() const { return connections_; }
-    std::vector<std::string> requests() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-
-private:
-    void run() {
-        while (!stopping_) {
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            ++connections_;
-            std::string request;
-            char buf[4096];
-            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
-                ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                request.append(buf, size_t(n));
-                if (request.size() >= 4 && request.compare(0, 4, "GET ") != 0) break;  // not HTTP (TLS)
-            }
-            std::string reply = handler_(request);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requests_.push_back(request);
-                if (reply == kHold) {
-                    held_.push_back(c);
-                    continue;
-                }
-            }
-            size_t done = 0;
-            while (done < reply.size()) {
-                ssize_t n = ::send(c, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                done += size_t(n);
-            }
-            ::shutdown(c, SHUT_WR);
-            while (::recv(c, buf, sizeof buf, 0) > 0) {
-            }
-            ::close(c);
-        }
-    }
-
-    Handler handler_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<int> connections_{0};
-    std::mutex mutex_;
-    std::vector<std::string> requests_;
-    std::vector<int> held_;
-};
+using support::LoopbackServer;
 
 std::string reply(const std::string& status, const std::string& body, bool withLength = true) {
     std::string r = "HTTP/1.1 " + status + "\r\nConnection: close\r\n";
@@ -122,18 +35,7 @@ std::string reply(const std::string& status, const std::string& body, bool withL
     return r + "\r\n" + body;
 }
 
-// A port with nobody listening: bound, read back, closed again.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using support::closedLoopbackPort;
 
 // A self-signed certificate for one subject alternative name ("IP:127.0.0.1",
 // "DNS:elsewhere.invalid") and its key, made afresh for each test.
@@ -185,17 +87,8 @@ public:
         ctx_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(ctx_, identity.cert);
         SSL_CTX_use_PrivateKey(ctx_, identity.key);
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 8) != 0)
-            return;
-        socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
+        fd_ = support::listenOnLoopback(port_);
+        if (fd_ < 0) return;
         thread_ = std::thread([this] { run(); });
     }
     ~TlsServer() {
@@ -304,7 +197,7 @@ TEST_F(Http, RepliesAreDeliveredByThePumpOnly) {
         {server.url("/big"), false, 0, ""},         // declared too long
         {server.url("/bigunsized"), false, 0, ""},  // found too long while reading
         {server.url("/toFile"), false, 0, ""},      // a redirect may not leave http(s)
-        {"http://127.0.0.1:" + std::to_string(closedPort()) + "/", false, 0, ""},
+        {"http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/", false, 0, ""},
         {server.url("/good", "https"), false, 0, ""},  // no certificate, no reply
     };
     for (const Case& c : cases) {
