@@ -55,22 +55,9 @@ bool GameUI::init() {
     return true;
 }
 
-GameUI::~GameUI() {
-    // The dispatcher may outlive this layer: leave it a listener that does nothing.
-    if (keyListener) {
-        keyListener->setEnabled(false);
-        keyListener->onKeyReleased = nullptr;
-    }
-}
-
 void GameUI::registerKeys() {
-    if (!keyListener) {
-        keyListener.reset(eng::EventListenerKeyboard::create());
-        keyListener->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(int(k), e); };
-    }
-    if (!keyListener->isRegistered())
-        eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
-            keyListener.get(), 1);
+    if (!keyListener.isListening())
+        keyListener.listen(1, [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(int(k), e); });
 }
 
 void GameUI::onEnter() {
@@ -80,8 +67,7 @@ void GameUI::onEnter() {
 
 void GameUI::onExit() {
     // A board that leaves the screen never comes back; its key listener goes with it.
-    if (keyListener && keyListener->isRegistered())
-        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener.get());
+    keyListener.stop();
     eng::Layer::onExit();
 }
 

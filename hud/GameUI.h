@@ -48,7 +48,7 @@ public:
     void setKeyHandling(bool on) { keyHandling_ = on; }
     bool isKeyHandling() const { return keyHandling_; }
 
-    eng::RefPtr<eng::EventListenerKeyboard> keyListener;
+    eng::OwnedKeyListener keyListener;  // fixed priority 1; stops with the layer
     float cursorX[4] = {0.f, 0.f, 0.f, 0.f};
     int turnIndex = 0;
     int rouletteGauge = 100;
@@ -63,7 +63,7 @@ public:
 
 protected:
     GameUI() = default;
-    ~GameUI() override;
+    ~GameUI() override = default;
 
     /// The piece whose turn index is `index`, or nullptr (the board scene holds the pieces).
     virtual PlayerInfo* pieceAt(int index) const {
