@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,73 @@ bool isQuarterTurned(const Vertex* v) {
         if (std::fabs(dx) < kEps && std::fabs(dy) >= kEps && std::fabs(du) >= kEps) return true;
     }
     return false;
+}
+
+/// One corner as SDL takes it: output pixels (y down), picture coordinates, packed colour.
+struct Corner {
+    float x, y, u, v;
+    uint32_t rgba;
+    bool operator==(const Corner&) const = default;
+};
+
+/// When the six corners of two triangles make one upright rectangle in one colour, with the
+/// picture's axes along the screen's (plain or flipped, not turned by a quarter), puts them in
+/// `out` in the order top left, top right, bottom right / top left, bottom right, bottom left.
+/// SDL's software renderer blits a pair in that order as a rectangle, exactly texel for texel and
+/// many times faster than it fills the same area as two triangles.
+bool asUprightRect(const Corner* in, Corner* out) {
+    Corner c[4];
+    int n = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (in[i].rgba != in[0].rgba) return false;
+        bool seen = false;
+        for (int k = 0; k < n && !seen; ++k) seen = c[k] == in[i];
+        if (seen) continue;
+        if (n == 4) return false;
+        c[n++] = in[i];
+    }
+    // Four distinct corners, and each triangle has three of them: the pair shares a diagonal.
+    if (n != 4 || in[0] == in[1] || in[1] == in[2] || in[0] == in[2] || in[3] == in[4] || in[4] == in[5] ||
+        in[3] == in[5])
+        return false;
+    float left = c[0].x, right = c[0].x, top = c[0].y, bottom = c[0].y;
+    for (const Corner& k : c) {
+        left = std::min(left, k.x);
+        right = std::max(right, k.x);
+        top = std::min(top, k.y);
+        bottom = std::max(bottom, k.y);
+    }
+    if (!(left < right) || !(top < bottom)) return false;
+    const Corner* at[2][2] = {};  // [bottom][right]
+    for (const Corner& k : c) {
+        const bool isRight = k.x == right, isBottom = k.y == bottom;
+        if (!isRight && k.x != left) return false;
+        if (!isBottom && k.y != top) return false;
+        if (at[isBottom][isRight]) return false;
+        at[isBottom][isRight] = &k;
+    }
+    // The picture's u follows x alone and its v follows y alone.
+    const Corner &tl = *at[0][0], &tr = *at[0][1], &bl = *at[1][0], &br = *at[1][1];
+    if (tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v) return false;
+    // The triangles must cover the rectangle, not fold over one half of it: the shared pair of
+    // corners is a diagonal when the one corner each triangle has alone is different.
+    const Corner* alone[2] = {};
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 3; ++i) {
+            const Corner& k = in[3 * t + i];
+            const Corner* other = in + 3 * (1 - t);
+            if (!(k == other[0] || k == other[1] || k == other[2])) alone[t] = &k;
+        }
+    if (!alone[0] || !alone[1]) return false;
+    const bool diagonal = (alone[0]->x != alone[1]->x) && (alone[0]->y != alone[1]->y);
+    if (!diagonal) return false;
+    out[0] = tl;
+    out[1] = tr;
+    out[2] = br;
+    out[3] = tl;
+    out[4] = br;
+    out[5] = bl;
+    return true;
 }
 
 }  // namespace
@@ -250,22 +318,37 @@ void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, si
         batchTexture_ = t;
         batchBlend_ = blend;
     }
-    for (size_t i = 0; i < count; ++i) {
-        const Vertex& v = vertices[i];
+    auto corner = [this](const Vertex& v) {
+        Corner k{ox_ + v.x * sx_, oy_ + (designH_ - v.y) * sy_, v.u, v.v, 0};
+        const uint8_t bytes[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
+        std::memcpy(&k.rgba, bytes, 4);
+        return k;
+    };
+    auto push = [this](const Corner& k) {
+        xy_.push_back(k.x);
+        xy_.push_back(k.y);
+        uv_.push_back(k.u);
+        uv_.push_back(k.v);
+        rgba_.push_back(k.rgba);
+    };
+    for (size_t i = 0; i < count;) {
+        if (t && count - i >= 6) {
+            Corner in[6], out[6];
+            for (int k = 0; k < 6; ++k) in[k] = corner(vertices[i + k]);
+            if (asUprightRect(in, out)) {
+                for (const Corner& k : out) push(k);
+                i += 6;
+                continue;
+            }
+        }
         // SDL's software renderer blits two triangles that make an upright rectangle as one
         // rectangle, which only knows flips: a picture turned by a quarter would come out
         // mirrored. Such a triangle goes in a batch of its own, where it is drawn as a triangle.
-        const bool quarterTurned = t && i % 3 == 0 && isQuarterTurned(vertices + i);
+        const bool quarterTurned = t && isQuarterTurned(vertices + i);
         if (quarterTurned) flush();
-        xy_.push_back(ox_ + v.x * sx_);
-        xy_.push_back(oy_ + (designH_ - v.y) * sy_);
-        uv_.push_back(v.u);
-        uv_.push_back(v.v);
-        uint32_t c;
-        const uint8_t bytes[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
-        std::memcpy(&c, bytes, 4);
-        rgba_.push_back(c);
-        if (t && i % 3 == 2 && isQuarterTurned(vertices + i - 2)) flush();
+        for (int k = 0; k < 3; ++k) push(corner(vertices[i + k]));
+        if (quarterTurned) flush();
+        i += 3;
     }
     triangles_ += count / 3;
 }
