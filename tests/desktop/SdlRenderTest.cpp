@@ -104,6 +104,79 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// A picture drawn at a whole multiple of its size shows every texel as a block of that size: no
+// column or row is dropped or doubled, flipped or not. Texel (x, y) of the 8 x 8 picture has red
+// 32 x + 16 and green 32 y + 16; drawn 10 times larger at kCentre, texel column c covers design x
+// 200 + 10 c to 210 + 10 c, and row r (from the top) design y 440 - 10 r down to 430 - 10 r.
+Color4B gradient(int x, int y) {
+    return Color4B(uint8_t(32 * x + 16), uint8_t(32 * y + 16), 128, 255);
+}
+
+struct TexelCase {
+    const char* name;
+    std::function<void(eng::Sprite*)> setup;
+    bool mirroredX, mirroredY;  // which texel shows in screen column c: 7 - c when mirrored
+};
+
+class TexelRendering : public SdlRenderFixture, public ::testing::WithParamInterface<TexelCase> {};
+
+TEST_P(TexelRendering, ScaledPictureShowsEveryTexelOnce) {
+    const TexelCase& c = GetParam();
+    eng::Sprite* s = eng::Sprite::createWithTexture(texture(8, 8, gradient));
+    ASSERT_NE(s, nullptr);
+    s->setPosition(kCentre);
+    s->setScale(10);
+    c.setup(s);
+    scene()->addChild(s);
+    frame();
+    for (int row = 0; row < 8; ++row)
+        for (int col = 0; col < 8; ++col) {
+            const Color4B want = gradient(c.mirroredX ? 7 - col : col, c.mirroredY ? 7 - row : row);
+            const Rgb got = at(205.f + 10.f * float(col), 435.f - 10.f * float(row));
+            EXPECT_TRUE(near(got, {want.r, want.g, want.b}, 8))
+                << c.name << " column " << col << " row " << row << ": got " << got;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, TexelRendering,
+    ::testing::Values(TexelCase{"plain", [](eng::Sprite*) {}, false, false},
+                      TexelCase{"flipped across", [](eng::Sprite* s) { s->setFlippedX(true); }, true, false},
+                      TexelCase{"flipped upside down", [](eng::Sprite* s) { s->setFlippedY(true); }, false,
+                                true},
+                      TexelCase{"rotated 180", [](eng::Sprite* s) { s->setRotation(180); }, true, true}),
+    [](const ::testing::TestParamInfo<TexelCase>& info) { return "case" + std::to_string(info.index); });
+
+// Sprites of one picture go to the renderer together; one turned by a quarter between two upright
+// ones still comes out turned, and the upright ones either side of it are unchanged.
+TEST_F(SdlRenderFixture, PicturesOfOneBatchKeepTheirOwnOrientation) {
+    eng::Texture* pic = texture(8, 8, quadrant);
+    const float xs[] = {100, 240, 380};
+    const float turns[] = {0, 90, 0};
+    for (int i = 0; i < 3; ++i) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(pic);
+        ASSERT_NE(s, nullptr);
+        s->setPosition(xs[i], kCentre.y);
+        s->setScale(10);
+        s->setRotation(turns[i]);
+        scene()->addChild(s);
+    }
+    frame();
+    struct {
+        float x;
+        Probe probe;
+    } const probes[] = {
+        {100, {kTL, kRed}}, {100, {kTR, kGreen}}, {100, {kBL, kBlue}}, {100, {kBR, kWhite}},
+        {240, {kTR, kRed}}, {240, {kBR, kGreen}}, {240, {kTL, kBlue}}, {240, {kBL, kWhite}},
+        {380, {kTL, kRed}}, {380, {kTR, kGreen}}, {380, {kBL, kBlue}}, {380, {kBR, kWhite}},
+    };
+    for (const auto& [x, p] : probes) {
+        const Rgb got = at(x + p.offset.x, kCentre.y + p.offset.y);
+        EXPECT_TRUE(near(got, p.expected)) << "sprite at " << x << ", offset " << p.offset.x << ","
+                                           << p.offset.y << ": got " << got << ", want " << p.expected;
+    }
+}
+
 // Overlapping squares: what shows at each point is what the engine draws last there. Every square
 // is centred on kCentre; `size` is its side in design units.
 struct Square {
