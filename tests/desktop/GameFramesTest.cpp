@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "support/TestDir.h"
 
 namespace {
 
@@ -29,10 +29,7 @@ struct Drawn {
 class GameFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TORVANEL_TEST_TMP");
-        dir_ = (base && *base ? fs::path(base) : fs::temp_directory_path()) /
-               ("frames-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
+        dir_ = support::freshTestDir("frames.");
         ScriptRunner::Options o;
         o.writableDir = dir_.string();
         o.assetDir = TORVANEL_ASSET_DIR;

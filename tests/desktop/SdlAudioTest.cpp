@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "engine/sdl/SdlBackend.h"
+#include "support/TestDir.h"
 
 namespace desktop_test {
 namespace {
@@ -41,10 +41,7 @@ void writeWav(const fs::path& path, int samples) {
 class SdlAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TORVANEL_TEST_TMP");
-        dir_ = (base && *base ? fs::path(base) : fs::temp_directory_path()) /
-               ("audio-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
+        dir_ = support::freshTestDir("audio.");
         tone_ = (dir_ / "tone.wav").string();
         writeWav(tone_, 4000);
         missing_ = (dir_ / "missing.ogg").string();

@@ -1,18 +1,15 @@
 #include "SdlRenderFixture.h"
 
 #include <fstream>
-#include <random>
+
+#include "support/TestDir.h"
 
 namespace desktop_test {
 
 namespace fs = std::filesystem;
 
 void SdlRenderFixture::setUpSurface(int width, int height) {
-    const char* base = std::getenv("TORVANEL_TEST_TMP");
-    fs::path root = base && *base ? fs::path(base) : fs::temp_directory_path();
-    std::random_device rd;
-    dir_ = root / ("desktop-" + std::to_string(rd()));
-    fs::create_directories(dir_);
+    dir_ = support::freshTestDir("desktop.");
     auto* files = eng::FileUtils::getInstance();
     files->setSearchPaths({dir_.string()});
     files->setWritablePath(dir_.string());

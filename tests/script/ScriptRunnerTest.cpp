@@ -11,6 +11,7 @@
 #include "ScriptRunner.h"
 #include "app/hNetworkMessage.h"
 #include "engine/Engine.h"
+#include "support/TestDir.h"
 
 namespace {
 
@@ -42,15 +43,7 @@ std::vector<std::string> withWord(const std::vector<std::string>& ls, const std:
 
 class Script : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TORVANEL_TEST_TMP");
-        fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = (base / (std::string("script.") + info->test_suite_name() + "." + info->name())).string();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        fs::create_directories(dir, ec);
-    }
+    void SetUp() override { dir = support::freshTestDir("script."); }
     void TearDown() override { runner.reset(); }
 
     /// Runs the script (lines joined by '\n') in one runner; returns the output so far.

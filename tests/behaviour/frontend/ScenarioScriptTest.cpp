@@ -13,6 +13,7 @@
 #include "ScriptRunner.h"
 #include "behaviour/consent/PolicyServer.h"
 #include "support/FrontendFixture.h"
+#include "support/TestDir.h"
 
 namespace {
 
@@ -53,14 +54,7 @@ void PrintTo(const ScenarioCase& c, std::ostream* os) {
 
 class ScenarioScript : public testing::TestWithParam<ScenarioCase> {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TORVANEL_TEST_TMP");
-        const fs::path base = tmp ? fs::path(tmp) : fs::temp_directory_path() / "torvanel-tests";
-        dir = (base / (std::string("scenario.") + GetParam().script)).string();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-        fs::create_directories(dir, ec);
-    }
+    void SetUp() override { dir = support::freshTestDir("scenario."); }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);

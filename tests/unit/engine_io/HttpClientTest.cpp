@@ -21,6 +21,7 @@
 
 #include "engine/io/HttpClient.h"
 #include "support/LoopbackServer.h"
+#include "support/TestDir.h"
 
 namespace {
 
@@ -277,9 +278,7 @@ TEST_F(Http, ShutdownWithATransferInFlightJoinsAndCallsNothing) {
 
 TEST_F(Http, HttpsChecksTheCertificateAndTheHostName) {
     namespace fs = std::filesystem;
-    const char* tmp = std::getenv("TORVANEL_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "io.Http.Tls";
-    fs::create_directories(dir);
+    const fs::path dir = support::freshTestDir("io.");
     const SelfSigned loopback("IP:127.0.0.1"), elsewhere("DNS:elsewhere.invalid");
     const std::string loopbackPem = (dir / "loopback.pem").string(),
                       elsewherePem = (dir / "elsewhere.pem").string();
