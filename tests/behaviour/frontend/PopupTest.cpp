@@ -18,6 +18,18 @@ protected:
         tapItem(13);
         return dynamic_cast<OptionLayer*>(menu()->getChildByTag(3));
     }
+    /// The options popup of a menu whose host offers privacy options; `shown` counts the host's
+    /// showPrivacyOptions calls.
+    OptionLayer* openOptionsWithPrivacy(int& shown) {
+        host::registerMethod(kGdprClass, "showPrivacyOptions", "()V",
+                             [&shown](const std::vector<host::Arg>&) {
+                                 ++shown;
+                                 return host::Result();
+                             });
+        answerGdpr("getConsentOn", true);
+        launchToMenu();
+        return openOptions();
+    }
     std::string soundPicture(OptionLayer* options) const {
         auto* normal = dynamic_cast<eng::Sprite*>(options->getSoundButton()->getNormalImage());
         return normal && normal->getTexture() ? normal->getTexture()->getPath() : "";
@@ -127,13 +139,7 @@ TEST_F(MenuPopups, OptionsShowTheVersionOnlyWhenTheHostGaveIt) {
 
 TEST_F(MenuPopups, PrivacyButtonAsksTheHostOnceAndItsLayerGoesAfterATenthOfASecond) {
     int shown = 0;
-    host::registerMethod(kGdprClass, "showPrivacyOptions", "()V", [&](const std::vector<host::Arg>&) {
-        ++shown;
-        return host::Result();
-    });
-    answerGdpr("getConsentOn", true);
-    launchToMenu();
-    OptionLayer* options = openOptions();
+    OptionLayer* options = openOptionsWithPrivacy(shown);
     ASSERT_NE(options->getPrivacyButton(), nullptr);
     clearHostCalls();
     audio.clear();
@@ -152,13 +158,7 @@ TEST_F(MenuPopups, PrivacyButtonAsksTheHostOnceAndItsLayerGoesAfterATenthOfASeco
 
 TEST_F(MenuPopups, PrivacyButtonTappedTwiceAtOnceAsksTheHostOnce) {
     int shown = 0;
-    host::registerMethod(kGdprClass, "showPrivacyOptions", "()V", [&](const std::vector<host::Arg>&) {
-        ++shown;
-        return host::Result();
-    });
-    answerGdpr("getConsentOn", true);
-    launchToMenu();
-    OptionLayer* options = openOptions();
+    OptionLayer* options = openOptionsWithPrivacy(shown);
     ASSERT_NE(options->getPrivacyButton(), nullptr);
     tapNode(options->getPrivacyButton());
     tapNode(options->getPrivacyButton());  // the first layer is still there
