@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/AppConstants.h"
 #include "app/AppMain.h"
 #include "app/IntroScene.h"
-#include "app/hSound.h"
+#include "app/services/AppConstants.h"
+#include "app/services/hSound.h"
 #include "consent/AgreeLayer.h"
 #include "consent/AgreeManager.h"
 #include "consent/GdprManager.h"
@@ -12,12 +12,10 @@
 
 AppDelegate::~AppDelegate() {
     // The screens still running stop the music and tell the host they close as they go, through
-    // the singletons: end them while those still exist, so that none is made anew afterwards.
+    // the single objects: end them while those still exist, so that none is made anew afterwards.
     eng::Director::destroyInstance();
     eng::AutoreleasePool::drain();
-    releaseGameSingletons();
     eng::SimpleAudio::getInstance()->end();
-    GdprManager::purgeGdprManager();
 }
 
 void AppDelegate::initGLContextAttrs() {

@@ -1,13 +1,14 @@
 #pragma once
 // The application object the engine drives: the launch sequence, background and foreground, and
 // the screen-size rule. Exactly one exists (see app/AppMain.h).
+#include "app/Game.h"
 #include "engine/Engine.h"
 
 class AppDelegate : public eng::Application {
 public:
     AppDelegate() = default;
-    /// Releases the game's singletons (bridge, game state, sound manager and the rest), shuts the
-    /// audio engine down and purges the privacy-consent manager.
+    /// Ends the running scene while the game's single objects it may reach still exist, shuts the
+    /// audio engine down, then lets the game object release those objects.
     ~AppDelegate() override;
 
     /// Hands the drawing-context attributes (8-8-8-8, depth 24, stencil 8, no multisampling).
@@ -21,4 +22,7 @@ public:
     void applicationWillEnterForeground() override;
     /// Applies a new window size in pixels; non-positive or unchanged sizes are ignored.
     void applicationScreenSizeChanged(int width, int height) override;
+
+private:
+    Game game_;
 };

@@ -2,16 +2,9 @@
 
 #include <memory>
 
-#include "app/AppConstants.h"
 #include "app/AppDelegate.h"
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
-#include "board/TorvanelScene.h"
-#include "consent/AgreeManager.h"
-#include "consent/GdprManager.h"
+#include "app/services/AppConstants.h"
 #include "engine/Engine.h"
-#include "more/MoreManager.h"
-#include "state/hGamehandler.h"
 
 namespace {
 
@@ -35,15 +28,4 @@ void torvanelDestroyApplication() {
 
 AppDelegate* torvanelApplication() {
     return applicationOwner().get();
-}
-
-void releaseGameSingletons() {
-    // The board scene first: it may still reach the bridge and the game state while it goes.
-    TorvanelScene::releaseInstance();
-    hNetworkMessage::releaseInstance();
-    hGamehandler::releaseInstance();
-    hSound::releaseInstance();
-    AgreeManager::releaseInstance();
-    GdprManager::purgeGdprManager();
-    MoreManager::releaseInstance();
 }

@@ -1,7 +1,7 @@
 #include "app/IntroScene.h"
 
-#include "app/AppConstants.h"
-#include "app/hNetworkMessage.h"
+#include "app/services/AppConstants.h"
+#include "app/services/hNetworkMessage.h"
 #include "menu/MainMenuScene.h"
 #include "more/MoreManager.h"
 #include "more/MoreScene.h"

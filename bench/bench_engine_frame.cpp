@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "engine/backends/headless/HeadlessDevices.h"
+#include "engine/headless/HeadlessDevices.h"
 
 namespace {
 

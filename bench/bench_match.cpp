@@ -104,10 +104,10 @@ struct Engine {
         d->setView(view);
         view->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::EXACT_FIT);
         d->setAnimationInterval(kInterval);
+        torvanelLibraryLoaded();  // the game's single objects belong to the application object
     }
     ~Engine() {
-        eng::Director::destroyInstance();
-        releaseGameSingletons();
+        torvanelDestroyApplication();
         eng::shutdownEngine();
         eng::AutoreleasePool::drain();
         std::filesystem::remove_all(dir);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/hSound.h"
+#include "app/services/hSound.h"
 #include "board/BoardConstants.h"
 #include "board/BoardTables.h"
 #include "hud/DiceThrowLayer.h"
@@ -30,8 +30,10 @@ TorvanelScene* TorvanelScene::sharedInstand() {
     if (!instance_) {
         auto* s = new TorvanelScene();
         instance_ = s;  // the HUD's set-up may already ask for the board
+        setCurrent(s);
         if (!s->init()) {
             instance_ = nullptr;
+            setCurrent(nullptr);
             s->release();
             return nullptr;
         }
@@ -48,6 +50,7 @@ eng::Scene* TorvanelScene::scene() {
 void TorvanelScene::releaseInstance() {
     if (TorvanelScene* s = instance_) {
         instance_ = nullptr;
+        setCurrent(nullptr);
         s->release();
     }
 }
@@ -57,8 +60,8 @@ bool TorvanelScene::init() {
     hSound::sharedInstand()->Sound_StopBg();
 
     std::vector<std::string> frames;
-    for (int i = 0; i < Board::kThrowFrames; ++i) frames.push_back(hudw::pathf(Board::kThrowFrame, i));
-    throwAnimation.reset(eng::Animation::createWithFiles(frames, Board::kThrowFrameDelay));
+    for (int i = 0; i < Match::kThrowFrames; ++i) frames.push_back(hudw::pathf(Board::kThrowFrame, i));
+    throwAnimation.reset(eng::Animation::createWithFiles(frames, Match::kThrowFrameDelay));
 
     state()->turnPhase = TurnPhase::Built;
     turnIndex = 0;
@@ -99,12 +102,33 @@ bool TorvanelScene::init() {
 }
 
 TorvanelScene::~TorvanelScene() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) {
+        instance_ = nullptr;
+        setCurrent(nullptr);
+    }
 }
 
 PlayerInfo* TorvanelScene::pieceAt(int index) const {
     if (index < 0 || index >= int(pons.size())) return nullptr;
     return pons[size_t(index)].get();
+}
+
+void TorvanelScene::leaveMatch() {
+    releaseInstance();
+}
+
+eng::Animation* TorvanelScene::diceRollAnimation() const {
+    return throwAnimation.get();
+}
+
+std::optional<MatchBoard::PieceState> TorvanelScene::pieceState(int slot) const {
+    const PlayerInfo* p = pieceAt(slot);
+    if (!p) return std::nullopt;
+    return PieceState{p->playerIndex, p->cellIndex, p->autoPlay};
+}
+
+void TorvanelScene::setAutoPlay(int slot, bool on) {
+    if (PlayerInfo* p = pieceAt(slot)) p->autoPlay = on;
 }
 
 int TorvanelScene::indexOf(const PlayerInfo* p) const {
@@ -182,8 +206,8 @@ void TorvanelScene::vsModeStart() {
 
 void TorvanelScene::comModeStart() {
     beginMatch();
-    addPiece(Board::kHumanSlot, 0, Board::kHumanPiece, Board::kScaleSmall);
-    addPiece(Board::kComputerSlot, Board::kComputerPlayerIndex, Board::kComputerPiece, Board::kScaleSmall);
+    addPiece(Match::kHumanSlot, 0, Match::kHumanPiece, Board::kScaleSmall);
+    addPiece(Match::kComputerSlot, Board::kComputerPlayerIndex, Match::kComputerPiece, Board::kScaleSmall);
 }
 
 void TorvanelScene::resetGame() {
@@ -259,7 +283,7 @@ void TorvanelScene::ponMove(int index, int steps) {
     }
     p->targetCell = q->cellIndex + steps;
     const int dir = (steps == -1 && smallPieces()) ? -1 : 1;
-    const int next = std::clamp(q->cellIndex + dir, 0, Board::kGoalCell);
+    const int next = std::clamp(q->cellIndex + dir, 0, Match::kGoalCell);
     eng::RefPtr<PlayerInfo> keep(p);
     p->ponSprite->runAction(eng::Sequence::create(
         hopTo(p, cells[size_t(next)]->position, Board::kFirstHopHeight),
@@ -270,7 +294,7 @@ void TorvanelScene::ponMove(int index, int steps) {
 
 void TorvanelScene::createPon(int index, int cell) {
     PlayerInfo* p = pieceAt(index);
-    if (!p || !p->ponSprite || cell < 0 || cell > Board::kGoalCell) return;
+    if (!p || !p->ponSprite || cell < 0 || cell > Match::kGoalCell) return;
     p->cellIndex = cell;
     eng::Sprite* pic = p->ponSprite;
     pic->setPosition(cells[size_t(cell)]->position);
@@ -296,7 +320,7 @@ void TorvanelScene::showResult() {
 
 void TorvanelScene::nextMove(eng::Node*, PlayerInfo* p) {
     if (!p || !p->ponSprite || indexOf(p) < 0) return;
-    if (p->cellIndex >= Board::kGoalCell) {
+    if (p->cellIndex >= Match::kGoalCell) {
         // The goal needs no exact throw: whatever is left of the move is not walked.
         showResult();
         return;
@@ -310,7 +334,7 @@ void TorvanelScene::nextMove(eng::Node*, PlayerInfo* p) {
     play(Sounds::CursorMove);
     PlayerInfo* q = pieceAt(turnIndex);
     if (!q) return;
-    const int next = std::clamp(q->cellIndex + 1, 0, Board::kGoalCell);
+    const int next = std::clamp(q->cellIndex + 1, 0, Match::kGoalCell);
     eng::RefPtr<PlayerInfo> keep(p);
     p->ponSprite->runAction(eng::Sequence::create(
         hopTo(p, cells[size_t(next)]->position,
@@ -406,7 +430,7 @@ bool TorvanelScene::cellMove(int index, int slot, bool passTurn) {
     play(Sounds::CursorMove);
     p->cellSlot = slot;
     eng::Vec2 to =
-        cells[size_t(std::clamp(p->cellIndex, 0, Board::kGoalCell))]->position + Board::cellSlotOffset[slot];
+        cells[size_t(std::clamp(p->cellIndex, 0, Match::kGoalCell))]->position + Board::cellSlotOffset[slot];
     eng::FiniteTimeAction* hop = eng::JumpTo::create(Board::kSlotHop, to, Board::kSlotHopHeight, 1);
     if (passTurn)
         p->ponSprite->runAction(
@@ -428,7 +452,7 @@ void TorvanelScene::turnOverEvent(eng::Node*, PlayerInfo*) {
     if (state()->turnPhase == TurnPhase::Over) return;
     // Survival and online end their moves by their own rules (the mode code chooses).
     PlayerInfo* cur = pieceAt(turnIndex);
-    if (cur && cur->cellIndex >= Board::kGoalCell) {
+    if (cur && cur->cellIndex >= Match::kGoalCell) {
         showResult();  // a ladder that ends on 100
         return;
     }

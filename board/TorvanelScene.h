@@ -29,7 +29,7 @@ public:
     void vsModeStart();
     void comModeStart() override;
     /// Restarts the match of the current mode (the result screen's retry).
-    void resetGame();
+    void resetGame() override;
 
     // ---- turn cycle -------------------------------------------------------------------------
     /// The dice button: acts only on button id 12 while the turn waits for its throw (phase 3).
@@ -49,6 +49,10 @@ public:
     void turnOverEvent_notCheck();
     void delayResult();
     void haltMatch() override;
+    void leaveMatch() override;
+    eng::Animation* diceRollAnimation() const override;
+    std::optional<PieceState> pieceState(int slot) const override;
+    void setAutoPlay(int slot, bool on) override;
     void soundEffect(eng::Node* sender, int kind);
     void destroyImg(eng::Node* sender);
 
@@ -62,7 +66,8 @@ protected:
     TorvanelScene() = default;
     ~TorvanelScene() override;
 
-    PlayerInfo* pieceAt(int index) const override;
+    /// The piece in slot `index`, or nullptr.
+    PlayerInfo* pieceAt(int index) const;
 
 private:
     /// Common start of the local and computer set-ups.

@@ -1,6 +1,6 @@
 #include "consent/AgreeLayer.h"
 
-#include "app/IntroScene.h"
+#include "app/services/ScreenFlow.h"
 #include "consent/AgreeManager.h"
 #include "consent/ConsentConstants.h"
 #include "consent/GdprManager.h"
@@ -137,8 +137,8 @@ void AgreeLayer::cb_button_touched(eng::Ref* sender) {
             manager->cdn_data_save();
             if (GdprManager::getInstance()->checkGdprOn())
                 eng::Director::getInstance()->replaceScene(GdprScene::scene());
-            else
-                eng::Director::getInstance()->replaceScene(IntroScene::scene());
+            else if (ScreenFlow* flow = ScreenFlow::current())
+                eng::Director::getInstance()->replaceScene(flow->introScene());
             break;
         default:
             break;

@@ -1,7 +1,7 @@
 #include "consent/GdprScene.h"
 
-#include "app/AppConstants.h"
-#include "app/IntroScene.h"
+#include "app/services/AppConstants.h"
+#include "app/services/ScreenFlow.h"
 #include "consent/ConsentConstants.h"
 #include "consent/GdprManager.h"
 
@@ -35,5 +35,6 @@ void GdprScene::cleanup() {
 void GdprScene::viewLoading(float) {
     if (!GdprManager::getInstance()->checkGdpr()) return;
     unschedule(kPollKey);
-    eng::Director::getInstance()->replaceScene(IntroScene::scene());
+    if (ScreenFlow* flow = ScreenFlow::current())
+        eng::Director::getInstance()->replaceScene(flow->introScene());
 }

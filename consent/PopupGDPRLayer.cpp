@@ -1,7 +1,7 @@
 #include "consent/PopupGDPRLayer.h"
 
-#include "app/AppConstants.h"
-#include "app/hNetworkMessage.h"
+#include "app/services/AppConstants.h"
+#include "app/services/hNetworkMessage.h"
 #include "consent/ConsentConstants.h"
 #include "consent/GdprManager.h"
 

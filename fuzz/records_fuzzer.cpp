@@ -10,8 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/Game.h"
 #include "engine/Engine.h"
 #include "engine/io/Plist.h"
 #include "state/hGamehandler.h"
@@ -38,27 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
 
-    hGamehandler* state = hGamehandler::sharedInstand();
-    // The first input byte picks a save kind, so every kind meets every kind of file.
-    const int kind = size > 0 ? data[0] % 10 : 0;
-    const bool untouched = kind == eSaveKind_SurvivalTip && state->survivalPlayCount >= 5;
-    state->gameData_Save(static_cast<_saveGameDataKind>(kind), size > 1 ? data[1] : 0);
+    {
+        Game game;  // owns the game's single objects for this input, and drops them at its end
+        hGamehandler* state = hGamehandler::sharedInstand();
+        // The first input byte picks a save kind, so every kind meets every kind of file.
+        const int kind = size > 0 ? data[0] % 10 : 0;
+        const bool untouched = kind == eSaveKind_SurvivalTip && state->survivalPlayCount >= 5;
+        state->gameData_Save(static_cast<_saveGameDataKind>(kind), size > 1 ? data[1] : 0);
 
-    // Whatever was there, the save leaves a file that reads back as a dictionary (except the
-    // survival tip past its limit, which writes nothing), and a file it could not read is kept.
-    if (!untouched) {
-        std::optional<std::string> text = files->getStringFromFile(path, 1 << 20);
-        if (!text || !eng::plist::parseDictionary(*text)) __builtin_trap();
-        const std::string bad = writableDir() + hGamehandler::kDamagedRecordFile;
-        if (files->isFileExist(bad)) {
-            std::optional<std::string> kept = files->getStringFromFile(bad, 1 << 20);
-            if (!kept || *kept != std::string(reinterpret_cast<const char*>(data), size)) __builtin_trap();
+        // Whatever was there, the save leaves a file that reads back as a dictionary (except the
+        // survival tip past its limit, which writes nothing), and a file it could not read is kept.
+        if (!untouched) {
+            std::optional<std::string> text = files->getStringFromFile(path, 1 << 20);
+            if (!text || !eng::plist::parseDictionary(*text)) __builtin_trap();
+            const std::string bad = writableDir() + hGamehandler::kDamagedRecordFile;
+            if (files->isFileExist(bad)) {
+                std::optional<std::string> kept = files->getStringFromFile(bad, 1 << 20);
+                if (!kept || *kept != std::string(reinterpret_cast<const char*>(data), size))
+                    __builtin_trap();
+            }
         }
     }
-
-    hGamehandler::releaseInstance();
-    hSound::releaseInstance();
-    hNetworkMessage::releaseInstance();
     eng::AutoreleasePool::drain();
     ::unlink(path.c_str());
     ::unlink((writableDir() + hGamehandler::kDamagedRecordFile).c_str());

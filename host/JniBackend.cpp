@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "app/AppMain.h"
 #include "host/HostBackend.h"
 #include "host/Utf8.h"
 
@@ -158,6 +157,11 @@ JniBackend& backend() {
 
 }  // namespace
 
+void attach(JavaVM* vm) {
+    g_vm = vm;
+    setBackend(vm ? &backend() : nullptr);
+}
+
 JavaVM* javaVm() {
     return g_vm;
 }
@@ -196,17 +200,3 @@ jstring newString(JNIEnv* env, const std::string& utf8) {
 }
 
 }  // namespace host::jni
-
-extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
-    host::jni::g_vm = vm;
-    host::setBackend(&host::jni::backend());
-    // The host loaded the library: the application object exists from now on.
-    torvanelLibraryLoaded();
-    return JNI_VERSION_1_6;
-}
-
-extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* /*vm*/, void* /*reserved*/) {
-    torvanelDestroyApplication();
-    host::setBackend(nullptr);
-    host::jni::g_vm = nullptr;
-}

@@ -1,12 +1,14 @@
 #pragma once
-// The JNI side of the host boundary, inside the shared library only. JNI_OnLoad (JniBackend.cpp)
-// keeps the Java VM and routes every host call through it from then on.
+// The JNI side of the host boundary, inside the shared library only. The library's load hook
+// (app/jni/) attaches the Java VM, and every host call goes through it from then on.
 #include <jni.h>
 
 #include <string>
 
 namespace host::jni {
 
+/// Routes host calls through `vm` (nullptr: back to the native registry).
+void attach(JavaVM* vm);
 /// The VM that loaded the library, or nullptr.
 JavaVM* javaVm();
 /// The calling thread's environment; nullptr when the thread is not attached to the VM.

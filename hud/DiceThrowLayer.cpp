@@ -1,9 +1,12 @@
 #include "hud/DiceThrowLayer.h"
 
-#include "app/hSound.h"
-#include "board/BoardConstants.h"
-#include "board/TorvanelScene.h"
+#include "app/services/AppConstants.h"
+#include "app/services/Sounds.h"
+#include "app/services/hSound.h"
 #include "hud/HudWidgets.h"
+#include "hud/MatchBoard.h"
+#include "hud/MatchConstants.h"
+#include "state/GameMode.h"
 
 namespace {
 constexpr const char* kFirstFace = "game/dice/game_ani_dicenum1.png";
@@ -34,12 +37,12 @@ void DiceThrowLayer::diceThrowUp() {
     addChild(dice);
 
     eng::Animation* roll = nullptr;
-    if (TorvanelScene* board = TorvanelScene::current()) roll = board->throwAnimation.get();
+    if (MatchBoard* board = MatchBoard::current()) roll = board->diceRollAnimation();
     std::vector<eng::FiniteTimeAction*> steps;
     if (roll && !roll->getFrames().empty())
         steps.push_back(eng::Animate::create(roll));
     else
-        steps.push_back(eng::DelayTime::create(Board::kThrowFrameDelay * Board::kThrowFrames));
+        steps.push_back(eng::DelayTime::create(Match::kThrowFrameDelay * Match::kThrowFrames));
     steps.push_back(eng::CallFuncN::create([this, dice](eng::Node* n) { diceThrowDown(n, dice); }));
     dice->runAction(eng::Sequence::create(steps));
     setContentSize(dice->getContentSize());

@@ -1,10 +1,13 @@
 #include "hud/GameTipLayer.h"
 
-#include "app/hSound.h"
-#include "board/BoardConstants.h"
-#include "board/TorvanelScene.h"
+#include "app/services/AppConstants.h"
+#include "app/services/Sounds.h"
+#include "app/services/hSound.h"
 #include "hud/HudConstants.h"
 #include "hud/HudWidgets.h"
+#include "hud/MatchBoard.h"
+#include "hud/MatchConstants.h"
+#include "state/GameMode.h"
 #include "state/hGamehandler.h"
 
 namespace {
@@ -31,5 +34,5 @@ void GameTipLayer::ButtonCallback(eng::Ref*) {
     hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SurvivalTip, 0);
     eng::RefPtr<GameTipLayer> keep(this);
     removeFromParent();
-    if (TorvanelScene* board = TorvanelScene::current()) board->retryStandby(0.f);
+    if (MatchBoard* board = MatchBoard::current()) board->retryStandby(0.f);
 }

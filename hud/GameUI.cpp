@@ -1,24 +1,23 @@
 #include "hud/GameUI.h"
 
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
-#include "board/BoardConstants.h"
-#include "board/PlayerInfo.h"
+#include "app/services/AppConstants.h"
+#include "app/services/ScreenFlow.h"
+#include "app/services/Sounds.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "hud/GameTipLayer.h"
 #include "hud/HudConstants.h"
 #include "hud/HudWidgets.h"
+#include "hud/MatchConstants.h"
 #include "hud/PauseLayer.h"
 #include "hud/ResultLayer.h"
-#include "menu/MainMenuScene.h"
-#include "menu/PlayerSelectLayer.h"
+#include "state/GameMode.h"
 #include "state/hGamehandler.h"
-
-// TorvanelScene is the only concrete GameUI; leaving the match releases it.
-#include "board/TorvanelScene.h"
 
 namespace {
 constexpr const char* kRetryKey = "retryStandby";
 constexpr const char* kTimeOverKey = "delayTimeOver";
+constexpr const char* kLimitKey = "multiGameLimitTime";
 }  // namespace
 
 bool GameUI::init() {
@@ -71,6 +70,11 @@ void GameUI::onExit() {
     eng::Layer::onExit();
 }
 
+void GameUI::stopMatchTimers() {
+    unschedule(kTimeOverKey);
+    unschedule(kLimitKey);
+}
+
 void GameUI::multiModeStart() {
     removeAllChildrenByTag(BoardTag::OnlineStandby);
     unschedule(kTimeOverKey);
@@ -89,7 +93,8 @@ void GameUI::retryStandby(float) {
     const int mode = hGamehandler::sharedInstand()->gameMode;
     if (mode >= GameMode::LocalUnchosen && mode <= GameMode::Local4) {
         if (!getChildByTag(BoardTag::PlayerSelect)) {
-            if (PlayerSelectLayer* select = PlayerSelectLayer::create())
+            ScreenFlow* flow = ScreenFlow::current();
+            if (eng::Layer* select = flow ? flow->playerSelectLayer() : nullptr)
                 addChild(select, BoardDepth::PlayerSelect, BoardTag::PlayerSelect);
         }
     } else if (mode == GameMode::Computer) {
@@ -166,8 +171,8 @@ void GameUI::bottomUI() {
         }
         // Tagged like the other panel parts so that a new match replaces it instead of stacking a
         // second button on it.
-        setAutoImg(Board::kHumanPiece, HudId::AutoFirst, eng::Vec2(cursorX[0], y));
-        addPicture(Board::kComputerPiece, eng::Vec2(cursorX[1], y));
+        setAutoImg(Match::kHumanPiece, HudId::AutoFirst, eng::Vec2(cursorX[0], y));
+        addPicture(Match::kComputerPiece, eng::Vec2(cursorX[1], y));
     }
     // Survival (6) and online (7) panels come with their own modes.
 }
@@ -220,7 +225,7 @@ void GameUI::stateChange(eng::Node*, int type) {
     state->turnPhase = type;
     if (type != TurnPhase::WaitThrow) return;
 
-    PlayerInfo* current = pieceAt(turnIndex);
+    const std::optional<PieceState> current = pieceState(turnIndex);
     const bool automatic = current && current->autoPlay;
     if (!getChildByTag(BoardTag::PlayerDice) && !getChildByTag(BoardTag::DiceHint) &&
         !getChildByTag(BoardTag::EnemyDice)) {
@@ -245,7 +250,7 @@ void GameUI::stateChange(eng::Node*, int type) {
     }
 
     // One throw a turn: a computer piece marked automatic has thrown already (phase 4).
-    if (state->gameMode == GameMode::Computer && turnIndex == Board::kComputerSlot &&
+    if (state->gameMode == GameMode::Computer && turnIndex == Match::kComputerSlot &&
         state->turnPhase == TurnPhase::WaitThrow) {
         throwAtOnce();
     }
@@ -282,7 +287,7 @@ void GameUI::MenuCallback(eng::Ref* sender) {
     const int id = item->getUserValue();
     if (id >= HudId::AutoFirst && id <= HudId::AutoLast) {
         const int index = id - HudId::AutoFirst;
-        PlayerInfo* piece = pieceAt(index);
+        const std::optional<PieceState> piece = pieceState(index);
         if (!piece) return;
         eng::Node* picture = nullptr;
         if (auto* button = dynamic_cast<eng::MenuItemSprite*>(item))
@@ -290,10 +295,10 @@ void GameUI::MenuCallback(eng::Ref* sender) {
                 picture = normal->getChildByTag(BoardTag::AutoPicture);
         hGamehandler* state = hGamehandler::sharedInstand();
         if (piece->autoPlay) {
-            piece->autoPlay = false;
+            setAutoPlay(index, false);
             if (picture) picture->setColor(eng::Color3B::WHITE);
         } else {
-            piece->autoPlay = true;
+            setAutoPlay(index, true);
             if (picture) picture->setColor(eng::Color3B::GRAY);
             if (state->turnPhase == TurnPhase::WaitThrow && index == turnIndex) {
                 state->turnPhase = TurnPhase::WaitThrow;
@@ -342,12 +347,12 @@ void GameUI::onKeyReleased(int key, eng::Event*) {
     }
     if (getChildByTag(BoardTag::PlayerSelect)) {
         keyHandling_ = false;
-        director->replaceScene(MainMenuScene::scene());
+        if (ScreenFlow* flow = ScreenFlow::current()) director->replaceScene(flow->mainMenuScene());
         hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
         bridge->JniMessage(HostCode::PopupClose, 0);
         bridge->JniMessage(HostCode::LeaveMatch, 0);
         hGamehandler::sharedInstand()->gameMode = GameMode::Menu;
-        TorvanelScene::releaseInstance();
+        leaveMatch();
         return;
     }
     openPause();

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "hud/MatchBoard.h"
 
 class MyColonNumberLayer;
-class PlayerInfo;
 
-class GameUI : public eng::Layer {
+class GameUI : public eng::Layer, public MatchBoard {
 public:
     bool init() override;
 
@@ -22,7 +22,7 @@ public:
     virtual void ButtonCallback(eng::Ref* sender) { (void)sender; }
 
     /// Clears the board's overlays and starts the set-up of the current mode.
-    void retryStandby(float dt);
+    void retryStandby(float dt) override;
     /// The blinking start message; its end opens the first turn.
     void gameStartMsg();
     void gameStart();
@@ -40,13 +40,9 @@ public:
     /// The survival roulette button's animation; nothing in the other modes.
     void setRouletteAni(bool on);
 
-    /// Stops the running match's turn cycle (throws, cursors, moves): before a set-up starts
-    /// again, and while the way out to the main menu runs. The board scene provides it.
-    virtual void haltMatch() {}
-
-    /// Whether the back key acts on the match (turned off while leaving it or on its result).
-    void setKeyHandling(bool on) { keyHandling_ = on; }
+    void setKeyHandling(bool on) override { keyHandling_ = on; }
     bool isKeyHandling() const { return keyHandling_; }
+    void stopMatchTimers() override;
 
     eng::OwnedKeyListener keyListener;  // fixed priority 1; stops with the layer
     float cursorX[4] = {0.f, 0.f, 0.f, 0.f};
@@ -65,11 +61,6 @@ protected:
     GameUI() = default;
     ~GameUI() override = default;
 
-    /// The piece whose turn index is `index`, or nullptr (the board scene holds the pieces).
-    virtual PlayerInfo* pieceAt(int index) const {
-        (void)index;
-        return nullptr;
-    }
     /// Hands a throw to the dice button's handler, as the computer and automatic players do.
     void throwAtOnce();
     /// Adds the pause popup unless it is open already.

@@ -1,12 +1,15 @@
 #include "hud/PauseLayer.h"
 
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
-#include "board/BoardConstants.h"
-#include "board/TorvanelScene.h"
+#include "app/services/AppConstants.h"
+#include "app/services/ScreenFlow.h"
+#include "app/services/Sounds.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "hud/HudConstants.h"
 #include "hud/HudWidgets.h"
-#include "menu/ReviewLayer.h"
+#include "hud/MatchBoard.h"
+#include "hud/MatchConstants.h"
+#include "state/GameMode.h"
 #include "state/hGamehandler.h"
 
 namespace {
@@ -79,7 +82,7 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
             hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
             bridge->JniMessage(HostCode::PopupClose, 0);
             bridge->JniMessage(HostCode::LeaveMatch, 0);
-            if (TorvanelScene* board = TorvanelScene::current()) {
+            if (MatchBoard* board = MatchBoard::current()) {
                 board->setKeyHandling(false);
                 // The engine runs again for the way out: nothing of the match may move meanwhile
                 // (a piece reaching the goal would end the match and drop this popup).
@@ -93,7 +96,7 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
         }
         case PauseId::Retry: {
             eng::RefPtr<PauseLayer> keep(this);
-            if (TorvanelScene* board = TorvanelScene::current()) board->retryStandby(0.f);
+            if (MatchBoard* board = MatchBoard::current()) board->retryStandby(0.f);
             director->resume();
             removeFromParent();
             break;
@@ -111,6 +114,6 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
 
 void PauseLayer::delayEventAction(eng::Node*, int code) {
     if (code != PauseId::Menu) return;
-    ReviewLayer::returnToMainMenu();
-    TorvanelScene::releaseInstance();
+    if (ScreenFlow* flow = ScreenFlow::current()) flow->returnToMainMenu();
+    if (MatchBoard* board = MatchBoard::current()) board->leaveMatch();
 }

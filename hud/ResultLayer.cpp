@@ -3,14 +3,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
-#include "board/BoardConstants.h"
-#include "board/TorvanelScene.h"
+#include "app/services/AppConstants.h"
+#include "app/services/ScreenFlow.h"
+#include "app/services/Sounds.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "hud/HudConstants.h"
 #include "hud/HudWidgets.h"
+#include "hud/MatchBoard.h"
+#include "hud/MatchConstants.h"
 #include "hud/MyColonNumberLayer.h"
-#include "menu/ReviewLayer.h"
+#include "state/GameMode.h"
 #include "state/hGamehandler.h"
 
 namespace {
@@ -23,15 +26,10 @@ constexpr const char* kLose = "game/result/game_img_lose.png";
 constexpr const char* kRankPiece = "game/game_unit_pon%d.png";
 constexpr const char* kRankPanel = "game/result/game_bg_pannel.png";
 constexpr const char* kComPanel = "game/result/game_bg_companel.png";
-constexpr const char* kTimeOverKey = "delayTimeOver";
-constexpr const char* kLimitKey = "multiGameLimitTime";
 constexpr eng::Color4B kBarColour{98, 66, 49, 255};
 
 void stopBoardTimers() {
-    if (TorvanelScene* board = TorvanelScene::current()) {
-        board->unschedule(kTimeOverKey);
-        board->unschedule(kLimitKey);
-    }
+    if (MatchBoard* board = MatchBoard::current()) board->stopMatchTimers();
 }
 }  // namespace
 
@@ -52,7 +50,7 @@ ResultLayer* ResultLayer::createWithMultiResult(int kind) {
 
 bool ResultLayer::init() {
     if (!eng::Layer::init()) return false;
-    TorvanelScene* board = TorvanelScene::current();
+    MatchBoard* board = MatchBoard::current();
     if (board) board->setKeyHandling(false);
     stopBoardTimers();
 
@@ -119,19 +117,19 @@ void ResultLayer::setVsModeUI() {
     const float W = win.width, H = win.height;
     addPicture(kWin, eng::Vec2(0.7f * W, 0.6f * H));
 
-    TorvanelScene* board = TorvanelScene::current();
+    MatchBoard* board = MatchBoard::current();
     if (!board) return;
     const int n = hGamehandler::sharedInstand()->gameMode;
-    std::vector<PlayerInfo*> rank;
+    std::vector<MatchBoard::PieceState> rank;
     for (int i = 0; i < n; ++i)
-        if (PlayerInfo* p = board->pons[size_t(i)].get()) rank.push_back(p);
+        if (std::optional<MatchBoard::PieceState> p = board->pieceState(i)) rank.push_back(*p);
     // Only a strictly higher cell moves a player up, so players on one cell keep their order.
     for (size_t pass = 0; pass + 1 < rank.size(); ++pass)
         for (size_t j = 0; j + 1 < rank.size() - pass; ++j)
-            if (rank[j + 1]->cellIndex > rank[j]->cellIndex) std::swap(rank[j], rank[j + 1]);
+            if (rank[j + 1].cellIndex > rank[j].cellIndex) std::swap(rank[j], rank[j + 1]);
 
     for (size_t r = 0; r < rank.size(); ++r) {
-        const int number = rank[r]->playerIndex + 1;
+        const int number = rank[r].playerIndex + 1;
         if (r == 0) {
             if (eng::Sprite* first =
                     addPicture(hudw::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * W, 0.61f * H)))
@@ -145,7 +143,7 @@ void ResultLayer::setVsModeUI() {
         eng::Vec2 panelAt = at - eng::Vec2(0.f, Result::kPanelDrop);
         addPicture(kRankPanel, panelAt);
         char text[16];
-        std::snprintf(text, sizeof text, "%d", rank[r]->cellIndex);
+        std::snprintf(text, sizeof text, "%d", rank[r].cellIndex);
         if (eng::Label* cell = eng::Label::createWithSystemFont(text, "Helvetica", Result::kCellFontSize)) {
             cell->setTextColor(eng::Color4B(255, 255, 255, 255));
             cell->setPosition(panelAt);
@@ -159,9 +157,10 @@ void ResultLayer::setComputerModeUI() {
     eng::Size win = hudw::winSize();
     const float W = win.width, H = win.height;
     hGamehandler* state = hGamehandler::sharedInstand();
-    TorvanelScene* board = TorvanelScene::current();
-    PlayerInfo* human = board ? board->pons[Board::kHumanSlot].get() : nullptr;
-    if (human && human->cellIndex == Board::kGoalCell) {
+    MatchBoard* board = MatchBoard::current();
+    const std::optional<MatchBoard::PieceState> human =
+        board ? board->pieceState(Match::kHumanSlot) : std::nullopt;
+    if (human && human->cellIndex == Match::kGoalCell) {
         addPicture(kWin, eng::Vec2(0.5f * W, 0.6f * H));
         state->gameData_Save(eSaveKind_Win, 0);
         addShareButton();
@@ -206,7 +205,7 @@ void ResultLayer::MenuCallback(eng::Ref* sender) {
         case ResultId::Retry: {
             leaving_ = true;
             eng::RefPtr<ResultLayer> keep(this);
-            if (TorvanelScene* board = TorvanelScene::current()) {
+            if (MatchBoard* board = MatchBoard::current()) {
                 board->resetGame();
                 board->setKeyHandling(true);
             }
@@ -242,6 +241,6 @@ void ResultLayer::destroyResultLayer() {
 
 void ResultLayer::delayEventAction(eng::Node*, int code) {
     if (code != 0 && code != 2) return;
-    ReviewLayer::returnToMainMenu();
-    TorvanelScene::releaseInstance();
+    if (ScreenFlow* flow = ScreenFlow::current()) flow->returnToMainMenu();
+    if (MatchBoard* board = MatchBoard::current()) board->leaveMatch();
 }

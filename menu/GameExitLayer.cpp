@@ -1,8 +1,8 @@
 #include "menu/GameExitLayer.h"
 
-#include "app/AppConstants.h"
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/services/AppConstants.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "menu/MenuButtons.h"
 #include "menu/MenuConstants.h"
 #include "more/MoreManager.h"

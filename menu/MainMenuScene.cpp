@@ -1,8 +1,8 @@
 #include "menu/MainMenuScene.h"
 
-#include "app/AppConstants.h"
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/services/AppConstants.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "board/TorvanelScene.h"
 #include "consent/PopupGDPRLayer.h"
 #include "menu/GameExitLayer.h"

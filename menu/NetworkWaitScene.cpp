@@ -1,8 +1,8 @@
 #include "menu/NetworkWaitScene.h"
 
-#include "app/AppConstants.h"
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/services/AppConstants.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "board/TorvanelScene.h"
 #include "menu/MainMenuScene.h"
 #include "menu/MenuConstants.h"

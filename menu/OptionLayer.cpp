@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/AppConstants.h"
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/services/AppConstants.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "consent/GdprManager.h"
 #include "menu/MainMenuScene.h"
 #include "menu/MenuButtons.h"

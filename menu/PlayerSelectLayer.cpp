@@ -1,6 +1,6 @@
 #include "menu/PlayerSelectLayer.h"
 
-#include "app/hNetworkMessage.h"
+#include "app/services/hNetworkMessage.h"
 #include "board/BoardConstants.h"
 #include "board/TorvanelScene.h"
 #include "hud/HudConstants.h"

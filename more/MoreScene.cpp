@@ -1,9 +1,13 @@
 #include "more/MoreScene.h"
 
-#include "app/AppConstants.h"
-#include "app/hNetworkMessage.h"
-#include "menu/MainMenuScene.h"
-#include "menu/MenuConstants.h"
+#include "app/services/AppConstants.h"
+#include "app/services/ScreenFlow.h"
+#include "app/services/hNetworkMessage.h"
+
+namespace {
+// The catalogue stands on the main menu's background.
+constexpr const char* kBackground = "mainmenu/mainmenu_img_bg.png";
+}  // namespace
 
 eng::Scene* MoreScene::scene() {
     eng::Scene* scene = eng::Scene::create();
@@ -17,7 +21,7 @@ bool MoreScene::init() {
     bridge->JniMessage(app::kMsgPopupClosed, 0);
     bridge->JniMessage(app::kMsgCatalogueShown, 0);
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    if (eng::Sprite* bg = eng::Sprite::create(menu::kPicMenuBackground)) {
+    if (eng::Sprite* bg = eng::Sprite::create(kBackground)) {
         bg->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(bg);
     }
@@ -38,5 +42,6 @@ bool MoreScene::init() {
 void MoreScene::backToMenu() {
     if (leaving_) return;
     leaving_ = true;
-    eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
+    if (ScreenFlow* flow = ScreenFlow::current())
+        eng::Director::getInstance()->replaceScene(flow->mainMenuScene());
 }

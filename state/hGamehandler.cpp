@@ -3,8 +3,6 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
 #include "state/NationWordTable.h"
@@ -13,6 +11,7 @@
 namespace {
 
 hGamehandler* g_instance = nullptr;
+RecordShell* g_shell = nullptr;
 
 // Records grow one step at a time; a damaged file may start them at the top of the range, and
 // the count must then stay there rather than wrap.
@@ -27,16 +26,35 @@ std::string decimal(int32_t v) {
     return std::to_string(v);
 }  // the "%d" form
 
-// Host message 76 for every threshold `value` has reached, lowest first.
+}  // namespace
+
 template <size_t N>
-void reportSteps(int64_t value, const records::AchievementStep (&steps)[N]) {
+void hGamehandler::reportSteps(int64_t value, const records::AchievementStep (&steps)[N]) {
+    if (!g_shell) return;
     for (const records::AchievementStep& step : steps) {
-        if (value >= step.threshold)
-            hNetworkMessage::SharedInstance()->JniMessage(records::kMsgAchievement, step.index);
+        if (value >= step.threshold) g_shell->achievementReached(step.index);
     }
 }
 
-}  // namespace
+bool hGamehandler::soundSwitch() const {
+    return g_shell ? g_shell->soundSwitch() : true;
+}
+
+int32_t hGamehandler::onlinePoints() const {
+    return g_shell ? g_shell->onlinePoints() : 0;
+}
+
+void hGamehandler::setOnlinePoints(int32_t total) {
+    if (g_shell) g_shell->setOnlinePoints(total);
+}
+
+void hGamehandler::report(int32_t code, int32_t value) {
+    if (g_shell) g_shell->scoreReported(code, value);
+}
+
+void hGamehandler::setShell(RecordShell* shell) {
+    g_shell = shell;
+}
 
 hGamehandler* hGamehandler::sharedInstand() {
     if (!g_instance) {
@@ -85,10 +103,12 @@ void hGamehandler::gameData_Load() {
     };
     load(records::kKeyWinCount, [&](int v) { winCount = v; });
     load(records::kKeyLoseCount, [&](int v) { loseCount = v; });
-    load(records::kKeyMultiGamePoint, [&](int v) { hNetworkMessage::SharedInstance()->meInfo->point = v; });
+    load(records::kKeyMultiGamePoint, [&](int v) { setOnlinePoints(v); });
     load(records::kKeySurvivalTopPoint, [&](int v) { survivalTopPoint = v; });
     load(records::kKeyGameStartCount, [&](int v) { gameStartCount = v; });
-    load(records::kKeySound, [&](int v) { hSound::sharedInstand()->soundOn = (v != 0); });
+    load(records::kKeySound, [&](int v) {
+        if (g_shell) g_shell->soundSwitchLoaded(v != 0);
+    });
     load(records::kKeySurvivalPlayCount, [&](int v) { survivalPlayCount = v; });
     load(records::kKeyReview, [&](int v) { reviewDone = (v != 0); });
     load(records::kKeyLocalPlayerCount, [&](int v) { localPlayerCount = v; });
@@ -105,14 +125,12 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     // starts from those keys, filled from memory. Missing, or damaged since before the first good
     // read, it starts empty.
     eng::ValueMap map = read ? std::move(*read) : damaged ? recoverFromMemory() : eng::ValueMap{};
-    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-
     switch (kind) {
         case eSaveKind_Win:
             winCount = addClamped(winCount, 1);
             map[records::kKeyWinCount] = decimal(winCount);
             reportSteps(winCount, records::kWinSteps);
-            bridge->JniGooglePlayMsgInt(records::kMsgWinCount, winCount);
+            report(records::kMsgWinCount, winCount);
             break;
         case eSaveKind_Lose:
             loseCount = addClamped(loseCount, 1);
@@ -122,34 +140,24 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             survivalTopPoint = value;
             map[records::kKeySurvivalTopPoint] = decimal(survivalTopPoint);
             setAchevementRecode(eAchievement_SurvivalScore, value);
-            bridge->JniGooglePlayMsgInt(records::kMsgSurvivalTop, survivalTopPoint);
+            report(records::kMsgSurvivalTop, survivalTopPoint);
             break;
-        case eSaveKind_MultiPoint: {
-            MultiPlayerInfo* me = bridge->meInfo.get();
-            me->point = addClamped(me->point, value);
-            map[records::kKeyMultiGamePoint] = decimal(me->point);
+        case eSaveKind_MultiPoint:
+            setOnlinePoints(addClamped(onlinePoints(), value));
+            map[records::kKeyMultiGamePoint] = decimal(onlinePoints());
             setAchevementRecode(eAchievement_OnlinePoint, value);
-            bridge->JniGooglePlayMsgInt(records::kMsgOnlineTotal, me->point);
+            report(records::kMsgOnlineTotal, onlinePoints());
             break;
-        }
         case eSaveKind_GameStart: {
             const int32_t old = gameStartCount;
             gameStartCount = addClamped(gameStartCount, 1);
             if (old <= records::kLaunchCountLimit) map[records::kKeyGameStartCount] = decimal(gameStartCount);
             break;
         }
-        case eSaveKind_SoundSwitch: {
-            hSound* sound = hSound::sharedInstand();
-            if (value != 0) {
-                sound->soundOn = true;
-                if (gameMode == 0) sound->Sound_StartBg();  // menu music only in the front end
-            } else {
-                sound->soundOn = false;
-                sound->Sound_StopBg();
-            }
-            map[records::kKeySound] = decimal(sound->soundOn ? 1 : 0);
+        case eSaveKind_SoundSwitch:
+            if (g_shell) g_shell->soundSwitchSaved(value != 0);
+            map[records::kKeySound] = decimal(soundSwitch() ? 1 : 0);
             break;
-        }
         case eSaveKind_SurvivalTip: {
             const int32_t old = survivalPlayCount;
             survivalPlayCount = addClamped(survivalPlayCount, 1);
@@ -200,10 +208,10 @@ eng::ValueMap hGamehandler::recoverFromMemory() const {
     };
     refresh(records::kKeyWinCount, winCount);
     refresh(records::kKeyLoseCount, loseCount);
-    refresh(records::kKeyMultiGamePoint, hNetworkMessage::SharedInstance()->meInfo->point);
+    refresh(records::kKeyMultiGamePoint, onlinePoints());
     refresh(records::kKeySurvivalTopPoint, survivalTopPoint);
     refreshCounted(records::kKeyGameStartCount, gameStartCount, records::kLaunchCountLimit + 1);
-    refresh(records::kKeySound, hSound::sharedInstand()->soundOn ? 1 : 0);
+    refresh(records::kKeySound, soundSwitch() ? 1 : 0);
     refreshCounted(records::kKeySurvivalPlayCount, survivalPlayCount, records::kSurvivalTipLimit);
     refresh(records::kKeyReview, reviewDone ? 1 : 0);
     refresh(records::kKeyLocalPlayerCount, localPlayerCount);
@@ -211,7 +219,6 @@ eng::ValueMap hGamehandler::recoverFromMemory() const {
 }
 
 void hGamehandler::setAchevementRecode(_achievementType type, int value) {
-    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     switch (type) {
         case eAchievement_Win:
             reportSteps(value, records::kWinSteps);
@@ -220,15 +227,15 @@ void hGamehandler::setAchevementRecode(_achievementType type, int value) {
             reportSteps(value, records::kSurvivalSteps);
             break;
         case eAchievement_EnemyDestroyed:
-            bridge->JniGooglePlayMsgInt(records::kMsgEnemyDestroyed, value);
+            report(records::kMsgEnemyDestroyed, value);
             break;
         case eAchievement_LocalMatch:
-            bridge->JniMessage(records::kMsgAchievement, records::kLocalMatchAchievement);
+            if (g_shell) g_shell->achievementReached(records::kLocalMatchAchievement);
             break;
         case eAchievement_OnlinePoint:
             // The online steps go by the total, not by the points just gained.
-            reportSteps(bridge->meInfo->point, records::kOnlineSteps);
-            bridge->JniGooglePlayMsgInt(records::kMsgOnlineGained, value);
+            reportSteps(onlinePoints(), records::kOnlineSteps);
+            report(records::kMsgOnlineGained, value);
             break;
         default:
             break;
@@ -238,5 +245,5 @@ void hGamehandler::setAchevementRecode(_achievementType type, int value) {
 const char* hGamehandler::getNationWord(_nationWord word) const {
     // nationword::lookup gives " " for word 1 and anything outside 0..12, and reads a language
     // index outside 0..15 (the host only reports 0..15) as English rather than past the table.
-    return nationword::lookup(static_cast<int>(word), hNetworkMessage::SharedInstance()->languageIndex);
+    return nationword::lookup(static_cast<int>(word), g_shell ? g_shell->languageIndex() : 0);
 }

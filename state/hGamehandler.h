@@ -8,6 +8,8 @@
 
 #include "engine/core/Ref.h"
 #include "engine/io/Value.h"
+#include "state/RecordConstants.h"
+#include "state/RecordShell.h"
 
 /// One record change (gameData_Save). 4 is not used.
 enum _saveGameDataKind : int {
@@ -76,6 +78,10 @@ public:
     /// Full path of the record file in the writable directory.
     static std::string recordPath();
 
+    /// Where the shell's records live, for this game state and every later one (not owned;
+    /// nullptr: none). The game object sets it before the first access, which loads the file.
+    static void setShell(RecordShell* shell);
+
     // ---- fields, with their initial values ----------------------------------------------------
     /// Which of the two side-bar buttons the main menu shows next.
     bool sideBarToggle = true;
@@ -107,6 +113,15 @@ private:
     /// What a save starts from when the file is there but cannot be read: the keys of the last
     /// good read or write, each of ours holding its record as it is in memory.
     eng::ValueMap recoverFromMemory() const;
+
+    /// Host message 76 for every threshold `value` has reached, lowest first.
+    template <size_t N>
+    void reportSteps(int64_t value, const records::AchievementStep (&steps)[N]);
+    void report(int32_t code, int32_t value);
+    // The records the shell holds (see RecordShell).
+    bool soundSwitch() const;
+    int32_t onlinePoints() const;
+    void setOnlinePoints(int32_t total);
 
     /// The dictionary the file held at the last good read or write of this run (empty before).
     eng::ValueMap lastGoodFile_;

@@ -3,7 +3,7 @@
 // null array or string from the host is no report at all and changes nothing.
 #include <jni.h>
 
-#include "app/hNetworkMessage.h"
+#include "app/services/hNetworkMessage.h"
 #include "host/JniBackend.h"
 
 extern "C" {

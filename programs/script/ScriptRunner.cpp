@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "app/AppMain.h"
-#include "app/hNetworkMessage.h"
+#include "app/services/hNetworkMessage.h"
 #include "engine/Engine.h"
 #include "host/Host.h"
 

@@ -16,7 +16,7 @@
 
 #include "DesktopHost.h"
 #include "ScriptRunner.h"
-#include "app/hNetworkMessage.h"
+#include "app/services/hNetworkMessage.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ScriptRunner.h"
-#include "app/hNetworkMessage.h"
+#include "app/services/hNetworkMessage.h"
 #include "engine/Engine.h"
 #include "support/TestDir.h"
 

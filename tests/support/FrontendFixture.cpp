@@ -30,8 +30,10 @@ ScopedEnv::~ScopedEnv() {
 
 void FrontendFixture::TearDown() {
     torvanelDestroyApplication();
-    // A test that used a singleton without launching leaves it behind otherwise, for the next test.
-    releaseGameSingletons();
+    // A test that used a single object of the game without launching: a game object of its own
+    // takes it along as it goes, rather than leave it to the next test.
+    torvanelLibraryLoaded();
+    torvanelDestroyApplication();
     EngineTest::TearDown();
 }
 

@@ -12,6 +12,8 @@ namespace support {
 
 void MatchFixture::SetUp() {
     EngineTest::SetUp();
+    // The application object holds the game's single objects; a match needs no launch.
+    torvanelLibraryLoaded();
     played.clear();
     audio.clear();
     hostCalls.clear();
@@ -26,9 +28,9 @@ void MatchFixture::SetUp() {
 }
 
 void MatchFixture::TearDown() {
-    // The scene goes first, so that the popups closing with it still reach the bridge.
-    eng::Director::destroyInstance();
-    releaseGameSingletons();
+    // The scene goes first, then the game's single objects (the popups closing with the scene
+    // still reach the bridge).
+    torvanelDestroyApplication();
     EngineTest::TearDown();
 }
 

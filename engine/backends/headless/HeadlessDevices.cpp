@@ -1,4 +1,4 @@
-#include "HeadlessDevices.h"
+#include "engine/headless/HeadlessDevices.h"
 
 namespace eng {
 

@@ -5,8 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppMain.h"
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "board/TorvanelScene.h"
 #include "consent/AgreeManager.h"
 #include "state/hGamehandler.h"
@@ -185,10 +185,9 @@ TEST_F(Launch, EndingTheApplicationReleasesTheGameAndStopsTheAudio) {
     for (const auto& e : audio) ended |= e.kind == eng::AudioEvent::Kind::END;
     EXPECT_TRUE(ended);
     // A fresh game state: the unsaved value is gone and the file is read again.
+    torvanelLibraryLoaded();
     EXPECT_EQ(hGamehandler::sharedInstand()->winCount, 0);
     EXPECT_EQ(hGamehandler::sharedInstand()->gameStartCount, 1);
-    hGamehandler::releaseInstance();
-    hSound::releaseInstance();
 }
 
 TEST_F(Launch, EndingTheApplicationDuringAMatchLeavesNoSingletonBehind) {
@@ -205,13 +204,13 @@ TEST_F(Launch, EndingTheApplicationDuringAMatchLeavesNoSingletonBehind) {
 
     torvanelDestroyApplication();
     EXPECT_EQ(TorvanelScene::current(), nullptr);
-    // Each accessor now makes a fresh object.
+    // Each accessor of the next run makes a fresh object.
+    torvanelLibraryLoaded();
     EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 0);
     EXPECT_FALSE(hNetworkMessage::SharedInstance()->signedIn);
     EXPECT_TRUE(hSound::sharedInstand()->soundOn) << "read again from the record file";
     EXPECT_TRUE(hGamehandler::sharedInstand()->sideBarToggle);
     EXPECT_EQ(AgreeManager::getInstance()->getCdnBaseUrl().rfind("https://", 0), 0u);
-    releaseGameSingletons();
 }
 
 TEST_F(Launch, LoadingTheLibraryAgainStartsOver) {

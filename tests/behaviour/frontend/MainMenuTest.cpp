@@ -1,8 +1,8 @@
 // The main menu: what entering it does, every button, the input lock, the back-key chain, the
 // video/social alternation and the title word's language.
 #include "app/IntroScene.h"
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "menu/GameExitLayer.h"
 #include "menu/GoogleSidebarLayer.h"
 #include "menu/MainMenuScene.h"

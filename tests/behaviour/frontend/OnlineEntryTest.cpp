@@ -1,6 +1,6 @@
 // The side bar of the main menu and the match waiting screen.
-#include "app/MessageStack.h"
-#include "app/hNetworkMessage.h"
+#include "app/services/MessageStack.h"
+#include "app/services/hNetworkMessage.h"
 #include "board/TorvanelScene.h"
 #include "menu/GoogleSidebarLayer.h"
 #include "menu/MainMenuScene.h"

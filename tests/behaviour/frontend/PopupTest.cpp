@@ -1,6 +1,6 @@
 // The options popup and the exit popup of the main menu.
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "menu/GameExitLayer.h"
 #include "menu/MainMenuScene.h"
 #include "menu/OptionLayer.h"

@@ -1,6 +1,6 @@
 // The turn cycle on the real board: throws, hops, the goal, ladders and snakes, shared cells and
 // the order in which the turn passes.
-#include "app/hSound.h"
+#include "app/services/hSound.h"
 #include "support/MatchFixture.h"
 
 namespace {

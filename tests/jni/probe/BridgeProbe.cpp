@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hNetworkMessage.h"
+#include "app/services/hNetworkMessage.h"
 #include "consent/AgreeManager.h"
 #include "consent/GdprManager.h"
 #include "host/Host.h"

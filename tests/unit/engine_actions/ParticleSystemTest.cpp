@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ActionFixture.h"
-#include "engine/backends/headless/HeadlessDevices.h"
+#include "engine/headless/HeadlessDevices.h"
 
 namespace actions_test {
 namespace {

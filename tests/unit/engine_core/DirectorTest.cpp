@@ -1,7 +1,7 @@
 // The director: deferred scene replacement, the order of one frame, the frame loop switches, the
 // autorelease pool, drawing through the render device, and the view's mapping of the window.
 #include "CoreFixtures.h"
-#include "engine/backends/headless/HeadlessDevices.h"
+#include "engine/headless/HeadlessDevices.h"
 
 using namespace eng;
 using fixture::joined;

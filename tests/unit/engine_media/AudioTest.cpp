@@ -1,5 +1,5 @@
 #include "MediaTest.h"
-#include "engine/backends/headless/HeadlessDevices.h"
+#include "engine/headless/HeadlessDevices.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "MediaTest.h"
 #include "engine/backend/Backend.h"
-#include "engine/backends/headless/HeadlessDevices.h"
 #include "engine/core/Label.h"
+#include "engine/headless/HeadlessDevices.h"
 
 namespace {
 

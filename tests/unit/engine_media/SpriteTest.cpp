@@ -2,9 +2,9 @@
 
 #include "MediaTest.h"
 #include "engine/backend/Backend.h"
-#include "engine/backends/headless/HeadlessDevices.h"
 #include "engine/core/Director.h"
 #include "engine/core/Sprite.h"
+#include "engine/headless/HeadlessDevices.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The native registry, the text conversions Java needs, and the bridge's calls to the host.
 #include <functional>
 
-#include "app/hNetworkMessage.h"
+#include "app/AppMain.h"
+#include "app/services/hNetworkMessage.h"
 #include "host/Host.h"
 #include "host/Utf8.h"
 #include "support/EngineTest.h"
@@ -12,12 +13,13 @@ constexpr const char* kCls = "com/brelvox/Torvanel/NetworkJNI";
 
 class HostTest : public support::EngineTest {
 protected:
+    // The application object holds the bridge for the test and drops it after.
     void SetUp() override {
         EngineTest::SetUp();
-        hNetworkMessage::releaseInstance();
+        torvanelLibraryLoaded();
     }
     void TearDown() override {
-        hNetworkMessage::releaseInstance();
+        torvanelDestroyApplication();
         EngineTest::TearDown();
     }
     hNetworkMessage* bridge() { return hNetworkMessage::SharedInstance(); }

@@ -34,7 +34,7 @@ TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        releaseGame();
+        nextRun();
         std::remove(badPath().c_str());
         writeFile(recordPath(), c.bytes);
         EXPECT_EQ(state()->winCount, 0);
@@ -77,7 +77,7 @@ TEST_F(RecordsTest, FileBrokenDuringTheRunKeepsEveryRecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        releaseGame();
+        nextRun();
         std::remove(badPath().c_str());
         writeFile(recordPath(), full);
         state()->gameData_Save(eSaveKind_Win, 0);          // read whole, written whole: 13
@@ -98,7 +98,7 @@ TEST_F(RecordsTest, FileBrokenDuringTheRunKeepsEveryRecord) {
                                       {"FromAnotherVersion", "kept"}}));
         EXPECT_EQ(readFile(badPath()), c.damage);
 
-        releaseGame();  // the next launch reads them all
+        nextRun();  // the next launch reads them all
         EXPECT_EQ(state()->winCount, 13);
         EXPECT_EQ(state()->loseCount, 4);
         EXPECT_EQ(hNetworkMessage::SharedInstance()->meInfo->point, 250);
@@ -177,7 +177,7 @@ TEST_F(RecordsTest, RebuiltFileHoldsTheKeysOfTheLastWholeFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        releaseGame();
+        nextRun();
         std::remove(recordPath().c_str());
         c.run();
         writeFile(recordPath(), broken);
@@ -224,7 +224,7 @@ TEST_F(RecordsTest, ValuesAreReadByTheirLeadingNumber) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        releaseGame();
+        nextRun();
         plant({{"SaveKind_LoseCount", c.text}, {"eSaveKind_Sound", c.text}});
         EXPECT_EQ(state()->loseCount, c.value);
         EXPECT_EQ(hSound::sharedInstand()->soundOn, c.value != 0);
@@ -256,7 +256,7 @@ TEST_F(RecordsTest, InterruptedWriteNeverLosesRecords) {
     const Case cases[] = {{0, 12}, {1, 12}, {2, 13}};
     for (const Case& c : cases) {
         SCOPED_TRACE(kSteps[c.failAt]);
-        releaseGame();
+        nextRun();
         writeFile(recordPath(), kGood);
         state();
         g_failAt = c.failAt;
@@ -265,7 +265,7 @@ TEST_F(RecordsTest, InterruptedWriteNeverLosesRecords) {
         eng::FileUtils::getInstance()->setWriteStepHook(nullptr);
         EXPECT_EQ(state()->winCount, 13) << "memory keeps the change";
 
-        releaseGame();  // the next launch
+        nextRun();  // the next launch
         EXPECT_EQ(state()->winCount, c.winsAfterRestart);
         EXPECT_EQ(state()->loseCount, 3);
         for (const auto& entry : fs::directory_iterator(writableDir)) {
@@ -305,7 +305,7 @@ TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.dieAt << (c.damagedBefore ? " damaged" : ""));
-        releaseGame();
+        nextRun();
         for (const auto& entry : fs::directory_iterator(writableDir)) fs::remove(entry.path());
         writeFile(recordPath(), c.damagedBefore ? damaged : kGood);
         state();
@@ -322,7 +322,7 @@ TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "died at its step";
 
-        releaseGame();  // the next launch
+        nextRun();  // the next launch
         EXPECT_EQ(state()->winCount, c.winsAfterRestart);
         EXPECT_EQ(state()->loseCount, c.losesAfterRestart);
         if (c.damagedBefore) {
@@ -335,7 +335,7 @@ TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
         }
-        releaseGame();
+        nextRun();
         EXPECT_EQ(state()->winCount, c.winsAfterRestart);
         EXPECT_EQ(state()->loseCount, c.losesAfterRestart + 1);
     }

@@ -56,7 +56,7 @@ TEST_F(RecordsTest, LoadReadsEveryKeyAndLeavesMissingOnesAlone) {
     EXPECT_FALSE(s->reviewDone);
     EXPECT_EQ(s->localPlayerCount, 3);
 
-    releaseGame();
+    nextRun();
     plant({{"SaveKind_WinCount", "7"}, {"eSaveKind_Review", "2"}, {"eSaveKind_Sound", "0"}});
     EXPECT_EQ(state()->winCount, 7);
     EXPECT_TRUE(state()->reviewDone);
@@ -150,7 +150,7 @@ TEST_F(RecordsTest, WinThresholds) {
                           {498, {0, 1}}, {499, {0, 1, 2}}, {1000, {0, 1, 2}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
-        releaseGame();
+        nextRun();
         plant({{"SaveKind_WinCount", std::to_string(c.before)}});
         state();
         clearHostCalls();
@@ -211,7 +211,7 @@ TEST_F(RecordsTest, LaunchCounterFifthAndSixthLaunch) {
     const Case cases[] = {{0, 1, "1"}, {4, 5, "5"}, {5, 6, "6"}, {6, 7, "6"}, {40, 41, "40"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
-        releaseGame();
+        nextRun();
         plant({{"SaveKind_GameStartCount", std::to_string(c.stored)}, {"SaveKind_LoseCount", "2"}});
         state()->gameData_Save(eSaveKind_GameStart, 0);
         EXPECT_EQ(state()->gameStartCount, c.inMemoryAfter);
@@ -284,7 +284,7 @@ TEST_F(RecordsTest, SoundSwitchStartsMusicOnlyInTheFrontEnd) {
         {0, 1, true, true}, {5, 1, true, false}, {0, 0, false, false}, {6, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.gameMode << " value " << c.value);
-        releaseGame();
+        nextRun();
         eng::SimpleAudio::getInstance()->stopBackgroundMusic();
         state()->gameMode = c.gameMode;
         state()->gameData_Save(eSaveKind_SoundSwitch, c.value);

@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/AppMain.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "state/hGamehandler.h"
 #include "support/EngineTest.h"
 
@@ -48,19 +49,18 @@ inline std::string plistOf(const std::vector<std::pair<std::string, std::string>
 
 class RecordsTest : public support::EngineTest {
 protected:
+    // The application object holds the game's single objects for the test and drops them after.
     void SetUp() override {
         EngineTest::SetUp();
-        releaseGame();
+        torvanelLibraryLoaded();
     }
     void TearDown() override {
-        releaseGame();
+        torvanelDestroyApplication();
         EngineTest::TearDown();
     }
-    static void releaseGame() {
-        hGamehandler::releaseInstance();
-        hSound::releaseInstance();
-        hNetworkMessage::releaseInstance();
-    }
+    /// The process ends and starts again: the game object goes with its single objects (unsaved
+    /// values with them) and a new one takes its place.
+    static void nextRun() { torvanelLibraryLoaded(); }
 
     std::string recordPath() const { return writableDir + "GameData.plist"; }
     std::string badPath() const { return writableDir + "GameData.plist.bad"; }

@@ -2,8 +2,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/hNetworkMessage.h"
-#include "app/hSound.h"
+#include "app/AppMain.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
 #include "state/hGamehandler.h"
 #include "support/EngineTest.h"
 
@@ -13,18 +14,14 @@ using Kind = eng::AudioEvent::Kind;
 
 class SoundTest : public support::EngineTest {
 protected:
+    // The application object holds the game's single objects for the test and drops them after.
     void SetUp() override {
         EngineTest::SetUp();
-        release();
+        torvanelLibraryLoaded();
     }
     void TearDown() override {
-        release();
+        torvanelDestroyApplication();
         EngineTest::TearDown();
-    }
-    static void release() {
-        hGamehandler::releaseInstance();
-        hSound::releaseInstance();
-        hNetworkMessage::releaseInstance();
     }
     hSound* sound() { return hSound::sharedInstand(); }
     bool musicPlaying() const { return eng::SimpleAudio::getInstance()->isBackgroundMusicPlaying(); }
@@ -132,7 +129,7 @@ TEST_F(SoundTest, SwitchSurvivesARestartThroughTheRecordFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        release();
+        torvanelLibraryLoaded();  // a new run: fresh single objects
         std::remove((writableDir + "GameData.plist").c_str());
         if (*c.file) std::ofstream(writableDir + "GameData.plist") << c.file;
         hGamehandler::sharedInstand();

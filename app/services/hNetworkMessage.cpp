@@ -1,4 +1,4 @@
-#include "app/hNetworkMessage.h"
+#include "app/services/hNetworkMessage.h"
 
 #include <charconv>
 #include <cstring>

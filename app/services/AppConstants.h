@@ -53,3 +53,11 @@ enum HostMessage : int {
 };
 
 }  // namespace app
+
+namespace HostCode {
+inline constexpr int PopupOpen = 80;
+inline constexpr int PopupClose = 81;
+inline constexpr int LeaveMatch = 84;
+inline constexpr int OnlineLeave = 59;
+inline constexpr int Share = 92;
+}  // namespace HostCode

@@ -1,6 +1,7 @@
-// The engine's own entry points, called by the phone's activity through the Java class
-// com.brelvox.engine.EngineNative (all static native methods). Each runs on the activity's main
-// thread, which is the engine's main thread: the frame loop, input and lifecycle all come in here.
+// The library's load hook and the engine's own entry points, called by the phone's activity
+// through the Java class com.brelvox.engine.EngineNative (all static native methods). Each runs on
+// the activity's main thread, which is the engine's main thread: the frame loop, input and
+// lifecycle all come in here.
 #include <jni.h>
 
 #include "app/AppMain.h"
@@ -112,3 +113,15 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_stop(JNIEnv*, jclass
 }
 
 }  // extern "C"
+
+extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    host::jni::attach(vm);
+    // The host loaded the library: the application object exists from now on.
+    torvanelLibraryLoaded();
+    return JNI_VERSION_1_6;
+}
+
+extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* /*vm*/, void* /*reserved*/) {
+    torvanelDestroyApplication();
+    host::jni::attach(nullptr);
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The one place the game plays audio through: preloads everything on first use, plays effects
 // and the single menu music track only while the player's sound switch is on. The switch is
-// loaded, changed and saved by the record store (hGamehandler); nothing else should write it.
+// loaded, changed and saved by the record store (hGamehandler), which tells the game object.
 // Main thread only.
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "app/MessageStack.h"
+#include "app/services/MessageStack.h"
 
 MessageStack* MessageStack::createWithStack(int32_t code, int32_t value) {
     auto* event = new MessageStack();

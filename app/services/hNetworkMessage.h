@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MessageStack.h"
-#include "app/MultiPlayerInfo.h"
+#include "app/services/MessageStack.h"
+#include "app/services/MultiPlayerInfo.h"
 #include "engine/core/Node.h"
 
 class hNetworkMessage : public eng::Node {

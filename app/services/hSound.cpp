@@ -1,4 +1,4 @@
-#include "app/hSound.h"
+#include "app/services/hSound.h"
 
 #include "engine/media/Audio.h"
 

@@ -1,4 +1,4 @@
-#include "app/MultiPlayerInfo.h"
+#include "app/services/MultiPlayerInfo.h"
 
 MultiPlayerInfo* MultiPlayerInfo::createWithInfo(int32_t startSide, int32_t point, const std::string& nation,
                                                  const std::string& name) {

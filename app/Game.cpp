@@ -1,0 +1,82 @@
+#include "app/Game.h"
+
+#include "app/IntroScene.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
+#include "board/TorvanelScene.h"
+#include "consent/AgreeManager.h"
+#include "consent/GdprManager.h"
+#include "menu/MainMenuScene.h"
+#include "menu/PlayerSelectLayer.h"
+#include "menu/ReviewLayer.h"
+#include "more/MoreManager.h"
+#include "state/GameMode.h"
+#include "state/RecordConstants.h"
+#include "state/hGamehandler.h"
+
+template <class T>
+Game::Owned<T>::~Owned() {
+    T::releaseInstance();
+}
+
+Game::Game() {
+    install();
+    hGamehandler::setShell(this);
+}
+
+Game::~Game() {
+    hGamehandler::setShell(nullptr);
+}
+
+eng::Scene* Game::introScene() {
+    return IntroScene::scene();
+}
+
+eng::Scene* Game::mainMenuScene() {
+    return MainMenuScene::scene();
+}
+
+eng::Scene* Game::returnToMainMenu() {
+    return ReviewLayer::returnToMainMenu();
+}
+
+eng::Layer* Game::playerSelectLayer() {
+    return PlayerSelectLayer::create();
+}
+
+bool Game::soundSwitch() const {
+    return hSound::sharedInstand()->soundOn;
+}
+
+void Game::soundSwitchLoaded(bool on) {
+    hSound::sharedInstand()->soundOn = on;
+}
+
+void Game::soundSwitchSaved(bool on) {
+    hSound* sound = hSound::sharedInstand();
+    sound->soundOn = on;
+    if (!on)
+        sound->Sound_StopBg();
+    else if (hGamehandler::sharedInstand()->gameMode == GameMode::Menu)
+        sound->Sound_StartBg();  // the menu music plays only in the front end
+}
+
+int32_t Game::onlinePoints() const {
+    return hNetworkMessage::SharedInstance()->meInfo->point;
+}
+
+void Game::setOnlinePoints(int32_t total) {
+    hNetworkMessage::SharedInstance()->meInfo->point = total;
+}
+
+void Game::achievementReached(int32_t index) {
+    hNetworkMessage::SharedInstance()->JniMessage(records::kMsgAchievement, index);
+}
+
+void Game::scoreReported(int32_t code, int32_t value) {
+    hNetworkMessage::SharedInstance()->JniGooglePlayMsgInt(code, value);
+}
+
+int32_t Game::languageIndex() const {
+    return hNetworkMessage::SharedInstance()->languageIndex;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// What the HUD and the board scene both know of a match: the tags and depths under which every
+// overlay of the board scene is added, found and removed, the piece slots of the match against
+// the computer, the goal, and the dice roll's frames.
+#include "engine/core/Types.h"
+
+namespace BoardTag {
+inline constexpr int StartMsg = 10;
+inline constexpr int TurnCursor = 11;
+inline constexpr int PausePopup = 12;
+inline constexpr int NoticePopup = 13;
+inline constexpr int TurnPanel = 14;
+inline constexpr int BottomPanel = 15;
+inline constexpr int SurvivalTip = 16;
+inline constexpr int PlayerSelect = 17;
+inline constexpr int Roulette = 18;
+inline constexpr int SlotMachine = 19;
+inline constexpr int PieceShadow = 20;  // child of a piece's picture
+inline constexpr int DiceHint = 21;
+inline constexpr int DiceHintArrow = 22;
+inline constexpr int AutoPicture = 24;  // child of an auto button's normal image
+inline constexpr int PlayerDice = 200;
+inline constexpr int EnemyDice = 201;
+inline constexpr int Result = 202;
+inline constexpr int OnlineStandby = 203;
+inline constexpr int SleepEffect = 204;
+inline constexpr int Shield = 205;
+inline constexpr int OnlineInvite = 959;  // the invitation notice, a child of the running scene
+}  // namespace BoardTag
+
+namespace BoardDepth {
+inline constexpr int Background = 0;
+inline constexpr int Piece = 0;
+inline constexpr int PieceShadow = 0;
+inline constexpr int DiceButton = 1;
+inline constexpr int Dice = 2;
+inline constexpr int PlayerSelect = 100;
+inline constexpr int Result = 101;
+inline constexpr int OnlineStandby = 102;
+inline constexpr int NoticeLost = 103;
+inline constexpr int Roulette = 104;
+inline constexpr int SlotMachine = 105;
+inline constexpr int TurnPanel = 106;
+inline constexpr int PausePopup = 107;
+}  // namespace BoardDepth
+
+namespace Match {
+inline constexpr int kGoalCell = 100;
+inline constexpr float kThrowFrameDelay = 0.05f;
+inline constexpr int kThrowFrames = 8;
+inline constexpr int kHumanSlot = 0;
+inline constexpr int kComputerSlot = 1;
+inline constexpr const char* kHumanPiece = "game/game_unit_me.png";
+inline constexpr const char* kComputerPiece = "game/game_unit_com.png";
+}  // namespace Match
