@@ -40,7 +40,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The first access creates the game state and loads the record file.
     hGamehandler* state = hGamehandler::sharedInstand();
-    if (state->gameStartCount < app::kMaxCountedLaunches) state->gameData_Save(eSaveKind_GameStart, 0);
+    if (state->gameStartCount < app::kMaxCountedLaunches)
+        state->gameData_Save(_saveGameDataKind::GameStart, 0);
 
     hSound::sharedInstand();
 
@@ -63,7 +64,7 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
     // During a match the music stays off; the front-end screens play it.
-    if (hGamehandler::sharedInstand()->gameMode == 0 && hSound::sharedInstand()->soundOn)
+    if (hGamehandler::sharedInstand()->gameMode == GameMode::Menu && hSound::sharedInstand()->soundOn)
         hSound::sharedInstand()->Sound_StartBg();
 }
 

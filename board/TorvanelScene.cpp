@@ -200,7 +200,8 @@ void TorvanelScene::addPiece(int slot, int playerIndex, const std::string& pictu
 
 void TorvanelScene::vsModeStart() {
     beginMatch();
-    const int n = std::clamp(state()->gameMode, 1, 4);
+    // The players chosen; one piece before the count is (a retry from the selection).
+    const int n = std::clamp(static_cast<int>(state()->gameMode), 1, 4);
     for (int i = 0; i < n; ++i) addPiece(i, i, hudw::pathf(Board::kLocalPiece, i + 1), Board::kScaleLocal);
 }
 
@@ -213,7 +214,7 @@ void TorvanelScene::comModeStart() {
 void TorvanelScene::resetGame() {
     turnIndex = 0;
     removePieces();
-    const int mode = state()->gameMode;
+    const GameMode mode = state()->gameMode;
     if (mode >= GameMode::LocalUnchosen && mode <= GameMode::Local4)
         vsModeStart();
     else if (mode == GameMode::Computer)

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Game game;  // owns the game's single objects for this input, and drops them at its end
         hGamehandler* state = hGamehandler::sharedInstand();
         // The first input byte picks a save kind, so every kind meets every kind of file.
-        const int kind = size > 0 ? data[0] % 10 : 0;
-        const bool untouched = kind == eSaveKind_SurvivalTip && state->survivalPlayCount >= 5;
-        state->gameData_Save(static_cast<_saveGameDataKind>(kind), size > 1 ? data[1] : 0);
+        const auto kind = static_cast<_saveGameDataKind>(size > 0 ? data[0] % 10 : 0);
+        const bool untouched = kind == _saveGameDataKind::SurvivalTip && state->survivalPlayCount >= 5;
+        state->gameData_Save(kind, size > 1 ? data[1] : 0);
 
         // Whatever was there, the save leaves a file that reads back as a dictionary (except the
         // survival tip past its limit, which writes nothing), and a file it could not read is kept.

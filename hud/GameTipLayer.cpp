@@ -31,7 +31,7 @@ bool GameTipLayer::init() {
 
 void GameTipLayer::ButtonCallback(eng::Ref*) {
     hSound::sharedInstand()->Sound_Effect(Sounds::Button);
-    hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SurvivalTip, 0);
+    hGamehandler::sharedInstand()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);
     eng::RefPtr<GameTipLayer> keep(this);
     removeFromParent();
     if (MatchBoard* board = MatchBoard::current()) board->retryStandby(0.f);

@@ -90,7 +90,7 @@ void GameUI::retryStandby(float) {
         removeAllChildrenByTag(tag);
     haltMatch();
 
-    const int mode = hGamehandler::sharedInstand()->gameMode;
+    const GameMode mode = hGamehandler::sharedInstand()->gameMode;
     if (mode >= GameMode::LocalUnchosen && mode <= GameMode::Local4) {
         if (!getChildByTag(BoardTag::PlayerSelect)) {
             ScreenFlow* flow = ScreenFlow::current();
@@ -147,10 +147,10 @@ void GameUI::bottomUI() {
         return s;
     };
 
-    const int mode = hGamehandler::sharedInstand()->gameMode;
-    if (mode >= GameMode::Local2 && mode <= GameMode::Local4) {
+    const GameMode mode = hGamehandler::sharedInstand()->gameMode;
+    if (isLocalMatch(mode)) {
         for (int i = 0; i < 4; ++i) {
-            if (i < mode)
+            if (i < localPlayers(mode))
                 setAutoImg(hudw::pathf(Hud::kLocalAuto, i + 1), HudId::AutoFirst + i,
                            eng::Vec2(cursorX[i], y));
             else
@@ -220,7 +220,7 @@ void GameUI::whoTurnPlayer() {
         eng::CallFuncN::create([this](eng::Node* n) { stateChange(n, TurnPhase::WaitThrow); })));
 }
 
-void GameUI::stateChange(eng::Node*, int type) {
+void GameUI::stateChange(eng::Node*, TurnPhase type) {
     hGamehandler* state = hGamehandler::sharedInstand();
     state->turnPhase = type;
     if (type != TurnPhase::WaitThrow) return;
@@ -341,7 +341,7 @@ void GameUI::onKeyReleased(int key, eng::Event*) {
     }
     if (eng::Node* tip = getChildByTag(BoardTag::SurvivalTip)) {
         tip->removeFromParent();
-        hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SurvivalTip, 0);
+        hGamehandler::sharedInstand()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);
         retryStandby(0.f);
         return;
     }

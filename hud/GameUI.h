@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "hud/MatchBoard.h"
+#include "state/TurnPhase.h"
 
 class MyColonNumberLayer;
 
@@ -32,7 +33,7 @@ public:
     /// Shows the turn cursor of `turnIndex`; its animation ends by opening the throw.
     void whoTurnPlayer();
     /// Sets the turn phase; phase 3 waits for the dice button or throws for an automatic player.
-    void stateChange(eng::Node* sender, int type);
+    void stateChange(eng::Node* sender, TurnPhase type);
     void dicedrowHelpArrayAni();
     /// Pause (10), roulette (11) and auto buttons (100..103).
     void MenuCallback(eng::Ref* sender);

@@ -85,7 +85,7 @@ void MyColonNumberLayer::setScore(long points) {
         }
     }
     value_ = state->survivalPoint;
-    state->setAchevementRecode(eAchievement_SurvivalScore, value_);
+    state->setAchevementRecode(_achievementType::SurvivalScore, value_);
     updateAtlasValues();
 }
 

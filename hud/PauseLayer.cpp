@@ -68,11 +68,11 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
     switch (item->getUserValue()) {
         case PauseId::SoundOn:
             showSound(false);
-            state->gameData_Save(eSaveKind_SoundSwitch, 0);
+            state->gameData_Save(_saveGameDataKind::SoundSwitch, 0);
             break;
         case PauseId::SoundOff:
             showSound(true);
-            state->gameData_Save(eSaveKind_SoundSwitch, 1);
+            state->gameData_Save(_saveGameDataKind::SoundSwitch, 1);
             break;
         case PauseId::Menu: {
             // Leaving an online match asks whether to forfeit; that question is the online match's.

@@ -80,8 +80,8 @@ bool ResultLayer::init() {
     menu->alignItemsHorizontallyWithPadding(Result::kButtonGap);
     contentLayer->addChild(menu);
 
-    const int mode = hGamehandler::sharedInstand()->gameMode;
-    if (mode >= GameMode::Local2 && mode <= GameMode::Local4)
+    const GameMode mode = hGamehandler::sharedInstand()->gameMode;
+    if (isLocalMatch(mode))
         setVsModeUI();
     else if (mode == GameMode::Computer)
         setComputerModeUI();
@@ -119,7 +119,7 @@ void ResultLayer::setVsModeUI() {
 
     MatchBoard* board = MatchBoard::current();
     if (!board) return;
-    const int n = hGamehandler::sharedInstand()->gameMode;
+    const int n = localPlayers(hGamehandler::sharedInstand()->gameMode);
     std::vector<MatchBoard::PieceState> rank;
     for (int i = 0; i < n; ++i)
         if (std::optional<MatchBoard::PieceState> p = board->pieceState(i)) rank.push_back(*p);
@@ -162,11 +162,11 @@ void ResultLayer::setComputerModeUI() {
         board ? board->pieceState(Match::kHumanSlot) : std::nullopt;
     if (human && human->cellIndex == Match::kGoalCell) {
         addPicture(kWin, eng::Vec2(0.5f * W, 0.6f * H));
-        state->gameData_Save(eSaveKind_Win, 0);
+        state->gameData_Save(_saveGameDataKind::Win, 0);
         addShareButton();
     } else {
         addPicture(kLose, eng::Vec2(0.5f * W, 0.6f * H));
-        state->gameData_Save(eSaveKind_Lose, 0);
+        state->gameData_Save(_saveGameDataKind::Lose, 0);
     }
     addPicture(kComPanel, eng::Vec2(0.5f * W, 0.5f * H));
     const float xs[2] = {Result::kWinCounterX, Result::kLoseCounterX};

@@ -122,7 +122,7 @@ void GoogleSidebarLayer::ButtonCallback(eng::Ref* sender) {
             }
             bridge->analytics_ScreenName(menu::kScreenMultiplay);
             bridge->analytics_Event(menu::kEventSidebar, menu::kActionSelect, menu::kEventSideMultiplay);
-            hGamehandler::sharedInstand()->gameMode = menu::kModeOnline;
+            hGamehandler::sharedInstand()->gameMode = GameMode::Online;
             hSound::sharedInstand()->Sound_StopBg();
             eng::Director::getInstance()->replaceScene(NetworkWaitScene::scene());
             bridge->JniMessage(app::kMsgQuickMatch, 0);

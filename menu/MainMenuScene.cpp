@@ -33,7 +33,7 @@ bool MainMenuScene::init() {
                         [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
 
     inputLocked = false;
-    hGamehandler::sharedInstand()->gameMode = menu::kModeFrontEnd;
+    hGamehandler::sharedInstand()->gameMode = GameMode::Menu;
 
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     bridge->analytics_ScreenName(menu::kScreenMainMenu);
@@ -160,13 +160,13 @@ void MainMenuScene::MenuCallback(eng::Ref* sender) {
                 addChild(popup, menu::kZPopup, menu::kTagOptionPopup);
             break;
         case menu::kBtnComputer:
-            startMatch(menu::kScreenComputer, menu::kModeComputer);
+            startMatch(menu::kScreenComputer, GameMode::Computer);
             break;
         case menu::kBtnLocal:
-            startMatch(menu::kScreenLocal, menu::kModeLocal);
+            startMatch(menu::kScreenLocal, GameMode::LocalUnchosen);
             break;
         case menu::kBtnSurvival:
-            startMatch(menu::kScreenSurvival, menu::kModeSurvival);
+            startMatch(menu::kScreenSurvival, GameMode::Survival);
             break;
         case menu::kBtnAchievements:
             event("MAIN_ACHIEVEMENTS");
@@ -215,7 +215,7 @@ void MainMenuScene::moreGames(const char* analyticsLabel) {
     bridge->JniMessage(app::kMsgStorePage, 0);
 }
 
-void MainMenuScene::startMatch(const char* screenName, int mode) {
+void MainMenuScene::startMatch(const char* screenName, GameMode mode) {
     hNetworkMessage::SharedInstance()->analytics_ScreenName(screenName);
     hGamehandler::sharedInstand()->gameMode = mode;
     hSound::sharedInstand()->Sound_StopBg();

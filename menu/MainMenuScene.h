@@ -3,6 +3,7 @@
 // screens, sharing and outside links, the options and exit popups, the online side bar, the front
 // end's music and the back key.
 #include "engine/Engine.h"
+#include "state/GameMode.h"
 
 class GoogleSidebarLayer;
 
@@ -39,7 +40,7 @@ protected:
     ~MainMenuScene() override;
 
 private:
-    void startMatch(const char* screenName, int mode);
+    void startMatch(const char* screenName, GameMode mode);
     void lockInput();
     void moreGames(const char* analyticsLabel);
 

@@ -24,13 +24,6 @@ inline constexpr int kZReviewPrompt = 1000;
 /// Fixed priority of the keyboard listeners of the menu and the waiting screen.
 inline constexpr int kKeyListenerPriority = 1;
 
-// ---- game mode codes the front end writes ------------------------------------------------------
-inline constexpr int kModeFrontEnd = 0;
-inline constexpr int kModeLocal = 1;
-inline constexpr int kModeComputer = 5;
-inline constexpr int kModeSurvival = 6;
-inline constexpr int kModeOnline = 7;
-
 // ---- main menu ----------------------------------------------------------------------------------
 enum MainMenuButton : int {
     kBtnComputer = 0,

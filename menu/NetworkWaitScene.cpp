@@ -26,7 +26,7 @@ bool NetworkWaitScene::init() {
     keyListener_.listen(menu::kKeyListenerPriority,
                         [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
 
-    hGamehandler::sharedInstand()->gameMode = menu::kModeOnline;
+    hGamehandler::sharedInstand()->gameMode = GameMode::Online;
     hSound::sharedInstand()->Sound_StopBg();
     // Nothing queued by an earlier match may reach the next one.
     hNetworkMessage::SharedInstance()->clearEventQueue();

@@ -87,11 +87,11 @@ void OptionLayer::ButtonCallback(eng::Ref* sender) {
     switch (MenuButtons::idOf(sender)) {
         case menu::kOptSoundOn:
             showSoundState(false);
-            hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SoundSwitch, 0);
+            hGamehandler::sharedInstand()->gameData_Save(_saveGameDataKind::SoundSwitch, 0);
             break;
         case menu::kOptSoundOff:
             showSoundState(true);
-            hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SoundSwitch, 1);
+            hGamehandler::sharedInstand()->gameData_Save(_saveGameDataKind::SoundSwitch, 1);
             break;
         case menu::kOptReview:
             bridge->analytics_Event(menu::kEventMainMenu, menu::kActionSelect, "REVIEW");

@@ -83,9 +83,9 @@ void PlayerSelectLayer::MenuCallback(eng::Ref* sender) {
         case PlayerSelect::Play: {
             done_ = true;
             eng::RefPtr<PlayerSelectLayer> keep(this);
-            state->setAchevementRecode(eAchievement_LocalMatch, 0);
-            state->gameMode = chosenPlayerCount;
-            state->gameData_Save(eSaveKind_LocalPlayerCount, chosenPlayerCount);
+            state->setAchevementRecode(_achievementType::LocalMatch, 0);
+            state->gameMode = localMatchOf(chosenPlayerCount);
+            state->gameData_Save(_saveGameDataKind::LocalPlayerCount, chosenPlayerCount);
             removeFromParent();
             if (TorvanelScene* board = TorvanelScene::current()) board->vsModeStart();
             break;

@@ -97,7 +97,7 @@ bool ReviewLayer::init() {
     setRateEnabled(false);
 
     // Shown counts as done, whatever the player does next.
-    state->gameData_Save(eSaveKind_ReviewShown, 1);
+    state->gameData_Save(_saveGameDataKind::ReviewShown, 1);
     return true;
 }
 

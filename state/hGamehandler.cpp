@@ -126,39 +126,39 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     // read, it starts empty.
     eng::ValueMap map = read ? std::move(*read) : damaged ? recoverFromMemory() : eng::ValueMap{};
     switch (kind) {
-        case eSaveKind_Win:
+        case _saveGameDataKind::Win:
             winCount = addClamped(winCount, 1);
             map[records::kKeyWinCount] = decimal(winCount);
             reportSteps(winCount, records::kWinSteps);
             report(records::kMsgWinCount, winCount);
             break;
-        case eSaveKind_Lose:
+        case _saveGameDataKind::Lose:
             loseCount = addClamped(loseCount, 1);
             map[records::kKeyLoseCount] = decimal(loseCount);
             break;
-        case eSaveKind_SurvivalTop:
+        case _saveGameDataKind::SurvivalTop:
             survivalTopPoint = value;
             map[records::kKeySurvivalTopPoint] = decimal(survivalTopPoint);
-            setAchevementRecode(eAchievement_SurvivalScore, value);
+            setAchevementRecode(_achievementType::SurvivalScore, value);
             report(records::kMsgSurvivalTop, survivalTopPoint);
             break;
-        case eSaveKind_MultiPoint:
+        case _saveGameDataKind::MultiPoint:
             setOnlinePoints(addClamped(onlinePoints(), value));
             map[records::kKeyMultiGamePoint] = decimal(onlinePoints());
-            setAchevementRecode(eAchievement_OnlinePoint, value);
+            setAchevementRecode(_achievementType::OnlinePoint, value);
             report(records::kMsgOnlineTotal, onlinePoints());
             break;
-        case eSaveKind_GameStart: {
+        case _saveGameDataKind::GameStart: {
             const int32_t old = gameStartCount;
             gameStartCount = addClamped(gameStartCount, 1);
             if (old <= records::kLaunchCountLimit) map[records::kKeyGameStartCount] = decimal(gameStartCount);
             break;
         }
-        case eSaveKind_SoundSwitch:
+        case _saveGameDataKind::SoundSwitch:
             if (g_shell) g_shell->soundSwitchSaved(value != 0);
             map[records::kKeySound] = decimal(soundSwitch() ? 1 : 0);
             break;
-        case eSaveKind_SurvivalTip: {
+        case _saveGameDataKind::SurvivalTip: {
             const int32_t old = survivalPlayCount;
             survivalPlayCount = addClamped(survivalPlayCount, 1);
             // The tip stops showing at 5: later dismissals leave the file as it is.
@@ -166,11 +166,11 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             map[records::kKeySurvivalPlayCount] = decimal(survivalPlayCount);
             break;
         }
-        case eSaveKind_ReviewShown:
+        case _saveGameDataKind::ReviewShown:
             map[records::kKeyReview] = decimal(value);
             reviewDone = (value != 0);
             break;
-        case eSaveKind_LocalPlayerCount:
+        case _saveGameDataKind::LocalPlayerCount:
             map[records::kKeyLocalPlayerCount] = decimal(value);
             localPlayerCount = value;
             break;
@@ -220,19 +220,19 @@ eng::ValueMap hGamehandler::recoverFromMemory() const {
 
 void hGamehandler::setAchevementRecode(_achievementType type, int value) {
     switch (type) {
-        case eAchievement_Win:
+        case _achievementType::Win:
             reportSteps(value, records::kWinSteps);
             break;
-        case eAchievement_SurvivalScore:
+        case _achievementType::SurvivalScore:
             reportSteps(value, records::kSurvivalSteps);
             break;
-        case eAchievement_EnemyDestroyed:
+        case _achievementType::EnemyDestroyed:
             report(records::kMsgEnemyDestroyed, value);
             break;
-        case eAchievement_LocalMatch:
+        case _achievementType::LocalMatch:
             if (g_shell) g_shell->achievementReached(records::kLocalMatchAchievement);
             break;
-        case eAchievement_OnlinePoint:
+        case _achievementType::OnlinePoint:
             // The online steps go by the total, not by the points just gained.
             reportSteps(onlinePoints(), records::kOnlineSteps);
             report(records::kMsgOnlineGained, value);

@@ -8,29 +8,31 @@
 
 #include "engine/core/Ref.h"
 #include "engine/io/Value.h"
+#include "state/GameMode.h"
 #include "state/RecordConstants.h"
 #include "state/RecordShell.h"
+#include "state/TurnPhase.h"
 
 /// One record change (gameData_Save). 4 is not used.
-enum _saveGameDataKind : int {
-    eSaveKind_Win = 0,               // a win against the computer
-    eSaveKind_Lose = 1,              // a loss against the computer
-    eSaveKind_SurvivalTop = 2,       // a new survival top score (value)
-    eSaveKind_MultiPoint = 3,        // online points won (value)
-    eSaveKind_GameStart = 5,         // a launch
-    eSaveKind_SoundSwitch = 6,       // sound on (value != 0) or off
-    eSaveKind_SurvivalTip = 7,       // the survival tip was dismissed
-    eSaveKind_ReviewShown = 8,       // the review prompt was shown (value)
-    eSaveKind_LocalPlayerCount = 9,  // players of a local match chosen (value)
+enum class _saveGameDataKind : int32_t {
+    Win = 0,               // a win against the computer
+    Lose = 1,              // a loss against the computer
+    SurvivalTop = 2,       // a new survival top score (value)
+    MultiPoint = 3,        // online points won (value)
+    GameStart = 5,         // a launch
+    SoundSwitch = 6,       // sound on (value != 0) or off
+    SurvivalTip = 7,       // the survival tip was dismissed
+    ReviewShown = 8,       // the review prompt was shown (value)
+    LocalPlayerCount = 9,  // players of a local match chosen (value)
 };
 
 /// What a record's achievement report is about (setAchevementRecode).
-enum _achievementType : int {
-    eAchievement_Win = 0,             // total wins
-    eAchievement_SurvivalScore = 1,   // a survival score
-    eAchievement_EnemyDestroyed = 2,  // one survival enemy destroyed
-    eAchievement_LocalMatch = 3,      // a local multi-player match started
-    eAchievement_OnlinePoint = 4,     // online points gained
+enum class _achievementType : int32_t {
+    Win = 0,             // total wins
+    SurvivalScore = 1,   // a survival score
+    EnemyDestroyed = 2,  // one survival enemy destroyed
+    LocalMatch = 3,      // a local multi-player match started
+    OnlinePoint = 4,     // online points gained
 };
 
 /// Localised messages. The notice popup's modes use the same numbers.
@@ -96,9 +98,9 @@ public:
     int32_t survivalPlayCount = 0;
     bool reviewDone = false;
     /// Turn cycle of the running match (not saved).
-    int32_t turnPhase = 0;
-    /// 0 front end, 1 local before the count, 2..4 local, 5 computer, 6 survival, 7 online.
-    int32_t gameMode = 0;
+    TurnPhase turnPhase = TurnPhase::None;
+    /// What kind of match runs, if any (not saved).
+    GameMode gameMode = GameMode::Menu;
     /// Launches, counted up to 5.
     int32_t gameStartCount = 0;
 

@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "host/Host.h"
+#include "support/Printers.h"
 
 namespace support {
 
@@ -35,7 +36,8 @@ protected:
     /// First node of class T under root, depth first.
     template <class T>
     T* findFirst(eng::Node* root = nullptr) const {
-        for (eng::Node* n : allNodes(root)) if (auto* t = dynamic_cast<T*>(n)) return t;
+        for (eng::Node* n : allNodes(root))
+            if (auto* t = dynamic_cast<T*>(n)) return t;
         return nullptr;
     }
     std::vector<eng::Node*> allNodes(eng::Node* root = nullptr) const;

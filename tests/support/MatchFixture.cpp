@@ -34,8 +34,8 @@ void MatchFixture::TearDown() {
     EngineTest::TearDown();
 }
 
-void MatchFixture::startMatch(int mode) {
-    const bool local = mode >= GameMode::Local2 && mode <= GameMode::Local4;
+void MatchFixture::startMatch(GameMode mode) {
+    const bool local = isLocalMatch(mode);
     state()->gameMode = local ? GameMode::LocalUnchosen : mode;
     if (runningScene())
         director()->replaceScene(TorvanelScene::scene());
@@ -49,7 +49,7 @@ void MatchFixture::startMatch(int mode) {
     until([this] { return findFirst<PlayerSelectLayer>() != nullptr; }, 1.0);
     PlayerSelectLayer* select = findFirst<PlayerSelectLayer>();
     if (!select) return;
-    tapNode(select->countButtons[size_t(mode - 2)]);
+    tapNode(select->countButtons[size_t(localPlayers(mode) - 2)]);
     tapButton(PlayerSelect::Play, select);
 }
 

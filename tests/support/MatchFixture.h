@@ -22,7 +22,7 @@ protected:
 
     /// Writes the mode code and runs a scene with a fresh board, as the main menu does. Local
     /// matches (2..4) go through the player count selection, as the players would.
-    void startMatch(int mode);
+    void startMatch(GameMode mode);
     /// Runs until the current turn waits for its throw (phase 3), at most `limit` seconds.
     bool untilWaiting(double limit = 10.0);
     /// Runs frame by frame until `done` holds, at most `limit` seconds; false on time-out.
@@ -43,7 +43,7 @@ protected:
     TorvanelScene* board() const { return TorvanelScene::current(); }
     hGamehandler* state() const { return hGamehandler::sharedInstand(); }
     PlayerInfo* piece(int index) const;
-    int phase() const { return state()->turnPhase; }
+    TurnPhase phase() const { return state()->turnPhase; }
     int turn() const { return board() ? board()->turnIndex : -1; }
     double now() const { return director()->getGameTime(); }
     /// Nodes with the tag under the board.

@@ -125,7 +125,7 @@ TEST_F(Launch, BackgroundAndForegroundOnTheFrontEnd) {
     EXPECT_TRUE(musicPlayingNow());
 
     // Sound switched off: the music stays off after coming back.
-    hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SoundSwitch, 0);
+    hGamehandler::sharedInstand()->gameData_Save(_saveGameDataKind::SoundSwitch, 0);
     app->applicationDidEnterBackground();
     const int starts = musicStarts();
     app->applicationWillEnterForeground();
@@ -138,7 +138,7 @@ TEST_F(Launch, ForegroundDuringAMatchKeepsTheMusicOff) {
     launchToMenu();
     tapItem(0);  // against the computer
     frames(2);
-    ASSERT_EQ(hGamehandler::sharedInstand()->gameMode, 5);
+    ASSERT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Computer);
     ASSERT_FALSE(musicPlayingNow());
     const int starts = musicStarts();
     torvanelApplication()->applicationDidEnterBackground();

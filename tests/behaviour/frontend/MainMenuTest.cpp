@@ -42,11 +42,11 @@ TEST_F(MainMenu, EnteringResetsTheModeReportsTheScreenAndStartsTheMusic) {
     launchToMenu();
     director()->replaceScene(IntroScene::scene());  // the menu goes, and its music with it
     frames(1);
-    hGamehandler::sharedInstand()->gameMode = 6;
+    hGamehandler::sharedInstand()->gameMode = GameMode::Survival;
     clearHostCalls();
     audio.clear();
     reopenMenu();
-    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 0);
+    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Menu);
     EXPECT_EQ(screenNames(), std::vector<std::string>({"MAINMENU"}));
     EXPECT_EQ(codes(), std::vector<int>({81}));
     ASSERT_FALSE(audio.empty());
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, MenuButton,
 struct ModeCase {
     int id;
     const char* screenName;
-    int mode;
+    GameMode mode;
 };
 
 class ModeButton : public MainMenu, public testing::WithParamInterface<ModeCase> {};
@@ -109,8 +109,9 @@ TEST_P(ModeButton, StartsTheMatchOfItsMode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, ModeButton,
-                         testing::Values(ModeCase{0, "VSCOM", 5}, ModeCase{2, "234PMODE", 1},
-                                         ModeCase{1, "SURVIVAL", 6}));
+                         testing::Values(ModeCase{0, "VSCOM", GameMode::Computer},
+                                         ModeCase{2, "234PMODE", GameMode::LocalUnchosen},
+                                         ModeCase{1, "SURVIVAL", GameMode::Survival}));
 
 TEST_F(MainMenu, AchievementsLockEveryButtonForOneSecond) {
     launchToMenu();
@@ -270,14 +271,14 @@ TEST_F(MainMenu, CatalogueIsNeverOfferedAndItsScreenLeadsToTheMenu) {
         director()->replaceScene(MoreScene::scene());
         frames(1);
         ASSERT_EQ(screen(), "MoreScene");
-        hGamehandler::sharedInstand()->gameMode = 5;
+        hGamehandler::sharedInstand()->gameMode = GameMode::Computer;
         if (byKey)
             keyBack();
         else
             tap(240, 400);
         frames(1);
         EXPECT_EQ(screen(), "MainMenuScene");
-        EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 0);
+        EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Menu);
         EXPECT_EQ(menu()->getChildByTag(1), nullptr) << "the back key reached only the catalogue";
     }
 }

@@ -89,7 +89,7 @@ TEST_F(Sidebar, ButtonsSendTheirMessages) {
         EXPECT_EQ(effectsPlayed(), std::vector<std::string>({"sound/button.ogg"}));
         frames(1);
         EXPECT_EQ(screen(), "MainMenuScene");
-        EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 0);
+        EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Menu);
         keyBack();
     }
 }
@@ -103,7 +103,7 @@ TEST_F(Sidebar, QuickMatchWhileSignedInOpensTheWaitingScreen) {
     EXPECT_EQ(screenNames(), std::vector<std::string>({"MULTIPLAY"}));
     EXPECT_EQ(analyticsLabels(), std::vector<std::string>({"SIDE_MULTIPLAY"}));
     EXPECT_EQ(codes(), std::vector<int>({52}));
-    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 7);
+    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Online);
     frames(1);
     EXPECT_EQ(screen(), "NetworkWaitScene");
 }
@@ -130,7 +130,7 @@ protected:
 TEST_F(WaitScreen, EmptiesTheQueueAndSetsTheOnlineMode) {
     openWaiting();
     EXPECT_TRUE(hNetworkMessage::SharedInstance()->eventQueue.empty());
-    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 7);
+    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Online);
 }
 
 TEST_F(WaitScreen, GivesUpAfterThirtySeconds) {
@@ -193,7 +193,7 @@ TEST_F(WaitScreen, ReadyAndCancelledInOneFrameEndOnTheMenuWithNoBoardLeftOver) {
     tapItem(0);  // against the computer
     frames(1);
     ASSERT_EQ(screen(), "TorvanelScene");
-    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, 5);
+    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Computer);
 }
 
 }  // namespace

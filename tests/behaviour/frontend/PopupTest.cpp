@@ -43,7 +43,7 @@ protected:
 
 TEST_F(MenuPopups, OptionsSoundSwitchShowsPlaysAndSaves) {
     launchToMenu();
-    hGamehandler::sharedInstand()->gameData_Save(eSaveKind_SoundSwitch, 0);
+    hGamehandler::sharedInstand()->gameData_Save(_saveGameDataKind::SoundSwitch, 0);
     OptionLayer* options = openOptions();
     ASSERT_NE(options, nullptr);
     EXPECT_NE(soundPicture(options).find("mainmenu_button_soundoff.png"), std::string::npos);

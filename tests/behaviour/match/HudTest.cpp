@@ -67,7 +67,7 @@ TEST_F(Hud_, AMatchOpensWithTheStartMessageAndThenTheFirstPlayersCursor) {
 
 TEST_F(Hud_, EachModeHasItsBottomPanelsAndAutoButtons) {
     struct Case {
-        int mode;
+        GameMode mode;
         std::vector<float> autoX;  // auto buttons 100.. at these x, y 48
         std::vector<float> emptyX;
         const char* autoPicture;  // of the first button

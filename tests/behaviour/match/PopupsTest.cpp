@@ -56,7 +56,7 @@ TEST_F(Popups, PlayerCountSelectionStartsTheChosenCountAndRemembersIt) {
         }
         tapButton(PlayerSelect::Play, select);
         EXPECT_EQ(findFirst<PlayerSelectLayer>(), nullptr);
-        EXPECT_EQ(state()->gameMode, c.players);
+        EXPECT_EQ(state()->gameMode, localMatchOf(c.players));
         EXPECT_EQ(pieces(), c.players);
         EXPECT_EQ(record("eSaveKind_234PMode"), std::to_string(c.players));
         EXPECT_EQ(jniMessageCodes().back(), HostCode::PopupClose);
@@ -350,7 +350,7 @@ TEST_F(Leaving, EachResultKindOffersItsButtonsAndTheBackKeyTakesItsMenuButton) {
     // only an ordinary end of an online match tells the host that the online match is left.
     struct Case {
         const char* name;
-        int mode;
+        GameMode mode;
         int kind;
         std::vector<int> buttons;
         std::vector<int> codes;  // on the back key

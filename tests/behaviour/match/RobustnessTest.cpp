@@ -18,7 +18,7 @@ protected:
     }
 
     /// Starts a match whose pieces stand near the goal, so that many random matches end.
-    void startNearGoal(int mode, std::mt19937& rng) {
+    void startNearGoal(GameMode mode, std::mt19937& rng) {
         startMatch(mode);
         if (!untilWaiting(5.0)) return;
         for (int i = 0; i < 7; ++i)
@@ -45,7 +45,7 @@ protected:
         if (director()->isPaused()) {
             ASSERT_NE(board()->getChildByTag(BoardTag::PausePopup), nullptr);
         }
-        const int p = phase();
+        const TurnPhase p = phase();
         ASSERT_TRUE(p == TurnPhase::Built || p == TurnPhase::WaitThrow || p == TurnPhase::Thrown ||
                     p == TurnPhase::Moving || p == TurnPhase::Over)
             << p;
@@ -85,8 +85,8 @@ protected:
             until([this] { return !board() || board()->getChildByTag(BoardTag::Result); }, 120.0);
         }
         if (board() && !board()->getChildByTag(BoardTag::Result)) {
-            std::printf("stuck: phase %d turn %d mode %d paused %d keys %d\n", phase(), turn(),
-                        state()->gameMode, director()->isPaused(), board()->isKeyHandling());
+            std::printf("stuck: phase %d turn %d mode %d paused %d keys %d\n", int(phase()), turn(),
+                        int(state()->gameMode), director()->isPaused(), board()->isKeyHandling());
             for (int i = 0; i < 7; ++i)
                 if (PlayerInfo* p = piece(i))
                     std::printf(" piece %d cell %d target %d slot %d actions %zu\n", i, p->cellIndex,
@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
-    const int modes[] = {GameMode::Local2, GameMode::Local3, GameMode::Local4, GameMode::Computer};
+    const GameMode modes[] = {GameMode::Local2, GameMode::Local3, GameMode::Local4, GameMode::Computer};
     const int buttons[] = {
         HudId::AutoFirst,  HudId::AutoFirst + 1, HudId::AutoFirst + 2, HudId::AutoFirst + 3, PauseId::SoundOn,
         PauseId::SoundOff, PauseId::Retry,       PauseId::Continue,    PauseId::Menu,        ResultId::Retry,

@@ -171,7 +171,7 @@ TEST_F(TurnCycle, LeavingASharedCellRespreadsThoseThatStay) {
 
 TEST_F(TurnCycle, TheTurnVisitsThePiecesInOrder) {
     struct Case {
-        int mode;
+        GameMode mode;
         std::vector<int> order;
     };
     const Case cases[] = {{GameMode::Local3, {0, 1, 2, 0}}, {GameMode::Computer, {0, 1, 0, 1}}};
@@ -273,7 +273,7 @@ class Shadows : public MatchFixture {};
 
 TEST_F(Shadows, AShadowHopsInPlaceAndStaysUnderItsPieceHopAfterHop) {
     struct Case {
-        int mode;
+        GameMode mode;
         float y, scale;  // where the shadow rests under its piece, and its size
     };
     for (const Case& c : {Case{GameMode::Computer, -10.f, 2.5f}, Case{GameMode::Local2, -5.f, 1.f}}) {

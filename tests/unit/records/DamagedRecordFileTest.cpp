@@ -42,7 +42,7 @@ TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
         EXPECT_EQ(state()->localPlayerCount, 2);
 
         // The next save writes a fresh file holding only its own key; the old bytes are kept.
-        state()->gameData_Save(eSaveKind_Lose, 0);
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
         EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
         bool kept = false;
         EXPECT_EQ(readFile(badPath(), &kept), c.bytes);
@@ -80,12 +80,12 @@ TEST_F(RecordsTest, FileBrokenDuringTheRunKeepsEveryRecord) {
         nextRun();
         std::remove(badPath().c_str());
         writeFile(recordPath(), full);
-        state()->gameData_Save(eSaveKind_Win, 0);          // read whole, written whole: 13
-        state()->gameData_Save(eSaveKind_GameStart, 0);    // 3
-        state()->gameData_Save(eSaveKind_SurvivalTip, 0);  // 2
+        state()->gameData_Save(_saveGameDataKind::Win, 0);          // read whole, written whole: 13
+        state()->gameData_Save(_saveGameDataKind::GameStart, 0);    // 3
+        state()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);  // 2
 
         writeFile(recordPath(), c.damage);
-        state()->gameData_Save(eSaveKind_Lose, 0);
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
         EXPECT_EQ(records(), (Records{{"SaveKind_WinCount", "13"},
                                       {"SaveKind_LoseCount", "4"},
                                       {"SaveKind_MultiGamePoint", "250"},
@@ -131,28 +131,28 @@ TEST_F(RecordsTest, RebuiltFileHoldsTheKeysOfTheLastWholeFile) {
          },
          {{"SaveKind_LoseCount", "1"}}},
         {"fresh install, then one save: that key",
-         [&] { state()->gameData_Save(eSaveKind_LocalPlayerCount, 3); },
+         [&] { state()->gameData_Save(_saveGameDataKind::LocalPlayerCount, 3); },
          {{"eSaveKind_234PMode", "3"}, {"SaveKind_LoseCount", "1"}}},
         {"damaged at load, then a save that kept it aside and wrote a fresh file",
          [&] {
              writeFile(recordPath(), broken);
-             state()->gameData_Save(eSaveKind_Win, 0);
+             state()->gameData_Save(_saveGameDataKind::Win, 0);
          },
          {{"SaveKind_WinCount", "1"}, {"SaveKind_LoseCount", "1"}}},
         {"a write failed: memory wins over the last whole file",
          [&] {
              plant({{"SaveKind_WinCount", "12"}, {"SaveKind_ServivialTopPoint", "40"}});
              files->setWriteStepHook(&failWrite);
-             state()->gameData_Save(eSaveKind_Win, 0);
-             state()->gameData_Save(eSaveKind_SurvivalTop, 90);
+             state()->gameData_Save(_saveGameDataKind::Win, 0);
+             state()->gameData_Save(_saveGameDataKind::SurvivalTop, 90);
              files->setWriteStepHook(nullptr);
          },
          {{"SaveKind_WinCount", "13"}, {"SaveKind_ServivialTopPoint", "90"}, {"SaveKind_LoseCount", "1"}}},
         {"counters past their limit keep the file's text",
          [&] {
              plant({{"SaveKind_GameStartCount", "9"}, {"eSaveKind_SurvivalPlayCount", "5"}});
-             state()->gameData_Save(eSaveKind_GameStart, 0);
-             state()->gameData_Save(eSaveKind_SurvivalTip, 0);
+             state()->gameData_Save(_saveGameDataKind::GameStart, 0);
+             state()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);
          },
          {{"SaveKind_GameStartCount", "9"},
           {"eSaveKind_SurvivalPlayCount", "5"},
@@ -160,8 +160,8 @@ TEST_F(RecordsTest, RebuiltFileHoldsTheKeysOfTheLastWholeFile) {
         {"counters up to their limit follow memory",
          [&] {
              plant({{"SaveKind_GameStartCount", "5"}, {"eSaveKind_SurvivalPlayCount", "4"}});
-             state()->gameData_Save(eSaveKind_GameStart, 0);
-             state()->gameData_Save(eSaveKind_SurvivalTip, 0);
+             state()->gameData_Save(_saveGameDataKind::GameStart, 0);
+             state()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);
          },
          {{"SaveKind_GameStartCount", "6"},
           {"eSaveKind_SurvivalPlayCount", "5"},
@@ -181,7 +181,7 @@ TEST_F(RecordsTest, RebuiltFileHoldsTheKeysOfTheLastWholeFile) {
         std::remove(recordPath().c_str());
         c.run();
         writeFile(recordPath(), broken);
-        state()->gameData_Save(eSaveKind_Lose, 0);
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
         EXPECT_EQ(records(), c.after);
         EXPECT_EQ(readFile(badPath()), broken);
     }
@@ -196,11 +196,11 @@ TEST_F(RecordsTest, FailedRebuildPutsTheBrokenFileBack) {
     writeFile(recordPath(), broken);
 
     eng::FileUtils::getInstance()->setWriteStepHook(&failWrite);
-    state()->gameData_Save(eSaveKind_Win, 0);
+    state()->gameData_Save(_saveGameDataKind::Win, 0);
     eng::FileUtils::getInstance()->setWriteStepHook(nullptr);
     EXPECT_EQ(readFile(recordPath()), broken);
 
-    state()->gameData_Save(eSaveKind_Lose, 0);
+    state()->gameData_Save(_saveGameDataKind::Lose, 0);
     EXPECT_EQ(records(), (Records{{"SaveKind_WinCount", "13"}, {"SaveKind_LoseCount", "4"}}));
     EXPECT_EQ(readFile(badPath()), broken);
 }
@@ -261,7 +261,7 @@ TEST_F(RecordsTest, InterruptedWriteNeverLosesRecords) {
         state();
         g_failAt = c.failAt;
         eng::FileUtils::getInstance()->setWriteStepHook(&failingHook);
-        state()->gameData_Save(eSaveKind_Win, 0);
+        state()->gameData_Save(_saveGameDataKind::Win, 0);
         eng::FileUtils::getInstance()->setWriteStepHook(nullptr);
         EXPECT_EQ(state()->winCount, 13) << "memory keeps the change";
 
@@ -315,7 +315,7 @@ TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
         if (child == 0) {
             g_dieAt = c.dieAt;
             eng::FileUtils::getInstance()->setWriteStepHook(&dyingHook);
-            state()->gameData_Save(eSaveKind_Win, 0);
+            state()->gameData_Save(_saveGameDataKind::Win, 0);
             _exit(1);  // the hook never fired
         }
         int status = 0;
@@ -330,7 +330,7 @@ TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
         }
 
         // The next save replaces whatever the dead process left, its temporary included.
-        state()->gameData_Save(eSaveKind_Lose, 0);
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
         for (const auto& entry : fs::directory_iterator(writableDir)) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << "left behind: " << name;
@@ -343,9 +343,9 @@ TEST_F(RecordsTest, KilledSaveNeverLosesRecords) {
 
 TEST_F(RecordsTest, StandardPlistReaderReadsOurFile) {
     if (access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/python3";
-    state()->gameData_Save(eSaveKind_Win, 0);
-    state()->gameData_Save(eSaveKind_SurvivalTop, 1234);
-    state()->gameData_Save(eSaveKind_LocalPlayerCount, -3);
+    state()->gameData_Save(_saveGameDataKind::Win, 0);
+    state()->gameData_Save(_saveGameDataKind::SurvivalTop, 1234);
+    state()->gameData_Save(_saveGameDataKind::LocalPlayerCount, -3);
     const std::string cmd =
         "/usr/bin/python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
         "print(';'.join(k+'='+(v if isinstance(v,str) else 'NOT-A-STRING') for k,v in sorted(d.items())))\" "

@@ -30,8 +30,8 @@ TEST_F(RecordsTest, FreshInstallStartsFromInitialValuesAndWritesNothing) {
     EXPECT_EQ(s->loseCount, 0);
     EXPECT_EQ(s->survivalPlayCount, 0);
     EXPECT_FALSE(s->reviewDone);
-    EXPECT_EQ(s->turnPhase, 0);
-    EXPECT_EQ(s->gameMode, 0);
+    EXPECT_EQ(s->turnPhase, TurnPhase::None);
+    EXPECT_EQ(s->gameMode, GameMode::Menu);
     EXPECT_EQ(s->gameStartCount, 0);
     EXPECT_TRUE(hSound::sharedInstand()->soundOn);
     EXPECT_EQ(hNetworkMessage::SharedInstance()->meInfo->point, 0);
@@ -39,7 +39,7 @@ TEST_F(RecordsTest, FreshInstallStartsFromInitialValuesAndWritesNothing) {
 }
 
 TEST_F(RecordsTest, FirstSaveCreatesAFileWithOnlyThatKey) {
-    state()->gameData_Save(eSaveKind_Lose, 0);
+    state()->gameData_Save(_saveGameDataKind::Lose, 0);
     EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
 }
 
@@ -92,51 +92,53 @@ INSTANTIATE_TEST_SUITE_P(
     RecordsTest, SaveKinds,
     ::testing::Values(
         SaveCase{"Win",
-                 eSaveKind_Win,
+                 _saveGameDataKind::Win,
                  77,
                  {{"SaveKind_WinCount", "100"}},
                  {msg(76, 0), msg(76, 1), msgInt(73, 100)}},
-        SaveCase{"Lose", eSaveKind_Lose, 77, {{"SaveKind_LoseCount", "6"}}, {}},
+        SaveCase{"Lose", _saveGameDataKind::Lose, 77, {{"SaveKind_LoseCount", "6"}}, {}},
         SaveCase{"SurvivalTop",
-                 eSaveKind_SurvivalTop,
+                 _saveGameDataKind::SurvivalTop,
                  1000,
                  {{"SaveKind_ServivialTopPoint", "1000"}},
                  {msg(76, 3), msg(76, 4), msg(76, 5), msgInt(74, 1000)}},
         // The online steps go by the new total (350), the report 78 by the points gained.
         SaveCase{"MultiPoint",
-                 eSaveKind_MultiPoint,
+                 _saveGameDataKind::MultiPoint,
                  250,
                  {{"SaveKind_MultiGamePoint", "350"}},
                  {msg(76, 8), msgInt(78, 250), msgInt(75, 350)}},
-        SaveCase{"GameStart", eSaveKind_GameStart, 77, {{"SaveKind_GameStartCount", "4"}}, {}},
-        SaveCase{"SoundOff", eSaveKind_SoundSwitch, 0, {{"eSaveKind_Sound", "0"}}, {}},
-        SaveCase{"SoundOnAnyNonZero", eSaveKind_SoundSwitch, -3, {{"eSaveKind_Sound", "1"}}, {}},
-        SaveCase{"SurvivalTip", eSaveKind_SurvivalTip, 77, {{"eSaveKind_SurvivalPlayCount", "3"}}, {}},
-        SaveCase{"Review", eSaveKind_ReviewShown, 1, {{"eSaveKind_Review", "1"}}, {}},
-        SaveCase{"LocalPlayerCount", eSaveKind_LocalPlayerCount, 4, {{"eSaveKind_234PMode", "4"}}, {}},
+        SaveCase{"GameStart", _saveGameDataKind::GameStart, 77, {{"SaveKind_GameStartCount", "4"}}, {}},
+        SaveCase{"SoundOff", _saveGameDataKind::SoundSwitch, 0, {{"eSaveKind_Sound", "0"}}, {}},
+        SaveCase{"SoundOnAnyNonZero", _saveGameDataKind::SoundSwitch, -3, {{"eSaveKind_Sound", "1"}}, {}},
+        SaveCase{
+            "SurvivalTip", _saveGameDataKind::SurvivalTip, 77, {{"eSaveKind_SurvivalPlayCount", "3"}}, {}},
+        SaveCase{"Review", _saveGameDataKind::ReviewShown, 1, {{"eSaveKind_Review", "1"}}, {}},
+        SaveCase{
+            "LocalPlayerCount", _saveGameDataKind::LocalPlayerCount, 4, {{"eSaveKind_234PMode", "4"}}, {}},
         SaveCase{"UnusedKind4", static_cast<_saveGameDataKind>(4), 9, {}, {}},
         SaveCase{"UnknownKind", static_cast<_saveGameDataKind>(42), 9, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecordsTest, SaveKeepsKeysItDoesNotKnow) {
     plant({{"SomethingElse", "x"}, {"SaveKind_WinCount", "1"}});
-    state()->gameData_Save(eSaveKind_Win, 0);
+    state()->gameData_Save(_saveGameDataKind::Win, 0);
     EXPECT_EQ(records(),
               (std::map<std::string, std::string>{{"SomethingElse", "x"}, {"SaveKind_WinCount", "2"}}));
 }
 
 TEST_F(RecordsTest, SaveKindsSetTheirFields) {
     hGamehandler* s = state();
-    s->gameData_Save(eSaveKind_ReviewShown, 1);
-    s->gameData_Save(eSaveKind_LocalPlayerCount, 4);
-    s->gameData_Save(eSaveKind_SurvivalTop, 321);
-    s->gameData_Save(eSaveKind_MultiPoint, 15);
-    s->gameData_Save(eSaveKind_MultiPoint, 10);
+    s->gameData_Save(_saveGameDataKind::ReviewShown, 1);
+    s->gameData_Save(_saveGameDataKind::LocalPlayerCount, 4);
+    s->gameData_Save(_saveGameDataKind::SurvivalTop, 321);
+    s->gameData_Save(_saveGameDataKind::MultiPoint, 15);
+    s->gameData_Save(_saveGameDataKind::MultiPoint, 10);
     EXPECT_TRUE(s->reviewDone);
     EXPECT_EQ(s->localPlayerCount, 4);
     EXPECT_EQ(s->survivalTopPoint, 321);
     EXPECT_EQ(hNetworkMessage::SharedInstance()->meInfo->point, 25);
-    s->gameData_Save(eSaveKind_ReviewShown, 0);
+    s->gameData_Save(_saveGameDataKind::ReviewShown, 0);
     EXPECT_FALSE(s->reviewDone);
 }
 
@@ -154,7 +156,7 @@ TEST_F(RecordsTest, WinThresholds) {
         plant({{"SaveKind_WinCount", std::to_string(c.before)}});
         state();
         clearHostCalls();
-        state()->gameData_Save(eSaveKind_Win, 0);
+        state()->gameData_Save(_saveGameDataKind::Win, 0);
         std::vector<Report> expected;
         for (int step : c.steps) expected.push_back(msg(76, step));
         expected.push_back(msgInt(73, c.before + 1));
@@ -171,21 +173,21 @@ TEST_F(RecordsTest, AchievementThresholds) {
         std::vector<Report> reports;
     };
     const Case cases[] = {
-        {eAchievement_Win, 0, 0, {}},
-        {eAchievement_Win, 1, 0, {msg(76, 0)}},
-        {eAchievement_Win, 500, 0, {msg(76, 0), msg(76, 1), msg(76, 2)}},
-        {eAchievement_SurvivalScore, 99, 0, {}},
-        {eAchievement_SurvivalScore, 100, 0, {msg(76, 3)}},
-        {eAchievement_SurvivalScore, 999, 0, {msg(76, 3), msg(76, 4)}},
-        {eAchievement_SurvivalScore, 2999, 0, {msg(76, 3), msg(76, 4), msg(76, 5)}},
-        {eAchievement_SurvivalScore, 3000, 0, {msg(76, 3), msg(76, 4), msg(76, 5), msg(76, 6)}},
-        {eAchievement_EnemyDestroyed, 1, 0, {msgInt(77, 1)}},
-        {eAchievement_LocalMatch, 0, 0, {msg(76, 7)}},
+        {_achievementType::Win, 0, 0, {}},
+        {_achievementType::Win, 1, 0, {msg(76, 0)}},
+        {_achievementType::Win, 500, 0, {msg(76, 0), msg(76, 1), msg(76, 2)}},
+        {_achievementType::SurvivalScore, 99, 0, {}},
+        {_achievementType::SurvivalScore, 100, 0, {msg(76, 3)}},
+        {_achievementType::SurvivalScore, 999, 0, {msg(76, 3), msg(76, 4)}},
+        {_achievementType::SurvivalScore, 2999, 0, {msg(76, 3), msg(76, 4), msg(76, 5)}},
+        {_achievementType::SurvivalScore, 3000, 0, {msg(76, 3), msg(76, 4), msg(76, 5), msg(76, 6)}},
+        {_achievementType::EnemyDestroyed, 1, 0, {msgInt(77, 1)}},
+        {_achievementType::LocalMatch, 0, 0, {msg(76, 7)}},
         // Online: the steps by the total, whatever was just gained.
-        {eAchievement_OnlinePoint, 5000, 299, {msgInt(78, 5000)}},
-        {eAchievement_OnlinePoint, 1, 300, {msg(76, 8), msgInt(78, 1)}},
-        {eAchievement_OnlinePoint, 1, 999, {msg(76, 8), msg(76, 9), msgInt(78, 1)}},
-        {eAchievement_OnlinePoint,
+        {_achievementType::OnlinePoint, 5000, 299, {msgInt(78, 5000)}},
+        {_achievementType::OnlinePoint, 1, 300, {msg(76, 8), msgInt(78, 1)}},
+        {_achievementType::OnlinePoint, 1, 999, {msg(76, 8), msg(76, 9), msgInt(78, 1)}},
+        {_achievementType::OnlinePoint,
          2,
          3000,
          {msg(76, 8), msg(76, 9), msg(76, 10), msg(76, 11), msgInt(78, 2)}},
@@ -213,7 +215,7 @@ TEST_F(RecordsTest, LaunchCounterFifthAndSixthLaunch) {
         SCOPED_TRACE(c.stored);
         nextRun();
         plant({{"SaveKind_GameStartCount", std::to_string(c.stored)}, {"SaveKind_LoseCount", "2"}});
-        state()->gameData_Save(eSaveKind_GameStart, 0);
+        state()->gameData_Save(_saveGameDataKind::GameStart, 0);
         EXPECT_EQ(state()->gameStartCount, c.inMemoryAfter);
         EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_GameStartCount", c.storedAfter},
                                                                  {"SaveKind_LoseCount", "2"}}));
@@ -249,15 +251,15 @@ TEST_F(RecordsTest, LaunchesCountUpToTheFifth) {
 
 TEST_F(RecordsTest, SurvivalTipStopsWritingAtFive) {
     plant({{"eSaveKind_SurvivalPlayCount", "4"}});
-    state()->gameData_Save(eSaveKind_SurvivalTip, 0);
+    state()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);
     EXPECT_EQ(records().at("eSaveKind_SurvivalPlayCount"), "5");
     const std::string fifth = readFile(recordPath());
 
     // The sixth and later dismissals leave the file exactly as it is.
     std::remove(recordPath().c_str());
     writeFile(recordPath(), fifth + "<!-- untouched -->");
-    state()->gameData_Save(eSaveKind_SurvivalTip, 0);
-    state()->gameData_Save(eSaveKind_SurvivalTip, 0);
+    state()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);
+    state()->gameData_Save(_saveGameDataKind::SurvivalTip, 0);
     EXPECT_EQ(readFile(recordPath()), fifth + "<!-- untouched -->");
     EXPECT_EQ(state()->survivalPlayCount, 7);
 }
@@ -265,8 +267,8 @@ TEST_F(RecordsTest, SurvivalTipStopsWritingAtFive) {
 TEST_F(RecordsTest, CountersAtTheTopOfTheRangeDoNotWrap) {
     plant({{"SaveKind_WinCount", "99999999999"}, {"SaveKind_MultiGamePoint", "2147483000"}});
     EXPECT_EQ(state()->winCount, INT_MAX);
-    state()->gameData_Save(eSaveKind_Win, 0);
-    state()->gameData_Save(eSaveKind_MultiPoint, 1000);
+    state()->gameData_Save(_saveGameDataKind::Win, 0);
+    state()->gameData_Save(_saveGameDataKind::MultiPoint, 1000);
     EXPECT_EQ(state()->winCount, INT_MAX);
     EXPECT_EQ(records().at("SaveKind_WinCount"), "2147483647");
     EXPECT_EQ(records().at("SaveKind_MultiGamePoint"), "2147483647");
@@ -275,19 +277,21 @@ TEST_F(RecordsTest, CountersAtTheTopOfTheRangeDoNotWrap) {
 // The record file is the only writer of the sound switch after start-up.
 TEST_F(RecordsTest, SoundSwitchStartsMusicOnlyInTheFrontEnd) {
     struct Case {
-        int gameMode;
+        GameMode gameMode;
         int value;
         bool soundOnAfter;
         bool musicAfter;
     };
-    const Case cases[] = {
-        {0, 1, true, true}, {5, 1, true, false}, {0, 0, false, false}, {6, 0, false, false}};
+    const Case cases[] = {{GameMode::Menu, 1, true, true},
+                          {GameMode::Computer, 1, true, false},
+                          {GameMode::Menu, 0, false, false},
+                          {GameMode::Survival, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.gameMode << " value " << c.value);
         nextRun();
         eng::SimpleAudio::getInstance()->stopBackgroundMusic();
         state()->gameMode = c.gameMode;
-        state()->gameData_Save(eSaveKind_SoundSwitch, c.value);
+        state()->gameData_Save(_saveGameDataKind::SoundSwitch, c.value);
         EXPECT_EQ(hSound::sharedInstand()->soundOn, c.soundOnAfter);
         EXPECT_EQ(eng::SimpleAudio::getInstance()->isBackgroundMusicPlaying(), c.musicAfter);
         EXPECT_EQ(records().at("eSaveKind_Sound"), c.value ? "1" : "0");

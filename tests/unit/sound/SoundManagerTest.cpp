@@ -102,17 +102,17 @@ TEST_F(SoundTest, MusicStartsOnceLoopedAndStopsWhateverTheSwitch) {
 
 TEST_F(SoundTest, SwitchDuringAMatchOnlySilencesLaterEffects) {
     hGamehandler* state = hGamehandler::sharedInstand();
-    state->gameMode = 6;
-    state->gameData_Save(eSaveKind_SoundSwitch, 0);
-    state->gameData_Save(eSaveKind_SoundSwitch, 1);
+    state->gameMode = GameMode::Survival;
+    state->gameData_Save(_saveGameDataKind::SoundSwitch, 0);
+    state->gameData_Save(_saveGameDataKind::SoundSwitch, 1);
     EXPECT_TRUE(sound()->soundOn);
     EXPECT_EQ(count(Kind::PLAY_MUSIC), 0u) << "no menu music during a match";
-    state->gameData_Save(eSaveKind_SoundSwitch, 0);
+    state->gameData_Save(_saveGameDataKind::SoundSwitch, 0);
     sound()->Sound_Effect("sound/cursor_move.ogg");
     EXPECT_TRUE(effectsPlayed().empty());
 
-    state->gameMode = 0;
-    state->gameData_Save(eSaveKind_SoundSwitch, 1);
+    state->gameMode = GameMode::Menu;
+    state->gameData_Save(_saveGameDataKind::SoundSwitch, 1);
     EXPECT_TRUE(musicPlaying()) << "back in the front end the switch starts the music";
 }
 
