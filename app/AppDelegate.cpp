@@ -8,6 +8,7 @@
 #include "consent/AgreeManager.h"
 #include "consent/GdprManager.h"
 #include "consent/GdprScene.h"
+#include "state/RecordConstants.h"
 #include "state/hGamehandler.h"
 
 AppDelegate::~AppDelegate() {
@@ -40,7 +41,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The first access creates the game state and loads the record file.
     hGamehandler* state = hGamehandler::sharedInstand();
-    if (state->gameStartCount < app::kMaxCountedLaunches)
+    if (state->gameStartCount < records::kLaunchCountLimit)
         state->gameData_Save(_saveGameDataKind::GameStart, 0);
 
     hSound::sharedInstand();

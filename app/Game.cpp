@@ -70,10 +70,10 @@ void Game::setOnlinePoints(int32_t total) {
 }
 
 void Game::achievementReached(int32_t index) {
-    hNetworkMessage::SharedInstance()->JniMessage(records::kMsgAchievement, index);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::Achievement, index);
 }
 
-void Game::scoreReported(int32_t code, int32_t value) {
+void Game::scoreReported(HostMessage code, int32_t value) {
     hNetworkMessage::SharedInstance()->JniGooglePlayMsgInt(code, value);
 }
 

@@ -40,7 +40,7 @@ public:
     int32_t onlinePoints() const override;
     void setOnlinePoints(int32_t total) override;
     void achievementReached(int32_t index) override;
-    void scoreReported(int32_t code, int32_t value) override;
+    void scoreReported(HostMessage code, int32_t value) override;
     int32_t languageIndex() const override;
 
 private:

@@ -31,7 +31,7 @@ bool IntroScene::init() {
         logo->setPosition(0.f, 0.f);
         holder->addChild(logo);
     }
-    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgIntroBuilt, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::IntroBuilt, 0);
     return true;
 }
 
@@ -45,8 +45,8 @@ void IntroScene::timer(float) {
     // second, so this runs once; unscheduling makes that explicit.
     unschedule(kTimerKey);
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-    bridge->JniMessage(app::kMsgIntroFinished, 0);
-    bridge->JniMessage(app::kMsgPopupClosed, 0);
+    bridge->JniMessage(HostMessage::IntroFinished, 0);
+    bridge->JniMessage(HostMessage::PopupClosed, 0);
     if (MoreManager::getInstance()->isMoreViewOk())
         eng::Director::getInstance()->replaceScene(MoreScene::scene());
     else

@@ -8,10 +8,10 @@
 #include "board/BoardTables.h"
 #include "hud/DiceThrowLayer.h"
 #include "hud/HudConstants.h"
-#include "hud/HudWidgets.h"
 #include "hud/MyColonNumberLayer.h"
 #include "hud/ResultLayer.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 TorvanelScene* TorvanelScene::instance_ = nullptr;
 
@@ -60,13 +60,13 @@ bool TorvanelScene::init() {
     hSound::sharedInstand()->Sound_StopBg();
 
     std::vector<std::string> frames;
-    for (int i = 0; i < Match::kThrowFrames; ++i) frames.push_back(hudw::pathf(Board::kThrowFrame, i));
+    for (int i = 0; i < Match::kThrowFrames; ++i) frames.push_back(ui::pathf(Board::kThrowFrame, i));
     throwAnimation.reset(eng::Animation::createWithFiles(frames, Match::kThrowFrameDelay));
 
     state()->turnPhase = TurnPhase::Built;
     turnIndex = 0;
 
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     const double W = win.width, H = win.height;
     for (int n = 0; n < Board::kCellCount; ++n) {
         CellInfo* cell = CellInfo::create();
@@ -95,7 +95,7 @@ bool TorvanelScene::init() {
         dice->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         // A finger a little above or below the dice still throws.
         dice->setContentSize(eng::Size(pic.width, pic.height * Board::kDiceButtonTouchHeight));
-        addChild(hudw::menuAt(eng::Vec2(float(W / 2), Board::kDiceButtonY), {dice}), BoardDepth::DiceButton);
+        addChild(ui::menuAt(eng::Vec2(float(W / 2), Board::kDiceButtonY), {dice}), BoardDepth::DiceButton);
     }
     // The online match's per-frame network update is scheduled by its own mode.
     return true;
@@ -202,7 +202,7 @@ void TorvanelScene::vsModeStart() {
     beginMatch();
     // The players chosen; one piece before the count is (a retry from the selection).
     const int n = std::clamp(static_cast<int>(state()->gameMode), 1, 4);
-    for (int i = 0; i < n; ++i) addPiece(i, i, hudw::pathf(Board::kLocalPiece, i + 1), Board::kScaleLocal);
+    for (int i = 0; i < n; ++i) addPiece(i, i, ui::pathf(Board::kLocalPiece, i + 1), Board::kScaleLocal);
 }
 
 void TorvanelScene::comModeStart() {
@@ -239,7 +239,7 @@ void TorvanelScene::ButtonCallback(eng::Ref* sender) {
     setRouletteAni(false);
     removeAllChildrenByTag(BoardTag::PlayerDice);
     if (DiceThrowLayer* dice = DiceThrowLayer::createWithThrowDice(diceValue)) {
-        eng::Size win = hudw::winSize();
+        eng::Size win = ui::winSize();
         dice->setPosition(win.width * 0.5f, win.height * Board::kDiceLayerY);
         addChild(dice, BoardDepth::Dice, BoardTag::PlayerDice);
     }

@@ -10,7 +10,7 @@ constexpr const char* kRemoveKey = "PopupGDPRLayer.removeMySelf";
 }
 
 PopupGDPRLayer::PopupGDPRLayer() {
-    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
 }
 
 bool PopupGDPRLayer::init() {

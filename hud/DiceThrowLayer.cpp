@@ -3,10 +3,10 @@
 #include "app/services/AppConstants.h"
 #include "app/services/Sounds.h"
 #include "app/services/hSound.h"
-#include "hud/HudWidgets.h"
 #include "hud/MatchBoard.h"
 #include "hud/MatchConstants.h"
 #include "state/GameMode.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kFirstFace = "game/dice/game_ani_dicenum1.png";
@@ -50,5 +50,5 @@ void DiceThrowLayer::diceThrowUp() {
 
 void DiceThrowLayer::diceThrowDown(eng::Node*, eng::Sprite* dice) {
     hSound::sharedInstand()->Sound_Effect(Sounds::DiceDown);
-    if (dice) dice->setTexture(hudw::pathf(kFace, value_));
+    if (dice) dice->setTexture(ui::pathf(kFace, value_));
 }

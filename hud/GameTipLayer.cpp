@@ -4,11 +4,11 @@
 #include "app/services/Sounds.h"
 #include "app/services/hSound.h"
 #include "hud/HudConstants.h"
-#include "hud/HudWidgets.h"
 #include "hud/MatchBoard.h"
 #include "hud/MatchConstants.h"
 #include "state/GameMode.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kTip = "game/survival/survival_img_tip.png";
@@ -17,15 +17,15 @@ constexpr const char* kOk = "game/survival/survival_btn_ok.png";
 
 bool GameTipLayer::init() {
     if (!eng::Layer::init()) return false;
-    hudw::addBackdrops(this);
-    eng::Size win = hudw::winSize();
+    ui::addBackdrops(this);
+    eng::Size win = ui::winSize();
     if (eng::Sprite* tip = eng::Sprite::create(kTip)) {
         tip->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         tip->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(tip);
     }
-    eng::MenuItemSprite* ok = hudw::greyButton(kOk, 0, [this](eng::Ref* s) { ButtonCallback(s); });
-    addChild(hudw::menuAt(eng::Vec2(win.width * 0.5f, win.height * Popup::kTipOkY), {ok}));
+    eng::MenuItemSprite* ok = ui::pictureButton(kOk, 0, [this](eng::Ref* s) { ButtonCallback(s); });
+    addChild(ui::menuAt(eng::Vec2(win.width * 0.5f, win.height * Popup::kTipOkY), {ok}));
     return true;
 }
 

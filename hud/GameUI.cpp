@@ -1,18 +1,19 @@
 #include "hud/GameUI.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/SceneTags.h"
 #include "app/services/ScreenFlow.h"
 #include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "hud/GameTipLayer.h"
 #include "hud/HudConstants.h"
-#include "hud/HudWidgets.h"
 #include "hud/MatchConstants.h"
 #include "hud/PauseLayer.h"
 #include "hud/ResultLayer.h"
 #include "state/GameMode.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kRetryKey = "retryStandby";
@@ -26,15 +27,15 @@ bool GameUI::init() {
 
     hGamehandler* state = hGamehandler::sharedInstand();
     state->survivalPoint = 0;
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
 
     if (eng::Sprite* bg = eng::Sprite::create(Hud::kBackground)) {
         bg->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(bg, Hud::kDepthBackground);
     }
     if (eng::MenuItemSprite* pause =
-            hudw::greyButton(Hud::kPauseButton, HudId::Pause, [this](eng::Ref* s) { MenuCallback(s); })) {
-        addChild(hudw::menuAt(eng::Vec2(win.width * Hud::kPauseX, win.height * Hud::kPauseY), {pause}),
+            ui::pictureButton(Hud::kPauseButton, HudId::Pause, [this](eng::Ref* s) { MenuCallback(s); })) {
+        addChild(ui::menuAt(eng::Vec2(win.width * Hud::kPauseX, win.height * Hud::kPauseY), {pause}),
                  Hud::kDepthHudButton);
     }
     if (state->gameMode != GameMode::Survival) {
@@ -107,7 +108,7 @@ void GameUI::retryStandby(float) {
 
 void GameUI::gameStartMsg() {
     hSound::sharedInstand()->Sound_Effect(Sounds::StartGame);
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     eng::Vec2 centre(win.width * 0.5f, win.height * 0.5f);
     if (eng::Sprite* bg = eng::Sprite::create(Hud::kStartBg)) {
         bg->setPosition(centre);
@@ -131,7 +132,7 @@ void GameUI::gameStart() {
 
 void GameUI::bottomUI() {
     removeAllChildrenByTag(BoardTag::BottomPanel);
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     const float y = win.height * Hud::kPanelY;
     if (eng::Sprite* bar = eng::Sprite::create(Hud::kInfoBar)) {
         bar->setPosition(win.width * 0.5f, y);
@@ -151,8 +152,7 @@ void GameUI::bottomUI() {
     if (isLocalMatch(mode)) {
         for (int i = 0; i < 4; ++i) {
             if (i < localPlayers(mode))
-                setAutoImg(hudw::pathf(Hud::kLocalAuto, i + 1), HudId::AutoFirst + i,
-                           eng::Vec2(cursorX[i], y));
+                setAutoImg(ui::pathf(Hud::kLocalAuto, i + 1), HudId::AutoFirst + i, eng::Vec2(cursorX[i], y));
             else
                 addPicture(Hud::kNonPlayer, eng::Vec2(cursorX[i], y));
         }
@@ -202,13 +202,13 @@ void GameUI::setAutoImg(const std::string& picture, int id, eng::Vec2 position) 
     if (!item) return;
     item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     item->setUserValue(id);
-    addChild(hudw::menuAt(position, {item}), Hud::kDepthPanelButton, BoardTag::BottomPanel);
+    addChild(ui::menuAt(position, {item}), Hud::kDepthPanelButton, BoardTag::BottomPanel);
 }
 
 void GameUI::whoTurnPlayer() {
     removeAllChildrenByTag(BoardTag::TurnCursor);
     // Survival and online show their own banners and cursors before this point.
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     eng::Sprite* cursor = eng::Sprite::create(Hud::kTurnCursor);
     if (!cursor) cursor = eng::Sprite::create();  // the turn must open even without the picture
     cursor->setScale(Hud::kCursorScale);
@@ -233,10 +233,10 @@ void GameUI::stateChange(eng::Node*, TurnPhase type) {
             throwAtOnce();
         } else {
             std::vector<std::string> frames;
-            for (int i = 0; i < Hud::kHintFrames; ++i) frames.push_back(hudw::pathf(Hud::kHintFrameFile, i));
+            for (int i = 0; i < Hud::kHintFrames; ++i) frames.push_back(ui::pathf(Hud::kHintFrameFile, i));
             eng::Animation* anim = eng::Animation::createWithFiles(frames, Hud::kHintFrame);
             eng::Sprite* hint = eng::Sprite::create();
-            eng::Size win = hudw::winSize();
+            eng::Size win = ui::winSize();
             hint->setPosition(win.width * 0.5f, win.height * Hud::kHintY);
             addChild(hint, Hud::kDepthHint, BoardTag::DiceHint);
             if (anim && !anim->getFrames().empty())
@@ -259,7 +259,7 @@ void GameUI::stateChange(eng::Node*, TurnPhase type) {
 void GameUI::dicedrowHelpArrayAni() {
     eng::Sprite* arrow = eng::Sprite::create(Hud::kHintArrow);
     if (!arrow) return;
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     eng::Vec2 at(win.width * 0.5f, win.height * Hud::kArrowY);
     arrow->setPosition(at);
     addChild(arrow, Hud::kDepthArrow, BoardTag::DiceHintArrow);
@@ -324,9 +324,9 @@ void GameUI::onKeyReleased(int key, eng::Event*) {
     // The invitation notice lies on the running scene above every overlay of the board.
     eng::Director* director = eng::Director::getInstance();
     if (eng::Scene* running = director->getRunningScene()) {
-        if (eng::Node* invite = running->getChildByTag(BoardTag::OnlineInvite)) {
+        if (eng::Node* invite = running->getChildByTag(SceneTag::InvitationNotice)) {
             invite->removeFromParent();
-            hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0);
+            hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
             return;
         }
     }
@@ -349,8 +349,8 @@ void GameUI::onKeyReleased(int key, eng::Event*) {
         keyHandling_ = false;
         if (ScreenFlow* flow = ScreenFlow::current()) director->replaceScene(flow->mainMenuScene());
         hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-        bridge->JniMessage(HostCode::PopupClose, 0);
-        bridge->JniMessage(HostCode::LeaveMatch, 0);
+        bridge->JniMessage(HostMessage::PopupClosed, 0);
+        bridge->JniMessage(HostMessage::BackToMenu, 0);
         hGamehandler::sharedInstand()->gameMode = GameMode::Menu;
         leaveMatch();
         return;

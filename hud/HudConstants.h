@@ -63,9 +63,8 @@ inline constexpr const char* kHintFrameFile = "more/button%d.png";
 inline constexpr const char* kHintArrow = "game/game_btn_cursor.png";
 }  // namespace Hud
 
-// Popups of the match: the two tap-swallowing backdrops and their buttons.
+// Popups of the match and their buttons.
 namespace Popup {
-inline constexpr uint8_t kBackdropAlpha = 120;
 inline constexpr float kLeaveDelay = 0.4f;
 inline constexpr float kPauseColumnY = 0.3f;
 inline constexpr float kPauseGap = 10.f;

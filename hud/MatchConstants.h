@@ -25,7 +25,6 @@ inline constexpr int Result = 202;
 inline constexpr int OnlineStandby = 203;
 inline constexpr int SleepEffect = 204;
 inline constexpr int Shield = 205;
-inline constexpr int OnlineInvite = 959;  // the invitation notice, a child of the running scene
 }  // namespace BoardTag
 
 namespace BoardDepth {

@@ -6,11 +6,11 @@
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "hud/HudConstants.h"
-#include "hud/HudWidgets.h"
 #include "hud/MatchBoard.h"
 #include "hud/MatchConstants.h"
 #include "state/GameMode.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kSoundOn = "game/popup/gamepopup_btn_soundon.png";
@@ -25,25 +25,25 @@ bool PauseLayer::init() {
     hGamehandler* state = hGamehandler::sharedInstand();
     const bool online = state->gameMode == GameMode::Online;
     if (!online) eng::Director::getInstance()->pause();
-    hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupOpen, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupOpened, 0);
 
-    hudw::addBackdrops(this);
+    ui::addBackdrops(this);
     auto cb = [this](eng::Ref* s) { ButtonCallback(s); };
     const bool on = hSound::sharedInstand()->soundOn;
-    soundButton = hudw::greyButton(on ? kSoundOn : kSoundOff, on ? PauseId::SoundOn : PauseId::SoundOff, cb);
-    std::vector<eng::MenuItem*> items{soundButton, hudw::greyButton(kMenu, PauseId::Menu, cb)};
-    if (!online) items.push_back(hudw::greyButton(kRetry, PauseId::Retry, cb));
-    items.push_back(hudw::greyButton(kContinue, PauseId::Continue, cb));
+    soundButton = ui::pictureButton(on ? kSoundOn : kSoundOff, on ? PauseId::SoundOn : PauseId::SoundOff, cb);
+    std::vector<eng::MenuItem*> items{soundButton, ui::pictureButton(kMenu, PauseId::Menu, cb)};
+    if (!online) items.push_back(ui::pictureButton(kRetry, PauseId::Retry, cb));
+    items.push_back(ui::pictureButton(kContinue, PauseId::Continue, cb));
 
-    eng::Size win = hudw::winSize();
-    eng::Menu* column = hudw::menuAt(eng::Vec2(win.width * 0.5f, win.height * Popup::kPauseColumnY), items);
+    eng::Size win = ui::winSize();
+    eng::Menu* column = ui::menuAt(eng::Vec2(win.width * 0.5f, win.height * Popup::kPauseColumnY), items);
     column->alignItemsVerticallyWithPadding(online ? Popup::kPauseGapOnline : Popup::kPauseGap);
     addChild(column);
     return true;
 }
 
 PauseLayer::~PauseLayer() {
-    hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
 }
 
 void PauseLayer::showSound(bool on) {
@@ -80,8 +80,8 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
             leaving_ = true;
             hSound::sharedInstand()->Sound_StopBg();
             hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-            bridge->JniMessage(HostCode::PopupClose, 0);
-            bridge->JniMessage(HostCode::LeaveMatch, 0);
+            bridge->JniMessage(HostMessage::PopupClosed, 0);
+            bridge->JniMessage(HostMessage::BackToMenu, 0);
             if (MatchBoard* board = MatchBoard::current()) {
                 board->setKeyHandling(false);
                 // The engine runs again for the way out: nothing of the match may move meanwhile

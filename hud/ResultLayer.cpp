@@ -9,12 +9,12 @@
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "hud/HudConstants.h"
-#include "hud/HudWidgets.h"
 #include "hud/MatchBoard.h"
 #include "hud/MatchConstants.h"
 #include "hud/MyColonNumberLayer.h"
 #include "state/GameMode.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kSelectBg = "mainmenu/mainmenu_img_selectbg.png";
@@ -54,11 +54,11 @@ bool ResultLayer::init() {
     if (board) board->setKeyHandling(false);
     stopBoardTimers();
 
-    hudw::addBackdrops(this);
+    ui::addBackdrops(this);
     contentLayer = eng::Layer::create();
     addChild(contentLayer);
 
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     const float W = win.width, H = win.height;
     if (eng::Sprite* bg = addPicture(kSelectBg, eng::Vec2(W * 0.5f, H * 0.5f)))
         bg->setScale(Result::kBgScale);
@@ -70,13 +70,13 @@ bool ResultLayer::init() {
     auto cb = [this](eng::Ref* s) { MenuCallback(s); };
     std::vector<eng::MenuItem*> buttons;
     if (resultKind == ResultId::TimeOver || resultKind == ResultId::OpponentLost) {
-        buttons.push_back(hudw::greyButton(kMenuButton, resultKind, cb));
+        buttons.push_back(ui::pictureButton(kMenuButton, resultKind, cb));
         if (board) board->setKeyHandling(false);
     } else {
-        buttons.push_back(hudw::greyButton(kMenuButton, ResultId::Menu, cb));
-        buttons.push_back(hudw::greyButton(kRetryButton, ResultId::Retry, cb));
+        buttons.push_back(ui::pictureButton(kMenuButton, ResultId::Menu, cb));
+        buttons.push_back(ui::pictureButton(kRetryButton, ResultId::Retry, cb));
     }
-    eng::Menu* menu = hudw::menuAt(eng::Vec2(W * 0.5f, H * Result::kButtonsY), buttons);
+    eng::Menu* menu = ui::menuAt(eng::Vec2(W * 0.5f, H * Result::kButtonsY), buttons);
     menu->alignItemsHorizontallyWithPadding(Result::kButtonGap);
     contentLayer->addChild(menu);
 
@@ -98,11 +98,10 @@ eng::Sprite* ResultLayer::addPicture(const char* path, eng::Vec2 at) {
 }
 
 void ResultLayer::addShareButton() {
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     if (eng::MenuItemSprite* share =
-            hudw::greyButton(kShareButton, ResultId::Share, [this](eng::Ref* s) { MenuCallback(s); })) {
-        shareMenu =
-            hudw::menuAt(eng::Vec2(win.width * Result::kShareX, win.height * Result::kShareY), {share});
+            ui::pictureButton(kShareButton, ResultId::Share, [this](eng::Ref* s) { MenuCallback(s); })) {
+        shareMenu = ui::menuAt(eng::Vec2(win.width * Result::kShareX, win.height * Result::kShareY), {share});
         shareMenu->alignItemsHorizontallyWithPadding(Result::kShareGap);
         addChild(shareMenu);
         shareMenu->runAction(eng::RepeatForever::create(eng::Sequence::create(
@@ -113,7 +112,7 @@ void ResultLayer::addShareButton() {
 }
 
 void ResultLayer::setVsModeUI() {
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     const float W = win.width, H = win.height;
     addPicture(kWin, eng::Vec2(0.7f * W, 0.6f * H));
 
@@ -132,14 +131,14 @@ void ResultLayer::setVsModeUI() {
         const int number = rank[r].playerIndex + 1;
         if (r == 0) {
             if (eng::Sprite* first =
-                    addPicture(hudw::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * W, 0.61f * H)))
+                    addPicture(ui::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * W, 0.61f * H)))
                 first->runAction(eng::RepeatForever::create(
                     eng::Sequence::create(eng::ScaleTo::create(Result::kPulseTime, Result::kPulseBig),
                                           eng::ScaleTo::create(Result::kPulseTime, Result::kPulseSmall))));
             continue;
         }
         eng::Vec2 at(Result::kRankStepX * W + Result::kRankStepX * W * float(r - 1), 0.5f * H);
-        addPicture(hudw::pathf(kRankPiece, number).c_str(), at);
+        addPicture(ui::pathf(kRankPiece, number).c_str(), at);
         eng::Vec2 panelAt = at - eng::Vec2(0.f, Result::kPanelDrop);
         addPicture(kRankPanel, panelAt);
         char text[16];
@@ -154,7 +153,7 @@ void ResultLayer::setVsModeUI() {
 }
 
 void ResultLayer::setComputerModeUI() {
-    eng::Size win = hudw::winSize();
+    eng::Size win = ui::winSize();
     const float W = win.width, H = win.height;
     hGamehandler* state = hGamehandler::sharedInstand();
     MatchBoard* board = MatchBoard::current();
@@ -194,12 +193,12 @@ void ResultLayer::MenuCallback(eng::Ref* sender) {
         case ResultId::Menu:
             leaving_ = true;
             hSound::sharedInstand()->Sound_StopBg();
-            bridge->JniMessage(HostCode::PopupClose, 0);
-            bridge->JniMessage(HostCode::LeaveMatch, 0);
+            bridge->JniMessage(HostMessage::PopupClosed, 0);
+            bridge->JniMessage(HostMessage::BackToMenu, 0);
             runAction(eng::Sequence::create(
                 eng::DelayTime::create(Popup::kLeaveDelay),
                 eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 0); })));
-            if (state->gameMode == GameMode::Online) bridge->JniMessage(HostCode::OnlineLeave, 0);
+            if (state->gameMode == GameMode::Online) bridge->JniMessage(HostMessage::LeaveFinishedMatch, 0);
             state->gameMode = GameMode::Menu;
             break;
         case ResultId::Retry: {
@@ -215,15 +214,15 @@ void ResultLayer::MenuCallback(eng::Ref* sender) {
         case ResultId::TimeOver:
         case ResultId::OpponentLost:
             leaving_ = true;
-            bridge->JniMessage(HostCode::PopupClose, 0);
-            bridge->JniMessage(HostCode::LeaveMatch, 0);
+            bridge->JniMessage(HostMessage::PopupClosed, 0);
+            bridge->JniMessage(HostMessage::BackToMenu, 0);
             runAction(eng::Sequence::create(
                 eng::DelayTime::create(Popup::kLeaveDelay),
                 eng::CallFuncN::create([this](eng::Node* n) { delayEventAction(n, 2); })));
             state->gameMode = GameMode::Menu;
             break;
         case ResultId::Share:
-            bridge->JniMessage(HostCode::Share, 0);
+            bridge->JniMessage(HostMessage::Share, 0);
             bridge->analytics_Event("RESULT", "CLICK", "RESULT_SHARED");
             break;
         default:

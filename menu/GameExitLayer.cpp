@@ -1,22 +1,23 @@
 #include "menu/GameExitLayer.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
-#include "menu/MenuButtons.h"
 #include "menu/MenuConstants.h"
 #include "more/MoreManager.h"
 #include "more/MoreScene.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 bool GameExitLayer::init() {
     if (!eng::Layer::init()) return false;
-    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupOpened, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupOpened, 0);
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
-    const eng::Color4B shade{0, 0, 0, menu::kBackdropAlpha};
-    addChild(MenuButtons::backdrop(win, shade));
-    addChild(MenuButtons::backdrop(win, shade));
+    const eng::Color4B shade{0, 0, 0, ui::kBackdropAlpha};
+    addChild(ui::backdrop(shade, win));
+    addChild(ui::backdrop(shade, win));
 
     if (auto* panel =
             eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
@@ -34,9 +35,9 @@ bool GameExitLayer::init() {
     }
 
     auto cb = [this](eng::Ref* sender) { ButtonCallback(sender); };
-    eng::MenuItem* yes = MenuButtons::picture(menu::kPicExitYes, menu::kExitYes, cb);
-    eng::MenuItem* more = MenuButtons::picture(menu::kPicExitMoreGames, menu::kExitMoreGames, cb);
-    eng::MenuItem* no = MenuButtons::picture(menu::kPicExitNo, menu::kExitNo, cb);
+    eng::MenuItem* yes = ui::pictureButton(menu::kPicExitYes, menu::kExitYes, cb);
+    eng::MenuItem* more = ui::pictureButton(menu::kPicExitMoreGames, menu::kExitMoreGames, cb);
+    eng::MenuItem* no = ui::pictureButton(menu::kPicExitNo, menu::kExitNo, cb);
     eng::Menu* row = eng::Menu::create();
     for (eng::MenuItem* item : {yes, more, no})
         if (item) row->addItem(item);
@@ -47,28 +48,28 @@ bool GameExitLayer::init() {
 }
 
 void GameExitLayer::ButtonCallback(eng::Ref* sender) {
-    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     // Removing the popup may destroy it; keep it until this handler is done.
     eng::RefPtr<GameExitLayer> self(this);
-    switch (MenuButtons::idOf(sender)) {
+    switch (ui::idOf(sender)) {
         case menu::kExitYes:
             eng::Director::getInstance()->end();
             break;
         case menu::kExitMoreGames:
-            bridge->JniMessage(app::kMsgPopupClosed, 0);
+            bridge->JniMessage(HostMessage::PopupClosed, 0);
             if (MoreManager::getInstance()->isMoreViewOk()) {
                 eng::Director::getInstance()->replaceScene(MoreScene::scene());
-                bridge->JniMessage(app::kMsgCatalogueShown, 0);
+                bridge->JniMessage(HostMessage::CatalogueShown, 0);
             } else {
                 bridge->analytics_Event(menu::kEventMainMenu, menu::kActionSelect, "GBRELVOXLINK");
-                bridge->JniMessage(app::kMsgStorePage, 0);
+                bridge->JniMessage(HostMessage::StorePage, 0);
             }
             removeFromParent();
             break;
         default:
             removeFromParent();
-            bridge->JniMessage(app::kMsgPopupClosed, 0);
+            bridge->JniMessage(HostMessage::PopupClosed, 0);
             break;
     }
 }

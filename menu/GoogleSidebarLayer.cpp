@@ -1,12 +1,13 @@
 #include "menu/GoogleSidebarLayer.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
-#include "menu/MenuButtons.h"
 #include "menu/MenuConstants.h"
 #include "menu/NetworkWaitScene.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kPollKey = "GoogleSidebarLayer.signChecker";
@@ -20,7 +21,7 @@ bool GoogleSidebarLayer::init() {
 
     // Two dark layers dim the menu; the transparent one only takes taps. All three hide the bar.
     const eng::Color4B shades[] = {
-        {0, 0, 0, menu::kBackdropAlpha}, {0, 0, 0, menu::kBackdropAlpha}, {0, 0, 0, 0}};
+        {0, 0, 0, ui::kBackdropAlpha}, {0, 0, 0, ui::kBackdropAlpha}, {0, 0, 0, 0}};
     backdrop_ = eng::Menu::create();
     for (const eng::Color4B& shade : shades) {
         auto* item =
@@ -38,17 +39,17 @@ bool GoogleSidebarLayer::init() {
 
     // The panel picture is itself the quick-match button: taps on the panel outside its other
     // buttons start a match.
-    if (auto* picture = MenuButtons::plain(menu::kPicSidebarPanel, menu::kSideQuickMatch, cb)) {
+    if (auto* picture = ui::plainButton(menu::kPicSidebarPanel, menu::kSideQuickMatch, cb)) {
         const float halfWidth = picture->getContentSize().width * 0.5f;
-        panel_->addChild(MenuButtons::single(
-            picture, {win.width - halfWidth, win.height * 0.5f + menu::kSidebarPictureRaise}));
+        panel_->addChild(
+            ui::menuAt({win.width - halfWidth, win.height * 0.5f + menu::kSidebarPictureRaise}, {picture}));
     }
 
     const int language = hNetworkMessage::SharedInstance()->languageIndex;
-    achievements_ = MenuButtons::picture(MenuButtons::languagePicture(menu::kPicSlideAchieveStem, language),
-                                         menu::kSideAchievements, cb);
-    leaderboards_ = MenuButtons::picture(MenuButtons::languagePicture(menu::kPicSlideLeaderStem, language),
-                                         menu::kSideLeaderboards, cb);
+    achievements_ = ui::pictureButton(ui::languagePicture(menu::kPicSlideAchieveStem, language),
+                                      menu::kSideAchievements, cb);
+    leaderboards_ = ui::pictureButton(ui::languagePicture(menu::kPicSlideLeaderStem, language),
+                                      menu::kSideLeaderboards, cb);
     eng::Menu* column = eng::Menu::create();
     if (achievements_) column->addItem(achievements_);
     if (leaderboards_) column->addItem(leaderboards_);
@@ -71,10 +72,10 @@ void GoogleSidebarLayer::cleanup() {
 void GoogleSidebarLayer::addSignButton(bool signedIn) {
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     auto cb = [this](eng::Ref* sender) { ButtonCallback(sender); };
-    eng::MenuItem* button = signedIn ? MenuButtons::picture(menu::kPicSignOut, menu::kSideSignOut, cb)
-                                     : MenuButtons::picture(menu::kPicSignIn, menu::kSideSignIn, cb);
+    eng::MenuItem* button = signedIn ? ui::pictureButton(menu::kPicSignOut, menu::kSideSignOut, cb)
+                                     : ui::pictureButton(menu::kPicSignIn, menu::kSideSignIn, cb);
     if (!button) return;
-    panel_->addChild(MenuButtons::single(button, {win.width * 0.65f, win.height * 0.2f}), 0,
+    panel_->addChild(ui::menuAt({win.width * 0.65f, win.height * 0.2f}, {button}), 0,
                      signedIn ? menu::kTagSignOut : menu::kTagSignIn);
 }
 
@@ -112,12 +113,12 @@ bool GoogleSidebarLayer::isSidebar() const {
 }
 
 void GoogleSidebarLayer::ButtonCallback(eng::Ref* sender) {
-    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-    switch (MenuButtons::idOf(sender)) {
+    switch (ui::idOf(sender)) {
         case menu::kSideQuickMatch:
             if (!bridge->signedIn) {
-                bridge->JniMessage(app::kMsgSignIn, 0);
+                bridge->JniMessage(HostMessage::SignIn, 0);
                 break;
             }
             bridge->analytics_ScreenName(menu::kScreenMultiplay);
@@ -125,21 +126,21 @@ void GoogleSidebarLayer::ButtonCallback(eng::Ref* sender) {
             hGamehandler::sharedInstand()->gameMode = GameMode::Online;
             hSound::sharedInstand()->Sound_StopBg();
             eng::Director::getInstance()->replaceScene(NetworkWaitScene::scene());
-            bridge->JniMessage(app::kMsgQuickMatch, 0);
+            bridge->JniMessage(HostMessage::QuickMatch, 0);
             break;
         case menu::kSideAchievements:
             bridge->analytics_Event(menu::kEventSidebar, menu::kActionSelect, "SIDE_ACHIEVEMENTS");
-            bridge->JniMessage(app::kMsgShowAchievements, 0);
+            bridge->JniMessage(HostMessage::ShowAchievements, 0);
             break;
         case menu::kSideLeaderboards:
             bridge->analytics_Event(menu::kEventSidebar, menu::kActionSelect, "SIDE_LEADERBOARDS");
-            bridge->JniMessage(app::kMsgShowLeaderboards, 0);
+            bridge->JniMessage(HostMessage::ShowLeaderboards, 0);
             break;
         case menu::kSideSignIn:
-            bridge->JniMessage(app::kMsgSignIn, 0);
+            bridge->JniMessage(HostMessage::SignIn, 0);
             break;
         case menu::kSideSignOut:
-            bridge->JniMessage(app::kMsgSignOut, 0);
+            bridge->JniMessage(HostMessage::SignOut, 0);
             break;
         case menu::kSideBackdrop:
             sidebar_SlideOut();

@@ -1,18 +1,20 @@
 #include "menu/MainMenuScene.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/SceneTags.h"
+#include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "board/TorvanelScene.h"
 #include "consent/PopupGDPRLayer.h"
 #include "menu/GameExitLayer.h"
 #include "menu/GoogleSidebarLayer.h"
-#include "menu/MenuButtons.h"
 #include "menu/MenuConstants.h"
 #include "menu/OptionLayer.h"
 #include "more/MoreManager.h"
 #include "more/MoreScene.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kUnlockKey = "MainMenuScene.delayButton";
@@ -37,7 +39,7 @@ bool MainMenuScene::init() {
 
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     bridge->analytics_ScreenName(menu::kScreenMainMenu);
-    bridge->JniMessage(app::kMsgPopupClosed, 0);
+    bridge->JniMessage(HostMessage::PopupClosed, 0);
 
     hSound* sound = hSound::sharedInstand();
     if (sound->soundOn) sound->Sound_StartBg();
@@ -51,7 +53,7 @@ bool MainMenuScene::init() {
         title->setPosition(win.width * 0.5f, win.height * 0.81f);
         addChild(title);
     }
-    const std::string word = MenuButtons::languagePicture(menu::kPicTitleWordStem, bridge->languageIndex);
+    const std::string word = ui::languagePicture(menu::kPicTitleWordStem, bridge->languageIndex);
     if (eng::Sprite* titleWord = eng::Sprite::create(word)) {
         titleWord->setPosition(win.width * 0.5f, win.height * 0.72f);
         addChild(titleWord);
@@ -74,16 +76,15 @@ void MainMenuScene::cleanup() {
 void MainMenuScene::MainMenu_UISet() {
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     auto cb = [this](eng::Ref* sender) { MenuCallback(sender); };
-    using MB = MenuButtons;
 
-    if (auto* exit = MB::picture(menu::kPicExit, menu::kBtnExit, cb))
-        addChild(MB::single(exit, {win.width * 0.1f, win.height - menu::kTopButtonsFromTop}));
-    if (auto* options = MB::picture(menu::kPicOptions, menu::kBtnOptions, cb))
-        addChild(MB::single(options, {win.width * 0.9f, win.height - menu::kTopButtonsFromTop}));
+    if (auto* exit = ui::pictureButton(menu::kPicExit, menu::kBtnExit, cb))
+        addChild(ui::menuAt({win.width * 0.1f, win.height - menu::kTopButtonsFromTop}, {exit}));
+    if (auto* options = ui::pictureButton(menu::kPicOptions, menu::kBtnOptions, cb))
+        addChild(ui::menuAt({win.width * 0.9f, win.height - menu::kTopButtonsFromTop}, {options}));
 
     auto row = [&](eng::MenuItem* left, eng::MenuItem* right, float y) {
         if (!left || !right) {
-            if (left || right) addChild(MB::single(left ? left : right, {win.width * 0.5f, y}));
+            if (left || right) addChild(ui::menuAt({win.width * 0.5f, y}, {left ? left : right}));
             return;
         }
         eng::Menu* menu = eng::Menu::create(left, right);
@@ -91,12 +92,12 @@ void MainMenuScene::MainMenu_UISet() {
         menu->setPosition(win.width * 0.5f, y);
         addChild(menu);
     };
-    row(MB::picture(menu::kPicComputer, menu::kBtnComputer, cb),
-        MB::picture(menu::kPicLocal, menu::kBtnLocal, cb), win.height * 0.59f);
-    if (auto* survival = MB::picture(menu::kPicSurvival, menu::kBtnSurvival, cb))
-        addChild(MB::single(survival, {win.width * 0.5f, win.height * 0.41f}));
-    row(MB::picture(menu::kPicAchievements, menu::kBtnAchievements, cb),
-        MB::picture(menu::kPicLeaderboards, menu::kBtnLeaderboards, cb), win.height * 0.26f);
+    row(ui::pictureButton(menu::kPicComputer, menu::kBtnComputer, cb),
+        ui::pictureButton(menu::kPicLocal, menu::kBtnLocal, cb), win.height * 0.59f);
+    if (auto* survival = ui::pictureButton(menu::kPicSurvival, menu::kBtnSurvival, cb))
+        addChild(ui::menuAt({win.width * 0.5f, win.height * 0.41f}, {survival}));
+    row(ui::pictureButton(menu::kPicAchievements, menu::kBtnAchievements, cb),
+        ui::pictureButton(menu::kPicLeaderboards, menu::kBtnLeaderboards, cb), win.height * 0.26f);
 
     // The more-games button's pressed look is a second sprite of the normal sprite's texture.
     if (eng::Sprite* normal = eng::Sprite::create(menu::kPicMoreGames)) {
@@ -104,7 +105,7 @@ void MainMenuScene::MainMenu_UISet() {
         pressed->setColor(eng::Color3B::GRAY);
         if (auto* more = eng::MenuItemSprite::create(normal, pressed, cb)) {
             more->setUserValue(menu::kBtnMoreGames);
-            addChild(MB::single(more, {win.width * 0.5f, win.height * 0.145f}));
+            addChild(ui::menuAt({win.width * 0.5f, win.height * 0.145f}, {more}));
         }
     }
 }
@@ -112,28 +113,27 @@ void MainMenuScene::MainMenu_UISet() {
 void MainMenuScene::sideBar() {
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     auto cb = [this](eng::Ref* sender) { MenuCallback(sender); };
-    using MB = MenuButtons;
 
     if (eng::Sprite* bar = eng::Sprite::create(menu::kPicBottomBar)) {
         bar->setScaleY(menu::kBottomBarStretchY);
         bar->setPosition(win.width * 0.5f, bar->getContentSize().height * 0.5f);
         addChild(bar);
     }
-    if (auto* more = MB::picture(menu::kPicMoreGamesBar, menu::kBtnMoreGamesBar, cb))
-        addChild(MB::single(more, {win.width * 0.1f, 32.f}));
-    if (auto* share = MB::picture(menu::kPicShare, menu::kBtnShare, cb))
-        addChild(MB::single(share, {win.width * 0.36f, 33.f}));
+    if (auto* more = ui::pictureButton(menu::kPicMoreGamesBar, menu::kBtnMoreGamesBar, cb))
+        addChild(ui::menuAt({win.width * 0.1f, 32.f}, {more}));
+    if (auto* share = ui::pictureButton(menu::kPicShare, menu::kBtnShare, cb))
+        addChild(ui::menuAt({win.width * 0.36f, 33.f}, {share}));
 
     // The video and the social button take turns, one menu after the other, for the whole run.
     hGamehandler* state = hGamehandler::sharedInstand();
     const bool video = state->sideBarToggle;
     state->sideBarToggle = !video;
-    if (auto* link = video ? MB::picture(menu::kPicVideo, menu::kBtnVideo, cb)
-                           : MB::picture(menu::kPicSocial, menu::kBtnSocial, cb))
-        addChild(MB::single(link, {win.width * 0.64f, 32.f}));
+    if (auto* link = video ? ui::pictureButton(menu::kPicVideo, menu::kBtnVideo, cb)
+                           : ui::pictureButton(menu::kPicSocial, menu::kBtnSocial, cb))
+        addChild(ui::menuAt({win.width * 0.64f, 32.f}, {link}));
 
-    if (auto* control = MB::picture(menu::kPicSidebarButton, menu::kBtnSidebar, cb))
-        addChild(MB::single(control, {win.width * 0.9f, 33.f}), menu::kZSidebarButtonMenu,
+    if (auto* control = ui::pictureButton(menu::kPicSidebarButton, menu::kBtnSidebar, cb))
+        addChild(ui::menuAt({win.width * 0.9f, 33.f}, {control}), menu::kZSidebarButtonMenu,
                  menu::kTagSidebarButtonMenu);
 
     if (GoogleSidebarLayer* bar = GoogleSidebarLayer::create()) {
@@ -144,13 +144,13 @@ void MainMenuScene::sideBar() {
 
 void MainMenuScene::MenuCallback(eng::Ref* sender) {
     if (inputLocked) return;
-    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     auto event = [bridge](const char* label) {
         bridge->analytics_Event(menu::kEventMainMenu, menu::kActionSelect, label);
     };
 
-    switch (MenuButtons::idOf(sender)) {
+    switch (ui::idOf(sender)) {
         case menu::kBtnExit:
             if (GameExitLayer* popup = GameExitLayer::create())
                 addChild(popup, menu::kZPopup, menu::kTagExitPopup);
@@ -170,12 +170,12 @@ void MainMenuScene::MenuCallback(eng::Ref* sender) {
             break;
         case menu::kBtnAchievements:
             event("MAIN_ACHIEVEMENTS");
-            bridge->JniMessage(app::kMsgShowAchievements, 0);
+            bridge->JniMessage(HostMessage::ShowAchievements, 0);
             lockInput();
             break;
         case menu::kBtnLeaderboards:
             event("MAIN_LEADERBOARDS");
-            bridge->JniMessage(app::kMsgShowLeaderboards, 0);
+            bridge->JniMessage(HostMessage::ShowLeaderboards, 0);
             lockInput();
             break;
         case menu::kBtnMoreGames:
@@ -186,15 +186,15 @@ void MainMenuScene::MenuCallback(eng::Ref* sender) {
             break;
         case menu::kBtnShare:
             event("SHARED");
-            bridge->JniMessage(app::kMsgShare, 0);
+            bridge->JniMessage(HostMessage::Share, 0);
             break;
         case menu::kBtnVideo:
-            bridge->JniMessage(app::kMsgVideoChannel, 0);
+            bridge->JniMessage(HostMessage::VideoChannel, 0);
             event("YOUTUBE");
             break;
         case menu::kBtnSocial:
             event("FACEBOOK");
-            bridge->JniMessage(app::kMsgSocialPage, 0);
+            bridge->JniMessage(HostMessage::SocialPage, 0);
             break;
         case menu::kBtnSidebar:
             event("GOOGLEGAME");
@@ -212,7 +212,7 @@ void MainMenuScene::moreGames(const char* analyticsLabel) {
     }
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     bridge->analytics_Event(menu::kEventMainMenu, menu::kActionSelect, analyticsLabel);
-    bridge->JniMessage(app::kMsgStorePage, 0);
+    bridge->JniMessage(HostMessage::StorePage, 0);
 }
 
 void MainMenuScene::startMatch(const char* screenName, GameMode mode) {
@@ -241,19 +241,19 @@ void MainMenuScene::viewPopupGDPR() {
 
 void MainMenuScene::onKeyReleased(eng::KeyCode code, eng::Event*) {
     if (code != eng::KeyCode::BACK) return;
-    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     eng::Node* scene = getParent();
 
     if (eng::Node* privacy = getChildByTag(menu::kTagPrivacyPopup)) {
         removeChild(privacy);
     } else if (eng::Node* review = scene ? scene->getChildByTag(menu::kTagReviewPrompt) : nullptr) {
         scene->removeChild(review);
-    } else if (eng::Node* notice = scene ? scene->getChildByTag(menu::kTagInvitationNotice) : nullptr) {
+    } else if (eng::Node* notice = scene ? scene->getChildByTag(SceneTag::InvitationNotice) : nullptr) {
         scene->removeChild(notice);
-        hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0);
+        hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
     } else if (eng::Node* exit = getChildByTag(menu::kTagExitPopup)) {
         removeChild(exit);
-        hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0);
+        hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
     } else if (eng::Node* options = getChildByTag(menu::kTagOptionPopup)) {
         removeChild(options);
     } else if (sideBar_ && sideBar_->isSidebar()) {

@@ -12,8 +12,6 @@ inline constexpr int kTagSidebarButtonMenu = 4;
 inline constexpr int kTagPrivacyPopup = 6;
 /// On the scene.
 inline constexpr int kTagReviewPrompt = 1000;
-/// On the scene: the online invitation notice the bridge adds.
-inline constexpr int kTagInvitationNotice = 959;
 
 inline constexpr int kZSidebarButtonMenu = 10;
 inline constexpr int kZPopup = 11;
@@ -47,8 +45,6 @@ inline constexpr float kInputLockSeconds = 1.0f;
 inline constexpr float kTopButtonsFromTop = 102.f;
 inline constexpr float kRowGap = 6.f;
 inline constexpr float kBottomBarStretchY = 1.2f;
-/// Darkening of the full-window backdrops of every popup.
-inline constexpr uint8_t kBackdropAlpha = 120;
 
 inline constexpr const char* kPicMenuBackground = "mainmenu/mainmenu_img_bg.png";
 inline constexpr const char* kPicTitle = "mainmenu/mainmenu_img_title.png";

@@ -1,6 +1,7 @@
 #include "menu/NetworkWaitScene.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "board/TorvanelScene.h"
@@ -66,7 +67,7 @@ void NetworkWaitScene::update(float) {
 }
 
 void NetworkWaitScene::gameExit(float) {
-    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgLeaveMatchSearch, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::SearchGivenUp, 0);
     backToMenu();
 }
 
@@ -79,8 +80,8 @@ void NetworkWaitScene::backToMenu() {
 }
 
 void NetworkWaitScene::onKeyReleased(eng::KeyCode code, eng::Event*) {
-    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     if (code != eng::KeyCode::BACK) return;
-    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgLeaveMatchSearch, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::SearchGivenUp, 0);
     backToMenu();
 }

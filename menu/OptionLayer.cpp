@@ -3,23 +3,24 @@
 #include <string>
 
 #include "app/services/AppConstants.h"
+#include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "consent/GdprManager.h"
 #include "menu/MainMenuScene.h"
-#include "menu/MenuButtons.h"
 #include "menu/MenuConstants.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 bool OptionLayer::init() {
     if (!eng::Layer::init()) return false;
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-    bridge->JniMessage(app::kMsgPopupOpened, 0);
+    bridge->JniMessage(HostMessage::PopupOpened, 0);
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
-    const eng::Color4B shade{0, 0, 0, menu::kBackdropAlpha};
-    addChild(MenuButtons::backdrop(win, shade));
-    addChild(MenuButtons::backdrop(win, shade));
+    const eng::Color4B shade{0, 0, 0, ui::kBackdropAlpha};
+    addChild(ui::backdrop(shade, win));
+    addChild(ui::backdrop(shade, win));
 
     eng::Scale9Sprite* panel =
         eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre);
@@ -30,16 +31,16 @@ bool OptionLayer::init() {
     const eng::Size bg = panel->getContentSize();
     auto cb = [this](eng::Ref* sender) { ButtonCallback(sender); };
 
-    if (auto* close = MenuButtons::picture(menu::kPicPopupClose, menu::kOptClose, cb))
-        panel->addChild(MenuButtons::single(close, {bg.width * 0.98f, bg.height * 0.98f}));
+    if (auto* close = ui::pictureButton(menu::kPicPopupClose, menu::kOptClose, cb))
+        panel->addChild(ui::menuAt({bg.width * 0.98f, bg.height * 0.98f}, {close}));
 
     const bool soundOn = hSound::sharedInstand()->soundOn;
-    soundButton_ = MenuButtons::plain(soundOn ? menu::kPicSoundOn : menu::kPicSoundOff,
-                                      soundOn ? menu::kOptSoundOn : menu::kOptSoundOff, cb);
-    eng::MenuItem* review = MenuButtons::picture(menu::kPicReview, menu::kOptReview, cb);
-    eng::MenuItem* social = MenuButtons::picture(menu::kPicLongSocial, menu::kOptSocial, cb);
+    soundButton_ = ui::plainButton(soundOn ? menu::kPicSoundOn : menu::kPicSoundOff,
+                                   soundOn ? menu::kOptSoundOn : menu::kOptSoundOff, cb);
+    eng::MenuItem* review = ui::pictureButton(menu::kPicReview, menu::kOptReview, cb);
+    eng::MenuItem* social = ui::pictureButton(menu::kPicLongSocial, menu::kOptSocial, cb);
     if (GdprManager::getInstance()->getGdprCheckOn())
-        privacyButton_ = MenuButtons::picture(menu::kPicPrivacy, menu::kOptPrivacy, cb);
+        privacyButton_ = ui::pictureButton(menu::kPicPrivacy, menu::kOptPrivacy, cb);
 
     eng::Menu* column = eng::Menu::create();
     for (eng::MenuItem* item : {static_cast<eng::MenuItem*>(soundButton_), review, social, privacyButton_})
@@ -65,7 +66,7 @@ bool OptionLayer::init() {
 void OptionLayer::cleanup() {
     if (!closed_) {
         closed_ = true;
-        hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0);
+        hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
     }
     eng::Layer::cleanup();
 }
@@ -81,10 +82,10 @@ void OptionLayer::showSoundState(bool on) {
 }
 
 void OptionLayer::ButtonCallback(eng::Ref* sender) {
-    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     eng::RefPtr<OptionLayer> self(this);  // removal below may otherwise destroy the popup mid-call
-    switch (MenuButtons::idOf(sender)) {
+    switch (ui::idOf(sender)) {
         case menu::kOptSoundOn:
             showSoundState(false);
             hGamehandler::sharedInstand()->gameData_Save(_saveGameDataKind::SoundSwitch, 0);
@@ -95,21 +96,21 @@ void OptionLayer::ButtonCallback(eng::Ref* sender) {
             break;
         case menu::kOptReview:
             bridge->analytics_Event(menu::kEventMainMenu, menu::kActionSelect, "REVIEW");
-            bridge->JniMessage(app::kMsgRateInStore, 0);
+            bridge->JniMessage(HostMessage::RateInStore, 0);
             removeFromParent();
             break;
         case menu::kOptSocial:
             bridge->analytics_Event(menu::kEventMainMenu, menu::kActionSelect, "FACEBOOK");
-            bridge->JniMessage(app::kMsgSocialPage, 0);
+            bridge->JniMessage(HostMessage::SocialPage, 0);
             removeFromParent();
             break;
         case menu::kOptClose:
-            bridge->JniMessage(app::kMsgPopupClosed, 0);
+            bridge->JniMessage(HostMessage::PopupClosed, 0);
             removeFromParent();
             break;
         case menu::kOptPrivacy:
             if (auto* mainMenu = dynamic_cast<MainMenuScene*>(getParent())) mainMenu->viewPopupGDPR();
-            hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+            hSound::sharedInstand()->Sound_Effect(Sounds::Button);
             break;
         default:
             break;

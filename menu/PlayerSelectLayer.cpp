@@ -4,9 +4,9 @@
 #include "board/BoardConstants.h"
 #include "board/TorvanelScene.h"
 #include "hud/HudConstants.h"
-#include "hud/HudWidgets.h"
 #include "menu/MainMenuScene.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 constexpr const char* kPanel = "mainmenu/mainmenu_img_selectbg.png";
@@ -19,8 +19,8 @@ constexpr int kFewest = 2, kMost = 4;
 
 bool PlayerSelectLayer::init() {
     if (!eng::Layer::init()) return false;
-    hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupOpen, 0);
-    hudw::addBackdrops(this);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupOpened, 0);
+    ui::addBackdrops(this);
 
     eng::Director* director = eng::Director::getInstance();
     eng::Size vis = director->getVisibleSize();
@@ -31,16 +31,16 @@ bool PlayerSelectLayer::init() {
     auto cb = [this](eng::Ref* s) { MenuCallback(s); };
     std::vector<eng::MenuItem*> counts;
     for (int i = 0; i < 3; ++i) {
-        countButtons[size_t(i)] = hudw::greyButton(kCounts[i], PlayerSelect::Two + i, cb);
+        countButtons[size_t(i)] = ui::pictureButton(kCounts[i], PlayerSelect::Two + i, cb);
         counts.push_back(countButtons[size_t(i)]);
     }
-    eng::Menu* row = hudw::menuAt(eng::Vec2(vis.width * 0.5f, vis.height * PlayerSelect::kCountsY), counts);
+    eng::Menu* row = ui::menuAt(eng::Vec2(vis.width * 0.5f, vis.height * PlayerSelect::kCountsY), counts);
     row->alignItemsHorizontallyWithPadding(PlayerSelect::kCountGap);
     addChild(row);
-    addChild(hudw::menuAt(eng::Vec2(vis.width * 0.5f, vis.height * PlayerSelect::kPlayY),
-                          {hudw::greyButton(kPlay, PlayerSelect::Play, cb)}));
-    addChild(hudw::menuAt(eng::Vec2(vis.width * PlayerSelect::kCancelX, vis.height * PlayerSelect::kCancelY),
-                          {hudw::greyButton(kCancel, PlayerSelect::Cancel, cb)}));
+    addChild(ui::menuAt(eng::Vec2(vis.width * 0.5f, vis.height * PlayerSelect::kPlayY),
+                        {ui::pictureButton(kPlay, PlayerSelect::Play, cb)}));
+    addChild(ui::menuAt(eng::Vec2(vis.width * PlayerSelect::kCancelX, vis.height * PlayerSelect::kCancelY),
+                        {ui::pictureButton(kCancel, PlayerSelect::Cancel, cb)}));
 
     const int saved = hGamehandler::sharedInstand()->localPlayerCount;
     chosenPlayerCount = PlayerSelect::kDefaultCount;
@@ -49,7 +49,7 @@ bool PlayerSelectLayer::init() {
 }
 
 PlayerSelectLayer::~PlayerSelectLayer() {
-    hNetworkMessage::SharedInstance()->JniMessage(HostCode::PopupClose, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
 }
 
 void PlayerSelectLayer::select(int players) {
@@ -95,8 +95,8 @@ void PlayerSelectLayer::MenuCallback(eng::Ref* sender) {
             eng::RefPtr<PlayerSelectLayer> keep(this);
             eng::Director::getInstance()->replaceScene(MainMenuScene::scene());
             hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-            bridge->JniMessage(HostCode::PopupClose, 0);
-            bridge->JniMessage(HostCode::LeaveMatch, 0);
+            bridge->JniMessage(HostMessage::PopupClosed, 0);
+            bridge->JniMessage(HostMessage::BackToMenu, 0);
             state->gameMode = GameMode::Menu;
             TorvanelScene::releaseInstance();
             removeFromParent();

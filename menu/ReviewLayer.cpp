@@ -1,12 +1,13 @@
 #include "menu/ReviewLayer.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "menu/MainMenuScene.h"
-#include "menu/MenuButtons.h"
 #include "menu/MenuConstants.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 eng::Scene* ReviewLayer::returnToMainMenu() {
     eng::Scene* scene = MainMenuScene::scene();
@@ -47,7 +48,7 @@ bool ReviewLayer::init() {
     // offered again next time.
     background_ = eng::Scale9Sprite::create(menu::kPicReviewPanel, menu::kPanelSource, menu::kPanelCentre);
     if (!background_) return false;
-    hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupOpened, 0);
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupOpened, 0);
     hGamehandler* state = hGamehandler::sharedInstand();
 
     touchListener_.reset(eng::EventListenerTouchOneByOne::create());
@@ -58,9 +59,9 @@ bool ReviewLayer::init() {
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     const eng::Size shadeSize{win.width, win.height * 1.2f};
-    const eng::Color4B shade{0, 0, 0, menu::kBackdropAlpha};
-    addChild(MenuButtons::backdrop(shadeSize, shade), -1);
-    addChild(MenuButtons::backdrop(shadeSize, shade), -1);
+    const eng::Color4B shade{0, 0, 0, ui::kBackdropAlpha};
+    addChild(ui::backdrop(shade, shadeSize), -1);
+    addChild(ui::backdrop(shade, shadeSize), -1);
 
     background_->setPreferredSize(menu::kReviewPanelSize);
     background_->setPosition(win.width * 0.5f, win.height / 3.f + 15.f - 75.f);
@@ -79,10 +80,10 @@ bool ReviewLayer::init() {
     }
 
     auto cb = [this](eng::Ref* sender) { ButtonCallback(sender); };
-    if (auto* close = MenuButtons::picture(menu::kPicReviewClose, menu::kReviewClose, cb))
-        background_->addChild(MenuButtons::single(close, {bg.width * 0.98f, bg.height * 0.98f}));
+    if (auto* close = ui::pictureButton(menu::kPicReviewClose, menu::kReviewClose, cb))
+        background_->addChild(ui::menuAt({bg.width * 0.98f, bg.height * 0.98f}, {close}));
 
-    rateButton_ = MenuButtons::picture(menu::kPicReviewOk, menu::kReviewRate, cb, menu::kDimmed);
+    rateButton_ = ui::pictureButton(menu::kPicReviewOk, menu::kReviewRate, cb, menu::kDimmed);
     if (rateButton_) {
         caption_ = eng::Label::createWithSystemFont(state->getNationWord(eNationWord_Appraisal), "Arial",
                                                     menu::kReviewCaptionFontSize);
@@ -92,7 +93,7 @@ bool ReviewLayer::init() {
             rateButton_->addChild(caption_, 1);
         }
     }
-    background_->addChild(MenuButtons::single(rateButton_, {bg.width * 0.5f, bg.height * 0.18f}), 0,
+    background_->addChild(ui::menuAt({bg.width * 0.5f, bg.height * 0.18f}, {rateButton_}), 0,
                           menu::kTagReviewRateMenu);
     setRateEnabled(false);
 
@@ -104,7 +105,7 @@ bool ReviewLayer::init() {
 void ReviewLayer::cleanup() {
     if (!closed_) {
         closed_ = true;
-        hNetworkMessage::SharedInstance()->JniMessage(app::kMsgPopupClosed, 0);
+        hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupClosed, 0);
     }
     eng::Layer::cleanup();
 }
@@ -155,7 +156,7 @@ void ReviewLayer::showApology() {
     rateButton_ = nullptr;
     caption_ = nullptr;
     const eng::Size bg = background_->getContentSize();
-    auto* check = MenuButtons::picture(
+    auto* check = ui::pictureButton(
         menu::kPicReviewOk, menu::kReviewClose, [this](eng::Ref* sender) { ButtonCallback(sender); },
         menu::kDimmed);
     if (check) {
@@ -165,16 +166,16 @@ void ReviewLayer::showApology() {
             check->addChild(mark, 1);
         }
     }
-    background_->addChild(MenuButtons::single(check, {bg.width * 0.5f, bg.height * 0.18f}), 0,
+    background_->addChild(ui::menuAt({bg.width * 0.5f, bg.height * 0.18f}, {check}), 0,
                           menu::kTagReviewRateMenu);
 }
 
 void ReviewLayer::ButtonCallback(eng::Ref* sender) {
-    hSound::sharedInstand()->Sound_Effect(app::kButtonSound);
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
     eng::RefPtr<ReviewLayer> self(this);  // removal below may otherwise destroy the prompt mid-call
-    if (MenuButtons::idOf(sender) == menu::kReviewRate) {
+    if (ui::idOf(sender) == menu::kReviewRate) {
         if (starRating >= menu::kStoreRatingFrom) {
-            hNetworkMessage::SharedInstance()->JniMessage(app::kMsgRateInStore, 0);
+            hNetworkMessage::SharedInstance()->JniMessage(HostMessage::RateInStore, 0);
             removeFromParent();
         } else if (starRating > 0) {
             showApology();

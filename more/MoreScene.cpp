@@ -18,8 +18,8 @@ eng::Scene* MoreScene::scene() {
 bool MoreScene::init() {
     if (!eng::Layer::init()) return false;
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
-    bridge->JniMessage(app::kMsgPopupClosed, 0);
-    bridge->JniMessage(app::kMsgCatalogueShown, 0);
+    bridge->JniMessage(HostMessage::PopupClosed, 0);
+    bridge->JniMessage(HostMessage::CatalogueShown, 0);
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     if (eng::Sprite* bg = eng::Sprite::create(kBackground)) {
         bg->setPosition(win.width * 0.5f, win.height * 0.5f);

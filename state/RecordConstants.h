@@ -1,6 +1,5 @@
 #pragma once
-// The numbers of the record store: file keys, host message codes of the reports, achievement
-// thresholds and the counters' limits.
+// The numbers of the record store: file keys, achievement thresholds and the counters' limits.
 #include <cstddef>
 #include <cstdint>
 
@@ -24,14 +23,6 @@ constexpr size_t kMaxRecordFileBytes = 64 * 1024;
 constexpr int32_t kLaunchCountLimit = 5;
 /// The survival tip shows while fewer dismissals than this are stored.
 constexpr int32_t kSurvivalTipLimit = 5;
-
-// Host messages of the reports (doJniMessage for 76, doJniMessageInt for the others).
-constexpr int kMsgWinCount = 73;        // total wins
-constexpr int kMsgSurvivalTop = 74;     // survival top score
-constexpr int kMsgOnlineTotal = 75;     // online point total
-constexpr int kMsgAchievement = 76;     // achievement index 0..11
-constexpr int kMsgEnemyDestroyed = 77;  // 1 per enemy destroyed
-constexpr int kMsgOnlineGained = 78;    // online points gained
 
 /// One achievement: reached when the value is at least `threshold`.
 struct AchievementStep {

@@ -6,6 +6,8 @@
 // shell the records still load and save, with the switch on and no points. Main thread only.
 #include <cstdint>
 
+#include "host/HostMessage.h"
+
 class RecordShell {
 public:
     virtual ~RecordShell() = default;
@@ -18,10 +20,11 @@ public:
     virtual int32_t onlinePoints() const = 0;
     /// The online points total, at load or after a save.
     virtual void setOnlinePoints(int32_t total) = 0;
-    /// An achievement step was reached (host message 76 with its index).
+    /// An achievement step was reached (HostMessage::Achievement with its index).
     virtual void achievementReached(int32_t index) = 0;
-    /// A leaderboard or counter report (host messages 73, 74, 75, 77, 78) with its value.
-    virtual void scoreReported(int32_t code, int32_t value) = 0;
+    /// A leaderboard or counter report (WinCount, SurvivalTopScore, OnlineTotal, EnemyDestroyed,
+    /// OnlineGained) with its value.
+    virtual void scoreReported(HostMessage code, int32_t value) = 0;
     /// The language of the localised texts, 0..15 (0 English).
     virtual int32_t languageIndex() const = 0;
 };

@@ -48,7 +48,7 @@ void hGamehandler::setOnlinePoints(int32_t total) {
     if (g_shell) g_shell->setOnlinePoints(total);
 }
 
-void hGamehandler::report(int32_t code, int32_t value) {
+void hGamehandler::report(HostMessage code, int32_t value) {
     if (g_shell) g_shell->scoreReported(code, value);
 }
 
@@ -130,7 +130,7 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             winCount = addClamped(winCount, 1);
             map[records::kKeyWinCount] = decimal(winCount);
             reportSteps(winCount, records::kWinSteps);
-            report(records::kMsgWinCount, winCount);
+            report(HostMessage::WinCount, winCount);
             break;
         case _saveGameDataKind::Lose:
             loseCount = addClamped(loseCount, 1);
@@ -140,13 +140,13 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             survivalTopPoint = value;
             map[records::kKeySurvivalTopPoint] = decimal(survivalTopPoint);
             setAchevementRecode(_achievementType::SurvivalScore, value);
-            report(records::kMsgSurvivalTop, survivalTopPoint);
+            report(HostMessage::SurvivalTopScore, survivalTopPoint);
             break;
         case _saveGameDataKind::MultiPoint:
             setOnlinePoints(addClamped(onlinePoints(), value));
             map[records::kKeyMultiGamePoint] = decimal(onlinePoints());
             setAchevementRecode(_achievementType::OnlinePoint, value);
-            report(records::kMsgOnlineTotal, onlinePoints());
+            report(HostMessage::OnlineTotal, onlinePoints());
             break;
         case _saveGameDataKind::GameStart: {
             const int32_t old = gameStartCount;
@@ -227,7 +227,7 @@ void hGamehandler::setAchevementRecode(_achievementType type, int value) {
             reportSteps(value, records::kSurvivalSteps);
             break;
         case _achievementType::EnemyDestroyed:
-            report(records::kMsgEnemyDestroyed, value);
+            report(HostMessage::EnemyDestroyed, value);
             break;
         case _achievementType::LocalMatch:
             if (g_shell) g_shell->achievementReached(records::kLocalMatchAchievement);
@@ -235,7 +235,7 @@ void hGamehandler::setAchevementRecode(_achievementType type, int value) {
         case _achievementType::OnlinePoint:
             // The online steps go by the total, not by the points just gained.
             reportSteps(onlinePoints(), records::kOnlineSteps);
-            report(records::kMsgOnlineGained, value);
+            report(HostMessage::OnlineGained, value);
             break;
         default:
             break;

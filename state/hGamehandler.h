@@ -119,7 +119,7 @@ private:
     /// Host message 76 for every threshold `value` has reached, lowest first.
     template <size_t N>
     void reportSteps(int64_t value, const records::AchievementStep (&steps)[N]);
-    void report(int32_t code, int32_t value);
+    void report(HostMessage code, int32_t value);
     // The records the shell holds (see RecordShell).
     bool soundSwitch() const;
     int32_t onlinePoints() const;

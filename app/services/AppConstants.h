@@ -1,7 +1,6 @@
 #pragma once
 // The application shell's numbers: the design area, the frame interval, the drawing-context
-// attributes, the intro's timing, and the host message codes the front-end screens send with
-// hNetworkMessage::JniMessage(code, 0).
+// attributes, the intro's timing.
 
 namespace app {
 
@@ -22,42 +21,8 @@ inline constexpr int kDepthBits = 24;
 inline constexpr int kStencilBits = 8;
 inline constexpr int kMultisamplingCount = 0;
 
-/// Launches are counted up to this many; the count then stays.
-inline constexpr int kMaxCountedLaunches = 5;
-
 /// Seconds the intro logo stays before the menu.
 inline constexpr float kIntroSeconds = 1.0f;
 inline constexpr const char* kIntroLogo = "intro/intro_img_ci.png";
 
-/// The click every button handler plays first.
-inline constexpr const char* kButtonSound = "sound/button.ogg";
-
-/// Host message codes (the argument is always 0 here).
-enum HostMessage : int {
-    kMsgSignIn = 50,
-    kMsgSignOut = 51,
-    kMsgQuickMatch = 52,
-    kMsgShowLeaderboards = 70,
-    kMsgShowAchievements = 71,
-    kMsgPopupOpened = 80,
-    kMsgPopupClosed = 81,
-    kMsgIntroFinished = 82,
-    kMsgCatalogueShown = 83,
-    kMsgVideoChannel = 85,
-    kMsgShare = 92,
-    kMsgStorePage = 101,
-    kMsgRateInStore = 102,
-    kMsgSocialPage = 109,
-    kMsgIntroBuilt = 122,
-    kMsgLeaveMatchSearch = 123,
-};
-
 }  // namespace app
-
-namespace HostCode {
-inline constexpr int PopupOpen = 80;
-inline constexpr int PopupClose = 81;
-inline constexpr int LeaveMatch = 84;
-inline constexpr int OnlineLeave = 59;
-inline constexpr int Share = 92;
-}  // namespace HostCode

@@ -63,13 +63,13 @@ bool hNetworkMessage::init() {
     return true;
 }
 
-void hNetworkMessage::JniMessage(int code, int arg) {
-    host::callStaticVoid(kHostClass, "doJniMessage", kSigInts, {int32_t{code}, int32_t{arg}, int32_t{0}});
+void hNetworkMessage::JniMessage(HostMessage code, int32_t arg) {
+    host::callStaticVoid(kHostClass, "doJniMessage", kSigInts, {static_cast<int32_t>(code), arg, int32_t{0}});
 }
 
-void hNetworkMessage::JniGooglePlayMsgInt(int code, int value) {
+void hNetworkMessage::JniGooglePlayMsgInt(HostMessage code, int32_t value) {
     host::callStaticVoid(kHostClass, "doJniMessageInt", kSigInts,
-                         {int32_t{code}, int32_t{value}, int32_t{0}});
+                         {static_cast<int32_t>(code), value, int32_t{0}});
 }
 
 void hNetworkMessage::analytics_ScreenName(const std::string& name) {

@@ -13,6 +13,7 @@
 #include "app/services/MessageStack.h"
 #include "app/services/MultiPlayerInfo.h"
 #include "engine/core/Node.h"
+#include "host/HostMessage.h"
 
 class hNetworkMessage : public eng::Node {
 public:
@@ -28,9 +29,9 @@ public:
 
     // ---- calls to the host (nothing happens when the host lacks the method) -----------------
     /// "doJniMessage" "(III)V": code, arg, 0.
-    void JniMessage(int code, int arg);
+    void JniMessage(HostMessage code, int32_t arg);
     /// "doJniMessageInt" "(III)V": code, value, 0.
-    void JniGooglePlayMsgInt(int code, int value);
+    void JniGooglePlayMsgInt(HostMessage code, int32_t value);
     /// "doAnalytics_ScreenName" "(Ljava/lang/String;)V".
     void analytics_ScreenName(const std::string& name);
     /// "doAnalytics_Event" with three strings, in this order.

@@ -1,21 +1,11 @@
 #include "app/services/hSound.h"
 
+#include "app/services/Sounds.h"
 #include "engine/media/Audio.h"
 
 namespace {
 
 hSound* g_instance = nullptr;
-
-// Preloaded after the music, in this order. The snake's "sound/down_level.ogg" is left out on
-// purpose: the player loads it the first time it plays.
-constexpr const char* kPreloadedEffects[] = {
-    "sound/button.ogg",     "sound/start_game.ogg",     "sound/goal.ogg",          "sound/cursor_move.ogg",
-    "sound/dice_up.ogg",    "sound/dice_down.ogg",      "sound/warning_popup.ogg", "sound/up_level.ogg",
-    "sound/turn_over.ogg",  "sound/ghost_into.ogg",     "sound/ghost_move.ogg",    "sound/ghost_attack.ogg",
-    "sound/you_attack.ogg", "sound/slot_spin.ogg",      "sound/slot_result.ogg",   "sound/cross_attack.ogg",
-    "sound/shield.ogg",     "sound/suvival_result.ogg", "sound/rullet_spin.ogg",   "sound/rullet_active.ogg",
-    "sound/net_join.ogg",   "sound/net_time.ogg",
-};
 
 }  // namespace
 
@@ -37,8 +27,8 @@ void hSound::releaseInstance() {
 bool hSound::init() {
     soundOn = true;  // before any saved value is read
     auto* audio = eng::SimpleAudio::getInstance();
-    audio->preloadBackgroundMusic(kMusicPath);
-    for (const char* path : kPreloadedEffects) audio->preloadEffect(path);
+    audio->preloadBackgroundMusic(Sounds::TitleMusic);
+    for (const char* path : Sounds::kPreloaded) audio->preloadEffect(path);
     return true;
 }
 
@@ -54,7 +44,7 @@ void hSound::Sound_StartBg() {
         return;
     }
     if (audio->isBackgroundMusicPlaying()) return;  // never restart a playing track
-    audio->playBackgroundMusic(kMusicPath, true);
+    audio->playBackgroundMusic(Sounds::TitleMusic, true);
 }
 
 void hSound::Sound_StopBg() {

@@ -26,8 +26,6 @@ public:
     /// The player's sound switch. Starts on; the record file may turn it off.
     bool soundOn = true;
 
-    static constexpr const char* kMusicPath = "sound/title_bgm.ogg";
-
 protected:
     hSound() = default;
     ~hSound() override = default;

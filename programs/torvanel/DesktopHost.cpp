@@ -14,6 +14,7 @@
 #include "engine/Engine.h"
 #include "engine/backend/Backend.h"
 #include "host/Host.h"
+#include "host/HostMessage.h"
 
 extern char** environ;
 
@@ -41,34 +42,36 @@ constexpr const char* kCodes[DesktopHost::kLanguageCount] = {"en", "ko", "ja", "
 constexpr int kTraditionalChinese = 3;
 constexpr int kSimplifiedChinese = 9;
 
-// What the codes that carry a record mean, for the log.
+// What the messages that the log names mean.
 struct Meaning {
-    int code;
+    HostMessage message;
     const char* what;
 };
 constexpr Meaning kMeanings[] = {
-    {73, "leaderboard wins"},
-    {74, "leaderboard survival"},
-    {75, "leaderboard online"},
-    {76, "achievement"},
-    {77, "achievement enemy"},
-    {78, "online points gained"},
-    {70, "show leaderboards"},
-    {71, "show achievements"},
-    {80, "popup open"},
-    {81, "popup close"},
-    {92, "share"},
-    {101, "store page"},
-    {102, "review"},
-    {109, "social page"},
-    {85, "video channel"},
-    {50, "sign in"},
-    {51, "sign out"},
-    {52, "quick match"},
+    {HostMessage::WinCount, "leaderboard wins"},
+    {HostMessage::SurvivalTopScore, "leaderboard survival"},
+    {HostMessage::OnlineTotal, "leaderboard online"},
+    {HostMessage::Achievement, "achievement"},
+    {HostMessage::EnemyDestroyed, "achievement enemy"},
+    {HostMessage::OnlineGained, "online points gained"},
+    {HostMessage::ShowLeaderboards, "show leaderboards"},
+    {HostMessage::ShowAchievements, "show achievements"},
+    {HostMessage::PopupOpened, "popup open"},
+    {HostMessage::PopupClosed, "popup close"},
+    {HostMessage::Share, "share"},
+    {HostMessage::StorePage, "store page"},
+    {HostMessage::RateInStore, "review"},
+    {HostMessage::SocialPage, "social page"},
+    {HostMessage::VideoChannel, "video channel"},
+    {HostMessage::SignIn, "sign in"},
+    {HostMessage::SignOut, "sign out"},
+    {HostMessage::QuickMatch, "quick match"},
 };
 
 // What needs the phone's game service, which the desktop does not have: the player is told so.
-constexpr int kGameServiceCodes[] = {50, 52, 64, 70, 71};
+constexpr HostMessage kGameServiceMessages[] = {HostMessage::SignIn, HostMessage::QuickMatch,
+                                                HostMessage::AcceptInvitation, HostMessage::ShowLeaderboards,
+                                                HostMessage::ShowAchievements};
 constexpr const char* kNoGameService = "Online play, rankings and achievements need the phone's game service";
 
 std::string textArg(const std::vector<host::Arg>& args, size_t i) {
@@ -207,11 +210,12 @@ void DesktopHost::install() {
 void DesktopHost::onMessage(int code, int arg, bool intCall) {
     std::string line =
         std::string(intCall ? "message-int " : "message ") + std::to_string(code) + " " + std::to_string(arg);
+    const auto message = static_cast<HostMessage>(code);
     for (const Meaning& m : kMeanings)
-        if (m.code == code) line += std::string(" ") + m.what;
+        if (m.message == message) line += std::string(" ") + m.what;
     log(line);
-    if (std::find(std::begin(kGameServiceCodes), std::end(kGameServiceCodes), code) !=
-        std::end(kGameServiceCodes))
+    if (std::find(std::begin(kGameServiceMessages), std::end(kGameServiceMessages), message) !=
+        std::end(kGameServiceMessages))
         showToast(kNoGameService);
 }
 

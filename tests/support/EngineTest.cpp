@@ -74,19 +74,22 @@ std::vector<eng::Node*> EngineTest::allNodes(eng::Node* root) const {
 }
 
 eng::Node* EngineTest::findByTag(int tag, eng::Node* root) const {
-    for (eng::Node* n : allNodes(root)) if (n->getTag() == tag) return n;
+    for (eng::Node* n : allNodes(root))
+        if (n->getTag() == tag) return n;
     return nullptr;
 }
 
 std::vector<eng::Node*> EngineTest::findAllByTag(int tag, eng::Node* root) const {
     std::vector<eng::Node*> out;
-    for (eng::Node* n : allNodes(root)) if (n->getTag() == tag) out.push_back(n);
+    for (eng::Node* n : allNodes(root))
+        if (n->getTag() == tag) out.push_back(n);
     return out;
 }
 
 std::vector<host::Call> EngineTest::callsOf(const std::string& method) const {
     std::vector<host::Call> out;
-    for (const auto& c : hostCalls) if (c.method == method) out.push_back(c);
+    for (const auto& c : hostCalls)
+        if (c.method == method) out.push_back(c);
     return out;
 }
 
@@ -97,9 +100,16 @@ std::vector<int> EngineTest::jniMessageCodes() const {
     return out;
 }
 
+std::vector<HostMessage> EngineTest::jniMessages() const {
+    std::vector<HostMessage> out;
+    for (int code : jniMessageCodes()) out.push_back(static_cast<HostMessage>(code));
+    return out;
+}
+
 std::vector<std::string> EngineTest::effectsPlayed() const {
     std::vector<std::string> out;
-    for (const auto& e : audio) if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT) out.push_back(e.path);
+    for (const auto& e : audio)
+        if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT) out.push_back(e.path);
     return out;
 }
 

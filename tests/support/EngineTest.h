@@ -48,6 +48,8 @@ protected:
     /// Calls of `method` ("doJniMessage"), and the first int argument of doJniMessage calls.
     std::vector<host::Call> callsOf(const std::string& method) const;
     std::vector<int> jniMessageCodes() const;
+    /// The same as host messages.
+    std::vector<HostMessage> jniMessages() const;
     /// Every audio event since SetUp; effectsPlayed() lists the paths of played effects.
     std::vector<eng::AudioEvent> audio;
     std::vector<std::string> effectsPlayed() const;

@@ -16,6 +16,10 @@ std::ostream& operator<<(std::ostream& out, GameMode mode) {
     return named(out, i >= 0 && i < 8 ? kNames[i] : nullptr, mode);
 }
 
+std::ostream& operator<<(std::ostream& out, HostMessage message) {
+    return named(out, "host message", message);
+}
+
 std::ostream& operator<<(std::ostream& out, TurnPhase phase) {
     static constexpr const char* kNames[] = {"OpponentRematch", "Rematch",       "None",   "Built",
                                              "Sleeping",        "WaitThrow",     "Thrown", "Moving",

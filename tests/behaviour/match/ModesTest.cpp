@@ -66,7 +66,7 @@ TEST_F(Modes, PauseFreezesTheMatchAndContinueResumesIt) {
     tapPause();
     ASSERT_NE(board()->getChildByTag(BoardTag::PausePopup), nullptr);
     EXPECT_TRUE(director()->isPaused());
-    EXPECT_EQ(jniMessageCodes(), std::vector<int>{HostCode::PopupOpen});
+    EXPECT_EQ(jniMessages(), std::vector<HostMessage>{HostMessage::PopupOpened});
     const eng::Vec2 frozen = piece(0)->ponSprite->getPosition();
     tapDice();  // under the popup's backdrops
     advance(5.0);
@@ -77,7 +77,7 @@ TEST_F(Modes, PauseFreezesTheMatchAndContinueResumesIt) {
     tapButton(PauseId::Continue);
     EXPECT_FALSE(director()->isPaused());
     EXPECT_EQ(board()->getChildByTag(BoardTag::PausePopup), nullptr);
-    EXPECT_EQ(jniMessageCodes().back(), HostCode::PopupClose);
+    EXPECT_EQ(jniMessages().back(), HostMessage::PopupClosed);
     ASSERT_TRUE(until([&] { return piece(0)->targetCell == 74; }, 3.0));
     EXPECT_EQ(piece(0)->ponSprite->getPosition(), board()->cells[74]->position);
 }
@@ -255,7 +255,7 @@ TEST_F(Modes, TheShareButtonOfAWonMatchBobsAndTellsTheHost) {
 
     clearHostCalls();
     for (int i = 0; i < 2; ++i) tapButton(ResultId::Share, result);
-    EXPECT_EQ(jniMessageCodes(), (std::vector<int>{HostCode::Share, HostCode::Share}));
+    EXPECT_EQ(jniMessages(), (std::vector<HostMessage>{HostMessage::Share, HostMessage::Share}));
     const auto events = callsOf("doAnalytics_Event");
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].args, (std::vector<host::Arg>{std::string("RESULT"), std::string("CLICK"),
@@ -274,14 +274,14 @@ TEST_F(Modes, TheResultMenuButtonLeavesForTheMainMenu) {
     clearHostCalls();
     tapButton(ResultId::Menu, board()->getChildByTag(BoardTag::Result));
     EXPECT_EQ(state()->gameMode, GameMode::Menu);
-    EXPECT_EQ(jniMessageCodes(), (std::vector<int>{HostCode::PopupClose, HostCode::LeaveMatch}));
+    EXPECT_EQ(jniMessages(), (std::vector<HostMessage>{HostMessage::PopupClosed, HostMessage::BackToMenu}));
     keyBack();  // a second way out while leaving does nothing more
     advance(0.45);
     EXPECT_EQ(board(), nullptr) << "the board is released";
     ASSERT_NE(runningScene(), nullptr);
     EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
-    const auto codes = jniMessageCodes();
-    EXPECT_EQ(std::count(codes.begin(), codes.end(), HostCode::LeaveMatch), 1);
+    const auto codes = jniMessages();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), HostMessage::BackToMenu), 1);
 }
 
 TEST_F(Modes, AComputerMatchWithTheAutoButtonOnPlaysItselfToItsResult) {

@@ -1,4 +1,5 @@
 // The overlays of a match: the player count selection, the pause popup and the score counter.
+#include "app/services/SceneTags.h"
 #include "hud/MyColonNumberLayer.h"
 #include "hud/PauseLayer.h"
 #include "hud/ResultLayer.h"
@@ -47,7 +48,7 @@ TEST_F(Popups, PlayerCountSelectionStartsTheChosenCountAndRemembersIt) {
         EXPECT_EQ(board()->getChildByTag(BoardTag::PlayerSelect), select);
         EXPECT_EQ(select->getLocalZOrder(), BoardDepth::PlayerSelect);
         for (int n = 2; n <= 4; ++n) EXPECT_EQ(select->isShownSelected(n), n == c.saved) << n;
-        EXPECT_EQ(jniMessageCodes(), std::vector<int>{HostCode::PopupOpen});
+        EXPECT_EQ(jniMessages(), std::vector<HostMessage>{HostMessage::PopupOpened});
         tapDice();  // the board under the popup takes no taps
         EXPECT_EQ(timesOf(Sounds::DiceUp).size(), 0u);
         for (int id : c.taps) tapButton(id, select);
@@ -59,12 +60,12 @@ TEST_F(Popups, PlayerCountSelectionStartsTheChosenCountAndRemembersIt) {
         EXPECT_EQ(state()->gameMode, localMatchOf(c.players));
         EXPECT_EQ(pieces(), c.players);
         EXPECT_EQ(record("eSaveKind_234PMode"), std::to_string(c.players));
-        EXPECT_EQ(jniMessageCodes().back(), HostCode::PopupClose);
+        EXPECT_EQ(jniMessages().back(), HostMessage::PopupClosed);
         // Play reports the local match achievement before the popup closes.
         const auto messages = callsOf("doJniMessage");
         ASSERT_GE(messages.size(), 3u);
         const host::Call& achievement = messages[messages.size() - 2];
-        EXPECT_EQ(std::get<int32_t>(achievement.args.at(0)), records::kMsgAchievement);
+        EXPECT_EQ(HostMessage(std::get<int32_t>(achievement.args.at(0))), HostMessage::Achievement);
         EXPECT_EQ(std::get<int32_t>(achievement.args.at(1)), records::kLocalMatchAchievement);
         ASSERT_TRUE(untilWaiting());
         EXPECT_EQ(turn(), 0);
@@ -99,11 +100,11 @@ TEST_F(Popups, CancelAndTheBackKeyLeaveTheSelectionForTheMainMenu) {
             tapButton(PlayerSelect::Cancel, select);
         EXPECT_EQ(board(), nullptr);
         EXPECT_EQ(state()->gameMode, GameMode::Menu);
-        const auto codes = jniMessageCodes();
-        auto leave = std::find(codes.begin(), codes.end(), HostCode::LeaveMatch);
+        const auto codes = jniMessages();
+        auto leave = std::find(codes.begin(), codes.end(), HostMessage::BackToMenu);
         ASSERT_NE(leave, codes.end());
         ASSERT_NE(leave, codes.begin());
-        EXPECT_EQ(*(leave - 1), HostCode::PopupClose);
+        EXPECT_EQ(*(leave - 1), HostMessage::PopupClosed);
         frames(2);
         EXPECT_NE(findFirst<MainMenuScene>(), nullptr);
         EXPECT_EQ(findFirst<PlayerSelectLayer>(), nullptr);
@@ -153,7 +154,8 @@ TEST_F(Popups, PauseMenuLeavesAfterPointFourSecondsWithTheReviewPromptWhenDue) {
         clearHostCalls();
         tapButton(PauseId::Menu);
         EXPECT_FALSE(director()->isPaused());
-        EXPECT_EQ(jniMessageCodes(), (std::vector<int>{HostCode::PopupClose, HostCode::LeaveMatch}));
+        EXPECT_EQ(jniMessages(),
+                  (std::vector<HostMessage>{HostMessage::PopupClosed, HostMessage::BackToMenu}));
         const size_t clicks = timesOf(Sounds::Button).size();
         keyBack();  // ignored while leaving
         EXPECT_EQ(timesOf(Sounds::Button).size(), clicks) << "not even a click";
@@ -353,29 +355,29 @@ TEST_F(Leaving, EachResultKindOffersItsButtonsAndTheBackKeyTakesItsMenuButton) {
         GameMode mode;
         int kind;
         std::vector<int> buttons;
-        std::vector<int> codes;  // on the back key
+        std::vector<HostMessage> codes;  // on the back key
     };
     const Case cases[] = {
         {"computer match",
          GameMode::Computer,
          0,
          {ResultId::Menu, ResultId::Retry},
-         {HostCode::PopupClose, HostCode::LeaveMatch}},
+         {HostMessage::PopupClosed, HostMessage::BackToMenu}},
         {"online match",
          GameMode::Online,
          0,
          {ResultId::Menu, ResultId::Retry},
-         {HostCode::PopupClose, HostCode::LeaveMatch, HostCode::OnlineLeave}},
+         {HostMessage::PopupClosed, HostMessage::BackToMenu, HostMessage::LeaveFinishedMatch}},
         {"online, time limit",
          GameMode::Online,
          ResultId::TimeOver,
          {ResultId::TimeOver},
-         {HostCode::PopupClose, HostCode::LeaveMatch}},
+         {HostMessage::PopupClosed, HostMessage::BackToMenu}},
         {"online, opponent lost",
          GameMode::Online,
          ResultId::OpponentLost,
          {ResultId::OpponentLost},
-         {HostCode::PopupClose, HostCode::LeaveMatch}},
+         {HostMessage::PopupClosed, HostMessage::BackToMenu}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,7 +396,7 @@ TEST_F(Leaving, EachResultKindOffersItsButtonsAndTheBackKeyTakesItsMenuButton) {
         clearHostCalls();
         const size_t before = timesOf(Sounds::Button).size();
         keyBack();
-        EXPECT_EQ(jniMessageCodes(), c.codes);
+        EXPECT_EQ(jniMessages(), c.codes);
         EXPECT_EQ(timesOf(Sounds::Button).size() - before, 1u);
         EXPECT_EQ(state()->gameMode, GameMode::Menu);
         advance(0.5);
@@ -457,12 +459,12 @@ TEST_F(Leaving, TheBackKeyClosesTheInvitationNoticeBeforeAnythingUnderIt) {
             ASSERT_TRUE(untilWaiting());
             if (c.under == Under::Pause) keyBack();
         }
-        runningScene()->addChild(eng::Layer::create(), 1000, BoardTag::OnlineInvite);
+        runningScene()->addChild(eng::Layer::create(), 1000, SceneTag::InvitationNotice);
         clearHostCalls();
         const size_t before = timesOf(Sounds::Button).size();
         keyBack();
-        EXPECT_EQ(runningScene()->getChildByTag(BoardTag::OnlineInvite), nullptr);
-        EXPECT_EQ(jniMessageCodes(), std::vector<int>{HostCode::PopupClose});
+        EXPECT_EQ(runningScene()->getChildByTag(SceneTag::InvitationNotice), nullptr);
+        EXPECT_EQ(jniMessages(), std::vector<HostMessage>{HostMessage::PopupClosed});
         EXPECT_EQ(timesOf(Sounds::Button).size() - before, 1u);
         EXPECT_EQ(board()->getChildByTag(BoardTag::PausePopup) != nullptr, c.under == Under::Pause);
         EXPECT_EQ(board()->getChildByTag(BoardTag::Result) != nullptr, c.under == Under::Result);

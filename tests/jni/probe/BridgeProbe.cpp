@@ -106,9 +106,9 @@ JNIEXPORT jstring JNICALL Java_com_brelvox_Torvanel_BridgeProbe_call(JNIEnv* env
     hNetworkMessage* b = hNetworkMessage::SharedInstance();
     std::string answer;
     if (op == "JniMessage" && n.size() >= 2) {
-        b->JniMessage(n[0], n[1]);
+        b->JniMessage(static_cast<HostMessage>(n[0]), n[1]);
     } else if (op == "JniGooglePlayMsgInt" && n.size() >= 2) {
-        b->JniGooglePlayMsgInt(n[0], n[1]);
+        b->JniGooglePlayMsgInt(static_cast<HostMessage>(n[0]), n[1]);
     } else if (op == "analytics_ScreenName" && !t.empty()) {
         b->analytics_ScreenName(t[0]);
     } else if (op == "analytics_Event" && t.size() >= 3) {

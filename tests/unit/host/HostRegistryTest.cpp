@@ -194,8 +194,11 @@ TEST_F(HostTest, BridgeCallsUseTheExactHostMethods) {
         std::vector<host::Arg> args;
     };
     const Case cases[] = {
-        {[](auto* b) { b->JniMessage(76, 11); }, "doJniMessage", "(III)V", {76, 11, 0}},
-        {[](auto* b) { b->JniGooglePlayMsgInt(54, 300); }, "doJniMessageInt", "(III)V", {54, 300, 0}},
+        {[](auto* b) { b->JniMessage(HostMessage::Achievement, 11); }, "doJniMessage", "(III)V", {76, 11, 0}},
+        {[](auto* b) { b->JniGooglePlayMsgInt(HostMessage::OwnPoints, 300); },
+         "doJniMessageInt",
+         "(III)V",
+         {54, 300, 0}},
         {[](auto* b) { b->analytics_ScreenName("MAINMENU"); },
          "doAnalytics_ScreenName",
          s1,

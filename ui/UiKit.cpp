@@ -1,0 +1,66 @@
+#include "ui/UiKit.h"
+
+#include <cstdio>
+
+namespace ui {
+
+eng::Size winSize() {
+    return eng::Director::getInstance()->getWinSize();
+}
+
+eng::MenuItemSprite* pictureButton(const std::string& picture, int id, eng::MenuItem::Callback cb,
+                                   eng::Color3B pressedTint) {
+    eng::Sprite* normal = eng::Sprite::create(picture);
+    eng::Sprite* pressed = eng::Sprite::create(picture);
+    if (!normal || !pressed) return nullptr;
+    pressed->setColor(pressedTint);
+    eng::MenuItemSprite* item = eng::MenuItemSprite::create(normal, pressed, std::move(cb));
+    if (item) item->setUserValue(id);
+    return item;
+}
+
+eng::MenuItemSprite* plainButton(const std::string& picture, int id, eng::MenuItem::Callback cb) {
+    return pictureButton(picture, id, std::move(cb), eng::Color3B::WHITE);
+}
+
+eng::Menu* menuAt(eng::Vec2 position, const std::vector<eng::MenuItem*>& items) {
+    std::vector<eng::MenuItem*> present;
+    for (eng::MenuItem* i : items)
+        if (i) present.push_back(i);
+    eng::Menu* menu = eng::Menu::createWithArray(present);
+    for (eng::MenuItem* i : present) i->setPosition(0.f, 0.f);
+    menu->setPosition(position);
+    return menu;
+}
+
+eng::Menu* backdrop(eng::Color4B colour, eng::Size size) {
+    eng::LayerColor* shade = eng::LayerColor::create(colour, size.width, size.height);
+    eng::MenuItemSprite* item = shade ? eng::MenuItemSprite::create(shade, nullptr) : nullptr;
+    if (item) item->setUserValue(kNoId);
+    const eng::Size win = winSize();
+    return menuAt(eng::Vec2(win.width * 0.5f, win.height * 0.5f), {item});
+}
+
+void addBackdrops(eng::Node* parent, int z) {
+    for (int i = 0; i < 2; ++i) parent->addChild(backdrop(), z);
+}
+
+int idOf(eng::Ref* sender) {
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    return node ? node->getUserValue() : kNoId;
+}
+
+std::string pathf(const char* format, int n) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format, n);
+    return buf;
+}
+
+std::string languagePicture(const char* stem, int languageIndex) {
+    const int n = (languageIndex == 1 || languageIndex == 2) ? languageIndex : 0;
+    char path[256];
+    std::snprintf(path, sizeof path, "%s_%d.png", stem, n);
+    return path;
+}
+
+}  // namespace ui
