@@ -141,6 +141,9 @@ ScriptRunner::ScriptRunner(Options options)
     auto* files = eng::FileUtils::getInstance();
     files->setSearchPaths({options_.assetDir});
     files->setWritablePath(writableDir_);
+    // The directory as the engine resolved it (absolute), so that the program's own files there
+    // (host log, screenshots) and the engine's name the same place.
+    writableDir_ = files->getWritablePath();
     installObservers();
 }
 

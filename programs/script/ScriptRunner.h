@@ -44,6 +44,7 @@ public:
     bool launched() const { return launched_; }
     /// Runs n frames, tracing what they do.
     void frames(int n);
+    /// Absolute, ending with "/" (a relative one asked for is the working directory's).
     const std::string& writableDir() const { return writableDir_; }
 
 private:

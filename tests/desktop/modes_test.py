@@ -9,9 +9,10 @@ the desktop does not have) are entered and left again without harm. Every run mu
 with no script error and nothing unexpected said on standard error.
 
 Its options are checked too (refused with a reason when wrong; --lang and the locale choose the
-language, and the terms agreement for Korean; --seed fixes a match), and its fallbacks: started with no display, a locale that is none of the
-16 languages and an asset set without one script's font, it renders headless in English and says
-each of the three once on standard error.
+language, and the terms agreement for Korean; --seed fixes a match; a relative --writable is the
+working directory's and keeps the records from run to run), and its fallbacks: started with no
+display, a locale that is none of the 16 languages and an asset set without one script's font, it
+renders headless in English and says each of the three once on standard error.
 
 usage: modes_test.py PROGRAM WORK_DIR ASSET_DIR
 Exit 0 passed, 1 failed.
@@ -264,6 +265,28 @@ def options(program, work):
     check(traces[0] != traces[2], "--seed 9 and --seed 10: the same match")
 
 
+def relative_writable(program, work):
+    """--writable given relative to the working directory: the records and host.log live there,
+    and the second run goes on from the records of the first (its launch count is 2)."""
+    home = os.path.join(work, "relative-home")
+    os.makedirs(home)
+    script = os.path.join(work, "relative.script")
+    with open(script, "w") as fh:
+        fh.write("launch\nadvance 2\nrecords\n")
+    env = dict(os.environ, LANG="en_US.UTF-8")
+    env.pop("LC_ALL", None)
+    env.pop("LC_MESSAGES", None)
+    for launch in ("1", "2"):
+        p = subprocess.run([program, "--headless", "--writable", "data", "--script", script], cwd=home,
+                           capture_output=True, text=True, timeout=300, env=env)
+        check(p.returncode == 0 and "record SaveKind_GameStartCount %s\n" % launch in p.stdout,
+              "relative --writable, launch %s: the records go on from the last run" % launch, p.stdout + p.stderr)
+    check("<string>2</string>" in read(os.path.join(home, "data", "GameData.plist")),
+          "relative --writable: the record file is not in the working directory's data/")
+    check(read(os.path.join(home, "data", "host.log")) != "",
+          "relative --writable: host.log is not in the working directory's data/")
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -278,6 +301,7 @@ def main():
     online(program, work)
     fallbacks(program, work, assets)
     options(program, work)
+    relative_writable(program, work)
     for f in failures:
         print("FAILED:", f)
     if failures:

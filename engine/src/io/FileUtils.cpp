@@ -152,9 +152,14 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
-    writablePath_ = withSlash(dir);
-    if (writablePath_.empty()) return;
+    // Fixed as an absolute path now: every path built from it is then absolute, and so is read
+    // from this directory rather than looked up in the asset search path, and a later change of
+    // the working directory cannot move it. Not normalised: "a/../b" with a symbolic link "a" is
+    // left for the system to resolve.
     std::error_code ec;
+    const fs::path absolute = dir.empty() ? fs::current_path(ec) : fs::absolute(dir, ec);
+    writablePath_ = withSlash(ec ? dir : absolute.string());
+    if (writablePath_.empty()) return;
     fs::create_directories(writablePath_, ec);
 }
 

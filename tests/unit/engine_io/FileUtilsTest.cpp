@@ -179,4 +179,50 @@ TEST_F(Files, WritablePathEndsWithSlashAndIsCreated) {
     EXPECT_TRUE(std::filesystem::is_directory(dir + "deeper/still"));
 }
 
+// A relative writable directory is the working directory's, as a program's command-line paths
+// are, and keeps naming that place when the working directory changes afterwards. What is written
+// there is read back, though the asset search path (where relative names are looked up) does not
+// hold it.
+TEST_F(Files, RelativeWritablePathIsTakenFromTheWorkingDirectory) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir + "work");
+    fs::create_directories(dir + "assets");
+    struct Case {
+        const char* asked;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"rel", dir + "work/rel"},
+        {"rel/deeper/", dir + "work/rel/deeper"},
+        {"./dot", dir + "work/dot"},
+        {"../beside", dir + "beside"},
+        {"", dir + "work"},
+    };
+    auto* files = FileUtils::getInstance();
+    files->setSearchPaths({dir + "assets"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("asked \"") + c.asked + "\"");
+        {
+            iotest::ScopedWorkingDir inWork(dir + "work");
+            files->setWritablePath(c.asked);
+        }
+        const std::string writable = files->getWritablePath();
+        ASSERT_TRUE(fs::path(writable).is_absolute()) << writable;
+        EXPECT_EQ(writable.back(), '/');
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_directory(c.expected)) << "created";
+        EXPECT_TRUE(fs::equivalent(writable, c.expected, ec)) << writable;
+
+        const std::string record = writable + "GameData.plist";
+        ASSERT_TRUE(files->writeValueMapToFile({{"SaveKind_GameStartCount", eng::Value("2")}}, record));
+        EXPECT_TRUE(files->isFileExist(record));
+        bool ok = false;
+        const eng::ValueMap back = files->getValueMapFromFile(record, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(back.count("SaveKind_GameStartCount") ? back.at("SaveKind_GameStartCount").asString() : "",
+                  "2");
+        EXPECT_TRUE(files->removeFile(record));
+    }
+}
+
 }  // namespace

@@ -38,6 +38,21 @@ TEST_F(Store, ValuesSurviveFlushAndReload) {
     EXPECT_EQ(listDir(), std::vector<std::string>{"UserDefault.xml"});
 }
 
+// The store's file lies in the writable directory, never in the asset search path: a relative
+// writable directory must not make a new launch miss the file (and set it aside as damaged).
+TEST_F(Store, ValuesSurviveAReloadFromARelativeWritablePath) {
+    std::filesystem::create_directories(dir + "assets");
+    iotest::ScopedWorkingDir inDir(dir);
+    eng::FileUtils::getInstance()->setSearchPaths({dir + "assets"});
+    eng::FileUtils::getInstance()->setWritablePath("rel");
+    KeyValueStore::getInstance()->setIntegerForKey("POLICY_VER", 3);
+    ASSERT_TRUE(KeyValueStore::getInstance()->flush());
+
+    EXPECT_EQ(reopen()->getIntegerForKey("POLICY_VER", -1), 3);
+    EXPECT_FALSE(std::filesystem::exists(dir + "rel/UserDefault.xml.bad"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "rel/UserDefault.xml"));
+}
+
 TEST_F(Store, UnflushedValuesAreNotWritten) {
     KeyValueStore::getInstance()->setIntegerForKey("A", 1);
     EXPECT_FALSE(reopen()->hasKey("A"));

@@ -14,6 +14,23 @@
 
 namespace iotest {
 
+/// The working directory changed to `dir` for the scope, and back after it.
+class ScopedWorkingDir {
+public:
+    explicit ScopedWorkingDir(const std::string& dir) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(dir);
+    }
+    ~ScopedWorkingDir() {
+        std::error_code ec;
+        std::filesystem::current_path(saved_, ec);
+    }
+    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,7 +1,7 @@
 #pragma once
 // Files: the asset search path (read-only pictures, sounds, fonts, particle files) and the
 // writable directory (records, settings). Relative paths are looked up in the search path;
-// absolute paths are used as they are.
+// absolute paths, among them every path built from the writable directory, are used as they are.
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +22,10 @@ public:
     /// The existing file for an asset path, or "" when none.
     std::string fullPathForFilename(const std::string& path) const;
 
-    /// Always ends with "/". Created if missing when set.
+    /// Absolute, and always ends with "/".
     std::string getWritablePath() const { return writablePath_; }
+    /// A relative `dir` is taken from the working directory at this call ("" is that directory
+    /// itself), as a program's command-line paths are. Created if missing.
     void setWritablePath(const std::string& dir);
 
     /// Absolute paths as they are, relative ones through the search path.
