@@ -46,9 +46,12 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_start(JNIEnv* env, j
     app->applicationDidFinishLaunching();
 }
 
-/// One frame of the engine: input, timers, actions, drawing.
-JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_frame(JNIEnv*, jclass) {
-    if (g_started) eng::Director::getInstance()->mainLoop();
+/// One frame; true once the game has ended, so finish the activity (later frames do nothing and say true).
+JNIEXPORT jboolean JNICALL Java_com_brelvox_engine_EngineNative_frame(JNIEnv*, jclass) {
+    if (!g_started) return JNI_FALSE;
+    eng::Director* director = eng::Director::getInstance();
+    director->mainLoop();
+    return director->isEnded() ? JNI_TRUE : JNI_FALSE;
 }
 
 /// The surface's size in pixels.

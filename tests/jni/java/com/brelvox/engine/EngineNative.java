@@ -6,7 +6,8 @@ public final class EngineNative {
 
     public static native void setAssetPath(String dir);
     public static native void start(String writableDir);
-    public static native void frame();
+    /** One frame; true once the game has ended (finish the activity), and at every later frame. */
+    public static native boolean frame();
     public static native void resize(int width, int height);
     /** action: 0 down, 1 up, 2 move, 3 cancel; window pixels, origin top left. */
     public static native void touch(int action, int id, float x, float y);

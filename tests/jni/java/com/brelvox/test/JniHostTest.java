@@ -38,8 +38,19 @@ public final class JniHostTest {
               what + ": expected <" + expected + "> but was <" + actual + ">");
     }
 
+    /** Runs n frames of a game that goes on: none of them may say that it has ended. */
     private static void frames(int n) {
-        for (int i = 0; i < n; i++) EngineNative.frame();
+        int ended = 0;
+        for (int i = 0; i < n; i++) {
+            if (EngineNative.frame()) ended++;
+        }
+        checkEquals(0, ended, "frames of a running game that say it has ended");
+    }
+
+    /** A finger down and up at a design point (origin bottom left) of the 480 x 800 surface. */
+    private static void tapDesign(float x, float y) {
+        EngineNative.touch(0, 1, x, 800f - y);
+        EngineNative.touch(1, 1, x, 800f - y);
     }
 
     private static String repeat(String s, int n) {
@@ -75,6 +86,7 @@ public final class JniHostTest {
         HostLog.clear();
         // The host may report the language before the engine starts: the launch keeps it.
         new Torvanel().doneLangageCode(2);
+        check(!EngineNative.frame(), "a frame before start() says nothing has ended");
         EngineNative.start(writable.toString() + "/");
         EngineNative.resize(480, 800);
         frames(150);  // 2.5 s: past the intro's one second
@@ -104,6 +116,38 @@ public final class JniHostTest {
               "the intro's host messages 122, 82, 81 arrive in order: " + calls);
         checkEquals("2", stateValue("language"), "a language reported before start survives the launch");
         passed++;  // came through start, frames, touches, pause, resume and a key
+    }
+
+    /**
+     * The exit popup's "yes" ends the game, and frame() tells the activity so that it finishes:
+     * false while the popup opens and closes, true from the frame that takes the "yes", and true
+     * again at every later frame, which does nothing (input after the end goes nowhere).
+     */
+    private static void exitPopup() {
+        // lifecycle() ended with the back key on the main menu, which opened the popup.
+        HostLog.clear();
+        EngineNative.key(6);  // closes it
+        frames(2);
+        EngineNative.key(6);  // opens it again
+        frames(2);
+        tapDesign(389f, 105f);  // "no"
+        frames(2);
+        EngineNative.key(6);
+        frames(2);
+        String opened = "NetworkJNI.doJniMessage 80 0 0";
+        String closed = "NetworkJNI.doJniMessage 81 0 0";
+        checkEquals(List.of(closed, opened, closed, opened), HostLog.calls(),
+                    "the back key and the popup's no close and open the exit popup");
+
+        HostLog.clear();
+        tapDesign(91f, 105f);  // "yes"
+        check(EngineNative.frame(), "the frame that takes the exit popup's yes says the game has ended");
+        EngineNative.key(6);
+        tapDesign(389f, 105f);
+        boolean stillEnded = true;
+        for (int i = 0; i < 3; i++) stillEnded &= EngineNative.frame();
+        check(stillEnded, "every frame after the end says so again");
+        checkEquals(List.of(), HostLog.calls(), "the yes and the frames after it call no host method");
     }
 
     private static void integerCalls() {
@@ -248,6 +292,7 @@ public final class JniHostTest {
         System.load(Paths.get(args[1]).toAbsolutePath().toString());
         EngineNative.setAssetPath(args[2] + "/");
         lifecycle(writable);
+        exitPopup();
         integerCalls();
         textCalls();
         consentCalls();
