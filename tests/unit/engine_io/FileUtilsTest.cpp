@@ -192,11 +192,11 @@ TEST_F(Files, RelativeWritablePathIsTakenFromTheWorkingDirectory) {
         std::string expected;
     };
     const Case cases[] = {
-        {"rel", dir + "work/rel"},
-        {"rel/deeper/", dir + "work/rel/deeper"},
+        {"rel", dir + "work/rel"},                 // as given on a command line
+        {"rel/deeper/", dir + "work/rel/deeper"},  // nested, with its slash
         {"./dot", dir + "work/dot"},
-        {"../beside", dir + "beside"},
-        {"", dir + "work"},
+        {"../beside", dir + "beside"},  // beside the working directory
+        {"", dir + "work"},             // the working directory itself
     };
     auto* files = FileUtils::getInstance();
     files->setSearchPaths({dir + "assets"});
