@@ -114,17 +114,15 @@ void AgreeManager::releaseInstance() {
 }
 
 std::string AgreeManager::agm_getDeviceLanguage() {
-    return host::callStaticString(consent::kAgreeHostClass, "agm_getLanguage", "()Ljava/lang/String;")
-        .value_or("");
+    return host::callStaticString(host::method::agm_getLanguage).value_or("");
 }
 
 std::string AgreeManager::agm_getPackageName() {
-    return host::callStaticString(consent::kAgreeHostClass, "agm_getPackage", "()Ljava/lang/String;")
-        .value_or("");
+    return host::callStaticString(host::method::agm_getPackage).value_or("");
 }
 
 void AgreeManager::agm_openUrl(const std::string& url) {
-    host::callStaticVoid(consent::kAgreeHostClass, "agm_openUrl", "(Ljava/lang/String;)V", {url});
+    host::callStaticVoid(host::method::agm_openUrl, {url});
 }
 
 bool AgreeManager::is_AgreeSceneView() {

@@ -1,5 +1,5 @@
 #pragma once
-// The consent screens' numbers: host classes, key-value keys, policy defaults, web settings, the
+// The consent screens' numbers: key-value keys, policy defaults, web settings, the
 // agreement screen's tags and pictures, the consent poll.
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,6 @@
 namespace consent {
 
 // ---- terms agreement --------------------------------------------------------------------------------
-inline constexpr const char* kAgreeHostClass = "com/brelvox/util/AgreeManager";
 inline constexpr const char* kKeySaveTime = "AGREE_SAVETIME";
 inline constexpr const char* kKeyPolicyVer = "POLICY_VER";
 inline constexpr const char* kKeyCheckDays = "CDN_CHKDAY";
@@ -51,7 +50,6 @@ inline constexpr const char* kPicOk = "agree/OkButton.png";
 inline constexpr const char* kPicCheck = "agree/Check.png";
 
 // ---- privacy consent ------------------------------------------------------------------------------------
-inline constexpr const char* kGdprHostClass = "com/brelvox/util/GdprManager";
 inline constexpr float kPollSeconds = 0.5f;
 inline constexpr int kTagLoading = 18;
 inline constexpr const char* kPicLoading = "gdpr/gdpr_img_loading.webp";

@@ -17,20 +17,20 @@ void GdprManager::purgeGdprManager() {
 }
 
 bool GdprManager::checkGdprOn() {
-    auto answer = host::callStaticBoolean(consent::kGdprHostClass, "consentRequest", "()Z");
+    auto answer = host::callStaticBoolean(host::method::consentRequest);
     return answer.has_value() && !*answer;
 }
 
 bool GdprManager::checkGdpr() {
-    auto answer = host::callStaticBoolean(consent::kGdprHostClass, "getConsentProcessEnd", "()Z");
+    auto answer = host::callStaticBoolean(host::method::getConsentProcessEnd);
     return answer.value_or(true);
 }
 
 bool GdprManager::getGdprCheckOn() {
-    auto answer = host::callStaticBoolean(consent::kGdprHostClass, "getConsentOn", "()Z");
+    auto answer = host::callStaticBoolean(host::method::getConsentOn);
     return answer.value_or(false);
 }
 
 void GdprManager::showPrivacyOptions() {
-    host::callStaticVoid(consent::kGdprHostClass, "showPrivacyOptions", "()V");
+    host::callStaticVoid(host::method::showPrivacyOptions);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The privacy consent as the host runs it: this class only asks the host ("com/brelvox/util/
-// GdprManager") and keeps nothing; the consent state is entirely the host's.
+// The privacy consent as the host runs it: this class only asks the host (the host::kGdprClass
+// rows of host/HostMethods.h) and keeps nothing; the consent state is entirely the host's.
 #include "consent/ConsentConstants.h"
 #include "engine/Engine.h"
 

@@ -1,7 +1,6 @@
 #include "host/Host.h"
 
-#include <map>
-#include <tuple>
+#include <array>
 #include <utility>
 
 #include "host/HostBackend.h"
@@ -10,10 +9,8 @@ namespace host {
 
 namespace {
 
-using Key = std::tuple<std::string, std::string, std::string>;
-
 struct State {
-    std::map<Key, Handler> registry;
+    std::array<Handler, kMethodCount> handlers;  // by row; empty: nobody provides it
     std::function<void(const Call&)> observer;
     Backend* backend = nullptr;
 };
@@ -25,74 +22,78 @@ State& state() {
 }
 
 // A copy of the handler: it may unregister itself (or anything else) while it runs.
-std::optional<Handler> findHandler(const std::string& cls, const std::string& method, const std::string& sig) {
-    auto& reg = state().registry;
-    auto it = reg.find(Key(cls, method, sig));
-    if (it == reg.end() || !it->second) return std::nullopt;
-    return it->second;
+std::optional<Handler> findHandler(const Method& method) {
+    const Method* row = rowOf(method);
+    if (!row || !state().handlers[row->row]) return std::nullopt;
+    return state().handlers[row->row];
 }
 
-void report(const std::string& cls, const std::string& method, const std::string& sig,
-            const std::vector<Arg>& args, bool found) {
+void report(const Method& method, const std::vector<Arg>& args, bool found) {
     auto observer = state().observer;  // the observer may replace itself while it runs
     if (!observer) return;
-    Call call{cls, method, sig, args, found};
+    Call call{method.className, method.name, method.signature, args, found};
     observer(call);
 }
 
 }  // namespace
 
-bool callStaticVoid(const std::string& cls, const std::string& method, const std::string& sig,
-                    const std::vector<Arg>& args) {
+bool callStaticVoid(const Method& method, const std::vector<Arg>& args) {
     bool found = false;
     if (Backend* b = state().backend) {
-        found = b->callVoid(cls, method, sig, args);
-    } else if (auto handler = findHandler(cls, method, sig)) {
+        found = b->callVoid(method, args);
+    } else if (auto handler = findHandler(method)) {
         found = true;
         (*handler)(args);
     }
-    report(cls, method, sig, args, found);
+    report(method, args, found);
     return found;
 }
 
-std::optional<bool> callStaticBoolean(const std::string& cls, const std::string& method, const std::string& sig,
-                                      const std::vector<Arg>& args) {
+std::optional<bool> callStaticBoolean(const Method& method, const std::vector<Arg>& args) {
     std::optional<bool> result;
     if (Backend* b = state().backend) {
-        result = b->callBoolean(cls, method, sig, args);
-    } else if (auto handler = findHandler(cls, method, sig)) {
+        result = b->callBoolean(method, args);
+    } else if (auto handler = findHandler(method)) {
         Result r = (*handler)(args);
         // A handler that answers with the wrong type answers "false": the method exists.
         const bool* value = std::get_if<bool>(&r);
         result = value ? *value : false;
     }
-    report(cls, method, sig, args, result.has_value());
+    report(method, args, result.has_value());
     return result;
 }
 
-std::optional<std::string> callStaticString(const std::string& cls, const std::string& method,
-                                            const std::string& sig, const std::vector<Arg>& args) {
+std::optional<std::string> callStaticString(const Method& method, const std::vector<Arg>& args) {
     std::optional<std::string> result;
     if (Backend* b = state().backend) {
-        result = b->callString(cls, method, sig, args);
-    } else if (auto handler = findHandler(cls, method, sig)) {
+        result = b->callString(method, args);
+    } else if (auto handler = findHandler(method)) {
         Result r = (*handler)(args);
         const std::string* value = std::get_if<std::string>(&r);
         result = value ? *value : std::string();
     }
-    report(cls, method, sig, args, result.has_value());
+    report(method, args, result.has_value());
     return result;
 }
 
-void registerMethod(const std::string& cls, const std::string& method, const std::string& sig, Handler handler) {
-    state().registry[Key(cls, method, sig)] = std::move(handler);
+bool callStaticVoid(const std::string& cls, const std::string& method, const std::string& sig,
+                    const std::vector<Arg>& args) {
+    if (const Method* row = findMethod(cls, method, sig)) return callStaticVoid(*row, args);
+    const Method outside{kMethodCount, cls.c_str(), method.c_str(), sig.c_str(), ""};
+    return callStaticVoid(outside, args);
 }
 
-void unregisterMethod(const std::string& cls, const std::string& method, const std::string& sig) {
-    state().registry.erase(Key(cls, method, sig));
+void registerMethod(const Method& method, Handler handler) {
+    if (const Method* row = rowOf(method)) state().handlers[row->row] = std::move(handler);
 }
 
-void clearRegistry() { state().registry.clear(); }
+void unregisterMethod(const Method& method) {
+    if (const Method* row = rowOf(method)) state().handlers[row->row] = nullptr;
+}
+
+void clearRegistry() {
+    for (Handler& h : state().handlers) h = nullptr;
+}
 
 void setCallObserver(std::function<void(const Call&)> observer) { state().observer = std::move(observer); }
 

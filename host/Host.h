@@ -1,8 +1,8 @@
 #pragma once
-// The host boundary: calls to the host application's static methods by class, method name and
-// JNI signature. When a Java VM loaded the library the calls go through JNI; otherwise through the
-// native registry, where a C++ host (tests, the driver, the desktop program) registers handlers.
-// A method that nobody provides "cannot be found": the call does nothing and reports so.
+// The host boundary: calls to the host application's static methods, each a row of the table in
+// host/HostMethods.h. When a Java VM loaded the library the calls go through JNI; otherwise through
+// the native registry, where a C++ host (tests, the driver, the desktop program) registers handlers
+// for rows. A method that nobody provides "cannot be found": the call does nothing and reports so.
 // Main thread only.
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "host/HostMethods.h"
 
 namespace host {
 
@@ -26,21 +28,24 @@ struct Call {
     bool found = false;     // a method with this exact name and signature was there
 };
 
-/// Returns false when the class or method cannot be found (nothing happened).
+/// Returns false when the host lacks the method (nothing happened).
+bool callStaticVoid(const Method& method, const std::vector<Arg>& args = {});
+/// nullopt when the host lacks the method.
+std::optional<bool> callStaticBoolean(const Method& method, const std::vector<Arg>& args = {});
+/// nullopt when the host lacks the method; a Java null string gives "".
+std::optional<std::string> callStaticString(const Method& method, const std::vector<Arg>& args = {});
+/// By class, name and signature, for the tests of the boundary itself (a method missing from the
+/// host, a wrong signature): the strings of a row call that row; any others find nothing in the
+/// native registry and go to a Java VM as they are.
 bool callStaticVoid(const std::string& cls, const std::string& method, const std::string& sig,
                     const std::vector<Arg>& args = {});
-/// nullopt when the class or method cannot be found.
-std::optional<bool> callStaticBoolean(const std::string& cls, const std::string& method, const std::string& sig,
-                                      const std::vector<Arg>& args = {});
-/// nullopt when the class or method cannot be found; a Java null string gives "".
-std::optional<std::string> callStaticString(const std::string& cls, const std::string& method,
-                                            const std::string& sig, const std::vector<Arg>& args = {});
 
 // ---- native registry (used when no Java VM is attached) ------------------------------------
 using Handler = std::function<Result(const std::vector<Arg>& args)>;
-/// Provides (cls, method, sig). A handler for a boolean or string method returns that type.
-void registerMethod(const std::string& cls, const std::string& method, const std::string& sig, Handler handler);
-void unregisterMethod(const std::string& cls, const std::string& method, const std::string& sig);
+/// Provides the row's method. A handler for a boolean or string method returns that type.
+/// A Method that is not a row of the table cannot be provided: nothing is registered.
+void registerMethod(const Method& method, Handler handler);
+void unregisterMethod(const Method& method);
 void clearRegistry();
 
 /// Sees every call, found or not, after it was made (the driver's trace, tests).

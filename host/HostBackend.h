@@ -12,13 +12,11 @@ namespace host {
 class Backend {
 public:
     virtual ~Backend() = default;
-    /// Each returns "not found" (false / nullopt) when the class or method is not there.
-    virtual bool callVoid(const std::string& cls, const std::string& method, const std::string& sig,
-                          const std::vector<Arg>& args) = 0;
-    virtual std::optional<bool> callBoolean(const std::string& cls, const std::string& method,
-                                            const std::string& sig, const std::vector<Arg>& args) = 0;
-    virtual std::optional<std::string> callString(const std::string& cls, const std::string& method,
-                                                  const std::string& sig, const std::vector<Arg>& args) = 0;
+    /// Each returns "not found" (false / nullopt) when the class or method is not there. `method`
+    /// is a row of the table or, for the by-strings calls, a Method outside it (rowOf gives nullptr).
+    virtual bool callVoid(const Method& method, const std::vector<Arg>& args) = 0;
+    virtual std::optional<bool> callBoolean(const Method& method, const std::vector<Arg>& args) = 0;
+    virtual std::optional<std::string> callString(const Method& method, const std::vector<Arg>& args) = 0;
 };
 
 /// Not owned; nullptr goes back to the native registry.

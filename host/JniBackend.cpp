@@ -1,11 +1,13 @@
-// Host calls through a real Java VM: FindClass and GetStaticMethodID by name and signature at
-// every call, a pending exception checked and cleared after each JNI step, every local
-// reference deleted before returning.
+// Host calls through a real Java VM: FindClass and GetStaticMethodID by the row's name and
+// signature at every call, a pending exception checked and cleared after each JNI step, every
+// local reference deleted before returning.
 #include "host/JniBackend.h"
 
+#include <array>
 #include <optional>
 
 #include "host/HostBackend.h"
+#include "host/MethodSignature.h"
 #include "host/Utf8.h"
 
 namespace host::jni {
@@ -21,54 +23,38 @@ bool clearException(JNIEnv* env) {
     return true;
 }
 
-// The parameter types of a method signature, one letter each: 'I', 'Z', 'S' (java.lang.String).
-// nullopt for anything else: only those three are ever passed.
-std::optional<std::string> parameterKinds(const std::string& sig, char* returnKind) {
-    if (sig.empty() || sig[0] != '(') return std::nullopt;
-    std::string kinds;
-    size_t i = 1;
-    static const std::string kString = "Ljava/lang/String;";
-    while (i < sig.size() && sig[i] != ')') {
-        if (sig[i] == 'I' || sig[i] == 'Z') {
-            kinds += sig[i++];
-        } else if (sig.compare(i, kString.size(), kString) == 0) {
-            kinds += 'S';
-            i += kString.size();
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (i >= sig.size()) return std::nullopt;
-    const std::string ret = sig.substr(i + 1);
-    if (ret == "V" || ret == "Z") {
-        *returnKind = ret[0];
-    } else if (ret == kString) {
-        *returnKind = 'S';
-    } else {
-        return std::nullopt;
-    }
-    return kinds;
+// A row's signature is parsed once, the first time the backend is used; a method outside the
+// table (the by-strings calls) has its own parsed at every call.
+const std::optional<MethodSignature>& rowSignature(const Method& row) {
+    static const std::array<std::optional<MethodSignature>, kMethodCount> parsed = [] {
+        std::array<std::optional<MethodSignature>, kMethodCount> out;
+        for (const Method& m : kMethods) out[m.row] = MethodSignature::parse(m.signature);
+        return out;
+    }();
+    return parsed[row.row];
 }
 
 // One prepared call: the class, the method and the arguments as JNI values. Its destructor
 // deletes every local reference it made.
 class PreparedCall {
 public:
-    PreparedCall(JNIEnv* env, const std::string& cls, const std::string& method, const std::string& sig,
-                 const std::vector<Arg>& args, char wantedReturn)
+    PreparedCall(JNIEnv* env, const Method& method, const std::vector<Arg>& args, JavaType wantedResult)
         : env_(env) {
-        char returnKind = 0;
-        std::optional<std::string> kinds = parameterKinds(sig, &returnKind);
+        const Method* row = rowOf(method);
+        const std::optional<MethodSignature> own =
+            row ? std::nullopt : MethodSignature::parse(method.signature);
+        const std::optional<MethodSignature>& signature = row ? rowSignature(*row) : own;
         // A signature we cannot pass these arguments for is not a method we can call.
-        if (!kinds || returnKind != wantedReturn || kinds->size() != args.size()) return;
+        if (!signature || signature->result != wantedResult || signature->parameters.size() != args.size())
+            return;
         for (size_t i = 0; i < args.size(); ++i) {
             jvalue v{};
-            const char k = (*kinds)[i];
-            if (k == 'I' && std::holds_alternative<int32_t>(args[i])) {
+            const JavaType type = signature->parameters[i];
+            if (type == JavaType::Int && std::holds_alternative<int32_t>(args[i])) {
                 v.i = std::get<int32_t>(args[i]);
-            } else if (k == 'Z' && std::holds_alternative<bool>(args[i])) {
+            } else if (type == JavaType::Boolean && std::holds_alternative<bool>(args[i])) {
                 v.z = std::get<bool>(args[i]) ? JNI_TRUE : JNI_FALSE;
-            } else if (k == 'S' && std::holds_alternative<std::string>(args[i])) {
+            } else if (type == JavaType::String && std::holds_alternative<std::string>(args[i])) {
                 jstring s = newString(env_, std::get<std::string>(args[i]));
                 if (!s) return;
                 strings_.push_back(s);
@@ -78,12 +64,12 @@ public:
             }
             values_.push_back(v);
         }
-        class_ = env_->FindClass(cls.c_str());
+        class_ = env_->FindClass(method.className);
         if (clearException(env_) || !class_) {
             class_ = nullptr;
             return;
         }
-        method_ = env_->GetStaticMethodID(class_, method.c_str(), sig.c_str());
+        method_ = env_->GetStaticMethodID(class_, method.name, method.signature);
         if (clearException(env_) || !method_) {
             method_ = nullptr;
         }
@@ -110,33 +96,30 @@ private:
 
 class JniBackend : public Backend {
 public:
-    bool callVoid(const std::string& cls, const std::string& method, const std::string& sig,
-                  const std::vector<Arg>& args) override {
+    bool callVoid(const Method& method, const std::vector<Arg>& args) override {
         JNIEnv* env = currentEnv();
         if (!env) return false;
-        PreparedCall call(env, cls, method, sig, args, 'V');
+        PreparedCall call(env, method, args, JavaType::Void);
         if (!call.ready()) return false;
         env->CallStaticVoidMethodA(call.cls(), call.method(), call.values());
         clearException(env);  // what the host method threw is the host's; the call was made
         return true;
     }
 
-    std::optional<bool> callBoolean(const std::string& cls, const std::string& method, const std::string& sig,
-                                    const std::vector<Arg>& args) override {
+    std::optional<bool> callBoolean(const Method& method, const std::vector<Arg>& args) override {
         JNIEnv* env = currentEnv();
         if (!env) return std::nullopt;
-        PreparedCall call(env, cls, method, sig, args, 'Z');
+        PreparedCall call(env, method, args, JavaType::Boolean);
         if (!call.ready()) return std::nullopt;
         const jboolean r = env->CallStaticBooleanMethodA(call.cls(), call.method(), call.values());
         if (clearException(env)) return false;
         return r == JNI_TRUE;
     }
 
-    std::optional<std::string> callString(const std::string& cls, const std::string& method,
-                                          const std::string& sig, const std::vector<Arg>& args) override {
+    std::optional<std::string> callString(const Method& method, const std::vector<Arg>& args) override {
         JNIEnv* env = currentEnv();
         if (!env) return std::nullopt;
-        PreparedCall call(env, cls, method, sig, args, 'S');
+        PreparedCall call(env, method, args, JavaType::String);
         if (!call.ready()) return std::nullopt;
         auto result =
             static_cast<jstring>(env->CallStaticObjectMethodA(call.cls(), call.method(), call.values()));

@@ -11,9 +11,6 @@ namespace {
 hNetworkMessage* g_instance = nullptr;
 
 constexpr size_t kInitialQueueRoom = 10;
-constexpr const char* kSigInts = "(III)V";
-constexpr const char* kSigOneString = "(Ljava/lang/String;)V";
-constexpr const char* kSigThreeStrings = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
 
 // What the host gets from a 128-byte text buffer: at most 127 bytes, and never half a character
 // (a cut multi-byte character would not be valid text for the host).
@@ -64,37 +61,35 @@ bool hNetworkMessage::init() {
 }
 
 void hNetworkMessage::JniMessage(HostMessage code, int32_t arg) {
-    host::callStaticVoid(kHostClass, "doJniMessage", kSigInts, {static_cast<int32_t>(code), arg, int32_t{0}});
+    host::callStaticVoid(host::method::doJniMessage, {static_cast<int32_t>(code), arg, int32_t{0}});
 }
 
 void hNetworkMessage::JniGooglePlayMsgInt(HostMessage code, int32_t value) {
-    host::callStaticVoid(kHostClass, "doJniMessageInt", kSigInts,
-                         {static_cast<int32_t>(code), value, int32_t{0}});
+    host::callStaticVoid(host::method::doJniMessageInt, {static_cast<int32_t>(code), value, int32_t{0}});
 }
 
 void hNetworkMessage::analytics_ScreenName(const std::string& name) {
-    textCall("doAnalytics_ScreenName", kSigOneString, {name});
+    textCall(host::method::doAnalytics_ScreenName, {name});
 }
 
 void hNetworkMessage::analytics_Event(const std::string& category, const std::string& action,
                                       const std::string& label) {
-    textCall("doAnalytics_Event", kSigThreeStrings, {category, action, label});
+    textCall(host::method::doAnalytics_Event, {category, action, label});
 }
 
 void hNetworkMessage::setToastMsg(const std::string& text) {
-    textCall("doMsgToast", kSigOneString, {text});
+    textCall(host::method::doMsgToast, {text});
 }
 
 void hNetworkMessage::moregameCall(const std::string& text) {
-    textCall("doGameCall", kSigOneString, {text});
+    textCall(host::method::doGameCall, {text});
 }
 
-void hNetworkMessage::textCall(const char* method, const char* signature,
-                               const std::vector<std::string>& texts) {
+void hNetworkMessage::textCall(const host::Method& method, const std::vector<std::string>& texts) {
     std::vector<host::Arg> args;
     args.reserve(texts.size());
     for (const std::string& t : texts) args.emplace_back(inTextBuffer(t));
-    host::callStaticVoid(kHostClass, method, signature, args);
+    host::callStaticVoid(method, args);
 }
 
 void hNetworkMessage::RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length) {

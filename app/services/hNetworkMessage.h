@@ -1,8 +1,9 @@
 #pragma once
 // The library's single bridge to the phone's host: fire-and-forget calls to the static methods of
-// the host class "com/brelvox/Torvanel/NetworkJNI", and what the host reports back through the
-// exported callbacks (app/jni/). A node that is never added to a scene; it enters itself so that
-// its own timers run. Main thread only: the host must deliver every callback on it.
+// the host's bridge class (the host::kBridgeClass rows of host/HostMethods.h), and what the host
+// reports back through the exported callbacks (app/jni/). A node that is never added to a scene;
+// it enters itself so that its own timers run. Main thread only: the host must deliver every
+// callback on it.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,10 +15,10 @@
 #include "app/services/MultiPlayerInfo.h"
 #include "engine/core/Node.h"
 #include "host/HostMessage.h"
+#include "host/HostMethods.h"
 
 class hNetworkMessage : public eng::Node {
 public:
-    static constexpr const char* kHostClass = "com/brelvox/Torvanel/NetworkJNI";
     /// Texts go to the host in buffers of this size: at most 127 bytes and the terminator.
     static constexpr size_t kTextBuffer = 128;
 
@@ -28,17 +29,17 @@ public:
     bool init() override;
 
     // ---- calls to the host (nothing happens when the host lacks the method) -----------------
-    /// "doJniMessage" "(III)V": code, arg, 0.
+    /// host::method::doJniMessage: code, arg, 0.
     void JniMessage(HostMessage code, int32_t arg);
-    /// "doJniMessageInt" "(III)V": code, value, 0.
+    /// host::method::doJniMessageInt: code, value, 0.
     void JniGooglePlayMsgInt(HostMessage code, int32_t value);
-    /// "doAnalytics_ScreenName" "(Ljava/lang/String;)V".
+    /// host::method::doAnalytics_ScreenName.
     void analytics_ScreenName(const std::string& name);
-    /// "doAnalytics_Event" with three strings, in this order.
+    /// host::method::doAnalytics_Event with the three texts, in this order.
     void analytics_Event(const std::string& category, const std::string& action, const std::string& label);
-    /// "doMsgToast" "(Ljava/lang/String;)V": a short on-screen note.
+    /// host::method::doMsgToast: a short on-screen note.
     void setToastMsg(const std::string& text);
-    /// "doGameCall" "(Ljava/lang/String;)V": the catalogue entry's string.
+    /// host::method::doGameCall: the catalogue entry's string.
     void moregameCall(const std::string& text);
 
     // ---- what the host reports (the exported callbacks end here) -------------------------------
@@ -92,6 +93,6 @@ protected:
     ~hNetworkMessage() override = default;
 
 private:
-    void textCall(const char* method, const char* signature, const std::vector<std::string>& texts);
+    void textCall(const host::Method& method, const std::vector<std::string>& texts);
     OnlineMessageHandler onlineHandler_;
 };

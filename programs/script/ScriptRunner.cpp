@@ -82,29 +82,6 @@ std::string argText(const host::Arg& a) {
     return quote(std::get<std::string>(a));
 }
 
-/// The host methods the game calls, so that `host METHOD VALUE` needs only the method's name.
-struct KnownMethod {
-    const char* cls;
-    const char* method;
-    const char* signature;
-};
-constexpr KnownMethod kKnownMethods[] = {
-    {"com/brelvox/Torvanel/NetworkJNI", "doJniMessage", "(III)V"},
-    {"com/brelvox/Torvanel/NetworkJNI", "doJniMessageInt", "(III)V"},
-    {"com/brelvox/Torvanel/NetworkJNI", "doAnalytics_ScreenName", "(Ljava/lang/String;)V"},
-    {"com/brelvox/Torvanel/NetworkJNI", "doAnalytics_Event",
-     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"},
-    {"com/brelvox/Torvanel/NetworkJNI", "doMsgToast", "(Ljava/lang/String;)V"},
-    {"com/brelvox/Torvanel/NetworkJNI", "doGameCall", "(Ljava/lang/String;)V"},
-    {"com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"},
-    {"com/brelvox/util/AgreeManager", "agm_getPackage", "()Ljava/lang/String;"},
-    {"com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V"},
-    {"com/brelvox/util/GdprManager", "consentRequest", "()Z"},
-    {"com/brelvox/util/GdprManager", "getConsentProcessEnd", "()Z"},
-    {"com/brelvox/util/GdprManager", "getConsentOn", "()Z"},
-    {"com/brelvox/util/GdprManager", "showPrivacyOptions", "()V"},
-};
-
 // The picture a node shows as a whole: a sprite's or a nine-slice sprite's, a progress timer's
 // sprite's, a picture button's normal image's.
 eng::Texture* pictureOf(eng::Node* n) {
@@ -233,15 +210,14 @@ void ScriptRunner::shutdown() {
 }
 
 void ScriptRunner::setHostAnswer(const std::string& method, const std::string& value) {
-    const KnownMethod* known = nullptr;
-    for (const auto& k : kKnownMethods)
-        if (method == k.method) known = &k;
+    // The host methods the game calls: `host METHOD VALUE` needs only the method's name.
+    const host::Method* known = host::findMethod(method);
     if (!known) {
         error("host: unknown method " + method);
         return;
     }
     if (value == "none") {
-        host::unregisterMethod(known->cls, known->method, known->signature);
+        host::unregisterMethod(*known);
         return;
     }
     std::string sig = known->signature;
@@ -259,8 +235,7 @@ void ScriptRunner::setHostAnswer(const std::string& method, const std::string& v
         error("host: cannot answer " + method);
         return;
     }
-    host::registerMethod(known->cls, known->method, known->signature,
-                         [answer](const std::vector<host::Arg>&) { return answer; });
+    host::registerMethod(*known, [answer](const std::vector<host::Arg>&) { return answer; });
 }
 
 bool ScriptRunner::hostCallback(const std::string& name, const std::string& arg) {

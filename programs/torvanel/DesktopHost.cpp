@@ -20,15 +20,6 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kBridge = "com/brelvox/Torvanel/NetworkJNI";
-constexpr const char* kAgree = "com/brelvox/util/AgreeManager";
-constexpr const char* kGdpr = "com/brelvox/util/GdprManager";
-constexpr const char* kIII = "(III)V";
-constexpr const char* kS = "(Ljava/lang/String;)V";
-constexpr const char* kSSS = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
-constexpr const char* kReturnsS = "()Ljava/lang/String;";
-constexpr const char* kReturnsZ = "()Z";
-
 // Where the note sits and how it looks, in design units of the 480 x 800 area.
 constexpr float kToastY = 140.f;
 constexpr float kToastFontSize = 20.f;
@@ -161,50 +152,65 @@ const char* DesktopHost::languageCode(int languageIndex) {
 
 void DesktopHost::install() {
     using Args = std::vector<host::Arg>;
-    host::registerMethod(kBridge, "doJniMessage", kIII, [this](const Args& a) {
-        onMessage(intArg(a, 0), intArg(a, 1), false);
-        return host::Result{};
-    });
-    host::registerMethod(kBridge, "doJniMessageInt", kIII, [this](const Args& a) {
-        onMessage(intArg(a, 0), intArg(a, 1), true);
-        return host::Result{};
-    });
-    host::registerMethod(kBridge, "doAnalytics_ScreenName", kS, [this](const Args& a) {
-        log("analytics screen " + oneLine(textArg(a, 0)));
-        return host::Result{};
-    });
-    host::registerMethod(kBridge, "doAnalytics_Event", kSSS, [this](const Args& a) {
-        log("analytics event " + oneLine(textArg(a, 0)) + " " + oneLine(textArg(a, 1)) + " " +
-            oneLine(textArg(a, 2)));
-        return host::Result{};
-    });
-    host::registerMethod(kBridge, "doMsgToast", kS, [this](const Args& a) {
-        showToast(textArg(a, 0));
-        return host::Result{};
-    });
-    host::registerMethod(kBridge, "doGameCall", kS, [this](const Args& a) {
-        log("gamecall " + oneLine(textArg(a, 0)));
-        return host::Result{};
-    });
-    host::registerMethod(kAgree, "agm_getLanguage", kReturnsS, [this](const Args&) {
-        return host::Result{std::string(languageCode(languageIndex()))};
-    });
-    host::registerMethod(kAgree, "agm_getPackage", kReturnsS,
-                         [](const Args&) { return host::Result{std::string(kPackageName)}; });
-    host::registerMethod(kAgree, "agm_openUrl", kS, [this](const Args& a) {
-        openLink(textArg(a, 0));
-        return host::Result{};
-    });
-    // No privacy law asks for consent on the desktop: "consent request" answers that the process
-    // is done (the game then skips the consent screen), and the privacy options do not apply.
-    host::registerMethod(kGdpr, "consentRequest", kReturnsZ, [](const Args&) { return host::Result{true}; });
-    host::registerMethod(kGdpr, "getConsentProcessEnd", kReturnsZ,
-                         [](const Args&) { return host::Result{true}; });
-    host::registerMethod(kGdpr, "getConsentOn", kReturnsZ, [](const Args&) { return host::Result{false}; });
-    host::registerMethod(kGdpr, "showPrivacyOptions", "()V", [this](const Args&) {
-        log("privacy options");
-        return host::Result{};
-    });
+    namespace method = host::method;
+    struct Behaviour {
+        const host::Method& method;
+        host::Handler handler;
+    };
+    // What the desktop does for each row of the host's table.
+    const Behaviour behaviours[] = {
+        {method::doJniMessage,
+         [this](const Args& a) {
+             onMessage(intArg(a, 0), intArg(a, 1), false);
+             return host::Result{};
+         }},
+        {method::doJniMessageInt,
+         [this](const Args& a) {
+             onMessage(intArg(a, 0), intArg(a, 1), true);
+             return host::Result{};
+         }},
+        {method::doAnalytics_ScreenName,
+         [this](const Args& a) {
+             log("analytics screen " + oneLine(textArg(a, 0)));
+             return host::Result{};
+         }},
+        {method::doAnalytics_Event,
+         [this](const Args& a) {
+             log("analytics event " + oneLine(textArg(a, 0)) + " " + oneLine(textArg(a, 1)) + " " +
+                 oneLine(textArg(a, 2)));
+             return host::Result{};
+         }},
+        {method::doMsgToast,
+         [this](const Args& a) {
+             showToast(textArg(a, 0));
+             return host::Result{};
+         }},
+        {method::doGameCall,
+         [this](const Args& a) {
+             log("gamecall " + oneLine(textArg(a, 0)));
+             return host::Result{};
+         }},
+        {method::agm_getLanguage,
+         [this](const Args&) { return host::Result{std::string(languageCode(languageIndex()))}; }},
+        {method::agm_getPackage, [](const Args&) { return host::Result{std::string(kPackageName)}; }},
+        {method::agm_openUrl,
+         [this](const Args& a) {
+             openLink(textArg(a, 0));
+             return host::Result{};
+         }},
+        // No privacy law asks for consent on the desktop: "consent request" answers that the
+        // process is done (the game then skips the consent screen), and the privacy options do not
+        // apply.
+        {method::consentRequest, [](const Args&) { return host::Result{true}; }},
+        {method::getConsentProcessEnd, [](const Args&) { return host::Result{true}; }},
+        {method::getConsentOn, [](const Args&) { return host::Result{false}; }},
+        {method::showPrivacyOptions,
+         [this](const Args&) {
+             log("privacy options");
+             return host::Result{};
+         }},
+    };
+    for (const Behaviour& b : behaviours) host::registerMethod(b.method, b.handler);
 }
 
 void DesktopHost::onMessage(int code, int arg, bool intCall) {

@@ -39,7 +39,8 @@ public:
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
-    /// Registers every host method the game calls. Call again after the registry was cleared.
+    /// Registers every row of the host's table (host/HostMethods.h). Call again after the registry
+    /// was cleared.
     void install();
 
     /// The language index of a POSIX locale name ("ko_KR.UTF-8", "zh_TW", "pt_BR"), or -1 when it

@@ -9,13 +9,14 @@
 #include "DesktopHost.h"
 #include "SdlRenderFixture.h"
 #include "host/Host.h"
+#include "host/MethodSignature.h"
 
 namespace desktop_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kBridge = "com/brelvox/Torvanel/NetworkJNI";
+namespace method = host::method;
 
 TEST(DesktopLocale, MapsLocalesToTheGamesLanguageOrder) {
     const std::pair<const char*, int> cases[] = {
@@ -83,28 +84,24 @@ protected:
 
 TEST_F(DesktopHostTest, LogsEveryReportedCallAsOneLine) {
     using A = std::vector<host::Arg>;
-    const std::string sss = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
     struct Case {
-        const char* method;
-        std::string signature;
+        const host::Method& method;
         A args;
         const char* line;
     };
     const Case cases[] = {
-        {"doJniMessage", "(III)V", {76, 3, 0}, "message 76 3 achievement"},
-        {"doJniMessageInt", "(III)V", {73, 12, 0}, "message-int 73 12 leaderboard wins"},
-        {"doJniMessageInt", "(III)V", {74, 5400, 0}, "message-int 74 5400 leaderboard survival"},
-        {"doJniMessage", "(III)V", {122, 0, 0}, "message 122 0"},
-        {"doAnalytics_ScreenName", "(Ljava/lang/String;)V", {std::string("VSCOM")}, "analytics screen VSCOM"},
-        {"doAnalytics_Event",
-         sss,
+        {method::doJniMessage, {76, 3, 0}, "message 76 3 achievement"},
+        {method::doJniMessageInt, {73, 12, 0}, "message-int 73 12 leaderboard wins"},
+        {method::doJniMessageInt, {74, 5400, 0}, "message-int 74 5400 leaderboard survival"},
+        {method::doJniMessage, {122, 0, 0}, "message 122 0"},
+        {method::doAnalytics_ScreenName, {std::string("VSCOM")}, "analytics screen VSCOM"},
+        {method::doAnalytics_Event,
          {std::string("RESULT"), std::string("VIEW"), std::string("RESULT_VIEW")},
          "analytics event RESULT VIEW RESULT_VIEW"},
-        {"doMsgToast", "(Ljava/lang/String;)V", {std::string("two\nlines")}, "toast two lines"},
-        {"doGameCall", "(Ljava/lang/String;)V", {std::string("entry")}, "gamecall entry"},
+        {method::doMsgToast, {std::string("two\nlines")}, "toast two lines"},
+        {method::doGameCall, {std::string("entry")}, "gamecall entry"},
     };
-    for (const Case& c : cases)
-        EXPECT_TRUE(host::callStaticVoid(kBridge, c.method, c.signature, c.args)) << c.method;
+    for (const Case& c : cases) EXPECT_TRUE(host::callStaticVoid(c.method, c.args)) << c.method.name;
     const std::vector<std::string> lines = logLines();
     ASSERT_EQ(lines.size(), std::size(cases));
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
@@ -122,7 +119,7 @@ TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
         o.openLinks = false;
         host_ = std::make_unique<DesktopHost>(o);
         host_->install();
-        EXPECT_TRUE(host::callStaticVoid(kBridge, "doJniMessage", "(III)V", {code, 0, 0})) << code;
+        EXPECT_TRUE(host::callStaticVoid(method::doJniMessage, {code, 0, 0})) << code;
         EXPECT_EQ(!host_->currentToast().empty(), noted) << code << ": " << host_->currentToast();
     }
     const std::vector<std::string> lines = logLines();
@@ -132,26 +129,47 @@ TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
 }
 
 TEST_F(DesktopHostTest, AnswersTheConsentAndTermsQuestions) {
-    EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "consentRequest", "()Z"), true);
-    EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "getConsentProcessEnd", "()Z"), true);
-    EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "getConsentOn", "()Z"), false);
-    EXPECT_EQ(
-        host::callStaticString("com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"),
-        std::string("ko"));
-    EXPECT_EQ(
-        host::callStaticString("com/brelvox/util/AgreeManager", "agm_getPackage", "()Ljava/lang/String;"),
-        std::string(DesktopHost::kPackageName));
+    EXPECT_EQ(host::callStaticBoolean(method::consentRequest), true);
+    EXPECT_EQ(host::callStaticBoolean(method::getConsentProcessEnd), true);
+    EXPECT_EQ(host::callStaticBoolean(method::getConsentOn), false);
+    EXPECT_EQ(host::callStaticString(method::agm_getLanguage), std::string("ko"));
+    EXPECT_EQ(host::callStaticString(method::agm_getPackage), std::string(DesktopHost::kPackageName));
     // A signature the host does not have is not found, as on the phone.
-    EXPECT_FALSE(host::callStaticVoid(kBridge, "doJniMessage", "(II)V", {1, 2}));
+    EXPECT_FALSE(host::callStaticVoid(method::doJniMessage.className, "doJniMessage", "(II)V", {1, 2}));
+}
+
+TEST_F(DesktopHostTest, ProvidesEveryRowOfTheHostsTable) {
+    std::ostringstream printed;  // an empty link is printed, not opened
+    std::streambuf* old = std::cout.rdbuf(printed.rdbuf());
+    for (const host::Method& m : host::kMethods) {
+        SCOPED_TRACE(m.name);
+        const auto signature = host::MethodSignature::parse(m.signature);
+        ASSERT_TRUE(signature.has_value());
+        std::vector<host::Arg> args;
+        for (host::JavaType t : signature->parameters) {
+            if (t == host::JavaType::Int) args.emplace_back(int32_t{0});
+            if (t == host::JavaType::Boolean) args.emplace_back(false);
+            if (t == host::JavaType::String) args.emplace_back(std::string());
+        }
+        switch (signature->result) {
+            case host::JavaType::Boolean:
+                EXPECT_TRUE(host::callStaticBoolean(m, args).has_value());
+                break;
+            case host::JavaType::String:
+                EXPECT_TRUE(host::callStaticString(m, args).has_value());
+                break;
+            default:
+                EXPECT_TRUE(host::callStaticVoid(m, args));
+        }
+    }
+    std::cout.rdbuf(old);
 }
 
 TEST_F(DesktopHostTest, LinksArePrintedWhenTheyMayNotBeOpened) {
     std::ostringstream captured;
     std::streambuf* old = std::cout.rdbuf(captured.rdbuf());
-    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V",
-                         {std::string("https://example.org/terms?game=x&lang=ko")});
-    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V",
-                         {std::string("; rm -rf ~")});
+    host::callStaticVoid(method::agm_openUrl, {std::string("https://example.org/terms?game=x&lang=ko")});
+    host::callStaticVoid(method::agm_openUrl, {std::string("; rm -rf ~")});
     std::cout.rdbuf(old);
     EXPECT_NE(captured.str().find("open https://example.org/terms?game=x&lang=ko\n"), std::string::npos);
     EXPECT_NE(captured.str().find("open ; rm -rf ~\n"), std::string::npos);
@@ -183,10 +201,9 @@ TEST_F(DesktopHostTest, WebLinksGoToTheDesktopsOpenerAsOneArgumentWithoutAShell)
     std::ostringstream printed;
     std::streambuf* old = std::cout.rdbuf(printed.rdbuf());
     // Not a web address: printed, never handed to the opener.
-    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V",
-                         {std::string("file:///etc/passwd")});
+    host::callStaticVoid(method::agm_openUrl, {std::string("file:///etc/passwd")});
     const std::string url = "https://example.org/terms?a=1&b=$(touch gotcha);echo 'x' \"y\"";
-    host::callStaticVoid("com/brelvox/util/AgreeManager", "agm_openUrl", "(Ljava/lang/String;)V", {url});
+    host::callStaticVoid(method::agm_openUrl, {url});
     std::cout.rdbuf(old);
     setenv("PATH", savedPath.c_str(), 1);
 
@@ -203,7 +220,7 @@ TEST_F(DesktopHostTest, WebLinksGoToTheDesktopsOpenerAsOneArgumentWithoutAShell)
 TEST_F(DesktopHostTest, ToastIsDrawnOverTheFrameAndGoesAway) {
     device_->setOverlay([this](eng::DrawContext& ctx) { host_->drawOverlay(ctx); });
     scene();
-    host::callStaticVoid(kBridge, "doMsgToast", "(Ljava/lang/String;)V", {std::string("Saved")});
+    host::callStaticVoid(method::doMsgToast, {std::string("Saved")});
     EXPECT_EQ(host_->currentToast(), "Saved");
     frame();
     const eng::Rect note(140, 110, 200, 60);

@@ -86,17 +86,18 @@ std::vector<eng::Node*> EngineTest::findAllByTag(int tag, eng::Node* root) const
     return out;
 }
 
-std::vector<host::Call> EngineTest::callsOf(const std::string& method) const {
+std::vector<host::Call> EngineTest::callsOf(const host::Method& method) const {
     std::vector<host::Call> out;
     for (const auto& c : hostCalls)
-        if (c.method == method) out.push_back(c);
+        if (c.className == method.className && c.method == method.name && c.signature == method.signature)
+            out.push_back(c);
     return out;
 }
 
 std::vector<int> EngineTest::jniMessageCodes() const {
     std::vector<int> out;
-    for (const auto& c : hostCalls)
-        if (c.method == "doJniMessage" && !c.args.empty()) out.push_back(std::get<int32_t>(c.args[0]));
+    for (const auto& c : callsOf(host::method::doJniMessage))
+        if (!c.args.empty()) out.push_back(std::get<int32_t>(c.args[0]));
     return out;
 }
 

@@ -45,8 +45,9 @@ protected:
     /// Every host call made since SetUp (or clearHostCalls), found or not.
     std::vector<host::Call> hostCalls;
     void clearHostCalls() { hostCalls.clear(); }
-    /// Calls of `method` ("doJniMessage"), and the first int argument of doJniMessage calls.
-    std::vector<host::Call> callsOf(const std::string& method) const;
+    /// Calls of a host method (host::method::doJniMessage), and the first int argument of
+    /// doJniMessage calls.
+    std::vector<host::Call> callsOf(const host::Method& method) const;
     std::vector<int> jniMessageCodes() const;
     /// The same as host messages.
     std::vector<HostMessage> jniMessages() const;

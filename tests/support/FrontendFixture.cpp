@@ -74,15 +74,15 @@ void FrontendFixture::setClock(int64_t epochSeconds) {
 }
 
 void FrontendFixture::answerLanguage(const std::string& code) {
-    host::registerMethod(kAgreeClass, "agm_getLanguage", "()Ljava/lang/String;", answerString(code));
+    host::registerMethod(host::method::agm_getLanguage, answerString(code));
 }
 
 void FrontendFixture::answerPackage(const std::string& name) {
-    host::registerMethod(kAgreeClass, "agm_getPackage", "()Ljava/lang/String;", answerString(name));
+    host::registerMethod(host::method::agm_getPackage, answerString(name));
 }
 
-void FrontendFixture::answerGdpr(const std::string& method, bool value) {
-    host::registerMethod(kGdprClass, method, "()Z", answerBool(value));
+void FrontendFixture::answerGdpr(const host::Method& method, bool value) {
+    host::registerMethod(method, answerBool(value));
 }
 
 std::string FrontendFixture::screen() const {
@@ -114,14 +114,14 @@ void FrontendFixture::tapItem(int id, eng::Node* root) {
 
 std::vector<std::string> FrontendFixture::analyticsLabels() const {
     std::vector<std::string> out;
-    for (const auto& c : callsOf("doAnalytics_Event"))
+    for (const auto& c : callsOf(host::method::doAnalytics_Event))
         if (c.args.size() == 3) out.push_back(std::get<std::string>(c.args[2]));
     return out;
 }
 
 std::vector<std::string> FrontendFixture::screenNames() const {
     std::vector<std::string> out;
-    for (const auto& c : callsOf("doAnalytics_ScreenName"))
+    for (const auto& c : callsOf(host::method::doAnalytics_ScreenName))
         if (!c.args.empty()) out.push_back(std::get<std::string>(c.args[0]));
     return out;
 }

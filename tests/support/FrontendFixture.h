@@ -24,9 +24,6 @@ private:
 
 class FrontendFixture : public EngineTest {
 protected:
-    static constexpr const char* kAgreeClass = "com/brelvox/util/AgreeManager";
-    static constexpr const char* kGdprClass = "com/brelvox/util/GdprManager";
-
     void TearDown() override;
 
     /// Library load and launch sequence, then one frame so the first scene runs.
@@ -43,8 +40,8 @@ protected:
     // ---- host answers (native registry) ---------------------------------------------------------
     void answerLanguage(const std::string& code);
     void answerPackage(const std::string& name);
-    /// "consentRequest", "getConsentProcessEnd", "getConsentOn".
-    void answerGdpr(const std::string& method, bool value);
+    /// host::method::consentRequest, getConsentProcessEnd or getConsentOn.
+    void answerGdpr(const host::Method& method, bool value);
 
     // ---- the scene -------------------------------------------------------------------------------
     /// The class name of the running scene's first child ("MainMenuScene"), "" when none.

@@ -94,7 +94,7 @@ TEST_F(Agreement, KoreanInAnyCaseShowsTheScreenOthersNeverAskTheNetwork) {
 }
 
 TEST_F(Agreement, HostWithoutTheLanguageMethodNeverShowsIt) {
-    host::unregisterMethod(kAgreeClass, "agm_getLanguage", "()Ljava/lang/String;");
+    host::unregisterMethod(host::method::agm_getLanguage);
     launchAgainst();
     settle();
     EXPECT_EQ(screen(), "IntroScene");
@@ -355,7 +355,7 @@ TEST_F(Agreement, OkNeedsBothBoxesAndASecondTapUnticks) {
 }
 
 TEST_F(Agreement, OkGoesToTheConsentWhenTheHostAsksForIt) {
-    answerGdpr("consentRequest", false);
+    answerGdpr(host::method::consentRequest, false);
     launchAgainst();
     accept();
     EXPECT_EQ(screen(), "GdprScene");
@@ -365,11 +365,10 @@ TEST_F(Agreement, OkGoesToTheConsentWhenTheHostAsksForIt) {
 TEST_F(Agreement, LinksOpenThePolicyPagesWithTheEncodedPackage) {
     answerPackage("com.brelvox.torvanel test&x=1");
     std::vector<std::string> opened;
-    host::registerMethod(kAgreeClass, "agm_openUrl", "(Ljava/lang/String;)V",
-                         [&](const std::vector<host::Arg>& a) {
-                             opened.push_back(std::get<std::string>(a.at(0)));
-                             return host::Result();
-                         });
+    host::registerMethod(host::method::agm_openUrl, [&](const std::vector<host::Arg>& a) {
+        opened.push_back(std::get<std::string>(a.at(0)));
+        return host::Result();
+    });
     ASSERT_TRUE(AgreeManager::getInstance()->setPolicyBaseUrl("https://policy.example.test"));
     launchAgainst();
     tapTag(2);
@@ -384,7 +383,7 @@ TEST_F(Agreement, LinksOpenThePolicyPagesWithTheEncodedPackage) {
 }
 
 TEST_F(Agreement, HostWithoutThePackageMethodGivesAnEmptyGame) {
-    host::unregisterMethod(kAgreeClass, "agm_getPackage", "()Ljava/lang/String;");
+    host::unregisterMethod(host::method::agm_getPackage);
     launchAgainst();
     EXPECT_EQ(AgreeManager::getInstance()->servicePolicyUrl().find("terms?game=&lang=ko&os=aos") !=
                   std::string::npos,

@@ -10,9 +10,9 @@ using support::FrontendFixture;
 class PrivacyConsent : public FrontendFixture {};
 
 TEST_F(PrivacyConsent, SceneWaitsUntilTheHostReportsTheEnd) {
-    answerGdpr("consentRequest", false);
+    answerGdpr(host::method::consentRequest, false);
     int polls = 0;
-    host::registerMethod(kGdprClass, "getConsentProcessEnd", "()Z",
+    host::registerMethod(host::method::getConsentProcessEnd,
                          [&](const std::vector<host::Arg>&) { return host::Result(++polls >= 4); });
     launch();
     ASSERT_EQ(screen(), "GdprScene");
@@ -47,8 +47,8 @@ TEST_F(PrivacyConsent, HostAnswersChooseTheFirstScene) {
         if (!first) restart();
         first = false;
         host::clearRegistry();
-        if (c.consentRequest >= 0) answerGdpr("consentRequest", c.consentRequest == 1);
-        if (c.processEnd >= 0) answerGdpr("getConsentProcessEnd", c.processEnd == 1);
+        if (c.consentRequest >= 0) answerGdpr(host::method::consentRequest, c.consentRequest == 1);
+        if (c.processEnd >= 0) answerGdpr(host::method::getConsentProcessEnd, c.processEnd == 1);
         launch();
         EXPECT_EQ(screen(), c.scene);
         // A scene shown with a finished (or unknown) process leaves at the first poll.
@@ -64,8 +64,8 @@ TEST_F(PrivacyConsent, ManagerWithoutTheHostClass) {
     EXPECT_TRUE(manager->checkGdpr());
     EXPECT_FALSE(manager->getGdprCheckOn());
     manager->showPrivacyOptions();  // nothing to call: nothing happens
-    EXPECT_EQ(callsOf("showPrivacyOptions").size(), 1u);
-    EXPECT_FALSE(callsOf("showPrivacyOptions")[0].found);
+    EXPECT_EQ(callsOf(host::method::showPrivacyOptions).size(), 1u);
+    EXPECT_FALSE(callsOf(host::method::showPrivacyOptions)[0].found);
     GdprManager::purgeGdprManager();
 }
 

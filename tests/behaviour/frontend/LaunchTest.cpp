@@ -100,7 +100,7 @@ class FirstScene : public Launch, public testing::WithParamInterface<FirstSceneC
 TEST_P(FirstScene, FollowsTheAgreementThenTheConsentThenTheIntro) {
     const FirstSceneCase& c = GetParam();
     if (c.language) answerLanguage(c.language);
-    if (c.consentRequest >= 0) answerGdpr("consentRequest", c.consentRequest == 1);
+    if (c.consentRequest >= 0) answerGdpr(host::method::consentRequest, c.consentRequest == 1);
     // Nothing listens here: the policy check of a Korean device fails and changes nothing.
     launch();
     EXPECT_EQ(screen(), c.scene);

@@ -179,7 +179,7 @@ TEST_F(MainMenu, BackKeyClosesTheExitPopupThenOpensItAgain) {
 }
 
 TEST_F(MainMenu, BackKeyClosesThePrivacyPopupBeforeTheOptions) {
-    answerGdpr("getConsentOn", true);
+    answerGdpr(host::method::getConsentOn, true);
     launchToMenu();
     tapItem(13);
     ASSERT_NE(menu()->getChildByTag(3), nullptr);

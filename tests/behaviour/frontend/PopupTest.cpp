@@ -21,12 +21,11 @@ protected:
     /// The options popup of a menu whose host offers privacy options; `shown` counts the host's
     /// showPrivacyOptions calls.
     OptionLayer* openOptionsWithPrivacy(int& shown) {
-        host::registerMethod(kGdprClass, "showPrivacyOptions", "()V",
-                             [&shown](const std::vector<host::Arg>&) {
-                                 ++shown;
-                                 return host::Result();
-                             });
-        answerGdpr("getConsentOn", true);
+        host::registerMethod(host::method::showPrivacyOptions, [&shown](const std::vector<host::Arg>&) {
+            ++shown;
+            return host::Result();
+        });
+        answerGdpr(host::method::getConsentOn, true);
         launchToMenu();
         return openOptions();
     }
@@ -71,7 +70,7 @@ TEST_F(MenuPopups, OptionsColumnDependsOnConsent) {
         SCOPED_TRACE(consent ? "consent applies" : "no consent");
         if (consent) {
             restart();
-            answerGdpr("getConsentOn", true);
+            answerGdpr(host::method::getConsentOn, true);
         }
         launchToMenu();
         OptionLayer* options = openOptions();

@@ -230,7 +230,7 @@ TEST_F(Modes, AComputerMatchWritesItsWinOrLoss) {
         EXPECT_EQ(hasPicture("game/result/result_btn_share.png"), c.humanWins);
         EXPECT_EQ(hasPicture(c.humanWins ? "game/result/game_img_win.png" : "game/result/game_img_lose.png"),
                   true);
-        EXPECT_EQ(callsOf("doAnalytics_Event").size(), c.humanWins ? 1u : 0u);
+        EXPECT_EQ(callsOf(host::method::doAnalytics_Event).size(), c.humanWins ? 1u : 0u);
         TearDown();
         SetUp();
     }
@@ -256,7 +256,7 @@ TEST_F(Modes, TheShareButtonOfAWonMatchBobsAndTellsTheHost) {
     clearHostCalls();
     for (int i = 0; i < 2; ++i) tapButton(ResultId::Share, result);
     EXPECT_EQ(jniMessages(), (std::vector<HostMessage>{HostMessage::Share, HostMessage::Share}));
-    const auto events = callsOf("doAnalytics_Event");
+    const auto events = callsOf(host::method::doAnalytics_Event);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].args, (std::vector<host::Arg>{std::string("RESULT"), std::string("CLICK"),
                                                       std::string("RESULT_SHARED")}));

@@ -62,7 +62,7 @@ TEST_F(Popups, PlayerCountSelectionStartsTheChosenCountAndRemembersIt) {
         EXPECT_EQ(record("eSaveKind_234PMode"), std::to_string(c.players));
         EXPECT_EQ(jniMessages().back(), HostMessage::PopupClosed);
         // Play reports the local match achievement before the popup closes.
-        const auto messages = callsOf("doJniMessage");
+        const auto messages = callsOf(host::method::doJniMessage);
         ASSERT_GE(messages.size(), 3u);
         const host::Call& achievement = messages[messages.size() - 2];
         EXPECT_EQ(HostMessage(std::get<int32_t>(achievement.args.at(0))), HostMessage::Achievement);

@@ -11,6 +11,7 @@
 #include "consent/AgreeManager.h"
 #include "consent/GdprManager.h"
 #include "host/Host.h"
+#include "host/HostMethods.h"
 #include "host/JniBackend.h"
 
 namespace {
@@ -139,6 +140,15 @@ JNIEXPORT jstring JNICALL Java_com_brelvox_Torvanel_BridgeProbe_call(JNIEnv* env
         return nullptr;
     }
     return host::jni::newString(env, answer);
+}
+
+/// The library's table of host methods, one row a line: class, method, signature and what it is
+/// for, separated by tabs.
+JNIEXPORT jstring JNICALL Java_com_brelvox_Torvanel_BridgeProbe_hostMethods(JNIEnv* env, jclass) {
+    std::string rows;
+    for (const host::Method& m : host::kMethods)
+        rows += std::string(m.className) + "\t" + m.name + "\t" + m.signature + "\t" + m.purpose + "\n";
+    return host::jni::newString(env, rows);
 }
 
 /// Host methods the library looked for and did not find since the probe was loaded, one

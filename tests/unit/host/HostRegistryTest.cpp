@@ -26,48 +26,80 @@ protected:
 };
 
 TEST_F(HostTest, UnregisteredMethodsCannotBeFound) {
-    EXPECT_FALSE(host::callStaticVoid(kCls, "doJniMessage", "(III)V", {1, 2, 3}));
-    EXPECT_EQ(host::callStaticBoolean("com/brelvox/util/GdprManager", "consentRequest", "()Z"), std::nullopt);
-    EXPECT_EQ(
-        host::callStaticString("com/brelvox/util/AgreeManager", "agm_getLanguage", "()Ljava/lang/String;"),
-        std::nullopt);
+    EXPECT_FALSE(host::callStaticVoid(host::method::doJniMessage, {1, 2, 3}));
+    EXPECT_EQ(host::callStaticBoolean(host::method::consentRequest), std::nullopt);
+    EXPECT_EQ(host::callStaticString(host::method::agm_getLanguage), std::nullopt);
     ASSERT_EQ(hostCalls.size(), 3u);
     for (const host::Call& c : hostCalls) EXPECT_FALSE(c.found) << c.method;
+    // The observer sees each row's own strings.
+    EXPECT_EQ(hostCalls[1].className, "com/brelvox/util/GdprManager");
+    EXPECT_EQ(hostCalls[1].method, "consentRequest");
+    EXPECT_EQ(hostCalls[1].signature, "()Z");
+    EXPECT_EQ(hostCalls[0].args, (std::vector<host::Arg>{1, 2, 3}));
 }
 
 TEST_F(HostTest, RegisteredMethodsAreFoundByExactNameAndSignature) {
+    namespace method = host::method;
     std::vector<host::Arg> got;
-    host::registerMethod(kCls, "doJniMessage", "(III)V", [&](const std::vector<host::Arg>& a) {
+    host::registerMethod(method::doJniMessage, [&](const std::vector<host::Arg>& a) {
         got = a;
         return host::Result{};
     });
-    host::registerMethod("C", "flag", "()Z", [](const auto&) { return host::Result{true}; });
-    host::registerMethod("C", "wrongType", "()Z", [](const auto&) { return host::Result{std::string("x")}; });
-    host::registerMethod("C", "text", "()Ljava/lang/String;",
+    host::registerMethod(method::consentRequest, [](const auto&) { return host::Result{true}; });
+    host::registerMethod(method::getConsentOn, [](const auto&) { return host::Result{std::string("x")}; });
+    host::registerMethod(method::agm_getLanguage,
                          [](const auto&) { return host::Result{std::string("ko")}; });
 
-    EXPECT_TRUE(host::callStaticVoid(kCls, "doJniMessage", "(III)V", {76, 3, 0}));
+    EXPECT_TRUE(host::callStaticVoid(method::doJniMessage, {76, 3, 0}));
     EXPECT_EQ(got, (std::vector<host::Arg>{76, 3, 0}));
+    EXPECT_TRUE(host::callStaticVoid(kCls, "doJniMessage", "(III)V", {77, 4, 0})) << "a row's own strings";
+    EXPECT_EQ(got, (std::vector<host::Arg>{77, 4, 0}));
     EXPECT_FALSE(host::callStaticVoid(kCls, "doJniMessage", "(II)V", {76, 3}))
         << "signature is part of the key";
     EXPECT_FALSE(host::callStaticVoid("com/brelvox/Other", "doJniMessage", "(III)V", {76, 3, 0}));
-    EXPECT_EQ(host::callStaticBoolean("C", "flag", "()Z"), std::optional<bool>(true));
-    EXPECT_EQ(host::callStaticBoolean("C", "wrongType", "()Z"), std::optional<bool>(false));
-    EXPECT_EQ(host::callStaticString("C", "text", "()Ljava/lang/String;"), std::optional<std::string>("ko"));
+    EXPECT_EQ(host::callStaticBoolean(method::consentRequest), std::optional<bool>(true));
+    EXPECT_EQ(host::callStaticBoolean(method::getConsentOn), std::optional<bool>(false))
+        << "a handler answering the wrong type answers false";
+    EXPECT_EQ(host::callStaticString(method::agm_getLanguage), std::optional<std::string>("ko"));
+    EXPECT_EQ(host::callStaticString(method::agm_getPackage), std::nullopt) << "nobody provides it";
 
-    host::unregisterMethod(kCls, "doJniMessage", "(III)V");
-    EXPECT_FALSE(host::callStaticVoid(kCls, "doJniMessage", "(III)V", {76, 3, 0}));
+    host::unregisterMethod(method::doJniMessage);
+    EXPECT_FALSE(host::callStaticVoid(method::doJniMessage, {76, 3, 0}));
+    host::clearRegistry();
+    EXPECT_EQ(host::callStaticBoolean(method::consentRequest), std::nullopt);
+}
+
+TEST_F(HostTest, OnlyRowsOfTheTableCanBeProvided) {
+    const host::Method& message = host::method::doJniMessage;
+    int runs = 0;
+    auto count = [&](const std::vector<host::Arg>&) {
+        ++runs;
+        return host::Result{};
+    };
+    // A copy of a row provides the row itself.
+    const host::Method copy = message;
+    host::registerMethod(copy, count);
+    EXPECT_TRUE(host::callStaticVoid(message, {1, 0, 0}));
+    EXPECT_EQ(runs, 1);
+    // A Method made by hand that claims the row's place is not that row: registering it changes
+    // nothing, and calling it finds nothing.
+    const host::Method forged{message.row, kCls, "doJniMessage", "(I)V", ""};
+    host::registerMethod(forged, [](const auto&) { return host::Result{}; });
+    host::unregisterMethod(forged);
+    EXPECT_FALSE(host::callStaticVoid(forged, {1}));
+    EXPECT_TRUE(host::callStaticVoid(message, {2, 0, 0})) << "the row kept its handler";
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(HostTest, HandlerMayUnregisterItselfWhileRunning) {
     int runs = 0;
-    host::registerMethod("C", "once", "()V", [&](const auto&) {
+    host::registerMethod(host::method::showPrivacyOptions, [&](const auto&) {
         ++runs;
-        host::unregisterMethod("C", "once", "()V");
+        host::unregisterMethod(host::method::showPrivacyOptions);
         return host::Result{};
     });
-    EXPECT_TRUE(host::callStaticVoid("C", "once", "()V"));
-    EXPECT_FALSE(host::callStaticVoid("C", "once", "()V"));
+    EXPECT_TRUE(host::callStaticVoid(host::method::showPrivacyOptions));
+    EXPECT_FALSE(host::callStaticVoid(host::method::showPrivacyOptions));
     EXPECT_EQ(runs, 1);
 }
 
@@ -229,7 +261,9 @@ TEST_F(HostTest, BridgeCallsUseTheExactHostMethods) {
         EXPECT_FALSE(hostCalls[0].found);
 
         std::vector<host::Arg> got;
-        host::registerMethod(kCls, c.method, c.signature, [&](const std::vector<host::Arg>& a) {
+        const host::Method* row = host::findMethod(kCls, c.method, c.signature);
+        ASSERT_NE(row, nullptr) << "a row of the host's table";
+        host::registerMethod(*row, [&](const std::vector<host::Arg>& a) {
             got = a;
             return host::Result{};
         });

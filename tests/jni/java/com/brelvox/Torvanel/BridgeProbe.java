@@ -12,6 +12,8 @@ public final class BridgeProbe {
      * call, "true"/"false", or the text), null for an unknown operation.
      */
     public static native String call(String operation, String[] texts, int[] ints);
+    /** The library's table of host methods: one row a line, "class\tmethod\tsignature\tpurpose". */
+    public static native String hostMethods();
     /** Host methods the library looked for and did not find, one "class.method signature" a line. */
     public static native String missingHostMethods();
 }

@@ -4,18 +4,25 @@ import com.brelvox.Torvanel.BridgeProbe;
 import com.brelvox.Torvanel.Torvanel;
 import com.brelvox.engine.EngineNative;
 import java.io.IOException;
+import java.lang.reflect.Method;
+import java.lang.reflect.Modifier;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.util.ArrayList;
 import java.util.Comparator;
+import java.util.LinkedHashSet;
 import java.util.List;
+import java.util.Set;
 import java.util.stream.Stream;
 
 /**
  * Loads libtorvanel.so into a real JVM and plays its host: drives the engine's entry points,
  * checks every host call by exact class, name, signature and arguments, and calls every
- * exported callback. Arguments: the library, the test's probe library, the asset directory, a
+ * exported callback. The library's table of host methods is read through the probe: each row
+ * must be a static method of the Java host with exactly its signature, and the library must
+ * reach each one. Arguments: the library, the test's probe library, the asset directory, a
  * scratch directory.
  */
 public final class JniHostTest {
@@ -80,6 +87,87 @@ public final class JniHostTest {
         checkEquals(List.of(hostCall), HostLog.calls(), what + ": host call");
         String[] got = HostLog.lastTexts();
         checkEquals(expected, got == null ? null : got[0], what + ": text");
+    }
+
+    /** The library's table of host methods, each row {class, method, signature, purpose}. */
+    private static List<String[]> hostTable() {
+        List<String[]> rows = new ArrayList<>();
+        for (String line : BridgeProbe.hostMethods().split("\n")) {
+            if (line.isEmpty()) continue;
+            String[] row = line.split("\t", -1);
+            check(row.length == 4, "a row of the table has four fields: " + line);
+            if (row.length == 4) rows.add(row);
+        }
+        check(!rows.isEmpty(), "the library has a table of host methods");
+        return rows;
+    }
+
+    /** A type as a JNI signature spells it. */
+    private static String descriptor(Class<?> type) {
+        if (type.isArray()) return "[" + descriptor(type.getComponentType());
+        if (type == void.class) return "V";
+        if (type == boolean.class) return "Z";
+        if (type == byte.class) return "B";
+        if (type == char.class) return "C";
+        if (type == short.class) return "S";
+        if (type == int.class) return "I";
+        if (type == long.class) return "J";
+        if (type == float.class) return "F";
+        if (type == double.class) return "D";
+        return "L" + type.getName().replace('.', '/') + ";";
+    }
+
+    private static String descriptor(Method m) {
+        StringBuilder b = new StringBuilder("(");
+        for (Class<?> p : m.getParameterTypes()) b.append(descriptor(p));
+        return b.append(')').append(descriptor(m.getReturnType())).toString();
+    }
+
+    /**
+     * Every row is a static method of its Java host class with exactly the row's signature, and
+     * the host classes have no public static method that the table lacks.
+     */
+    private static void tableMatchesTheJavaHost(List<String[]> rows) {
+        Set<String> rowKeys = new LinkedHashSet<>();
+        Set<Class<?>> classes = new LinkedHashSet<>();
+        for (String[] row : rows) {
+            String what = row[0] + "." + row[1] + " " + row[2];
+            check(rowKeys.add(row[0] + "\t" + row[1] + "\t" + row[2]), what + ": one row");
+            Class<?> cls;
+            try {
+                cls = Class.forName(row[0].replace('/', '.'));
+            } catch (ClassNotFoundException e) {
+                check(false, what + ": the Java host has no class " + row[0]);
+                continue;
+            }
+            classes.add(cls);
+            Method found = null;
+            List<String> sameName = new ArrayList<>();
+            for (Method m : cls.getDeclaredMethods()) {
+                if (!m.getName().equals(row[1])) continue;
+                sameName.add(descriptor(m));
+                if (descriptor(m).equals(row[2])) found = m;
+            }
+            check(found != null, what + ": no method with exactly this signature (the host has " + sameName + ")");
+            check(found == null || Modifier.isStatic(found.getModifiers()), what + ": static");
+        }
+        for (Class<?> cls : classes) {
+            for (Method m : cls.getDeclaredMethods()) {
+                int mod = m.getModifiers();
+                if (!Modifier.isStatic(mod) || !Modifier.isPublic(mod)) continue;
+                String key = cls.getName().replace('.', '/') + "\t" + m.getName() + "\t" + descriptor(m);
+                check(rowKeys.contains(key), key.replace('\t', ' ') + ": a host method the table lacks");
+            }
+        }
+    }
+
+    /** Each row of the table ran at least once, called by the library's own operations. */
+    private static void everyRowReached(List<String[]> rows) {
+        Set<String> reached = HostLog.reached();
+        for (String[] row : rows) {
+            check(reached.contains(row[0] + "\t" + row[1] + "\t" + row[2]),
+                  row[0] + "." + row[1] + " " + row[2] + ": never reached by the library (no case calls it)");
+        }
     }
 
     private static void lifecycle(Path writable) throws IOException {
@@ -291,6 +379,8 @@ public final class JniHostTest {
         // The probe links against the library just loaded and shares its state.
         System.load(Paths.get(args[1]).toAbsolutePath().toString());
         EngineNative.setAssetPath(args[2] + "/");
+        List<String[]> table = hostTable();
+        tableMatchesTheJavaHost(table);
         lifecycle(writable);
         exitPopup();
         integerCalls();
@@ -300,6 +390,7 @@ public final class JniHostTest {
 
         // Every host method the library looked up, at any point, was there with its signature.
         checkEquals("", BridgeProbe.missingHostMethods(), "host methods not found");
+        everyRowReached(table);
         missingAndThrowingMethods();
         EngineNative.stop();
 
