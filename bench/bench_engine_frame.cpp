@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "GameDriver.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDevices.h"
 
@@ -54,18 +55,18 @@ constexpr int kNodes = 200;
 constexpr int kDrawn = 50;
 constexpr int kActions = 50;
 constexpr int kTimers = 20;
-constexpr double kInterval = 1.0 / 59.94;
+/// The engine, headless, every frame drawn into the headless device, which counts what it gets.
+GameDriver::Options drawnFrames() {
+    GameDriver::Options o;
+    o.installDevices = [] {
+        eng::Director::getInstance()->setRenderDevice(std::make_unique<eng::headless::HeadlessRenderDevice>());
+    };
+    return o;
+}
 
 void buildScene(int& timerFirings) {
     using namespace eng;
     auto* d = Director::getInstance();
-    View* view = View::createWithRect("bench", Rect(0, 0, 480, 800));
-    view->setDesignResolutionSize(480, 800, ResolutionPolicy::EXACT_FIT);
-    d->setView(view);
-    d->setAnimationInterval(kInterval);
-    d->setRenderDevice(std::make_unique<headless::HeadlessRenderDevice>());
-    d->setDrawingEnabled(true);
-
     Scene* scene = Scene::create();
     // Ten groups of twenty, so the tree has some depth and transforms compose.
     std::vector<Node*> nodes;
@@ -96,6 +97,7 @@ void buildScene(int& timerFirings) {
 }
 
 void BM_EngineFrame(benchmark::State& state) {
+    GameDriver session(drawnFrames());
     int timerFirings = 0;
     buildScene(timerFirings);
     auto* d = eng::Director::getInstance();
@@ -111,7 +113,6 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["actions"] = double(d->getActionManager()->totalRunning());
     state.counters["timers"] = double(d->getScheduler()->timerCount());
     benchmark::DoNotOptimize(timerFirings);
-    eng::shutdownEngine();
 }
 BENCHMARK(BM_EngineFrame);
 
@@ -125,15 +126,7 @@ int g_taps = 0;
 // system and a menu, with a frame animation, progress, tint, fade and rotation running.
 void buildEveryKind() {
     using namespace eng;
-    FileUtils::getInstance()->setSearchPaths({TORVANEL_ASSET_DIR});
     auto* d = Director::getInstance();
-    View* view = View::createWithRect("bench", Rect(0, 0, 480, 800));
-    view->setDesignResolutionSize(480, 800, ResolutionPolicy::EXACT_FIT);
-    d->setView(view);
-    d->setAnimationInterval(kInterval);
-    d->setRenderDevice(std::make_unique<headless::HeadlessRenderDevice>());
-    d->setDrawingEnabled(true);
-
     Scene* scene = Scene::create();
     Sprite* dice = Sprite::create("game/dice/game_ani_throw0.png");
     Animation* rolling = Animation::create();
@@ -188,6 +181,7 @@ void buildEveryKind() {
 void BM_EngineFrameEveryNodeKind(benchmark::State& state) {
     using P = eng::EventDispatcher::TouchPhase;
     const bool tapping = state.range(0) != 0;
+    GameDriver session(drawnFrames());
     buildEveryKind();
     auto* d = eng::Director::getInstance();
     auto frame = [d, tapping] {
@@ -212,7 +206,6 @@ void BM_EngineFrameEveryNodeKind(benchmark::State& state) {
     state.counters["particles"] = g_particles ? double(g_particles->getParticleCount()) : -1.0;
     state.counters["taps_per_frame"] = double(g_taps) / double(state.iterations());
     g_particles = nullptr;
-    eng::shutdownEngine();
 }
 BENCHMARK(BM_EngineFrameEveryNodeKind)->Arg(0)->Arg(1);
 

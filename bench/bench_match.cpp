@@ -8,15 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <vector>
 
-#include "app/AppMain.h"
+#include "GameDriver.h"
 #include "board/BoardConstants.h"
 #include "board/TorvanelScene.h"
 #include "engine/Engine.h"
-#include "engine/backend/Backend.h"
 #include "state/hGamehandler.h"
 
 namespace {
@@ -84,34 +82,22 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept {
 
 namespace {
 
-constexpr double kInterval = 1.0 / 59.94;
 constexpr uint64_t kFrameLimit = 200000;  // a match that has not ended by then is broken
 
-struct Engine {
-    std::filesystem::path dir;
-    Engine() {
-        dir = std::filesystem::temp_directory_path() / "torvanel-bench-match";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        auto* files = eng::FileUtils::getInstance();
-        files->setSearchPaths({TORVANEL_ASSET_DIR});
-        files->setWritablePath(dir.string() + "/");
-        eng::Random::seed(7);
-        auto* d = eng::Director::getInstance();
-        d->setRenderDevice(eng::createDefaultRenderDevice());
-        d->setDrawingEnabled(false);
-        eng::View* view = eng::View::createWithRect("bench", eng::Rect(0, 0, 480, 800));
-        d->setView(view);
-        view->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::EXACT_FIT);
-        d->setAnimationInterval(kInterval);
-        torvanelLibraryLoaded();  // the game's single objects belong to the application object
+/// The game's engine, headless, frames not drawn, in a temporary writable directory, with an
+/// application object to hold the game's single objects (a match needs no launch).
+class MatchSession {
+public:
+    MatchSession() : driver_(options()) { driver_.loadLibrary(); }
+
+private:
+    static GameDriver::Options options() {
+        GameDriver::Options o;
+        o.seed = 7;
+        o.drawing = false;
+        return o;
     }
-    ~Engine() {
-        torvanelDestroyApplication();
-        eng::shutdownEngine();
-        eng::AutoreleasePool::drain();
-        std::filesystem::remove_all(dir);
-    }
+    GameDriver driver_;
 };
 
 /// One computer match from a fresh board to its result screen; returns the frames it took.
@@ -139,7 +125,7 @@ uint64_t playOneMatch() {
 }
 
 void BM_AutoPlayedComputerMatch(benchmark::State& st) {
-    Engine engine;
+    MatchSession session;
     uint64_t frames = 0;
     for (auto _ : st) frames += playOneMatch();
     st.counters["frames_per_s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
@@ -168,7 +154,7 @@ void BM_HeapAfterThousandMatches(benchmark::State& st) {
     constexpr int kMatches = 1000, kWarm = 10;
     constexpr double kMaxSlope = 8.0;  // bytes a match
     for (auto _ : st) {
-        Engine engine;
+        MatchSession session;
         std::vector<long long> heap;
         heap.reserve(kMatches);
         for (int m = 1; m <= kMatches; ++m) {

@@ -3,54 +3,39 @@
 // logic), and the start-up of the whole game to its first main-menu frame in that renderer.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "GameDriver.h"
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kWidth = 480, kHeight = 800;
 
 /// A game run in the software renderer, in a temporary writable directory.
 class Game {
 public:
-    Game() {
-        dir_ = fs::temp_directory_path() / ("bench-render-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir_);
-        ScriptRunner::Options o;
-        o.writableDir = dir_.string();
-        o.assetDir = TORVANEL_ASSET_DIR;
-        o.out = &trace_;
-        o.headless = false;
-        runner_ = std::make_unique<ScriptRunner>(o);
-        auto* d = eng::Director::getInstance();
-        d->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, kWidth, kHeight)));
-        auto device = eng::sdl::SdlRenderDevice::createOffscreen(kWidth, kHeight);
-        device_ = device.get();
-        d->setRenderDevice(std::move(device));
-        eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SilentAudioDevice>());
+    explicit Game(bool drawing) {
+        GameDriver::Options o;
+        o.drawing = drawing;
+        o.installDevices = [this] { device_ = eng::sdl::installOffscreen(kWidth, kHeight); };
+        driver_ = std::make_unique<GameDriver>(o);
+        runner_ = std::make_unique<ScriptRunner>(*driver_, trace_);
     }
-    ~Game() {
-        runner_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    ~Game() { driver_->shutdown(); }
     void run(const std::string& line) { runner_->runLine(line); }
     bool traced(const std::string& s) const { return trace_.str().find(s) != std::string::npos; }
+    GameDriver& driver() { return *driver_; }
     eng::sdl::SdlRenderDevice* device() const { return device_; }
 
 private:
-    fs::path dir_;
     std::ostringstream trace_;
+    std::unique_ptr<GameDriver> driver_;
     std::unique_ptr<ScriptRunner> runner_;
     eng::sdl::SdlRenderDevice* device_ = nullptr;
 };
@@ -79,23 +64,14 @@ const Screen kScreens[] = {
 
 void BM_RenderFrame(benchmark::State& state) {
     const Screen& screen = kScreens[state.range(0)];
-    Game game;
-    auto* d = eng::Director::getInstance();
-    d->setDrawingEnabled(false);  // reaching the screen is not measured; its frames need no pictures
+    Game game(false);  // reaching the screen is not measured; its frames need no pictures
     for (const std::string& line : screen.script) game.run(line);
-    eng::Scene* scene = d->getRunningScene();
-    eng::View* view = d->getView();
-    if (!scene || !view) {
+    eng::sdl::SdlRenderDevice* device = game.device();
+    if (!device || !game.driver().drawScene()) {
         state.SkipWithError("the game did not reach the screen");
         return;
     }
-    eng::sdl::SdlRenderDevice* device = game.device();
-    for (auto _ : state) {
-        device->beginFrame(*view);
-        eng::DrawContext ctx(device);
-        scene->visit(ctx, eng::Affine::identity());
-        device->endFrame();
-    }
+    for (auto _ : state) game.driver().drawScene();
     state.SetLabel(screen.name);
     state.counters["triangles"] = double(device->lastFrameTriangles());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -106,7 +82,7 @@ BENCHMARK(BM_RenderFrame)->DenseRange(0, int(std::size(kScreens)) - 1)->Unit(ben
 // library, the launch sequence, the intro's second of frames, every one drawn.
 void BM_StartupToMainMenu(benchmark::State& state) {
     for (auto _ : state) {
-        auto game = std::make_unique<Game>();
+        auto game = std::make_unique<Game>(true);
         game->run("launch");
         int frames = 0;
         while (!game->traced("scene MainMenuScene") && frames < 600) {

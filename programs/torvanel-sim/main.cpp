@@ -1,10 +1,10 @@
 // torvanel-sim: the headless scenario driver. Reads a script (a file, or standard input) and
 // prints the trace of what the game does. See README.md for the script language.
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "GameDriver.h"
 #include "ScriptRunner.h"
 
 namespace {
@@ -17,16 +17,16 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ScriptRunner::Options options;
-    options.assetDir = TORVANEL_ASSET_DIR;
-    options.out = &std::cout;
+    GameDriver::Options options;
+    // Scripts wait for HTTP replies, so that their traces do not depend on the network's speed.
+    options.httpRepliesInNextFrame = true;
     std::string script;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--writable" && i + 1 < argc) {
             options.writableDir = argv[++i];
         } else if (arg == "--assets" && i + 1 < argc) {
-            options.assetDir = argv[++i];
+            options.searchPaths = {argv[++i]};
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
@@ -39,17 +39,17 @@ int main(int argc, char** argv) {
         }
     }
 
-    ScriptRunner runner(options);
-    if (script.empty()) {
-        runner.run(std::cin);
-    } else {
-        std::ifstream in(script);
-        if (!in) {
+    std::ifstream file;
+    if (!script.empty()) {
+        file.open(script);
+        if (!file) {
             std::cerr << "torvanel-sim: cannot read " << script << "\n";
             return 1;
         }
-        runner.run(in);
     }
-    runner.shutdown();
+    GameDriver driver(options);
+    ScriptRunner runner(driver, std::cout);
+    runner.run(script.empty() ? std::cin : file);
+    driver.shutdown();  // while the runner still traces: the application's end stops the music
     return 0;
 }

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "DesktopHost.h"
+#include "GameDriver.h"
 #include "ScriptRunner.h"
-#include "app/services/hNetworkMessage.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 
@@ -200,25 +200,26 @@ public:
             std::cerr << "torvanel: no display (" << why << "); rendering headless\n";
             o_.headless = true;
         }
-        const std::string writable = writableDirectory(o_.writable);
+        GameDriver::Options go;
+        go.writableDir = writableDirectory(o_.writable);
         checkFonts(o_.assets);
         const int language = chooseLanguage(o_.language);
+        go.searchPaths = {o_.assets};
+        go.seed = o_.hasSeed ? o_.seed : std::random_device{}();
+        // A script's trace does not depend on the network's speed (the interactive frame loop
+        // runs the director's frames itself).
+        go.httpRepliesInNextFrame = true;
+        prepareDevices(go);
+        GameDriver driver(go);
+        driver_ = &driver;
+        writable_ = driver.writableDir();
+        if (!render_) {
+            std::cerr << "torvanel: cannot render (" << deviceError_ << ")\n";
+            return 1;
+        }
 
-        ScriptRunner::Options ro;
-        ro.writableDir = writable;
-        ro.assetDir = o_.assets;
-        ro.out = &std::cout;
-        ro.headless = false;
-        ro.extraCommand = [this](const std::vector<std::string>& w, std::string& error) {
-            return extraCommand(w, error);
-        };
-        ro.afterFrame = [this] { afterScriptFrame(); };
-        ScriptRunner runner(ro);
-        writable_ = runner.writableDir();
-
-        if (!makeDevices()) return 1;
         DesktopHost::Options ho;
-        ho.writableDir = runner.writableDir();
+        ho.writableDir = driver.writableDir();
         ho.languageIndex = language;
         ho.openLinks = !o_.headless;
         DesktopHost host(ho);
@@ -226,14 +227,14 @@ public:
         host.install();
         render_->setOverlay([this](eng::DrawContext& ctx) { host_->drawOverlay(ctx); });
         // What the phone's host reports before the first screen.
-        hNetworkMessage::hostCallback("doneLangageCode", std::to_string(language));
-        hNetworkMessage::hostCallback("doneVerCode", kVersion);
-        if (o_.hasSeed) {
-            eng::Random::seed(o_.seed);
-        } else {
-            eng::Random::seed(std::random_device{}());
-        }
+        driver.hostCallback("doneLangageCode", std::to_string(language));
+        driver.hostCallback("doneVerCode", kVersion);
 
+        ScriptRunner runner(driver, std::cout);
+        runner.add({"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
+                        std::string why;
+                        if (!screenshot(c.text(0), why)) runner.error("screenshot: " + why);
+                    }});
         int rc = 0;
         if (!o_.script.empty()) {
             std::ifstream in(o_.script);
@@ -241,70 +242,57 @@ public:
                 std::cerr << "torvanel: cannot read " << o_.script << "\n";
                 rc = 1;
             } else {
+                const GameDriver::Subscription frames = driver.onFrame([this] { afterScriptFrame(); });
                 runner.run(in);
             }
         } else if (o_.headless) {
+            const GameDriver::Subscription frames = driver.onFrame([this] { afterScriptFrame(); });
             runHeadlessDefault(runner);
         } else {
             runner.runLine("launch");
             play();
         }
-        runner.shutdown();  // the director (and with it the render device) goes here
+        driver.shutdown();  // the director (and with it the render device) goes here
         render_ = nullptr;
         host_ = nullptr;
+        driver_ = nullptr;
         std::signal(SIGUSR1, SIG_DFL);
         SDL_Quit();
         return rc;
     }
 
 private:
-    bool makeDevices() {
-        std::string why;
+    /// The window, or the software renderer in memory when there is no window, for the driver to
+    /// install.
+    void prepareDevices(GameDriver::Options& go) {
         int w = kDesignWidth, h = kDesignHeight;
-        std::unique_ptr<eng::sdl::SdlRenderDevice> device;
         if (!o_.headless) {
             windowSizeFor(w, h);
-            device = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, &why);
-            if (!device) {
+            std::string why;
+            window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, &why);
+            if (!window_) {
                 std::cerr << "torvanel: cannot open a window (" << why << "); rendering headless\n";
                 o_.headless = true;
                 w = kDesignWidth;
                 h = kDesignHeight;
             } else {
-                device->windowSize(w, h);
+                window_->windowSize(w, h);
             }
         }
-        if (!device) device = eng::sdl::SdlRenderDevice::createOffscreen(w, h, &why);
-        if (!device) {
-            std::cerr << "torvanel: cannot render (" << why << ")\n";
-            return false;
-        }
-        render_ = device.get();
-        auto* director = eng::Director::getInstance();
+        // The platform's view, as a phone makes it before the game launches: the window's size.
+        go.viewSize = eng::Size(float(w), float(h));
         // Nobody sees a headless frame: drawing each one would only cost time (a match's minutes of
         // game time take seconds without it).
-        director->setDrawingEnabled(!o_.headless);
-        // The platform's view, as a phone makes it before the game launches: the window's size.
-        if (!director->getView())
-            director->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, float(w), float(h))));
-        director->setRenderDevice(std::move(device));
-        if (o_.headless) {
-            eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SilentAudioDevice>());
-        } else {
-            eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SdlAudioDevice>());
-        }
-        return true;
-    }
-
-    bool extraCommand(const std::vector<std::string>& w, std::string& error) {
-        if (w.empty() || w[0] != "screenshot") return false;
-        if (w.size() != 2) {
-            error = "screenshot: expects 1 argument(s)";
-            return true;
-        }
-        std::string why;
-        if (!screenshot(w[1], why)) error = "screenshot: " + why;
-        return true;
+        go.drawing = !o_.headless;
+        go.installDevices = [this, w, h] {
+            if (window_) {
+                render_ = window_.get();
+                eng::Director::getInstance()->setRenderDevice(std::move(window_));
+                eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SdlAudioDevice>());
+            } else {
+                render_ = eng::sdl::installOffscreen(w, h, &deviceError_);
+            }
+        };
     }
 
     bool screenshot(const std::string& path, std::string& why) {
@@ -312,7 +300,7 @@ private:
         std::vector<uint8_t> rgba;
         // Headless frames are drawn only when a picture is asked for: the scene as the last frame
         // left it, which is what that frame would have shown.
-        if (o_.headless) drawCurrentScene();
+        if (o_.headless && driver_) driver_->drawScene();
         if (!render_ || !render_->readPixels(width, height, rgba)) {
             why = "no frame drawn yet";
             return false;
@@ -322,17 +310,6 @@ private:
             return false;
         }
         return true;
-    }
-
-    void drawCurrentScene() {
-        auto* director = eng::Director::getInstance();
-        eng::Scene* scene = director->getRunningScene();
-        eng::View* view = director->getView();
-        if (!render_ || !scene || !view) return;
-        render_->beginFrame(*view);
-        eng::DrawContext ctx(render_);
-        scene->visit(ctx, eng::Affine::identity());
-        render_->endFrame();
     }
 
     /// F12 and SIGUSR1: the current frame into the writable directory.
@@ -368,7 +345,7 @@ private:
     }
 
     void runHeadlessDefault(ScriptRunner& runner) {
-        const std::string path = (fs::path(runner.writableDir()) / "frame.png").string();
+        const std::string path = (fs::path(writable_) / "frame.png").string();
         runner.runLine("launch");
         std::ostringstream advance;
         advance << "advance " << kHeadlessDefaultSeconds;
@@ -422,6 +399,9 @@ private:
 
     Options o_;
     std::string writable_;
+    std::unique_ptr<eng::sdl::SdlRenderDevice> window_;  // until the driver installs it
+    std::string deviceError_;
+    GameDriver* driver_ = nullptr;
     eng::sdl::SdlRenderDevice* render_ = nullptr;  // owned by the director
     DesktopHost* host_ = nullptr;
     eng::sdl::SdlEvents events_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 
+#include "GameDriver.h"
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
@@ -30,23 +31,18 @@ class GameFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = support::freshTestDir("frames.");
-        ScriptRunner::Options o;
+        GameDriver::Options o;
         o.writableDir = dir_.string();
-        o.assetDir = TORVANEL_ASSET_DIR;
-        o.out = &trace_;
-        o.headless = false;
-        runner_ = std::make_unique<ScriptRunner>(o);
-        auto* director = eng::Director::getInstance();
-        director->setView(eng::View::createWithRect("Torvanel", eng::Rect(0, 0, kWidth, kHeight)));
-        auto device = eng::sdl::SdlRenderDevice::createOffscreen(kWidth, kHeight);
-        ASSERT_NE(device, nullptr);
-        device_ = device.get();
-        director->setRenderDevice(std::move(device));
-        eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SilentAudioDevice>());
+        o.installDevices = [this] { device_ = eng::sdl::installOffscreen(kWidth, kHeight); };
+        driver_ = std::make_unique<GameDriver>(o);
+        ASSERT_NE(device_, nullptr);
+        runner_ = std::make_unique<ScriptRunner>(*driver_, trace_);
     }
 
     void TearDown() override {
-        runner_.reset();  // shuts the application and the engine down
+        driver_->shutdown();  // the application and the engine
+        runner_.reset();
+        driver_.reset();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -168,6 +164,7 @@ protected:
 
     fs::path dir_;
     std::ostringstream trace_;
+    std::unique_ptr<GameDriver> driver_;
     std::unique_ptr<ScriptRunner> runner_;
     eng::sdl::SdlRenderDevice* device_ = nullptr;  // owned by the director
     int w_ = 0, h_ = 0;

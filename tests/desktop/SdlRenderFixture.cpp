@@ -10,26 +10,20 @@ namespace fs = std::filesystem;
 
 void SdlRenderFixture::setUpSurface(int width, int height) {
     dir_ = support::freshTestDir("desktop.");
-    auto* files = eng::FileUtils::getInstance();
-    files->setSearchPaths({dir_.string()});
-    files->setWritablePath(dir_.string());
-
-    auto* director = eng::Director::getInstance();
-    eng::View* view = eng::View::createWithRect("test", eng::Rect(0, 0, float(width), float(height)));
-    view->setDesignResolutionSize(kDesignW, kDesignH, eng::ResolutionPolicy::EXACT_FIT);
-    director->setView(view);
-    auto device = eng::sdl::SdlRenderDevice::createOffscreen(width, height);
-    ASSERT_NE(device, nullptr);
-    device_ = device.get();
-    director->setRenderDevice(std::move(device));
-    director->setAnimationInterval(1.0 / 60.0);
-    eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SilentAudioDevice>());
+    GameDriver::Options o;
+    o.searchPaths = {dir_.string()};
+    o.writableDir = dir_.string();
+    o.viewSize = eng::Size(float(width), float(height));
+    o.frameInterval = 1.0 / 60.0;
+    o.installDevices = [this, width, height] { device_ = eng::sdl::installOffscreen(width, height); };
+    driver_ = std::make_unique<GameDriver>(o);
+    ASSERT_NE(device_, nullptr);
 }
 
 void SdlRenderFixture::TearDown() {
     scene_ = nullptr;
     device_ = nullptr;
-    eng::shutdownEngine();
+    driver_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }
@@ -45,7 +39,7 @@ eng::Scene* SdlRenderFixture::scene() {
 }
 
 void SdlRenderFixture::frame() {
-    eng::Director::getInstance()->mainLoop();
+    driver_->frames(1);
     ASSERT_TRUE(device_->readPixels(width_, height_, rgba_));
     ASSERT_EQ(rgba_.size(), size_t(width_) * size_t(height_) * 4);
 }

@@ -1,13 +1,15 @@
 #pragma once
 // A fresh engine drawing with the SDL software renderer into memory: a 480 x 800 design area
 // (exact fit) on a surface of the size asked for, a temporary directory as the asset and writable
-// path. Pixels are probed in design coordinates (origin bottom left).
+// path; the game driver sets it up. Pixels are probed in design coordinates (origin bottom left).
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameDriver.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 
@@ -52,6 +54,7 @@ protected:
     std::string writeText(const std::string& name, const std::string& text);
 
     std::filesystem::path dir_;
+    std::unique_ptr<GameDriver> driver_;
     eng::sdl::SdlRenderDevice* device_ = nullptr;  // owned by the director
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> rgba_;

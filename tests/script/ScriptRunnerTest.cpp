@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GameDriver.h"
 #include "ScriptRunner.h"
 #include "app/services/hNetworkMessage.h"
 #include "engine/Engine.h"
@@ -44,24 +45,31 @@ std::vector<std::string> withWord(const std::vector<std::string>& ls, const std:
 class Script : public ::testing::Test {
 protected:
     void SetUp() override { dir = support::freshTestDir("script."); }
-    void TearDown() override { runner.reset(); }
+    void TearDown() override { end(); }
 
-    /// Runs the script (lines joined by '\n') in one runner; returns the output so far.
+    /// Runs the script (lines joined by '\n') in one session; returns the output so far.
     std::vector<std::string> run(const std::string& script) {
         if (!runner) {
-            ScriptRunner::Options o;
+            GameDriver::Options o;
             o.writableDir = dir;
-            o.assetDir = TORVANEL_ASSET_DIR;
-            o.out = &out;
-            runner = std::make_unique<ScriptRunner>(o);
+            o.httpRepliesInNextFrame = true;
+            driver = std::make_unique<GameDriver>(o);
+            runner = std::make_unique<ScriptRunner>(*driver, out);
         }
         std::istringstream in(script);
         runner->run(in);
         return lines(out.str());
     }
+    /// Ends the session (traced), so that the next run() starts a fresh one.
+    void end() {
+        if (driver) driver->shutdown();
+        runner.reset();
+        driver.reset();
+    }
 
     std::string dir;
     std::ostringstream out;
+    std::unique_ptr<GameDriver> driver;
     std::unique_ptr<ScriptRunner> runner;
 };
 
@@ -134,7 +142,7 @@ TEST_F(Script, HostAnswersChangeTheFirstScene) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        runner.reset();
+        end();
         out.str("");
         auto ls = run(c.script);
         const auto scenes = withWord(ls, "scene ");

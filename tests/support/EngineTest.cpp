@@ -1,62 +1,49 @@
 #include "support/EngineTest.h"
 
-#include <cmath>
 #include <functional>
 
 #include "support/TestDir.h"
 
 namespace support {
 
+GameDriver::Options EngineTest::sessionOptions() const {
+    GameDriver::Options o;
+    o.searchPaths = {TORVANEL_ASSET_DIR};
+    o.writableDir = writableDir;
+    o.seed = 1;
+    o.clock = kClock;
+    return o;
+}
+
 void EngineTest::SetUp() {
-    eng::shutdownEngine();
-    host::clearRegistry();
-    host::setCallObserver([this](const host::Call& c) { hostCalls.push_back(c); });
-
+    // A test may start over within itself (TearDown, then SetUp): nothing recorded carries over.
+    hostCalls.clear();
+    audio.clear();
     writableDir = freshTestDir();
-
-    auto* files = eng::FileUtils::getInstance();
-    files->setSearchPaths({TORVANEL_ASSET_DIR});
-    files->setWritablePath(writableDir);
-    eng::Random::seed(1);
-    eng::Clock::setFixed(1767225600);  // 2026-01-01 00:00:00 UTC
-
-    eng::SimpleAudio::getInstance()->setObserver([this](const eng::AudioEvent& e) { audio.push_back(e); });
-
-    auto* d = director();
-    eng::View* view = eng::View::createWithRect("test", eng::Rect(0, 0, 480, 800));
-    d->setView(view);
-    view->setDesignResolutionSize(480, 800, eng::ResolutionPolicy::EXACT_FIT);
-    d->setAnimationInterval(kInterval);
+    driver_ = std::make_unique<GameDriver>(sessionOptions());
+    recorders_.push_back(driver_->onHostCall([this](const host::Call& c) { hostCalls.push_back(c); }));
+    recorders_.push_back(driver_->onAudio([this](const eng::AudioEvent& e) { audio.push_back(e); }));
 }
 
 void EngineTest::TearDown() {
-    host::setCallObserver(nullptr);
-    host::clearRegistry();
-    eng::shutdownEngine();
-    eng::Clock::clearFixed();
-    eng::AutoreleasePool::drain();
+    driver_.reset();
+    recorders_.clear();
 }
 
 void EngineTest::advance(double seconds) {
-    int n = int(std::ceil(seconds / kInterval - 1e-6));
-    frames(n);
+    driver_->advance(seconds);
 }
 
 void EngineTest::frames(int n) {
-    for (int i = 0; i < n; ++i) director()->mainLoop();
+    driver_->frames(n);
 }
 
 void EngineTest::tap(float x, float y) {
-    using P = eng::EventDispatcher::TouchPhase;
-    director()->queueTouch(P::BEGAN, 1, eng::Vec2(x, y));
-    director()->queueTouch(P::ENDED, 1, eng::Vec2(x, y));
-    frames(1);
+    driver_->tap(x, y);
 }
 
 void EngineTest::key(eng::KeyCode code) {
-    director()->queueKey(code, true);
-    director()->queueKey(code, false);
-    frames(1);
+    driver_->key(code);
 }
 
 std::vector<eng::Node*> EngineTest::allNodes(eng::Node* root) const {

@@ -1,12 +1,15 @@
 #pragma once
-// A fresh engine for every test: headless backend, the generated asset set on the search path, a
-// writable directory of the test's own, a seeded random engine, a fixed clock, the 480 x 800 view,
-// and recorders for host calls and sounds. Time only moves through advance()/frames().
+// A fresh engine for every test, set up by the game driver: headless backend, the generated asset
+// set on the search path, a writable directory of the test's own, a seeded random engine, a fixed
+// clock, the 480 x 800 view, and recorders for host calls and sounds. Time only moves through
+// advance()/frames(). The application is not launched (FrontendFixture does that).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameDriver.h"
 #include "engine/Engine.h"
 #include "host/Host.h"
 #include "support/Printers.h"
@@ -15,10 +18,15 @@ namespace support {
 
 class EngineTest : public ::testing::Test {
 protected:
-    static constexpr double kInterval = 0.016683351;  // 1 / 59.94 s
+    static constexpr double kInterval = GameDriver::kFrameInterval;  // 1 / 59.94 s
+    /// The clock the session starts with: 2026-01-01 00:00:00 UTC.
+    static constexpr int64_t kClock = 1767225600;
 
     void SetUp() override;
     void TearDown() override;
+    /// The session this fixture sets up; a fixture changes what it needs.
+    virtual GameDriver::Options sessionOptions() const;
+    GameDriver& driver() const { return *driver_; }
 
     /// Runs frames until `seconds` of game time have passed (rounded up to whole frames).
     void advance(double seconds);
@@ -57,6 +65,10 @@ protected:
 
     /// This test's writable directory (ends with "/"), empty at the start of the test.
     std::string writableDir;
+
+private:
+    std::unique_ptr<GameDriver> driver_;
+    std::vector<GameDriver::Subscription> recorders_;
 };
 
 }  // namespace support

@@ -24,8 +24,6 @@ private:
 
 class FrontendFixture : public EngineTest {
 protected:
-    void TearDown() override;
-
     /// Library load and launch sequence, then one frame so the first scene runs.
     void launch();
     /// Launch and wait past the intro: the main menu is running.
@@ -34,8 +32,8 @@ protected:
     /// with the same writable directory and clock. Host answers stay.
     void restart();
     /// The next launches' current time (seconds since the epoch).
-    void setClock(int64_t epochSeconds);
-    int64_t clock() const { return clock_; }
+    void setClock(int64_t epochSeconds) { driver().setClock(epochSeconds); }
+    int64_t clock() const { return driver().clock().value_or(kClock); }
 
     // ---- host answers (native registry) ---------------------------------------------------------
     void answerLanguage(const std::string& code);
@@ -45,7 +43,7 @@ protected:
 
     // ---- the scene -------------------------------------------------------------------------------
     /// The class name of the running scene's first child ("MainMenuScene"), "" when none.
-    std::string screen() const;
+    std::string screen() const { return driver().screen(); }
     /// The running scene's first child as T, or nullptr.
     template <class T>
     T* screenAs() const {
@@ -65,11 +63,7 @@ protected:
     std::vector<std::string> analyticsLabels() const;
     std::vector<std::string> screenNames() const;
     /// The value of a record file key, "" when missing.
-    std::string record(const std::string& key) const;
-
-private:
-    void prepareEngine();
-    int64_t clock_ = 1767225600;  // 2026-01-01 00:00:00 UTC
+    std::string record(const std::string& key) const { return driver().record(key); }
 };
 
 }  // namespace support

@@ -1,37 +1,24 @@
 #include "support/MatchFixture.h"
 
-#include <fstream>
-#include <sstream>
-
-#include "app/AppMain.h"
-#include "engine/backend/Backend.h"
 #include "hud/HudConstants.h"
 #include "menu/PlayerSelectLayer.h"
 
 namespace support {
 
+GameDriver::Options MatchFixture::sessionOptions() const {
+    GameDriver::Options o = EngineTest::sessionOptions();
+    o.drawing = false;
+    return o;
+}
+
 void MatchFixture::SetUp() {
     EngineTest::SetUp();
     // The application object holds the game's single objects; a match needs no launch.
-    torvanelLibraryLoaded();
+    driver().loadLibrary();
     played.clear();
-    audio.clear();
-    hostCalls.clear();
-    eng::SimpleAudio::getInstance()->setObserver([this](const eng::AudioEvent& e) {
-        audio.push_back(e);
-        if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT)
-            played.push_back({director()->getGameTime(), e.path});
+    effects_ = driver().onAudio([this](const eng::AudioEvent& e) {
+        if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT) played.push_back({director()->getGameTime(), e.path});
     });
-    // The linked backend's devices: headless here.
-    director()->setRenderDevice(eng::createDefaultRenderDevice());
-    director()->setDrawingEnabled(false);
-}
-
-void MatchFixture::TearDown() {
-    // The scene goes first, then the game's single objects (the popups closing with the scene
-    // still reach the bridge).
-    torvanelDestroyApplication();
-    EngineTest::TearDown();
 }
 
 void MatchFixture::startMatch(GameMode mode) {
@@ -83,10 +70,7 @@ void MatchFixture::placePiece(int index, int cell) {
 }
 
 void MatchFixture::tapNode(eng::Node* node) {
-    ASSERT_NE(node, nullptr);
-    eng::Size s = node->getContentSize();
-    eng::Vec2 at = node->convertToWorldSpace(eng::Vec2(s.width * 0.5f, s.height * 0.5f));
-    tap(at.x, at.y);
+    ASSERT_TRUE(driver().tapNode(node)) << "no node to tap";
 }
 
 eng::MenuItem* MatchFixture::buttonWithId(int id, eng::Node* root) const {
@@ -112,16 +96,6 @@ std::vector<double> MatchFixture::timesOf(const std::string& path) const {
     for (const auto& p : played)
         if (p.path == path) out.push_back(p.time);
     return out;
-}
-
-std::string MatchFixture::record(const std::string& key) const {
-    std::ifstream in(writableDir + hGamehandler::kRecordFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::optional<eng::ValueMap> map = eng::plist::parseDictionary(text.str());
-    if (!map) return {};
-    auto it = map->find(key);
-    return it == map->end() ? std::string() : it->second.asString();
 }
 
 }  // namespace support

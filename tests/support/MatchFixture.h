@@ -18,7 +18,8 @@ namespace support {
 class MatchFixture : public EngineTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
+    /// No pictures: frames are not drawn.
+    GameDriver::Options sessionOptions() const override;
 
     /// Writes the mode code and runs a scene with a fresh board, as the main menu does. Local
     /// matches (2..4) go through the player count selection, as the players would.
@@ -58,7 +59,10 @@ protected:
     /// Times at which `path` was played.
     std::vector<double> timesOf(const std::string& path) const;
     /// The record file as key -> value ("" when absent).
-    std::string record(const std::string& key) const;
+    std::string record(const std::string& key) const { return driver().record(key); }
+
+private:
+    GameDriver::Subscription effects_;
 };
 
 }  // namespace support

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GameDriver.h"
 #include "ScriptRunner.h"
 #include "behaviour/consent/PolicyServer.h"
 #include "support/FrontendFixture.h"
@@ -63,13 +64,14 @@ protected:
     /// Runs `script` in a fresh driver, as one process of the game; returns the trace lines.
     std::vector<std::string> play(std::istream& script) {
         std::ostringstream out;
-        ScriptRunner::Options options;
+        GameDriver::Options options;
         options.writableDir = dir;
-        options.assetDir = TORVANEL_ASSET_DIR;
-        options.out = &out;
+        options.httpRepliesInNextFrame = true;
         {
-            ScriptRunner runner(options);
+            GameDriver driver(options);
+            ScriptRunner runner(driver, out);
             runner.run(script);
+            driver.shutdown();  // traced: the application's end stops the music
         }
         std::vector<std::string> lines;
         std::istringstream in(out.str());

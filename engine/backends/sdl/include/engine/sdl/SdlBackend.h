@@ -33,6 +33,15 @@ bool initVideo(bool headless, std::string* error = nullptr);
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
               std::string* error = nullptr);
 
+class SdlRenderDevice;
+
+/// Drawing without a display: SDL's software renderer, drawing into a `width` x `height` surface
+/// in memory, becomes the director's render device, and a silent device the audio player's (no
+/// sound card either). Returns that render device, which the director owns, or nullptr (and
+/// `error`) when SDL cannot make one. The view is the caller's. What the desktop program's
+/// headless mode, its tests and its benchmarks draw with.
+SdlRenderDevice* installOffscreen(int width, int height, std::string* error = nullptr);
+
 class SdlRenderDevice : public RenderDevice {
 public:
     /// A resizable window of `width` x `height` pixels. nullptr (and `error`) when no window can be

@@ -1,0 +1,18 @@
+#include <memory>
+
+#include "engine/core/Director.h"
+#include "engine/media/Audio.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace eng::sdl {
+
+SdlRenderDevice* installOffscreen(int width, int height, std::string* error) {
+    std::unique_ptr<SdlRenderDevice> device = SdlRenderDevice::createOffscreen(width, height, error);
+    if (!device) return nullptr;
+    SdlRenderDevice* installed = device.get();
+    Director::getInstance()->setRenderDevice(std::move(device));
+    SimpleAudio::getInstance()->setDevice(std::make_unique<SilentAudioDevice>());
+    return installed;
+}
+
+}  // namespace eng::sdl

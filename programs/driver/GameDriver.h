@@ -1,0 +1,182 @@
+#pragma once
+// One game session without a phone: the engine set up as the phone's platform sets it up (render
+// and audio devices, the asset set on the search path, a writable directory, the 480 x 800 view,
+// the frame interval, a seeded random engine, a fixed clock when asked), the application launched
+// in it, and everything a player or the host application does to it (taps, keys, game time,
+// background and foreground, host answers and callbacks, online messages, the process ending and
+// starting again). What it does is seen through observers: host calls, audio, scene changes,
+// frames.
+//
+// torvanel-sim, the desktop program, the tests and the benchmarks all run the game on it. Main
+// thread only. The engine's and the game's singletons belong to the session: one driver at a time,
+// and each starts from a fresh engine. Time passes only through frames(), advance(), tap() and key().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "host/Host.h"
+
+class GameDriver {
+public:
+    /// The game's frame interval, 1 / 59.94 s.
+    static constexpr double kFrameInterval = 0.016683351;
+    static constexpr float kDesignWidth = 480.f;
+    static constexpr float kDesignHeight = 800.f;
+
+    struct Options {
+        /// Searched in this order for assets; empty: the generated asset set.
+        std::vector<std::string> searchPaths;
+        /// Where the record file, the key-value store and the host's files live. Empty: a fresh
+        /// temporary directory, removed with the driver.
+        std::string writableDir;
+        /// Seeds the random engine at every set-up; none: the engine's own default sequence.
+        std::optional<uint32_t> seed;
+        /// What the engine clock reports (seconds since the epoch); none: the system clock.
+        std::optional<int64_t> clock;
+        double frameInterval = kFrameInterval;
+        /// The window in pixels; the 480 x 800 design area is stretched over it.
+        eng::Size viewSize{kDesignWidth, kDesignHeight};
+        /// False: frames are not drawn (simulations and tests that need no pictures).
+        bool drawing = true;
+        /// Hands the director and the audio player their devices, at the first set-up and at every
+        /// restart. Unset: the linked backend's render device (headless for the simulator, the
+        /// tests and the benchmarks) and the audio player's default device.
+        std::function<void()> installDevices;
+        /// Each frame first waits (up to a minute) for the HTTP replies pending, so that a reply
+        /// lands in the first frame after its request however fast the network is: a script's
+        /// trace then does not depend on it. Off, replies come when they come.
+        bool httpRepliesInNextFrame = false;
+    };
+
+    /// Keeps an observer subscribed until it is dropped; harmless after the driver went.
+    class Subscription {
+    public:
+        Subscription() = default;
+        ~Subscription() { cancel(); }
+        Subscription(Subscription&& other) noexcept : cancel_(std::move(other.cancel_)) { other.cancel_ = nullptr; }
+        Subscription& operator=(Subscription&& other) noexcept;
+        Subscription(const Subscription&) = delete;
+        Subscription& operator=(const Subscription&) = delete;
+        void cancel();
+
+    private:
+        friend class GameDriver;
+        explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+        std::function<void()> cancel_;
+    };
+
+    enum class LaunchResult {
+        LAUNCHED,
+        NO_APPLICATION,  // loading the library made no application object
+        REFUSED,         // the launch sequence answered false
+    };
+
+    /// The headless defaults: every frame drawn, no seed, the system clock.
+    GameDriver();
+    explicit GameDriver(Options options);
+    /// Ends the session (see shutdown()).
+    ~GameDriver();
+    GameDriver(const GameDriver&) = delete;
+    GameDriver& operator=(const GameDriver&) = delete;
+
+    /// Ends the application, then the engine, as a process exit would; removes the temporary
+    /// writable directory. Nothing may be done with the driver afterwards.
+    void shutdown();
+    /// The process ends and starts again: the application, the game's single objects and the
+    /// engine go, then the engine is set up afresh on the same writable directory (so the record file and
+    /// the key-value store carry over), with the same options and clock. Host answers stay, and
+    /// so do the observers. The application is not launched again.
+    void restart();
+
+    // ---- the application ----------------------------------------------------------------------
+    /// The host loads the library: a new application object (any old one goes), not launched. It
+    /// holds the game's single objects, so a match run without the front end needs one too.
+    void loadLibrary();
+    /// Loads the library and runs the launch sequence. Trace times count from here.
+    LaunchResult launch();
+    /// Whether launch() was called since the engine was last set up.
+    bool launched() const { return launched_; }
+    /// The application goes to the background / comes back; false when there is no application.
+    bool background();
+    bool foreground();
+
+    // ---- time and input ----------------------------------------------------------------------
+    /// Runs n frames (fewer when the application ends on the way).
+    void frames(int n);
+    /// Runs frames for that much game time, rounded up to whole frames of the current interval.
+    void advance(double seconds);
+    /// A finger down and up at design coordinates (origin bottom left); runs the frame that
+    /// dispatches it.
+    void tap(float x, float y);
+    /// A tap on the centre of a node as shown on the screen; false (and no frame) for no node.
+    bool tapNode(eng::Node* node);
+    /// A key pressed and released; runs the frame that dispatches it.
+    void key(eng::KeyCode code);
+    /// Draws the running scene into the render device once, as a frame would, without running
+    /// one (no time passes): the picture a program that does not draw its frames shows when asked.
+    /// False when there is no scene or view to draw.
+    bool drawScene();
+
+    /// Seconds of game time since the last launch (since the set-up before one).
+    double secondsSinceLaunch() const;
+    /// Seeds the random engine now.
+    void seed(uint32_t value);
+    /// The current time the engine clock reports from now on, restarts included.
+    void setClock(int64_t epochSeconds);
+    std::optional<int64_t> clock() const { return options_.clock; }
+
+    // ---- the host ----------------------------------------------------------------------------
+    /// The native host's static method (a row of host/HostMethods.h) answers `value` from now on
+    /// (nothing for a void method).
+    void answer(const host::Method& method, host::Result value);
+    /// The method cannot be found again.
+    void withdraw(const host::Method& method);
+    /// An exported host callback by name (doneLangageCode 1); false when none has that name or the
+    /// argument does not fit it.
+    bool hostCallback(const std::string& name, const std::string& arg);
+    /// An online message, as the host hands it over.
+    void onlineMessage(const std::vector<uint8_t>& bytes);
+
+    // ---- what the game shows and keeps ---------------------------------------------------------
+    /// The class of the main layer of a scene (its first child), "Scene" for an empty one: what
+    /// a scene change is called in the trace.
+    static std::string sceneName(eng::Scene* scene);
+    /// sceneName() of the running scene, "" when none runs.
+    std::string screen() const;
+    /// The record file as keys and values (empty when it is missing or unreadable).
+    eng::ValueMap records() const;
+    /// One value of the record file, "" when missing.
+    std::string record(const std::string& key) const;
+    /// The one given or the temporary one made for the session, absolute (a relative one is the
+    /// working directory's), ending with "/".
+    const std::string& writableDir() const { return writableDir_; }
+
+    // ---- observers ---------------------------------------------------------------------------
+    /// Every host static call after it was made, found or not.
+    [[nodiscard]] Subscription onHostCall(std::function<void(const host::Call&)> observer);
+    /// Every audio event (effects, music, the audio engine's end).
+    [[nodiscard]] Subscription onAudio(std::function<void(const eng::AudioEvent&)> observer);
+    /// Every new running scene.
+    [[nodiscard]] Subscription onSceneChange(std::function<void(eng::Scene*)> observer);
+    /// After every frame the driver runs.
+    [[nodiscard]] Subscription onFrame(std::function<void()> observer);
+
+    struct Observers;  // the subscribers, shared with their subscriptions
+
+private:
+    void setUpEngine();
+    void endGame();
+    void endEngine();
+
+    Options options_;
+    std::string writableDir_;
+    bool ownsWritableDir_ = false;
+    bool launched_ = false;
+    bool shutDown_ = false;
+    double launchTime_ = 0;  // game time at launch()
+    std::shared_ptr<Observers> observers_;
+};
