@@ -99,25 +99,54 @@ TEST_F(Script, TimesCountFromTheLaunch) {
 }
 
 TEST_F(Script, LinesThatCannotRunAreReportedAndTheScriptGoesOn) {
-    const char* bad[] = {
-        "seed",          "seed x",           "seed 1 2",
-        "random -1",     "random 5 x",       "advance",
-        "advance -1",    "advance soon",     "advance nan",
-        "tap 10",        "tap a b",          "key",
-        "host",          "host agm_nope ko", "host consentRequest maybe",
-        "callback",      "callback nope 1",  "callback doneLangageCode x",
-        "message 256",   "message ab",       "message -1",
-        "clock",         "clock tomorrow",   "frobnicate",
-        "background",    "foreground",       "random 2147483648",
-        "advance 1e300", "tap 1e300 5",
+    // Each with the text that says why, checked once for every command before its handler runs.
+    struct Bad {
+        const char* line;
+        const char* error;
     };
-    for (const char* line : bad) {
-        SCOPED_TRACE(line);
+    const Bad bad[] = {
+        {"seed", "seed: expects 1 argument(s)"},
+        {"seed x", "seed: not a number: x"},
+        {"seed 1 2", "seed: expects 1 argument(s)"},
+        {"random -1", "random: not a value: -1"},
+        {"random 5 x", "random: not a value: x"},
+        {"random 2147483648", "random: not a value: 2147483648"},
+        {"advance", "advance: expects 1 argument(s)"},
+        {"advance -1", "advance: not a duration: -1"},
+        {"advance soon", "advance: not a duration: soon"},
+        {"advance nan", "advance: not a duration: nan"},
+        {"advance 1e300", "advance: not a duration: 1e300"},
+        {"tap 10", "tap: expects 2 argument(s)"},
+        {"tap a b", "tap: not a position"},
+        {"tap 1e300 5", "tap: not a position"},
+        {"key", "key: expects 1 argument(s)"},
+        {"key back twice", "key: expects 1 argument(s)"},
+        {"host", "host: expects 2 argument(s)"},
+        {"host agm_nope ko", "host: unknown method agm_nope"},
+        {"host consentRequest maybe", "host: consentRequest answers true or false"},
+        {"callback", "callback: expects a name"},
+        {"callback nope 1", "callback: cannot run nope 1"},
+        {"callback doneLangageCode x", "callback: cannot run doneLangageCode x"},
+        {"message 256", "message: bytes are characters or numbers 0..255"},
+        {"message ab", "message: bytes are characters or numbers 0..255"},
+        {"message -1", "message: bytes are characters or numbers 0..255"},
+        {"clock", "clock: expects 1 argument(s)"},
+        {"clock tomorrow", "clock: not a number: tomorrow"},
+        {"frobnicate", "unknown command: frobnicate"},
+        {"background", "background: not launched"},
+        {"foreground", "foreground: not launched"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.line);
         out.str("");
-        auto ls = run(std::string(line) + "\n");
+        auto ls = run(std::string(b.line) + "\n");
         ASSERT_EQ(ls.size(), 1u);
         EXPECT_TRUE(std::regex_match(ls[0], std::regex(R"(^\d+\.\d{3} error .+)"))) << ls[0];
+        EXPECT_EQ(ls[0].substr(ls[0].find(" error ") + 7), b.error);
     }
+    // Commands that take no arguments do not look at any.
+    out.str("");
+    EXPECT_EQ(run("dump now\nrecords all\nstore all\n"), std::vector<std::string>{"(no scene)"});
     out.str("");
     auto ls = run("launch\nlaunch\n");
     EXPECT_EQ(withWord(ls, "error ").size(), 1u) << "a second launch is refused";
@@ -204,6 +233,26 @@ TEST_F(Script, DumpShowsThePictureOfEveryPictureNode) {
     }
     EXPECT_TRUE(nine) << "the options panel is a nine-slice sprite";
     EXPECT_TRUE(item);
+}
+
+TEST_F(Script, AProgramAddsItsOwnCommandsToTheSameTable) {
+    using Arg = ScriptRunner::Arg;
+    run("");
+    std::vector<std::string> ran;
+    runner->add({"shout", {Arg::WORD, Arg::INTEGER}, {}, [&](const ScriptRunner::Call& c) {
+                     ran.push_back(c.text(0) + " " + std::to_string(c.integer(1)));
+                 }});
+    runner->add({"say", {Arg::WORD}, Arg::TEXT, [&](const ScriptRunner::Call& c) {
+                     ran.push_back(c.text(0) + ":" + c.text(1));
+                 }});
+    // A built-in command is replaced by a program's own of the same name.
+    runner->add({"dump", {}, Arg::IGNORED, [&](const ScriptRunner::Call&) { ran.push_back("dump"); }});
+    auto ls = run("shout\nshout hi x\nshout hi 3 # loud\nsay\nsay to  you all\ndump\n");
+    EXPECT_EQ(ran, (std::vector<std::string>{"hi 3", "to:you all", "dump"}));
+    const std::vector<std::string> errors = {"0.000 error shout: expects 2 argument(s)",
+                                             "0.000 error shout: not a number: x",
+                                             "0.000 error say: expects at least 1 argument(s)"};
+    EXPECT_EQ(ls, errors);
 }
 
 TEST_F(Script, QuitStopsTheScript) {

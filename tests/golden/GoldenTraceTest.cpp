@@ -1,0 +1,172 @@
+// The golden traces: every self-playing script of tests/golden/traces.txt, played through the game
+// driver with its seed, prints the trace whose hash is committed there. A seeded match plays the
+// same on every machine and in every build; a different hash means the game does something else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameDriver.h"
+#include "ScriptRunner.h"
+#include "support/TestDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSourceDir = TORVANEL_SOURCE_DIR;
+const fs::path kTable = kSourceDir / "tests" / "golden" / "traces.txt";
+
+/// FNV-1a, 64 bits, over the bytes as they are.
+uint64_t fnv1a64(const std::string& bytes) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+std::string hex(uint64_t v) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+struct Golden {
+    std::string script;  // from the source root
+    uint32_t seed = 0;
+    std::string hash;    // 16 hex digits
+    /// The committed copy of the trace: tests/golden/NAME.trace.
+    fs::path copy() const {
+        return kSourceDir / "tests" / "golden" / (fs::path(script).stem().string() + ".trace");
+    }
+};
+
+void PrintTo(const Golden& g, std::ostream* os) {
+    *os << g.script;
+}
+
+/// The table's rows; a row that does not read as "SCRIPT SEED HASH" is kept with an empty hash,
+/// so that its test fails and says so.
+std::vector<Golden> readTable() {
+    std::vector<Golden> rows;
+    std::ifstream in(kTable);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        Golden g;
+        unsigned long long seed = 0;
+        if (!(words >> g.script) || g.script[0] == '#') continue;
+        if (!(words >> seed >> g.hash) || seed > 0xffffffffull || g.hash.size() != 16) g.hash.clear();
+        g.seed = uint32_t(seed);
+        rows.push_back(g);
+    }
+    return rows;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+/// The first `max` lines where the two texts differ, numbered from 1.
+std::string firstDifferences(const std::string& committed, const std::string& now, size_t max = 5) {
+    const std::vector<std::string> a = lines(committed), b = lines(now);
+    std::ostringstream out;
+    size_t shown = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()) && shown < max; ++i) {
+        const std::string* x = i < a.size() ? &a[i] : nullptr;
+        const std::string* y = i < b.size() ? &b[i] : nullptr;
+        if (x && y && *x == *y) continue;
+        out << "  line " << i + 1 << "\n    committed: " << (x ? *x : "(none)") << "\n    now:       "
+            << (y ? *y : "(none)") << "\n";
+        ++shown;
+    }
+    return out.str();
+}
+
+/// What torvanel-sim prints for the script, with the driver seeded first.
+std::string play(const Golden& g) {
+    std::ifstream script(kSourceDir / g.script);
+    EXPECT_TRUE(script) << "cannot read " << g.script;
+    std::ostringstream out;
+    GameDriver::Options options;
+    options.seed = g.seed;
+    options.httpRepliesInNextFrame = true;
+    GameDriver driver(options);
+    ScriptRunner runner(driver, out);
+    runner.run(script);
+    driver.shutdown();
+    return out.str();
+}
+
+class GoldenTrace : public testing::TestWithParam<Golden> {};
+
+TEST_P(GoldenTrace, TheSeededScriptPlaysAsCommitted) {
+    const Golden& g = GetParam();
+    ASSERT_FALSE(g.hash.empty()) << kTable.string() << ": the row of " << g.script
+                                 << " is not SCRIPT SEED HASH (16 hex digits)";
+    const std::string trace = play(g);
+    const std::string now = hex(fnv1a64(trace));
+    const bool hasCopy = fs::exists(g.copy());
+    const std::string committed = hasCopy ? fileText(g.copy()) : "";
+    if (now != g.hash) {
+        const fs::path taken = fs::path(support::freshTestDir("golden.")) / g.copy().filename();
+        std::ofstream(taken, std::ios::binary) << trace;
+        ADD_FAILURE() << g.script << " with seed " << g.seed << " no longer plays as committed.\n"
+                      << "  hash now:       " << now << "\n  hash committed: " << g.hash << "\n"
+                      << (hasCopy ? "First differences from " + g.copy().string() + ":\n" +
+                                        firstDifferences(committed, trace)
+                                  : "")
+                      << "This run's trace is " << taken.string() << ". If the change is deliberate, copy it\n"
+                      << "over " << g.copy().string() << ", put " << now << " in " << kTable.string()
+                      << ",\nand say in the commit what the game does differently and why.";
+        return;
+    }
+    if (hasCopy) {
+        EXPECT_EQ(hex(fnv1a64(committed)), g.hash)
+            << g.copy().string() << " is not the trace whose hash is committed: put the trace of this "
+            << "run there (the test prints the first differences when the hash changes)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, GoldenTrace, testing::ValuesIn(readTable()),
+                         [](const testing::TestParamInfo<Golden>& info) {
+                             std::string name = fs::path(info.param.script).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(GoldenTraceTable, ListsTheSelfPlayingScripts) {
+    const std::vector<Golden> rows = readTable();
+    ASSERT_FALSE(rows.empty()) << "no rows in " << kTable.string();
+    bool match = false;
+    for (const Golden& g : rows) match = match || g.script == "programs/torvanel-sim/match.script";
+    EXPECT_TRUE(match) << "the computer match plays itself and belongs in the table";
+}
+
+// The hash is the standard one, so that a trace can be checked with any FNV-1a tool.
+TEST(GoldenTraceTable, HashIsFnv1a64) {
+    EXPECT_EQ(hex(fnv1a64("")), "cbf29ce484222325");
+    EXPECT_EQ(hex(fnv1a64("a")), "af63dc4c8601ec8c");
+    EXPECT_EQ(hex(fnv1a64("foobar")), "85944171f73967e8");
+}
+
+}  // namespace

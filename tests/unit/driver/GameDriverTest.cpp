@@ -1,0 +1,278 @@
+// The game driver: the engine a session sets up, how the session ends and starts again, its
+// observers, and the inputs that take more than one frame's thought (time, node taps, the HTTP
+// wait, a picture without a frame).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "GameDriver.h"
+#include "app/AppMain.h"
+#include "app/services/hNetworkMessage.h"
+#include "engine/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
+#include "support/LoopbackServer.h"
+#include "support/TestDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kClock = 1767225600;
+
+class Driver : public ::testing::Test {
+protected:
+    void SetUp() override { dir = support::freshTestDir(); }
+
+    GameDriver::Options options() const {
+        GameDriver::Options o;
+        o.writableDir = dir;
+        o.seed = 3;
+        o.clock = kClock;
+        return o;
+    }
+    static eng::headless::HeadlessRenderDevice* device() {
+        return dynamic_cast<eng::headless::HeadlessRenderDevice*>(eng::Director::getInstance()->getRenderDevice());
+    }
+
+    std::string dir;  // ends with "/"
+};
+
+TEST_F(Driver, SetsTheEngineUpAsThePlatformWould) {
+    struct Case {
+        const char* name;
+        eng::Size view;
+        double interval;
+        bool drawing;
+    };
+    const Case cases[] = {
+        {"the phone's screen", {480, 800}, GameDriver::kFrameInterval, true},
+        {"a larger window, not drawn", {960, 1600}, 1.0 / 60.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameDriver::Options o = options();
+        o.viewSize = c.view;
+        o.frameInterval = c.interval;
+        o.drawing = c.drawing;
+        GameDriver driver(o);
+        auto* director = eng::Director::getInstance();
+        eng::View* view = director->getView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getFrameSize(), c.view);
+        EXPECT_EQ(view->getDesignResolutionSize(), eng::Size(480, 800));
+        EXPECT_EQ(view->getResolutionPolicy(), eng::ResolutionPolicy::EXACT_FIT);
+        EXPECT_DOUBLE_EQ(director->getAnimationInterval(), c.interval);
+        EXPECT_EQ(eng::FileUtils::getInstance()->getSearchPaths().front().rfind(TORVANEL_ASSET_DIR, 0), 0u);
+        EXPECT_EQ(eng::FileUtils::getInstance()->getWritablePath(), dir);
+        EXPECT_EQ(eng::Clock::now(), kClock);
+        const int32_t first = eng::Random::next();
+        eng::Random::seed(3);
+        EXPECT_EQ(first, eng::Random::next()) << "seeded at the set-up";
+
+        director->runWithScene(eng::Scene::create());
+        director->getRunningScene()->addChild(eng::LayerColor::create(eng::Color4B(9, 9, 9, 255)));
+        driver.frames(2);
+        ASSERT_NE(device(), nullptr) << "the headless backend's device, handed over explicitly";
+        EXPECT_EQ(device()->framesDrawn(), c.drawing ? 2u : 0u);
+    }
+}
+
+TEST_F(Driver, ATemporaryWritableDirectoryGoesWithTheSession) {
+    std::string made;
+    {
+        GameDriver driver;
+        made = driver.writableDir();
+        EXPECT_TRUE(fs::is_directory(made));
+        EXPECT_EQ(driver.launch(), GameDriver::LaunchResult::LAUNCHED);
+        driver.frames(1);
+        EXPECT_FALSE(fs::is_empty(made)) << "the record file is written there";
+    }
+    EXPECT_FALSE(fs::exists(made));
+    {
+        GameDriver driver(options());
+        EXPECT_EQ(driver.writableDir(), dir);
+        driver.launch();
+    }
+    EXPECT_TRUE(fs::exists(dir + "GameData.plist")) << "a directory given is the caller's";
+}
+
+TEST_F(Driver, RestartKeepsTheFilesTheClockTheHostAnswersAndTheObservers) {
+    GameDriver driver(options());
+    std::vector<std::string> scenes;
+    const GameDriver::Subscription sub =
+        driver.onSceneChange([&](eng::Scene* s) { scenes.push_back(GameDriver::sceneName(s)); });
+    ASSERT_EQ(driver.launch(), GameDriver::LaunchResult::LAUNCHED);
+    driver.frames(1);
+    EXPECT_EQ(driver.record("SaveKind_GameStartCount"), "1");
+    eng::KeyValueStore::getInstance()->setStringForKey("KEPT", "yes");
+    ASSERT_TRUE(eng::KeyValueStore::getInstance()->flush());
+    driver.setClock(kClock + 86400);
+    // A device in a consent region, from the next launch on.
+    driver.answer(host::method::agm_getLanguage, std::string("en"));
+    driver.answer(host::method::consentRequest, false);
+
+    driver.restart();
+    EXPECT_EQ(torvanelApplication(), nullptr);
+    EXPECT_FALSE(driver.launched());
+    EXPECT_EQ(driver.screen(), "");
+    EXPECT_EQ(eng::Clock::now(), kClock + 86400);
+    EXPECT_EQ(eng::KeyValueStore::getInstance()->getStringForKey("KEPT"), "yes");
+
+    ASSERT_EQ(driver.launch(), GameDriver::LaunchResult::LAUNCHED);
+    driver.frames(1);
+    EXPECT_EQ(driver.record("SaveKind_GameStartCount"), "2");
+    EXPECT_EQ(scenes, (std::vector<std::string>{"IntroScene", "GdprScene"}));
+    EXPECT_DOUBLE_EQ(eng::Director::getInstance()->getAnimationInterval(), GameDriver::kFrameInterval);
+}
+
+TEST_F(Driver, ASingleObjectMadeWithoutAnApplicationGoesWithTheRun) {
+    GameDriver driver(options());
+    ASSERT_TRUE(driver.hostCallback("doneLangageCode", "3"));  // before any launch, as the desktop does
+    EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 3);
+    driver.restart();
+    EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 0) << "a fresh bridge";
+    EXPECT_FALSE(driver.hostCallback("doneLangageCode", "three"));
+    EXPECT_FALSE(driver.hostCallback("noSuchCallback", "1"));
+}
+
+TEST_F(Driver, ObserversComeAndGoEvenWhileTheyAreTold) {
+    auto driver = std::make_unique<GameDriver>(options());
+    std::vector<std::string> told;
+    auto call = [] { host::callStaticVoid("a/B", "ping", "()V"); };
+
+    GameDriver::Subscription a = driver->onHostCall([&](const host::Call& c) { told.push_back("a:" + c.method); });
+    GameDriver::Subscription gone = driver->onHostCall([&](const host::Call&) { told.push_back("gone"); });
+    gone.cancel();
+    GameDriver::Subscription self;
+    self = driver->onHostCall([&](const host::Call&) {
+        told.push_back("once");
+        self.cancel();  // from inside its own call
+    });
+    call();
+    call();
+    EXPECT_EQ(told, (std::vector<std::string>{"a:ping", "once", "a:ping"}));
+
+    // A subscription moved keeps its observer; dropping it ends it.
+    told.clear();
+    GameDriver::Subscription moved = std::move(a);
+    call();
+    { GameDriver::Subscription dropped = std::move(moved); }
+    call();
+    EXPECT_EQ(told, std::vector<std::string>{"a:ping"});
+
+    int frames = 0;
+    GameDriver::Subscription counter = driver->onFrame([&] { ++frames; });
+    driver->frames(3);
+    EXPECT_EQ(frames, 3);
+    // The driver may go first: the subscription outlives it harmlessly.
+    driver.reset();
+    counter.cancel();
+}
+
+TEST_F(Driver, FramesStopWhenTheApplicationEnds) {
+    GameDriver driver(options());
+    int frames = 0;
+    const GameDriver::Subscription counter = driver.onFrame([&] { ++frames; });
+    driver.frames(2);
+    eng::Director::getInstance()->end();
+    driver.frames(5);
+    driver.advance(1);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 2u);
+}
+
+TEST_F(Driver, AdvanceRunsWholeFramesRoundedUp) {
+    struct Case {
+        double interval;
+        double seconds;
+        uint64_t frames;
+    };
+    const Case cases[] = {
+        {GameDriver::kFrameInterval, 0, 0},
+        {GameDriver::kFrameInterval, GameDriver::kFrameInterval, 1},
+        {GameDriver::kFrameInterval, GameDriver::kFrameInterval * 1.5, 2},
+        {GameDriver::kFrameInterval, 1.0, 60},  // 59.94 frames a second
+        {1.0 / 60.0, 1.0, 60},                   // not 61 for the rounding of the interval
+        {1.0 / 60.0, 0.001, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.interval);
+        GameDriver::Options o = options();
+        o.frameInterval = c.interval;
+        GameDriver driver(o);
+        driver.advance(c.seconds);
+        EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), c.frames);
+    }
+}
+
+TEST_F(Driver, TimesCountFromTheLaunch) {
+    GameDriver driver(options());
+    driver.advance(2);
+    EXPECT_NEAR(driver.secondsSinceLaunch(), 2.0, GameDriver::kFrameInterval);
+    driver.launch();
+    EXPECT_EQ(driver.secondsSinceLaunch(), 0.0);
+    driver.advance(1);
+    EXPECT_NEAR(driver.secondsSinceLaunch(), 1.0, GameDriver::kFrameInterval);
+}
+
+TEST_F(Driver, TapsANodeAtItsCentreAsShown) {
+    GameDriver driver(options());
+    auto* director = eng::Director::getInstance();
+    director->runWithScene(eng::Scene::create());
+    int taps = 0;
+    auto picture = [] {
+        eng::Node* n = eng::Node::create();
+        n->setContentSize(eng::Size(40, 20));
+        return n;
+    };
+    eng::MenuItemSprite* item = eng::MenuItemSprite::create(picture(), picture(), [&](eng::Ref*) { ++taps; });
+    eng::Menu* menu = eng::Menu::create(item);
+    menu->setPosition(300, 500);
+    menu->setScale(2.f);  // what is shown, not the node's own units
+    director->getRunningScene()->addChild(menu);
+    driver.frames(1);
+
+    EXPECT_TRUE(driver.tapNode(item));
+    EXPECT_EQ(taps, 1);
+    const uint64_t before = director->getTotalFrames();
+    EXPECT_FALSE(driver.tapNode(nullptr));
+    EXPECT_EQ(director->getTotalFrames(), before) << "no node, no frame";
+}
+
+TEST_F(Driver, AReplyLandsInTheFirstFrameWhenTheDriverWaitsForIt) {
+    GameDriver::Options o = options();
+    o.httpRepliesInNextFrame = true;
+    GameDriver driver(o);
+    int replies = 0;
+    // Nobody listens there: the transfer fails on the client's worker, as fast or slow as it is.
+    const std::string url = "https://127.0.0.1:" + std::to_string(support::closedLoopbackPort()) + "/policy";
+    eng::HttpClient::getInstance()->get(url, [&](const eng::HttpResponse& r) {
+        EXPECT_FALSE(r.succeed);
+        ++replies;
+    });
+    driver.frames(1);
+    EXPECT_EQ(replies, 1);
+}
+
+TEST_F(Driver, DrawsTheRunningSceneWithoutRunningAFrame) {
+    GameDriver::Options o = options();
+    o.drawing = false;
+    GameDriver driver(o);
+    EXPECT_FALSE(driver.drawScene()) << "no scene yet";
+    auto* director = eng::Director::getInstance();
+    director->runWithScene(eng::Scene::create());
+    director->getRunningScene()->addChild(eng::LayerColor::create(eng::Color4B(9, 9, 9, 255), 10, 10));
+    driver.frames(1);  // the scene starts running; nothing is drawn
+    ASSERT_EQ(device()->framesDrawn(), 0u);
+    EXPECT_TRUE(driver.drawScene());
+    EXPECT_EQ(device()->framesDrawn(), 1u);
+    EXPECT_GT(device()->lastFrame().triangles, 0u);
+    EXPECT_EQ(director->getTotalFrames(), 1u);
+}
+
+}  // namespace
