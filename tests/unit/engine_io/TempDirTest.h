@@ -1,13 +1,15 @@
 #pragma once
-// A fixture with a directory of the test's own, emptied at the start, and the file singletons
-// reset around each test.
+// A fixture with a directory of the test's own, emptied at the start, as the writable directory of
+// a fresh engine (the game driver's, not launched) for each test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 
+#include "GameDriver.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/KeyValueStore.h"
 #include "support/TestDir.h"
@@ -35,14 +37,11 @@ class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = support::freshTestDir("io.");
-        eng::FileUtils::destroyInstance();
-        eng::KeyValueStore::destroyInstance();
-        eng::FileUtils::getInstance()->setWritablePath(dir);
+        GameDriver::Options o;
+        o.writableDir = dir;
+        engine_ = std::make_unique<GameDriver>(o);
     }
-    void TearDown() override {
-        eng::KeyValueStore::destroyInstance();
-        eng::FileUtils::destroyInstance();
-    }
+    void TearDown() override { engine_.reset(); }
 
     static void writeRaw(const std::string& path, const std::string& data) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -64,6 +63,9 @@ protected:
     }
 
     std::string dir;  // ends with "/"
+
+private:
+    std::unique_ptr<GameDriver> engine_;
 };
 
 }  // namespace iotest

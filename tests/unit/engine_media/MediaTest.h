@@ -1,6 +1,6 @@
 #pragma once
-// A directory of the test's own on the search path (pictures are written there by the test), and
-// the media singletons reset around each test.
+// A directory of the test's own on the search path (pictures are written there by the test), in a
+// fresh engine for each test (the game driver's, not launched).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <webp/encode.h>
@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "GameDriver.h"
 #include "engine/core/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/media/Audio.h"
@@ -24,21 +26,12 @@ class MediaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = support::freshTestDir("media.");
-        reset();
-        eng::FileUtils::getInstance()->setSearchPaths({dir, TORVANEL_ASSET_DIR});
-        eng::FileUtils::getInstance()->setWritablePath(dir);
+        GameDriver::Options o;
+        o.searchPaths = {dir, TORVANEL_ASSET_DIR};
+        o.writableDir = dir;
+        engine_ = std::make_unique<GameDriver>(o);
     }
-    void TearDown() override {
-        eng::AutoreleasePool::drain();
-        reset();
-    }
-    static void reset() {
-        eng::AutoreleasePool::drain();
-        eng::SimpleAudio::destroyInstance();
-        eng::FontLibrary::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::FileUtils::destroyInstance();
-    }
+    void TearDown() override { engine_.reset(); }
 
     /// A picture whose pixel (x, y) is (x*10, y*10, 7, 255 - x - y).
     static std::vector<uint8_t> pattern(int w, int h) {
@@ -86,6 +79,9 @@ protected:
     }
 
     std::string dir;  // ends with "/"
+
+private:
+    std::unique_ptr<GameDriver> engine_;
 };
 
 }  // namespace mediatest
