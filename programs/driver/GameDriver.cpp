@@ -22,12 +22,13 @@ namespace fs = std::filesystem;
 constexpr double kHttpWaitSeconds = 60;
 
 /// Subscribers of one kind. A subscriber may come or go while they are told: each is called
-/// through a copy, and one that went is skipped.
+/// through a copy, one that went is skipped, one that came is told too, and the list is tidied
+/// only when nobody is being told.
 template <class... Args>
 class ObserverList {
 public:
     int add(std::function<void(Args...)> f) {
-        std::erase_if(list_, [](const Entry& e) { return !e.f; });
+        if (telling_ == 0) std::erase_if(list_, [](const Entry& e) { return !e.f; });
         list_.push_back({++lastId_, std::move(f)});
         return lastId_;
     }
@@ -35,12 +36,14 @@ public:
         for (Entry& e : list_)
             if (e.id == id) e.f = nullptr;
     }
-    void notify(Args... args) const {
+    void notify(Args... args) {
+        ++telling_;
         for (size_t i = 0; i < list_.size(); ++i) {
             if (!list_[i].f) continue;
             const std::function<void(Args...)> f = list_[i].f;
             f(args...);
         }
+        --telling_;
     }
 
 private:
@@ -50,6 +53,7 @@ private:
     };
     std::vector<Entry> list_;
     int lastId_ = 0;
+    int telling_ = 0;
 };
 
 }  // namespace

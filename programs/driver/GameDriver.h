@@ -62,6 +62,7 @@ public:
         Subscription(const Subscription&) = delete;
         Subscription& operator=(const Subscription&) = delete;
         void cancel();
+        bool active() const { return bool(cancel_); }
 
     private:
         friend class GameDriver;

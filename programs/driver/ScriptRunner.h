@@ -83,7 +83,6 @@ public:
     std::ostream& out() { return out_; }
     /// The script stops after the command running.
     void stop() { stopped_ = true; }
-    GameDriver& driver() { return driver_; }
 
 private:
     void addBuiltIns();

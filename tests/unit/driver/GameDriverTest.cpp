@@ -165,6 +165,16 @@ TEST_F(Driver, ObserversComeAndGoEvenWhileTheyAreTold) {
     call();
     EXPECT_EQ(told, std::vector<std::string>{"a:ping"});
 
+    // One that comes while they are told is told too, and stays.
+    told.clear();
+    GameDriver::Subscription later;
+    GameDriver::Subscription adder = driver->onHostCall([&](const host::Call&) {
+        if (!later.active()) later = driver->onHostCall([&](const host::Call&) { told.push_back("later"); });
+    });
+    call();
+    call();
+    EXPECT_EQ(told, (std::vector<std::string>{"later", "later"}));
+
     int frames = 0;
     GameDriver::Subscription counter = driver->onFrame([&] { ++frames; });
     driver->frames(3);
