@@ -1,7 +1,6 @@
 // The native registry, the text conversions Java needs, and the bridge's calls to the host.
 #include <functional>
 
-#include "app/AppMain.h"
 #include "app/services/hNetworkMessage.h"
 #include "host/Host.h"
 #include "host/Utf8.h"
@@ -13,14 +12,10 @@ constexpr const char* kCls = "com/brelvox/Torvanel/NetworkJNI";
 
 class HostTest : public support::EngineTest {
 protected:
-    // The application object holds the bridge for the test and drops it after.
+    // The application object holds the bridge for the test; the session drops it.
     void SetUp() override {
         EngineTest::SetUp();
-        torvanelLibraryLoaded();
-    }
-    void TearDown() override {
-        torvanelDestroyApplication();
-        EngineTest::TearDown();
+        driver().loadLibrary();
     }
     hNetworkMessage* bridge() { return hNetworkMessage::SharedInstance(); }
 };

@@ -49,14 +49,10 @@ inline std::string plistOf(const std::vector<std::pair<std::string, std::string>
 
 class RecordsTest : public support::EngineTest {
 protected:
-    // The application object holds the game's single objects for the test and drops them after.
+    // The application object holds the game's single objects for the test; the session drops it.
     void SetUp() override {
         EngineTest::SetUp();
-        torvanelLibraryLoaded();
-    }
-    void TearDown() override {
-        torvanelDestroyApplication();
-        EngineTest::TearDown();
+        driver().loadLibrary();
     }
     /// The process ends and starts again: the game object goes with its single objects (unsaved
     /// values with them) and a new one takes its place.

@@ -14,14 +14,10 @@ using Kind = eng::AudioEvent::Kind;
 
 class SoundTest : public support::EngineTest {
 protected:
-    // The application object holds the game's single objects for the test and drops them after.
+    // The application object holds the game's single objects for the test; the session drops it.
     void SetUp() override {
         EngineTest::SetUp();
-        torvanelLibraryLoaded();
-    }
-    void TearDown() override {
-        torvanelDestroyApplication();
-        EngineTest::TearDown();
+        driver().loadLibrary();
     }
     hSound* sound() { return hSound::sharedInstand(); }
     bool musicPlaying() const { return eng::SimpleAudio::getInstance()->isBackgroundMusicPlaying(); }
