@@ -59,7 +59,8 @@ constexpr int kTimers = 20;
 GameDriver::Options drawnFrames() {
     GameDriver::Options o;
     o.installDevices = [] {
-        eng::Director::getInstance()->setRenderDevice(std::make_unique<eng::headless::HeadlessRenderDevice>());
+        eng::Director::getInstance()->setRenderDevice(
+            std::make_unique<eng::headless::HeadlessRenderDevice>());
     };
     return o;
 }

@@ -94,7 +94,8 @@ std::function<void()> canceller(const std::shared_ptr<GameDriver::Observers>& al
 }  // namespace
 
 GameDriver::Subscription GameDriver::onHostCall(std::function<void(const host::Call&)> observer) {
-    return Subscription(canceller(observers_, &Observers::hostCalls, observers_->hostCalls.add(std::move(observer))));
+    return Subscription(
+        canceller(observers_, &Observers::hostCalls, observers_->hostCalls.add(std::move(observer))));
 }
 
 GameDriver::Subscription GameDriver::onAudio(std::function<void(const eng::AudioEvent&)> observer) {
@@ -102,11 +103,13 @@ GameDriver::Subscription GameDriver::onAudio(std::function<void(const eng::Audio
 }
 
 GameDriver::Subscription GameDriver::onSceneChange(std::function<void(eng::Scene*)> observer) {
-    return Subscription(canceller(observers_, &Observers::scenes, observers_->scenes.add(std::move(observer))));
+    return Subscription(
+        canceller(observers_, &Observers::scenes, observers_->scenes.add(std::move(observer))));
 }
 
 GameDriver::Subscription GameDriver::onFrame(std::function<void()> observer) {
-    return Subscription(canceller(observers_, &Observers::frames, observers_->frames.add(std::move(observer))));
+    return Subscription(
+        canceller(observers_, &Observers::frames, observers_->frames.add(std::move(observer))));
 }
 
 // ---- the session -----------------------------------------------------------------------------

@@ -57,7 +57,9 @@ public:
     public:
         Subscription() = default;
         ~Subscription() { cancel(); }
-        Subscription(Subscription&& other) noexcept : cancel_(std::move(other.cancel_)) { other.cancel_ = nullptr; }
+        Subscription(Subscription&& other) noexcept : cancel_(std::move(other.cancel_)) {
+            other.cancel_ = nullptr;
+        }
         Subscription& operator=(Subscription&& other) noexcept;
         Subscription(const Subscription&) = delete;
         Subscription& operator=(const Subscription&) = delete;

@@ -155,8 +155,13 @@ ScriptRunner::ScriptRunner(GameDriver& driver, std::ostream& out) : driver_(driv
 
 void ScriptRunner::addBuiltIns() {
     const std::vector<Command> builtIns = {
-        {"seed", {Arg::INTEGER}, {}, [this](const Call& c) { driver_.seed(static_cast<uint32_t>(c.integer(0))); }},
-        {"random", {}, Arg::RANDOM_VALUE,
+        {"seed",
+         {Arg::INTEGER},
+         {},
+         [this](const Call& c) { driver_.seed(static_cast<uint32_t>(c.integer(0))); }},
+        {"random",
+         {},
+         Arg::RANDOM_VALUE,
          [](const Call& c) {
              std::vector<int64_t> values;
              for (size_t i = 0; i < c.values.size(); ++i) values.push_back(c.integer(i));
@@ -164,27 +169,40 @@ void ScriptRunner::addBuiltIns() {
          }},
         {"launch", {}, Arg::IGNORED, [this](const Call& c) { launch(c); }},
         {"advance", {Arg::DURATION}, {}, [this](const Call& c) { driver_.advance(c.number(0)); }},
-        {"tap", {Arg::COORDINATE, Arg::COORDINATE}, {},
+        {"tap",
+         {Arg::COORDINATE, Arg::COORDINATE},
+         {},
          [this](const Call& c) { driver_.tap(float(c.number(0)), float(c.number(1))); }},
-        {"key", {Arg::WORD}, {},
-         [this](const Call& c) { driver_.key(c.text(0) == "back" ? eng::KeyCode::BACK : eng::KeyCode::OTHER); }},
-        {"background", {}, Arg::IGNORED,
+        {"key",
+         {Arg::WORD},
+         {},
+         [this](const Call& c) {
+             driver_.key(c.text(0) == "back" ? eng::KeyCode::BACK : eng::KeyCode::OTHER);
+         }},
+        {"background",
+         {},
+         Arg::IGNORED,
          [this](const Call& c) {
              if (!driver_.background()) error(c.name + ": not launched");
          }},
-        {"foreground", {}, Arg::IGNORED,
+        {"foreground",
+         {},
+         Arg::IGNORED,
          [this](const Call& c) {
              if (!driver_.foreground()) error(c.name + ": not launched");
          }},
         {"quit", {}, Arg::IGNORED, [this](const Call&) { stop(); }},
         {"host", {Arg::WORD, Arg::WORD}, {}, [this](const Call& c) { setHostAnswer(c); }},
-        {"callback", {Arg::NAME}, Arg::TEXT,
+        {"callback",
+         {Arg::NAME},
+         Arg::TEXT,
          [this](const Call& c) {
-             const std::string arg = c.values.size() > 1 ? c.text(1) : "";
-             if (!driver_.hostCallback(c.text(0), arg))
+             if (!driver_.hostCallback(c.text(0), c.text(1)))
                  error("callback: cannot run " + c.line.substr(c.line.find(c.words[0])));
          }},
-        {"message", {}, Arg::BYTE,
+        {"message",
+         {},
+         Arg::BYTE,
          [this](const Call& c) {
              std::vector<uint8_t> bytes;
              for (size_t i = 0; i < c.values.size(); ++i) bytes.push_back(static_cast<uint8_t>(c.integer(i)));
@@ -192,11 +210,16 @@ void ScriptRunner::addBuiltIns() {
          }},
         {"clock", {Arg::INTEGER}, {}, [this](const Call& c) { driver_.setClock(c.integer(0)); }},
         {"dump", {}, Arg::IGNORED, [this](const Call&) { dump(); }},
-        {"records", {}, Arg::IGNORED,
+        {"records",
+         {},
+         Arg::IGNORED,
          [this](const Call&) {
-             for (const auto& [key, value] : driver_.records()) out_ << "record " << key << " " << value.asString() << "\n";
+             for (const auto& [key, value] : driver_.records())
+                 out_ << "record " << key << " " << value.asString() << "\n";
          }},
-        {"store", {}, Arg::IGNORED,
+        {"store",
+         {},
+         Arg::IGNORED,
          [this](const Call&) {
              for (const auto& [key, value] : eng::KeyValueStore::getInstance()->values())
                  out_ << "store " << key << " " << value.asString() << "\n";
@@ -230,8 +253,9 @@ std::optional<std::vector<Value>> ScriptRunner::check(const Command& command,
     }
     if (words.size() < fixed) {
         error(command.name + ": expects " +
-              (command.args[words.size()] == Arg::NAME ? std::string("a name")
-                                                       : "at least " + std::to_string(fixed) + " argument(s)"));
+              (command.args[words.size()] == Arg::NAME
+                   ? std::string("a name")
+                   : "at least " + std::to_string(fixed) + " argument(s)"));
         return std::nullopt;
     }
     std::vector<Value> values;

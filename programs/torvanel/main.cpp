@@ -231,10 +231,11 @@ public:
         driver.hostCallback("doneVerCode", kVersion);
 
         ScriptRunner runner(driver, std::cout);
-        runner.add({"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
-                        std::string why;
-                        if (!screenshot(c.text(0), why)) runner.error("screenshot: " + why);
-                    }});
+        runner.add(
+            {"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
+                 std::string why;
+                 if (!screenshot(c.text(0), why)) runner.error("screenshot: " + why);
+             }});
         int rc = 0;
         if (!o_.script.empty()) {
             std::ifstream in(o_.script);

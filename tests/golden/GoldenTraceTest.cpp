@@ -43,7 +43,7 @@ std::string hex(uint64_t v) {
 struct Golden {
     std::string script;  // from the source root
     uint32_t seed = 0;
-    std::string hash;    // 16 hex digits
+    std::string hash;  // 16 hex digits
     /// The committed copy of the trace: tests/golden/NAME.trace.
     fs::path copy() const {
         return kSourceDir / "tests" / "golden" / (fs::path(script).stem().string() + ".trace");
@@ -94,8 +94,8 @@ std::string firstDifferences(const std::string& committed, const std::string& no
         const std::string* x = i < a.size() ? &a[i] : nullptr;
         const std::string* y = i < b.size() ? &b[i] : nullptr;
         if (x && y && *x == *y) continue;
-        out << "  line " << i + 1 << "\n    committed: " << (x ? *x : "(none)") << "\n    now:       "
-            << (y ? *y : "(none)") << "\n";
+        out << "  line " << i + 1 << "\n    committed: " << (x ? *x : "(none)")
+            << "\n    now:       " << (y ? *y : "(none)") << "\n";
         ++shown;
     }
     return out.str();
@@ -134,7 +134,8 @@ TEST_P(GoldenTrace, TheSeededScriptPlaysAsCommitted) {
                       << (hasCopy ? "First differences from " + g.copy().string() + ":\n" +
                                         firstDifferences(committed, trace)
                                   : "")
-                      << "This run's trace is " << taken.string() << ". If the change is deliberate, copy it\n"
+                      << "This run's trace is " << taken.string()
+                      << ". If the change is deliberate, copy it\n"
                       << "over " << g.copy().string() << ", put " << now << " in " << kTable.string()
                       << ",\nand say in the commit what the game does differently and why.";
         return;

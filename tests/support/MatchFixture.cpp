@@ -17,7 +17,8 @@ void MatchFixture::SetUp() {
     driver().loadLibrary();
     played.clear();
     effects_ = driver().onAudio([this](const eng::AudioEvent& e) {
-        if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT) played.push_back({director()->getGameTime(), e.path});
+        if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT)
+            played.push_back({director()->getGameTime(), e.path});
     });
 }
 

@@ -36,7 +36,8 @@ protected:
         return o;
     }
     static eng::headless::HeadlessRenderDevice* device() {
-        return dynamic_cast<eng::headless::HeadlessRenderDevice*>(eng::Director::getInstance()->getRenderDevice());
+        return dynamic_cast<eng::headless::HeadlessRenderDevice*>(
+            eng::Director::getInstance()->getRenderDevice());
     }
 
     std::string dir;  // ends with "/"
@@ -145,7 +146,8 @@ TEST_F(Driver, ObserversComeAndGoEvenWhileTheyAreTold) {
     std::vector<std::string> told;
     auto call = [] { host::callStaticVoid("a/B", "ping", "()V"); };
 
-    GameDriver::Subscription a = driver->onHostCall([&](const host::Call& c) { told.push_back("a:" + c.method); });
+    GameDriver::Subscription a =
+        driver->onHostCall([&](const host::Call& c) { told.push_back("a:" + c.method); });
     GameDriver::Subscription gone = driver->onHostCall([&](const host::Call&) { told.push_back("gone"); });
     gone.cancel();
     GameDriver::Subscription self;
@@ -207,7 +209,7 @@ TEST_F(Driver, AdvanceRunsWholeFramesRoundedUp) {
         {GameDriver::kFrameInterval, GameDriver::kFrameInterval, 1},
         {GameDriver::kFrameInterval, GameDriver::kFrameInterval * 1.5, 2},
         {GameDriver::kFrameInterval, 1.0, 60},  // 59.94 frames a second
-        {1.0 / 60.0, 1.0, 60},                   // not 61 for the rounding of the interval
+        {1.0 / 60.0, 1.0, 60},                  // not 61 for the rounding of the interval
         {1.0 / 60.0, 0.001, 1},
     };
     for (const Case& c : cases) {
