@@ -8,8 +8,9 @@
 // frames.
 //
 // torvanel-sim, the desktop program, the tests and the benchmarks all run the game on it. Main
-// thread only. The engine's and the game's singletons belong to the session: one driver at a time,
-// and each starts from a fresh engine. Time passes only through frames(), advance(), tap() and key().
+// thread only. The engine's and the game's single objects belong to the session: one driver at a
+// time, and each starts from a fresh engine. Time passes only through frames(), advance(), tap()
+// and key().
 #include <cstdint>
 #include <functional>
 #include <memory>
