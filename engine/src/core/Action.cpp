@@ -13,12 +13,27 @@ namespace eng {
 void Action::startWithTarget(Node* target) {
     target_ = target;
     originalTarget_ = target;
+    if (target) state_ = ActionState::Running;
 }
 
 // A stopped action has no target; composites check this after stepping a child, because a child's
 // callback may have stopped them (a node removing itself with clean-up).
 void Action::stop() {
     target_ = nullptr;
+    if (state_ == ActionState::Running) state_ = ActionState::NotStarted;
+}
+
+void Action::complete() {
+    if (state_ != ActionState::Running) return;
+    // The manager lets go of it below, and a call-back may drop every other reference.
+    RefPtr<Action> keep(this);
+    finish();
+    // Stopped by one of its own call-backs: the manager has let go of it already.
+    if (state_ != ActionState::Done) return;
+    if (manager_)
+        manager_->removeAction(this);
+    else if (target_)
+        stop();
 }
 
 // ---- FiniteTimeAction -------------------------------------------------------------------------
@@ -27,26 +42,152 @@ void FiniteTimeAction::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     elapsed_ = 0.f;
     leftover_ = 0.f;
-    firstTick_ = true;
-    done_ = false;
 }
 
-bool FiniteTimeAction::isDone() const {
-    return done_;
+void FiniteTimeAction::endWithLeftover(float leftover) {
+    leftover_ = leftover;
+    elapsed_ = duration_;
+    markDone();
 }
 
 void FiniteTimeAction::step(float dt) {
-    if (done_ || !target_) return;
-    firstTick_ = false;
+    if (!isRunning() || !target_) return;
     elapsed_ += std::max(dt, 0.f);
     if (elapsed_ >= duration_) {
-        // The last update is always at exactly t = 1, whatever the frame length.
-        leftover_ = elapsed_ - duration_;
-        elapsed_ = duration_;
-        done_ = true;
+        // The last update is always at exactly t = 1, whatever the frame length. Done first, so
+        // a call-back run by that update sees its action done.
+        endWithLeftover(elapsed_ - duration_);
         update(1.f);
     } else {
         update(elapsed_ / duration_);
+    }
+}
+
+void FiniteTimeAction::finish() {
+    endWithLeftover(0.f);
+    update(1.f);
+}
+
+// ---- CompositeAction ----------------------------------------------------------------------------
+
+namespace {
+
+// Upper bound of rounds within one step, so an inner action of a tiny duration cannot stall a
+// frame.
+constexpr unsigned kMaxRoundsPerStep = 10000;
+
+}  // namespace
+
+CompositeAction::CompositeAction(Mode mode, std::vector<RefPtr<FiniteTimeAction>> children, unsigned rounds,
+                                 float duration)
+    : FiniteTimeAction(duration),
+      children_(std::move(children)),
+      mode_(mode),
+      rounds_(children_.empty() ? 0 : rounds) {}
+
+CompositeAction::~CompositeAction() = default;
+
+void CompositeAction::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    round_ = 0;
+    if (!target) return;
+    if (mode_ == Mode::AllAtOnce) {
+        for (auto& c : children_) c->startWithTarget(target);
+    } else if (rounds_ > 0) {
+        currentRound()->startWithTarget(target);
+    }
+}
+
+void CompositeAction::stop() {
+    // Only children under way have a target: the round in progress, or a spawn's unfinished ones.
+    for (auto& c : children_)
+        if (c->getTarget()) c->stop();
+    FiniteTimeAction::stop();
+}
+
+void CompositeAction::step(float dt) {
+    if (!isRunning() || !target_) return;
+    dt = std::max(dt, 0.f);
+    elapsed_ += dt;
+    if (mode_ == Mode::AllAtOnce)
+        stepAllAtOnce(dt);
+    else
+        stepRounds(dt);
+}
+
+void CompositeAction::stepRounds(float dt) {
+    float remaining = dt;
+    // A sequence's own children never reach the bound; only repeated rounds can.
+    const size_t limit = kMaxRoundsPerStep + children_.size();
+    for (size_t guard = 0; round_ < rounds_ && guard < limit; ++guard) {
+        RefPtr<FiniteTimeAction> current(currentRound());
+        current->step(remaining);
+        if (!target_) return;  // a call-back stopped this composite
+        if (!current->isDone()) return;
+        remaining = current->leftover();
+        if (current->getTarget()) current->stop();
+        if (rounds_ != kForever) ++round_;
+        if (round_ == rounds_) break;
+        currentRound()->startWithTarget(target_);
+        // An endless round without duration runs once a frame, not endlessly within one.
+        if (rounds_ == kForever && current->getDuration() <= 0.f) return;
+    }
+    if (round_ < rounds_) return;
+    endWithLeftover(remaining);
+}
+
+void CompositeAction::stepAllAtOnce(float dt) {
+    bool all = true;
+    float least = dt;  // the leftover of the child that needed the most of this step
+    for (size_t i = 0; i < children_.size(); ++i) {
+        RefPtr<FiniteTimeAction> c = children_[i];
+        if (!c->getTarget()) continue;  // finished earlier
+        c->step(dt);
+        if (!target_) return;  // a call-back stopped this composite
+        if (c->isDone()) {
+            least = std::min(least, c->leftover());
+            if (c->getTarget()) c->stop();
+        } else {
+            all = false;
+        }
+    }
+    if (all) endWithLeftover(least);
+}
+
+void CompositeAction::finish() {
+    if (mode_ == Mode::AllAtOnce)
+        finishAllAtOnce();
+    else
+        finishRounds();
+    // Unless a call-back stopped it on the way, everything has reached its end.
+    if (isRunning() && target_) endWithLeftover(0.f);
+}
+
+void CompositeAction::finishRounds() {
+    while (round_ < rounds_) {
+        RefPtr<FiniteTimeAction> current(currentRound());
+        current->complete();
+        if (!target_) return;
+        if (current->getTarget()) current->stop();
+        // An endless repeat ends with the round under way.
+        if (rounds_ == kForever) return;
+        if (++round_ == rounds_) return;
+        currentRound()->startWithTarget(target_);
+    }
+}
+
+void CompositeAction::finishAllAtOnce() {
+    // The child that would end first ends first; ties in their order, as in a frame.
+    std::vector<std::pair<float, RefPtr<FiniteTimeAction>>> open;
+    for (auto& c : children_)
+        if (c->getTarget()) open.emplace_back(c->getDuration() - c->getElapsed(), c);
+    std::stable_sort(open.begin(), open.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [left, c] : open) {
+        (void)left;
+        c->complete();
+        if (!target_) return;
+        if (c->getTarget()) c->stop();
     }
 }
 
@@ -81,8 +222,14 @@ struct ActionManager::Impl {
         RefPtr<Action> a = std::move(e.actions[i]);
         e.actions[i] = nullptr;
         if (!updating) e.actions.erase(e.actions.begin() + long(i));
-        if (a && a->isStarted()) a->stop();
+        if (a) leave(*a);
         retireIfEmpty(e);
+    }
+
+    // The manager lets go of an action it held: it stops, unless it has already.
+    static void leave(Action& a) {
+        a.manager_ = nullptr;
+        if (a.getTarget()) a.stop();
     }
 
     void retireIfEmpty(Element& e) {
@@ -122,20 +269,20 @@ struct ActionManager::Impl {
     }
 };
 
-ActionManager::ActionManager() : impl_(new Impl) {}
+ActionManager::ActionManager() : impl_(std::make_unique<Impl>()) {}
 
 ActionManager::~ActionManager() {
     removeAllActions();
-    Impl* impl = impl_;
-    impl_ = nullptr;
-    delete impl;
+    // Out of impl_ first: whatever the destruction frees and calls back into finds no manager.
+    std::unique_ptr<Impl> impl = std::move(impl_);
+    impl.reset();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!impl_ || !action || !target) return;
     RefPtr<Action> keep(action);
     // An action runs on one target at a time: running it elsewhere takes it from the old one.
-    if (action->isStarted() && action->getOriginalTarget() != target) removeAction(action);
+    if (action->getTarget() && action->getOriginalTarget() != target) removeAction(action);
     Element* e = impl_->find(target);
     if (!e) {
         auto fresh = std::make_unique<Element>();
@@ -147,6 +294,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     if (std::find(e->actions.begin(), e->actions.end(), keep) != e->actions.end()) return;
     e->actions.push_back(keep);
+    action->manager_ = this;
     action->startWithTarget(target);
 }
 
@@ -173,7 +321,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     e->removed = true;
     impl_->index.erase(target);
     for (auto& a : actions)
-        if (a && a->isStarted()) a->stop();
+        if (a) Impl::leave(*a);
     if (!impl_->updating) impl_->compact();
 }
 
@@ -271,7 +419,7 @@ void ActionManager::update(float dt) {
             // The step may have removed the action (or all of the target's) already.
             if (action->isDone() && ai < e->actions.size() && e->actions[ai] == action) {
                 e->actions[ai] = nullptr;
-                if (action->isStarted()) action->stop();
+                Impl::leave(*action);
                 impl_->retireIfEmpty(*e);
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Create.h"
 #include "KeepAlive.h"
@@ -25,17 +26,6 @@ uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     const float v = float(a) + (float(b) - float(a)) * t;
     return uint8_t(std::clamp(std::lround(v), 0L, 255L));
 }
-
-// Runs a child one step and reports whether the composite that owns it is still running on its
-// target afterwards (a child's callback may have stopped the composite).
-bool stepChild(FiniteTimeAction& child, float dt, const Action& owner) {
-    child.step(dt);
-    return owner.isStarted();
-}
-
-// Upper bound of restarts of an inner action within one step, so an inner action of a tiny
-// duration cannot stall a frame.
-constexpr int kMaxRestartsPerStep = 10000;
 
 }  // namespace
 
@@ -315,11 +305,16 @@ std::vector<RefPtr<FiniteTimeAction>> keepAll(const std::vector<FiniteTimeAction
     return kept;
 }
 
+std::vector<RefPtr<FiniteTimeAction>> one(FiniteTimeAction* a) {
+    std::vector<RefPtr<FiniteTimeAction>> kept;
+    kept.emplace_back(a);
+    return kept;
+}
+
 }  // namespace
 
-Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> a, float total)
-    : FiniteTimeAction(total), actions_(std::move(a)) {}
-Sequence::~Sequence() = default;
+Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float total)
+    : CompositeAction(Mode::Rounds, actions, unsigned(actions.size()), total) {}
 
 Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
     float total = 0.f;
@@ -327,42 +322,8 @@ Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
     return autoreleased(new Sequence(std::move(kept), total));
 }
 
-void Sequence::startWithTarget(Node* t) {
-    FiniteTimeAction::startWithTarget(t);
-    current_ = 0;
-    if (t && !actions_.empty()) actions_[0]->startWithTarget(t);
-}
-
-void Sequence::step(float dt) {
-    if (done_ || !target_) return;
-    elapsed_ += std::max(dt, 0.f);
-    float remaining = std::max(dt, 0.f);
-    while (current_ < actions_.size()) {
-        RefPtr<FiniteTimeAction> child = actions_[current_];
-        if (!stepChild(*child, remaining, *this)) return;
-        if (!child->isDone()) return;
-        remaining = child->leftover();
-        if (child->isStarted()) child->stop();
-        ++current_;
-        if (current_ < actions_.size()) actions_[current_]->startWithTarget(target_);
-    }
-    done_ = true;
-    leftover_ = remaining;
-    elapsed_ = duration_;
-}
-
-void Sequence::stop() {
-    if (current_ < actions_.size() && actions_[current_]->isStarted()) actions_[current_]->stop();
-    FiniteTimeAction::stop();
-}
-
-bool Sequence::isDone() const {
-    return done_;
-}
-
-Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> a, float total)
-    : FiniteTimeAction(total), actions_(std::move(a)) {}
-Spawn::~Spawn() = default;
+Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float total)
+    : CompositeAction(Mode::AllAtOnce, std::move(actions), 1, total) {}
 
 Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) {
     float total = 0.f;
@@ -370,118 +331,20 @@ Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) {
     return autoreleased(new Spawn(std::move(kept), total));
 }
 
-void Spawn::startWithTarget(Node* t) {
-    FiniteTimeAction::startWithTarget(t);
-    if (!t) return;
-    for (auto& a : actions_) a->startWithTarget(t);
-}
-
-void Spawn::step(float dt) {
-    if (done_ || !target_) return;
-    dt = std::max(dt, 0.f);
-    elapsed_ += dt;
-    bool all = true;
-    float least = dt;  // the leftover of the child that needed the most of this step
-    for (size_t i = 0; i < actions_.size(); ++i) {
-        RefPtr<FiniteTimeAction> child = actions_[i];
-        if (!child->isStarted()) continue;  // finished earlier
-        if (!stepChild(*child, dt, *this)) return;
-        if (child->isDone()) {
-            least = std::min(least, child->leftover());
-            if (child->isStarted()) child->stop();
-        } else {
-            all = false;
-        }
-    }
-    if (!all) return;
-    done_ = true;
-    leftover_ = least;
-    elapsed_ = duration_;
-}
-
-void Spawn::stop() {
-    for (auto& a : actions_)
-        if (a->isStarted()) a->stop();
-    FiniteTimeAction::stop();
-}
-
-bool Spawn::isDone() const {
-    return done_;
-}
-
-Repeat::Repeat(FiniteTimeAction* a, unsigned times)
-    : FiniteTimeAction(a->getDuration() * float(times)), inner_(a), times_(times) {}
-Repeat::~Repeat() = default;
+Repeat::Repeat(FiniteTimeAction* action, unsigned times)
+    : CompositeAction(Mode::Rounds, one(action), times, action->getDuration() * float(times)) {}
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action) return nullptr;
     return autoreleased(new Repeat(action, times));
 }
 
-void Repeat::startWithTarget(Node* t) {
-    FiniteTimeAction::startWithTarget(t);
-    count_ = 0;
-    if (t && times_ > 0) inner_->startWithTarget(t);
-}
-
-void Repeat::step(float dt) {
-    if (done_ || !target_) return;
-    dt = std::max(dt, 0.f);
-    elapsed_ += dt;
-    float remaining = dt;
-    for (int guard = 0; count_ < times_ && guard < kMaxRestartsPerStep; ++guard) {
-        if (!stepChild(*inner_, remaining, *this)) return;
-        if (!inner_->isDone()) return;
-        remaining = inner_->leftover();
-        if (inner_->isStarted()) inner_->stop();
-        ++count_;
-        if (count_ < times_) inner_->startWithTarget(target_);
-    }
-    if (count_ < times_) return;
-    done_ = true;
-    leftover_ = remaining;
-    elapsed_ = duration_;
-}
-
-void Repeat::stop() {
-    if (inner_->isStarted()) inner_->stop();
-    FiniteTimeAction::stop();
-}
-
-bool Repeat::isDone() const {
-    return done_;
-}
-
-RepeatForever::RepeatForever(FiniteTimeAction* a) : inner_(a) {}
-RepeatForever::~RepeatForever() = default;
+RepeatForever::RepeatForever(FiniteTimeAction* action)
+    : CompositeAction(Mode::Rounds, one(action), kForever, std::numeric_limits<float>::infinity()) {}
 
 RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
     if (!action) return nullptr;
     return autoreleased(new RepeatForever(action));
-}
-
-void RepeatForever::startWithTarget(Node* t) {
-    Action::startWithTarget(t);
-    if (t) inner_->startWithTarget(t);
-}
-
-void RepeatForever::step(float dt) {
-    if (!target_) return;
-    float remaining = std::max(dt, 0.f);
-    for (int guard = 0; guard < kMaxRestartsPerStep; ++guard) {
-        if (!stepChild(*inner_, remaining, *this)) return;
-        if (!inner_->isDone()) return;
-        remaining = inner_->leftover();
-        if (inner_->isStarted()) inner_->stop();
-        inner_->startWithTarget(target_);
-        // An inner action without duration runs once a frame, not endlessly within one.
-        if (inner_->getDuration() <= 0.f) return;
-    }
-}
-
-void RepeatForever::stop() {
-    if (inner_->isStarted()) inner_->stop();
-    Action::stop();
 }
 
 // ---- frame animation --------------------------------------------------------------------------
@@ -548,7 +411,7 @@ void EaseExponentialIn::startWithTarget(Node* t) {
 }
 
 void EaseExponentialIn::update(float t) {
-    if (!inner_->isStarted() || inner_->isDone()) return;
+    if (!inner_->isRunning()) return;
     const float eased = t <= 0.f ? 0.f : t >= 1.f ? 1.f : std::exp2(10.f * (t - 1.f));
     // The inner action is stepped by the eased time, so sequences and repeats ease as a whole.
     // At the end it gets more than it needs, which makes it finish exactly on its last update.
@@ -564,8 +427,14 @@ void EaseExponentialIn::update(float t) {
     innerTime_ = to;
 }
 
+void EaseExponentialIn::finish() {
+    endWithLeftover(0.f);
+    innerTime_ = inner_->getDuration();
+    inner_->complete();
+}
+
 void EaseExponentialIn::stop() {
-    if (inner_->isStarted()) inner_->stop();
+    if (inner_->getTarget()) inner_->stop();
     FiniteTimeAction::stop();
 }
 

@@ -188,7 +188,7 @@ TEST_F(ActionManagerTest, StoppingAnotherNodesActionsMidFrame) {
     node->runAction(eng::CallFunc::create([other] { other->stopAllActions(); }));
     frames(1);
     EXPECT_EQ(other->getNumberOfRunningActions(), 0u);
-    EXPECT_FALSE(move->isStarted());
+    EXPECT_EQ(move->getState(), eng::ActionState::NotStarted) << "stopped before its end";
     const float x = other->getPositionX();
     frames(5);
     EXPECT_EQ(other->getPositionX(), x);

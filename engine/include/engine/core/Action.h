@@ -1,9 +1,13 @@
 #pragma once
-// Timed actions. States are explicit: an action is created, started on a target (startWithTarget),
-// stepped by the ActionManager once a frame, and done. A finite action maps elapsed time to
-// update(t) with t in [0,1] and always ends with update(1), so it ends exactly on its target values.
-// Time a finished action did not use carries into the next one of a sequence or repeat, so long
-// chains do not drift by a frame per step.
+// Timed actions. Every action is in one of three states, which it reports: not started (made, or
+// stopped before its end), running (started on a target by Node::runAction, or by the composite
+// that holds it), done (it reached its end, by time or by complete()). The ActionManager steps the
+// running ones once a frame. A finite action maps elapsed time to update(t) with t in [0,1] and
+// always ends with update(1), so it ends exactly on its target values. Time a finished action did
+// not use carries into the next one of a sequence or repeat, so long chains do not drift by a frame
+// per step. Main thread only, like the whole engine.
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -11,36 +15,60 @@
 namespace eng {
 
 class Node;
+class ActionManager;
+
+enum class ActionState : uint8_t {
+    NotStarted,  // not run yet, or stopped before its end: running it starts it over
+    Running,     // on its target, stepped once a frame (a paused target's wait)
+    Done,        // reached its end; it stays done after it left its target
+};
 
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
-    /// Begins on `target` from its current state. Called again by sequences and repeats to restart.
+    ActionState getState() const { return state_; }
+    bool isDone() const { return state_ == ActionState::Done; }
+    bool isRunning() const { return state_ == ActionState::Running; }
+
+    /// Begins (running) on `target` from the target's current state; a null target leaves the
+    /// state alone. Called again by sequences and repeats to restart.
     virtual void startWithTarget(Node* target);
-    /// Called once when the action is removed, done or not. Clears the target, so isStarted()
-    /// tells a composite whether a child's callback stopped it.
+    /// Leaves the target: called once when the action is removed, done or not, and clears the
+    /// target. A running action goes back to not started; a done one stays done.
     virtual void stop();
-    virtual bool isDone() const = 0;
-    /// Advances by dt seconds.
+    /// Advances a running action by dt seconds; does nothing in the other states.
     virtual void step(float dt) = 0;
     /// Seconds of the last step that the action did not need because it finished (0 if running).
     virtual float leftover() const { return 0.f; }
+    /// Finishes a running action now, within this call: its end state is applied and what its end
+    /// runs (the rest of a sequence, the remaining rounds of a repeat, their call-backs) runs in
+    /// the order it would have. Then the action is done, and one run by a node leaves the node's
+    /// actions as a finished one does. A call-back that stops the action (removes its node) ends
+    /// the completion there. Does nothing to an action that is not running.
+    void complete();
 
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
-    bool isStarted() const { return target_ != nullptr; }
 
 protected:
     Action() = default;
     ~Action() override = default;
+    /// What complete() does to a running action: reach the end at once and mark it done.
+    virtual void finish() = 0;
+    /// Running to done (the end was reached); the target stays until stop().
+    void markDone() { state_ = ActionState::Done; }
+
     Node* target_ = nullptr;  // not retained: the manager's entry keeps the target alive
     Node* originalTarget_ = nullptr;
 
 private:
+    friend class ActionManager;
+    ActionManager* manager_ = nullptr;  // the manager that steps it, while it holds it
     int tag_ = INVALID_TAG;
+    ActionState state_ = ActionState::NotStarted;
 };
 
 /// An action with a duration. Subclasses implement update(t) (and usually startWithTarget).
@@ -49,7 +77,6 @@ public:
     float getDuration() const { return duration_; }
     float getElapsed() const { return elapsed_; }
     void startWithTarget(Node* target) override;
-    bool isDone() const override;
     void step(float dt) override;
     float leftover() const override { return leftover_; }
     /// t in [0,1]: 0 at the start, 1 at the end.
@@ -57,11 +84,50 @@ public:
 
 protected:
     explicit FiniteTimeAction(float duration) : duration_(duration < 0.f ? 0.f : duration) {}
+    /// The last update, update(1), with no time left over.
+    void finish() override;
+    /// Done now, with `leftover` seconds of the step unused; the elapsed time is the duration.
+    void endWithLeftover(float leftover);
+
     float duration_;
     float elapsed_ = 0.f;
     float leftover_ = 0.f;
-    bool firstTick_ = true;
-    bool done_ = false;
+};
+
+/// Child actions on the composite's own target, either in rounds one after the other (the
+/// children of a sequence in turn, or one child repeated) or all at once (a spawn). A round that
+/// ends hands the time it did not use to the next one. A child's call-back may stop the composite
+/// (the node removed with clean-up): the composite then stops stepping at once.
+class CompositeAction : public FiniteTimeAction {
+public:
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    void update(float) override {}
+    void stop() override;
+
+protected:
+    enum class Mode : uint8_t { Rounds, AllAtOnce };
+    static constexpr unsigned kForever = ~0u;
+
+    /// Rounds mode runs children[i % children.size()] as round i, `rounds` rounds (kForever: no
+    /// end); all-at-once mode runs every child once and ignores `rounds`.
+    CompositeAction(Mode mode, std::vector<RefPtr<FiniteTimeAction>> children, unsigned rounds,
+                    float duration);
+    ~CompositeAction() override;
+    void finish() override;
+    FiniteTimeAction* child(size_t i) const { return children_[i].get(); }
+
+private:
+    FiniteTimeAction* currentRound() const { return children_[round_ % children_.size()].get(); }
+    void stepRounds(float dt);
+    void stepAllAtOnce(float dt);
+    void finishRounds();
+    void finishAllAtOnce();
+
+    std::vector<RefPtr<FiniteTimeAction>> children_;
+    Mode mode_;
+    unsigned rounds_;
+    unsigned round_ = 0;  // the round under way (rounds mode); stays 0 for kForever
 };
 
 /// Runs and steps all actions, by target. Owned by the director; stepped once a frame after the
@@ -73,6 +139,8 @@ class ActionManager {
 public:
     ActionManager();
     ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
@@ -91,7 +159,7 @@ public:
     struct Impl;
 
 private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;  // null while it is being destroyed: late calls do nothing
 };
 
 }  // namespace eng

@@ -18,6 +18,7 @@ public:
     static MoveTo* create(float duration, Vec2 to);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     MoveTo(float d, Vec2 to) : FiniteTimeAction(d), to_(to) {}
     Vec2 from_, to_;
@@ -28,6 +29,7 @@ public:
     static MoveBy* create(float duration, Vec2 delta);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     MoveBy(float d, Vec2 delta) : FiniteTimeAction(d), delta_(delta) {}
     Vec2 from_, delta_;
@@ -40,6 +42,7 @@ public:
     static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     JumpBy(float d, Vec2 delta, float h, int j) : FiniteTimeAction(d), delta_(delta), height_(h), jumps_(j) {}
     Vec2 from_, delta_;
@@ -52,6 +55,7 @@ class JumpTo : public JumpBy {
 public:
     static JumpTo* create(float duration, Vec2 to, float height, int jumps);
     void startWithTarget(Node* t) override;
+
 protected:
     JumpTo(float d, Vec2 to, float h, int j) : JumpBy(d, Vec2(), h, j), to_(to) {}
     Vec2 to_;
@@ -63,6 +67,7 @@ public:
     static ScaleTo* create(float duration, float sx, float sy);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     ScaleTo(float d, float sx, float sy) : FiniteTimeAction(d), toX_(sx), toY_(sy) {}
     float fromX_ = 1, fromY_ = 1, toX_, toY_;
@@ -74,6 +79,7 @@ public:
     static ScaleBy* create(float duration, float s) { return create(duration, s, s); }
     static ScaleBy* create(float duration, float sx, float sy);
     void startWithTarget(Node* t) override;
+
 protected:
     ScaleBy(float d, float sx, float sy) : ScaleTo(d, sx, sy), byX_(sx), byY_(sy) {}
     float byX_, byY_;
@@ -84,6 +90,7 @@ public:
     static FadeTo* create(float duration, uint8_t opacity);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     FadeTo(float d, uint8_t o) : FiniteTimeAction(d), to_(o) {}
     uint8_t from_ = 255, to_;
@@ -93,6 +100,7 @@ protected:
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
+
 protected:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
 };
@@ -101,6 +109,7 @@ protected:
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
+
 protected:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
 };
@@ -112,6 +121,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
+
 protected:
     Blink(float d, int b) : FiniteTimeAction(d), blinks_(b) {}
     int blinks_;
@@ -124,6 +134,7 @@ public:
     static RotateTo* create(float duration, float degrees);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     RotateTo(float d, float deg) : FiniteTimeAction(d), to_(deg) {}
     float from_ = 0, to_, diff_ = 0;
@@ -134,6 +145,7 @@ public:
     static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     RotateBy(float d, float deg) : FiniteTimeAction(d), by_(deg) {}
     float from_ = 0, by_;
@@ -150,6 +162,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
     const std::vector<Vec2>& getPoints() const { return points_; }
+
 protected:
     CatmullRomTo(float d, std::vector<Vec2> p) : FiniteTimeAction(d), points_(std::move(p)) {}
     std::vector<Vec2> points_;
@@ -160,6 +173,7 @@ public:
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     TintTo(float d, Color3B to) : FiniteTimeAction(d), to_(to) {}
     Color3B from_, to_;
@@ -169,6 +183,7 @@ class DelayTime : public FiniteTimeAction {
 public:
     static DelayTime* create(float duration);
     void update(float) override {}
+
 protected:
     explicit DelayTime(float d) : FiniteTimeAction(d) {}
 };
@@ -179,10 +194,12 @@ class CallFunc : public FiniteTimeAction {
 public:
     static CallFunc* create(std::function<void()> fn);
     void update(float t) override;
+
 protected:
     explicit CallFunc(std::function<void()> fn) : FiniteTimeAction(0.f), fn_(std::move(fn)) {}
     std::function<void()> fn_;
     bool called_ = false;
+
 public:
     void startWithTarget(Node* t) override;
 };
@@ -192,6 +209,7 @@ public:
     static CallFuncN* create(std::function<void(Node*)> fn);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     explicit CallFuncN(std::function<void(Node*)> fn) : FiniteTimeAction(0.f), fn_(std::move(fn)) {}
     std::function<void(Node*)> fn_;
@@ -203,6 +221,7 @@ class Show : public FiniteTimeAction {
 public:
     static Show* create();
     void update(float t) override;
+
 protected:
     Show() : FiniteTimeAction(0.f) {}
 };
@@ -210,6 +229,7 @@ class Hide : public FiniteTimeAction {
 public:
     static Hide* create();
     void update(float t) override;
+
 protected:
     Hide() : FiniteTimeAction(0.f) {}
 };
@@ -217,6 +237,7 @@ class RemoveSelf : public FiniteTimeAction {
 public:
     static RemoveSelf* create();
     void update(float t) override;
+
 protected:
     RemoveSelf() : FiniteTimeAction(0.f) {}
 };
@@ -224,79 +245,59 @@ class Place : public FiniteTimeAction {
 public:
     static Place* create(Vec2 p);
     void update(float t) override;
+
 protected:
     explicit Place(Vec2 p) : FiniteTimeAction(0.f), pos_(p) {}
     Vec2 pos_;
 };
 
-/// One action after the other; time left over by one carries into the next.
-class Sequence : public FiniteTimeAction {
+/// One action after the other; time left over by one carries into the next. Null entries are
+/// skipped.
+class Sequence : public CompositeAction {
 public:
     static Sequence* create(std::vector<FiniteTimeAction*> actions);
     template <class... A>
     static Sequence* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
-    void startWithTarget(Node* t) override;
-    void step(float dt) override;
-    void update(float) override {}
-    void stop() override;
-    bool isDone() const override;
+
 protected:
-    explicit Sequence(std::vector<RefPtr<FiniteTimeAction>> a, float total);
-    ~Sequence() override;
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    size_t current_ = 0;
+    Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float total);
 };
 
-/// All actions at once; done when the longest is.
-class Spawn : public FiniteTimeAction {
+/// All actions at once; done when the longest is. complete() finishes the one that would end
+/// first first. Null entries are skipped.
+class Spawn : public CompositeAction {
 public:
     static Spawn* create(std::vector<FiniteTimeAction*> actions);
     template <class... A>
     static Spawn* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
-    void startWithTarget(Node* t) override;
-    void step(float dt) override;
-    void update(float) override {}
-    void stop() override;
-    bool isDone() const override;
+
 protected:
-    explicit Spawn(std::vector<RefPtr<FiniteTimeAction>> a, float total);
-    ~Spawn() override;
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
+    Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float total);
 };
 
-/// The inner action `times` times (restarted on the target each time).
-class Repeat : public FiniteTimeAction {
+/// The inner action `times` times (restarted on the target each time); nullptr without one.
+class Repeat : public CompositeAction {
 public:
     static Repeat* create(FiniteTimeAction* action, unsigned times);
-    void startWithTarget(Node* t) override;
-    void step(float dt) override;
-    void update(float) override {}
-    void stop() override;
-    bool isDone() const override;
+
 protected:
-    Repeat(FiniteTimeAction* a, unsigned times);
-    ~Repeat() override;
-    RefPtr<FiniteTimeAction> inner_;
-    unsigned times_, count_ = 0;
+    Repeat(FiniteTimeAction* action, unsigned times);
 };
 
-/// The inner action for ever. Never done; stop it or the target.
-class RepeatForever : public Action {
+/// The inner action for ever (an infinite duration): never done by time, so stop it or its
+/// target; complete() ends it with the round under way. An inner action without duration runs
+/// once a frame. nullptr without an inner action.
+class RepeatForever : public CompositeAction {
 public:
     static RepeatForever* create(FiniteTimeAction* action);
-    void startWithTarget(Node* t) override;
-    void step(float dt) override;
-    void stop() override;
-    bool isDone() const override { return false; }
-    FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+    FiniteTimeAction* getInnerAction() const { return child(0); }
+
 protected:
-    explicit RepeatForever(FiniteTimeAction* a);
-    ~RepeatForever() override;
-    RefPtr<FiniteTimeAction> inner_;
+    explicit RepeatForever(FiniteTimeAction* action);
 };
 
 /// Shows the animation's frames on a Sprite target.
@@ -307,6 +308,7 @@ public:
     void update(float t) override;
     void stop() override;
     Animation* getAnimation() const { return animation_.get(); }
+
 protected:
     explicit Animate(Animation* a);
     ~Animate() override;
@@ -323,9 +325,12 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
+
 protected:
     explicit EaseExponentialIn(FiniteTimeAction* a);
     ~EaseExponentialIn() override;
+    /// The inner action completes.
+    void finish() override;
     RefPtr<FiniteTimeAction> inner_;
     float innerTime_ = 0.f;  // eased seconds handed to the inner action so far
 };
@@ -335,6 +340,7 @@ class ProgressFromTo : public FiniteTimeAction {
 public:
     static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
     void update(float t) override;
+
 protected:
     ProgressFromTo(float d, float from, float to) : FiniteTimeAction(d), from_(from), to_(to) {}
     float from_, to_;
@@ -345,6 +351,7 @@ public:
     static ProgressTo* create(float duration, float toPercent);
     void startWithTarget(Node* t) override;
     void update(float t) override;
+
 protected:
     ProgressTo(float d, float to) : FiniteTimeAction(d), to_(to) {}
     float from_ = 0, to_;
