@@ -390,14 +390,21 @@ Scheduler::Callback keptAlive(Node* node, Node::TimerCallback cb) {
 
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     Scheduler* s = scheduler();
-    s->schedule(keptAlive(this, std::move(cb)), this, interval, Scheduler::REPEAT_FOREVER, 0.f,
-                !running_ || s->isTargetPaused(this), key);
+    s->schedule({.callback = keptAlive(this, std::move(cb)),
+                 .target = this,
+                 .interval = interval,
+                 .paused = !running_ || s->isTargetPaused(this),
+                 .key = key});
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
     Scheduler* s = scheduler();
-    s->schedule(keptAlive(this, std::move(cb)), this, 0.f, 0, delay, !running_ || s->isTargetPaused(this),
-                key);
+    s->schedule({.callback = keptAlive(this, std::move(cb)),
+                 .target = this,
+                 .repeat = 0,
+                 .delay = delay,
+                 .paused = !running_ || s->isTargetPaused(this),
+                 .key = key});
 }
 
 void Node::unschedule(const std::string& key) {

@@ -13,7 +13,7 @@ namespace {
 // slack a timer of exactly two frames could wait for a third.
 constexpr double kSlack = 1e-7;
 
-struct Timer {
+struct TimerEntry {
     void* target = nullptr;
     std::string key;
     Scheduler::Callback cb;
@@ -37,9 +37,9 @@ struct Update {
 }  // namespace
 
 struct Scheduler::Impl {
-    std::vector<Timer> timers;
-    std::vector<Timer> newTimers;  // scheduled during a step: they count from the next frame
-    std::vector<Update> updates;   // sorted by priority, ties in arrival order
+    std::vector<TimerEntry> timers;
+    std::vector<TimerEntry> newTimers;  // scheduled during a step: they count from the next frame
+    std::vector<Update> updates;        // sorted by priority, ties in arrival order
     std::vector<Update> newUpdates;
     std::unordered_set<const void*> pausedTargets;
     std::vector<std::function<void()>> nextFrame;
@@ -47,9 +47,9 @@ struct Scheduler::Impl {
     bool stepping = false;
     bool dirty = false;  // something was marked removed during a step
 
-    Timer* findTimer(const std::string& key, const void* target) {
+    TimerEntry* findTimer(const std::string& key, const void* target) {
         for (auto* list : {&timers, &newTimers})
-            for (Timer& t : *list)
+            for (TimerEntry& t : *list)
                 if (!t.removed && t.target == target && t.key == key) return &t;
         return nullptr;
     }
@@ -72,10 +72,11 @@ struct Scheduler::Impl {
         }
         // Callbacks are destroyed after the lists are consistent again: a captured reference
         // released here may run a destructor that calls back into the scheduler.
-        std::vector<Timer> deadTimers;
+        std::vector<TimerEntry> deadTimers;
         std::vector<Update> deadUpdates;
-        auto splitTimers = [&](std::vector<Timer>& v) {
-            auto it = std::stable_partition(v.begin(), v.end(), [](const Timer& t) { return !t.removed; });
+        auto splitTimers = [&](std::vector<TimerEntry>& v) {
+            auto it =
+                std::stable_partition(v.begin(), v.end(), [](const TimerEntry& t) { return !t.removed; });
             if (it == v.end()) return;
             for (auto j = it; j != v.end(); ++j) deadTimers.push_back(std::move(*j));
             v.erase(it, v.end());
@@ -94,18 +95,19 @@ struct Scheduler::Impl {
     }
 };
 
-Scheduler::Scheduler() : impl_(new Impl) {}
+Scheduler::Scheduler() : impl_(std::make_unique<Impl>()) {}
 
 Scheduler::~Scheduler() {
-    // Take the lists out first: destroying a callback may call back into this scheduler.
-    Impl* impl = impl_;
+    // Take the lists out first: destroying a callback may call back into this scheduler, which
+    // then finds no Impl and does nothing.
+    std::unique_ptr<Impl> impl = std::move(impl_);
     impl->stepping = true;
-    for (Timer& t : impl->timers) t.removed = true;
-    for (Timer& t : impl->newTimers) t.removed = true;
+    for (TimerEntry& t : impl->timers) t.removed = true;
+    for (TimerEntry& t : impl->newTimers) t.removed = true;
     for (Update& u : impl->updates) u.removed = true;
     for (Update& u : impl->newUpdates) u.removed = true;
-    std::vector<Timer> timers = std::move(impl->timers);
-    std::vector<Timer> newTimers = std::move(impl->newTimers);
+    std::vector<TimerEntry> timers = std::move(impl->timers);
+    std::vector<TimerEntry> newTimers = std::move(impl->newTimers);
     std::vector<Update> updates = std::move(impl->updates);
     std::vector<Update> newUpdates = std::move(impl->newUpdates);
     std::vector<std::function<void()>> next = std::move(impl->nextFrame);
@@ -114,35 +116,32 @@ Scheduler::~Scheduler() {
     updates.clear();
     newUpdates.clear();
     next.clear();
-    impl_ = nullptr;
-    delete impl;
 }
 
-void Scheduler::schedule(Callback cb, void* target, float interval, unsigned repeat, float delay, bool paused,
-                         const std::string& key) {
-    if (!impl_ || !cb) return;
-    if (interval < 0.f) interval = 0.f;
-    if (delay < 0.f) delay = 0.f;
-    if (Timer* t = impl_->findTimer(key, target)) {
+void Scheduler::schedule(Timer timer) {
+    if (!impl_ || !timer.callback) return;
+    const float interval = std::max(timer.interval, 0.f);
+    const float delay = std::max(timer.delay, 0.f);
+    if (TimerEntry* t = impl_->findTimer(timer.key, timer.target)) {
         t->interval = interval;
         return;
     }
-    Timer t;
-    t.target = target;
-    t.key = key;
-    t.cb = std::move(cb);
+    TimerEntry t;
+    t.target = timer.target;
+    t.key = std::move(timer.key);
+    t.cb = std::move(timer.callback);
     t.interval = interval;
     t.delay = delay;
-    t.remaining = repeat;
+    t.remaining = timer.repeat;
     t.waitingDelay = delay > 0.f;
-    if (paused) impl_->pausedTargets.insert(target);
-    t.paused = impl_->pausedTargets.count(target) != 0;
+    if (timer.paused) impl_->pausedTargets.insert(timer.target);
+    t.paused = impl_->pausedTargets.count(timer.target) != 0;
     (impl_->stepping ? impl_->newTimers : impl_->timers).push_back(std::move(t));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
     if (!impl_) return;
-    if (Timer* t = impl_->findTimer(key, target)) {
+    if (TimerEntry* t = impl_->findTimer(key, target)) {
         t->removed = true;
         impl_->compact();
     }
@@ -152,7 +151,7 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     if (!impl_) return;
     bool any = false;
     for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (Timer& t : *list)
+        for (TimerEntry& t : *list)
             if (t.target == target && !t.removed) t.removed = any = true;
     for (auto* list : {&impl_->updates, &impl_->newUpdates})
         for (Update& u : *list)
@@ -193,7 +192,7 @@ void Scheduler::pauseTarget(void* target) {
     if (!impl_) return;
     impl_->pausedTargets.insert(target);
     for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (Timer& t : *list)
+        for (TimerEntry& t : *list)
             if (t.target == target) t.paused = true;
     for (auto* list : {&impl_->updates, &impl_->newUpdates})
         for (Update& u : *list)
@@ -204,7 +203,7 @@ void Scheduler::resumeTarget(void* target) {
     if (!impl_) return;
     impl_->pausedTargets.erase(target);
     for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (Timer& t : *list)
+        for (TimerEntry& t : *list)
             if (t.target == target) t.paused = false;
     for (auto* list : {&impl_->updates, &impl_->newUpdates})
         for (Update& u : *list)
@@ -222,7 +221,7 @@ void Scheduler::performInNextFrame(std::function<void()> fn) {
 void Scheduler::unscheduleAll() {
     if (!impl_) return;
     for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (Timer& t : *list) t.removed = true;
+        for (TimerEntry& t : *list) t.removed = true;
     for (auto* list : {&impl_->updates, &impl_->newUpdates})
         for (Update& u : *list) u.removed = true;
     impl_->pausedTargets.clear();
@@ -234,7 +233,7 @@ void Scheduler::update(float frameDt) {
     const double dt = double(frameDt) * timeScale_;
 
     // Entries scheduled since the last step join now and count this frame.
-    for (Timer& t : s.newTimers) s.timers.push_back(std::move(t));
+    for (TimerEntry& t : s.newTimers) s.timers.push_back(std::move(t));
     s.newTimers.clear();
     for (Update& u : s.newUpdates) s.insertUpdate(std::move(u));
     s.newUpdates.clear();
@@ -253,7 +252,7 @@ void Scheduler::update(float frameDt) {
         if (!u.removed && !u.paused) u.cb(float(dt));
     }
     for (size_t i = 0; i < s.timers.size(); ++i) {
-        Timer& t = s.timers[i];
+        TimerEntry& t = s.timers[i];
         if (t.removed || t.paused) continue;
         t.elapsed += dt;
         const double due = t.waitingDelay ? t.delay : t.interval;
@@ -278,7 +277,7 @@ size_t Scheduler::timerCount() const {
     if (!impl_) return 0;
     size_t n = 0;
     for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (const Timer& t : *list)
+        for (const TimerEntry& t : *list)
             if (!t.removed) ++n;
     return n;
 }

@@ -206,7 +206,7 @@ TEST_F(SchedulerTest, UpdatesRunBeforeTimersInPriorityOrder) {
     Scheduler* s = director()->getScheduler();
     int a = 0, b = 0, c = 0;
     std::vector<std::string> order;
-    s->schedule([&](float) { order.push_back("timer"); }, &a, 0.f, false, "t");
+    s->schedule({.callback = [&](float) { order.push_back("timer"); }, .target = &a, .key = "t"});
     s->scheduleUpdate([&](float) { order.push_back("late"); }, &b, 5, false);
     s->scheduleUpdate([&](float) { order.push_back("early"); }, &c, -5, false);
     s->update(float(kInterval));
@@ -221,11 +221,45 @@ TEST_F(SchedulerTest, RepeatCountAndInitialDelay) {
     std::vector<uint64_t> firing;
     uint64_t step = 0;
     // 3 firings in all: after 3 frames of delay, then every 2 frames.
-    s->schedule([&](float) { firing.push_back(step); }, &target, 2 * float(kInterval), 2,
-                3 * float(kInterval), false, "r");
+    s->schedule({.callback = [&](float) { firing.push_back(step); },
+                 .target = &target,
+                 .interval = 2 * float(kInterval),
+                 .repeat = 2,
+                 .delay = 3 * float(kInterval),
+                 .key = "r"});
     for (step = 1; step <= 12; ++step) s->update(float(kInterval));
     EXPECT_EQ(firing, (std::vector<uint64_t>{3, 5, 7}));
     EXPECT_FALSE(s->isScheduled("r", &target));
+}
+
+TEST_F(SchedulerTest, TimerFieldsLeftOutTakeTheirDefaults) {
+    Scheduler* s = director()->getScheduler();
+    int target = 0, fired = 0, other = 0;
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) s->update(float(kInterval));
+    };
+    s->schedule({.callback = [&](float) { ++fired; }, .target = &target, .key = "k"});
+    run(5);
+    EXPECT_EQ(fired, 5) << "no interval, repeat or delay: every frame, for ever";
+    EXPECT_TRUE(s->isScheduled("k", &target));
+    s->schedule({.target = &target, .key = "none"});
+    EXPECT_FALSE(s->isScheduled("none", &target)) << "nothing to call: no timer";
+
+    // A timer added paused waits for its target's resume, and so does what the target schedules
+    // after it; a timer already running goes on.
+    s->schedule({.callback = [&](float) { ++other; }, .target = &target, .paused = true, .key = "p"});
+    int later = 0;
+    s->schedule({.callback = [&](float) { ++later; }, .target = &target, .key = "later"});
+    run(3);
+    EXPECT_TRUE(s->isTargetPaused(&target));
+    EXPECT_EQ(fired, 8);
+    EXPECT_EQ(other + later, 0);
+    s->resumeTarget(&target);
+    run(1);
+    EXPECT_EQ(fired, 9);
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(later, 1);
+    s->unscheduleAllForTarget(&target);
 }
 
 TEST_F(SchedulerTest, GameTimeIsFramesTimesTheIntervalWithoutDrift) {
@@ -252,7 +286,10 @@ TEST_F(SchedulerTest, ATimerLetsGoOfItsCallbackAfterItsLastFiring) {
         auto held = std::make_shared<int>(0);
         std::weak_ptr<int> watch = held;
         int fired = 0;
-        s->schedule([held, &fired](float) { ++fired; }, &target, 0.f, c.repeat, 0.f, false, "t");
+        s->schedule({.callback = [held, &fired](float) { ++fired; },
+                     .target = &target,
+                     .repeat = c.repeat,
+                     .key = "t"});
         held.reset();
         frames(int(c.repeat));
         EXPECT_FALSE(watch.expired()) << "it may still fire";

@@ -3,6 +3,7 @@
 // input. Timers scheduled or removed from inside a callback are safe: a removed timer never fires
 // again, a new one starts counting from the next frame.
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace eng {
@@ -14,19 +15,33 @@ public:
     using Callback = std::function<void(float dt)>;
     static constexpr unsigned REPEAT_FOREVER = ~0u;
 
+    /// What schedule() sets up; name the fields: `{.callback = f, .target = this, .key = "k"}`.
+    struct Timer {
+        /// Called with the seconds since the last firing (since scheduled, for the first).
+        Callback callback = nullptr;
+        /// Whose timer it is: the key is per target, and pausing the target pauses it. Not owned.
+        void* target = nullptr;
+        /// Seconds between firings; 0 fires every frame.
+        float interval = 0.f;
+        /// Firings after the first (0: a one-shot; REPEAT_FOREVER: until removed).
+        unsigned repeat = REPEAT_FOREVER;
+        /// Seconds before the first firing; 0 waits one interval.
+        float delay = 0.f;
+        /// Starts paused and marks the target paused, so that what it schedules next waits as
+        /// well; timers already running go on. resumeTarget() starts them all.
+        bool paused = false;
+        /// One timer per (target, key).
+        std::string key = {};
+    };
+
     Scheduler();
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    /// Fires every `interval` seconds (0: every frame) after an initial `delay`, `repeat` + 1
-    /// times in all (REPEAT_FOREVER: until removed). One timer per (target, key): scheduling an
-    /// existing key changes its interval only. `dt` passed is the time since the last firing.
-    void schedule(Callback cb, void* target, float interval, unsigned repeat, float delay, bool paused,
-                  const std::string& key);
-    void schedule(Callback cb, void* target, float interval, bool paused, const std::string& key) {
-        schedule(std::move(cb), target, interval, REPEAT_FOREVER, 0.f, paused, key);
-    }
+    /// Adds a timer; one without a callback is ignored. Scheduling a key the target has already
+    /// changes that timer's interval only.
+    void schedule(Timer timer);
     void unschedule(const std::string& key, void* target);
     void unscheduleAllForTarget(void* target);
     bool isScheduled(const std::string& key, const void* target) const;
@@ -52,7 +67,7 @@ public:
     struct Impl;
 
 private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;  // null while it is being destroyed: late calls do nothing
     float timeScale_ = 1.f;
 };
 
