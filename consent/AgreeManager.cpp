@@ -166,13 +166,14 @@ bool AgreeManager::is_AgreeSceneView() {
 void AgreeManager::cdn_connect() {
     std::string base = cdnBaseUrl_;
     while (!base.empty() && base.back() == '/') base.pop_back();
-    auto* http = eng::HttpClient::getInstance();
-    http->setMaxBodyBytes(consent::kMaxReplyBytes);
-    http->setTimeoutSeconds(consent::kConnectTimeout, consent::kTransferTimeout);
-    // Plain http only passes isAcceptableBaseUrl for a server on this machine.
-    http->setAllowPlainHttp(startsWith(base, "http://"));
+    eng::HttpRequest request{.url = base + consent::kPolicyPath,
+                             .connectTimeoutSeconds = consent::kConnectTimeout,
+                             .totalTimeoutSeconds = consent::kTransferTimeout,
+                             .maxBodyBytes = consent::kMaxReplyBytes,
+                             // Plain http only passes isAcceptableBaseUrl for a server on this machine.
+                             .allowPlainHttp = startsWith(base, "http://")};
     const uint64_t sender = myGeneration_;
-    http->get(base + consent::kPolicyPath, [sender](const eng::HttpResponse& reply) {
+    eng::HttpClient::getInstance()->get(std::move(request), [sender](const eng::HttpResponse& reply) {
         if (!reply.succeed || reply.statusCode != 200) return;
         // A reply for a manager that has since been released (the application ended and a new one
         // began) belongs to a launch that is over; applying it to a fresh manager would compare

@@ -19,25 +19,14 @@ HttpClient* g_http = nullptr;
 // Counts clients ever made, so a callback that ends one client and starts another is noticed.
 uint64_t g_httpGeneration = 0;
 
-constexpr size_t kDefaultMaxBody = 64 * 1024;
-constexpr long kDefaultConnectTimeout = 10;  // seconds
-constexpr long kDefaultTotalTimeout = 30;    // seconds
 constexpr long kMaxRedirects = 5;
 
 std::once_flag g_curlInit;
 
-struct Settings {
-    long connectTimeout = kDefaultConnectTimeout;
-    long totalTimeout = kDefaultTotalTimeout;
-    size_t maxBody = kDefaultMaxBody;
-    std::string caFile;
-    bool allowPlainHttp = false;
-};
-
+// A request as the worker makes it: its own options, copied from the caller's.
 struct Request {
     uint64_t id = 0;
-    std::string url;
-    Settings settings;
+    HttpRequest options;
 };
 
 struct Finished {
@@ -83,7 +72,6 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }  // namespace
 
 struct HttpClient::Impl {
-    Settings settings;  // main thread only; copied into each request
     uint64_t nextId = 1;
     std::unordered_map<uint64_t, Callback> callbacks;  // main thread only
     std::unordered_map<uint64_t, std::string> tags;    // main thread only
@@ -131,10 +119,10 @@ struct HttpClient::Impl {
             return out;
         }
         Transfer t;
-        t.maxBody = req.settings.maxBody;
+        t.maxBody = req.options.maxBodyBytes;
         t.stopping = &stopping;
-        const char* protocols = req.settings.allowPlainHttp ? "http,https" : "https";
-        curl_easy_setopt(curl, CURLOPT_URL, req.url.c_str());
+        const char* protocols = req.options.allowPlainHttp ? "http,https" : "https";
+        curl_easy_setopt(curl, CURLOPT_URL, req.options.url.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
@@ -143,11 +131,16 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!req.settings.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, req.settings.caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, req.settings.connectTimeout);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, req.settings.totalTimeout);
+        if (!req.options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, req.options.caFile.c_str());
+        const HttpRequest& o = req.options;
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                         o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds
+                                                     : HttpRequest::kDefaultConnectTimeoutSeconds);
+        curl_easy_setopt(
+            curl, CURLOPT_TIMEOUT,
+            o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds : HttpRequest::kDefaultTotalTimeoutSeconds);
         // A declared length over the cap fails before any body arrives.
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.settings.maxBody));
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.options.maxBodyBytes));
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -165,7 +158,7 @@ struct HttpClient::Impl {
             out.succeed = true;
             out.body = std::move(t.body);
         } else if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
-            out.error = "reply larger than " + std::to_string(req.settings.maxBody) + " bytes";
+            out.error = "reply larger than " + std::to_string(req.options.maxBodyBytes) + " bytes";
         } else {
             out.error = curl_easy_strerror(rc);
         }
@@ -206,13 +199,14 @@ void HttpClient::destroyInstance() {
     delete h;
 }
 
-void HttpClient::get(const std::string& url, Callback cb, const std::string& tag) {
+void HttpClient::get(HttpRequest request, Callback cb) {
     const uint64_t id = impl_->nextId++;
     impl_->callbacks.emplace(id, std::move(cb));
-    impl_->tags.emplace(id, tag);
-    const bool https = startsWithNoCase(url, "https://");
-    const bool http = startsWithNoCase(url, "http://");
-    if (!https && !(http && impl_->settings.allowPlainHttp)) {
+    impl_->tags.emplace(id, std::move(request.tag));
+    request.tag.clear();
+    const bool https = startsWithNoCase(request.url, "https://");
+    const bool http = startsWithNoCase(request.url, "http://");
+    if (!https && !(http && request.allowPlainHttp)) {
         Finished f;
         f.id = id;
         f.response.error = http ? "plain http is not allowed" : "unsupported URL";
@@ -223,27 +217,10 @@ void HttpClient::get(const std::string& url, Callback cb, const std::string& tag
     impl_->ensureWorker();
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->queue.push_back(Request{id, url, impl_->settings});
+        impl_->queue.push_back(Request{id, std::move(request)});
         ++impl_->inFlight;
     }
     impl_->wake.notify_one();
-}
-
-void HttpClient::setTimeoutSeconds(long connect, long total) {
-    impl_->settings.connectTimeout = connect > 0 ? connect : kDefaultConnectTimeout;
-    impl_->settings.totalTimeout = total > 0 ? total : kDefaultTotalTimeout;
-}
-
-void HttpClient::setMaxBodyBytes(size_t bytes) {
-    impl_->settings.maxBody = bytes;
-}
-
-void HttpClient::setAllowPlainHttp(bool allow) {
-    impl_->settings.allowPlainHttp = allow;
-}
-
-void HttpClient::setCaFile(const std::string& path) {
-    impl_->settings.caFile = path;
 }
 
 bool HttpClient::waitUntilIdle(double maxSeconds) {

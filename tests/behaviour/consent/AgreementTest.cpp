@@ -101,6 +101,23 @@ TEST_F(Agreement, HostWithoutTheLanguageMethodNeverShowsIt) {
     EXPECT_TRUE(server->requests().empty());
 }
 
+TEST_F(Agreement, ThePolicyChecksOptionsStayWithItsOwnRequest) {
+    // The check may use plain http to this machine and a 16 KiB cap; a request of anybody else
+    // made meanwhile still has the client's defaults, so plain http is refused for it.
+    server->holdReplies();
+    launchAgainst();
+    ASSERT_EQ(screen(), "AgreeLayer");
+    std::optional<eng::HttpResponse> other;
+    eng::HttpClient::getInstance()->get({.url = server->base() + "/other"},
+                                        [&](const eng::HttpResponse& r) { other = r; });
+    frames(1);
+    ASSERT_TRUE(other.has_value());
+    EXPECT_FALSE(other->succeed);
+    EXPECT_NE(other->error.find("plain http"), std::string::npos) << other->error;
+    server.reset();  // the held policy reply now fails
+    settle();
+}
+
 TEST_F(Agreement, FirstLaunchAcceptedBeforeAnyReplyStoresTheDefaults) {
     server->holdReplies();
     launchAgainst();

@@ -263,7 +263,7 @@ TEST_F(Driver, AReplyLandsInTheFirstFrameWhenTheDriverWaitsForIt) {
     int replies = 0;
     // Nobody listens there: the transfer fails on the client's worker, as fast or slow as it is.
     const std::string url = "https://127.0.0.1:" + std::to_string(support::closedLoopbackPort()) + "/policy";
-    eng::HttpClient::getInstance()->get(url, [&](const eng::HttpResponse& r) {
+    eng::HttpClient::getInstance()->get({.url = url}, [&](const eng::HttpResponse& r) {
         EXPECT_FALSE(r.succeed);
         ++replies;
     });

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -26,6 +27,7 @@
 namespace {
 
 using eng::HttpClient;
+using eng::HttpRequest;
 using eng::HttpResponse;
 
 using support::LoopbackServer;
@@ -147,20 +149,24 @@ constexpr size_t kCap = 16;
 
 class Http : public ::testing::Test {
 protected:
-    void SetUp() override {
-        HttpClient::destroyInstance();
-        http()->setTimeoutSeconds(5, 10);
-        http()->setMaxBodyBytes(kCap);
-        http()->setAllowPlainHttp(true);
-    }
+    void SetUp() override { HttpClient::destroyInstance(); }
     void TearDown() override { HttpClient::destroyInstance(); }
     static HttpClient* http() { return HttpClient::getInstance(); }
 
-    /// Starts a GET whose reply lands in `replies`.
-    void get(const std::string& url, const std::string& tag = "") {
-        http()->get(
-            url, [this](const HttpResponse& r) { replies.push_back(r); }, tag);
+    /// The options of these tests: short timeouts, a small cap, plain http to the loopback server.
+    static HttpRequest request(const std::string& url, const std::string& tag = "") {
+        return HttpRequest{.url = url,
+                           .tag = tag,
+                           .connectTimeoutSeconds = 5,
+                           .totalTimeoutSeconds = 10,
+                           .maxBodyBytes = kCap,
+                           .allowPlainHttp = true};
     }
+    /// Starts a GET whose reply lands in `replies`.
+    void get(HttpRequest r) {
+        http()->get(std::move(r), [this](const HttpResponse& reply) { replies.push_back(reply); });
+    }
+    void get(const std::string& url, const std::string& tag = "") { get(request(url, tag)); }
     /// Lets the worker finish, checks nothing arrived on its own, then delivers.
     void finishAndPump() {
         ASSERT_TRUE(http()->waitUntilIdle(kGuardSeconds));
@@ -227,10 +233,13 @@ TEST_F(Http, RepliesAreDeliveredByThePumpOnly) {
 
 TEST_F(Http, SchemesOutsideHttpsFailWithoutAConnection) {
     LoopbackServer server([](const std::string&) { return reply("200 OK", "hello"); });
-    http()->setAllowPlainHttp(false);
     const std::string urls[] = {server.url("/x"), "file:///etc/passwd", "ftp://127.0.0.1/", "",
                                 "127.0.0.1/x"};
-    for (const std::string& url : urls) get(url);
+    for (const std::string& url : urls) {
+        HttpRequest r = request(url);
+        r.allowPlainHttp = false;
+        get(r);
+    }
     EXPECT_TRUE(replies.empty()) << "even a refused request answers in the pump, not at once";
     finishAndPump();
     ASSERT_EQ(replies.size(), std::size(urls));
@@ -243,7 +252,7 @@ TEST_F(Http, SchemesOutsideHttpsFailWithoutAConnection) {
 
 TEST_F(Http, ACallbackMayStartTheNextRequest) {
     LoopbackServer server([](const std::string& req) { return reply("200 OK", req.substr(4, 2)); });
-    http()->get(server.url("/1"), [&](const HttpResponse& r) {
+    http()->get(request(server.url("/1")), [&](const HttpResponse& r) {
         replies.push_back(r);
         get(server.url("/2"));
     });
@@ -258,8 +267,10 @@ TEST_F(Http, ACallbackMayStartTheNextRequest) {
 
 TEST_F(Http, ASilentServerTimesOut) {
     LoopbackServer server([](const std::string&) { return std::string(LoopbackServer::kHold); });
-    http()->setTimeoutSeconds(1, 1);
-    get(server.url("/silent"));
+    HttpRequest r = request(server.url("/silent"));
+    r.connectTimeoutSeconds = 1;
+    r.totalTimeoutSeconds = 1;
+    get(r);
     finishAndPump();
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_FALSE(replies[0].succeed);
@@ -269,8 +280,8 @@ TEST_F(Http, ASilentServerTimesOut) {
 TEST_F(Http, ShutdownWithATransferInFlightJoinsAndCallsNothing) {
     LoopbackServer server([](const std::string&) { return std::string(LoopbackServer::kHold); });
     bool called = false;
-    http()->get(server.url("/slow"), [&](const HttpResponse&) { called = true; });
-    http()->get(server.url("/queued"), [&](const HttpResponse&) { called = true; });
+    http()->get(request(server.url("/slow")), [&](const HttpResponse&) { called = true; });
+    http()->get(request(server.url("/queued")), [&](const HttpResponse&) { called = true; });
     HttpClient::destroyInstance();
     HttpClient::pump();  // no client: nothing happens
     EXPECT_FALSE(called);
@@ -284,7 +295,6 @@ TEST_F(Http, HttpsChecksTheCertificateAndTheHostName) {
                       elsewherePem = (dir / "elsewhere.pem").string();
     ASSERT_TRUE(loopback.writePem(loopbackPem));
     ASSERT_TRUE(elsewhere.writePem(elsewherePem));
-    http()->setAllowPlainHttp(false);
 
     struct Case {
         const char* what;
@@ -301,9 +311,11 @@ TEST_F(Http, HttpsChecksTheCertificateAndTheHostName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TlsServer server(c.identity, reply("200 OK", "secret"));
-        http()->setCaFile(c.caFile);
+        HttpRequest r = request(server.url("/policy"));
+        r.allowPlainHttp = false;
+        r.caFile = c.caFile;
         replies.clear();
-        get(server.url("/policy"));
+        get(r);
         finishAndPump();
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_EQ(replies[0].succeed, c.succeed) << replies[0].error;
@@ -311,6 +323,43 @@ TEST_F(Http, HttpsChecksTheCertificateAndTheHostName) {
         EXPECT_EQ(server.connections(), 1) << "the failure is the certificate's, not the connection's";
         EXPECT_EQ(server.requests(), c.succeed ? 1 : 0) << "no request goes to an unverified server";
     }
+}
+
+TEST_F(Http, EachRequestKeepsItsOwnOptions) {
+    // Requests with different options in flight together, to the same plain-http server: what one
+    // allows, another with the defaults does not get.
+    const std::string big(HttpRequest::kDefaultMaxBodyBytes + 1, 'b');
+    LoopbackServer server([&](const std::string&) { return reply("200 OK", big); });
+    const std::string url = server.url("/big");
+    struct Case {
+        const char* tag;
+        HttpRequest request;
+        bool succeed;
+        const char* error;  // part of the error, when it fails
+    };
+    const Case cases[] = {
+        {"allows all", {.url = url, .maxBodyBytes = 2 * big.size(), .allowPlainHttp = true}, true, ""},
+        {"defaults", {.url = url}, false, "plain http"},
+        {"plain http, default cap", {.url = url, .allowPlainHttp = true}, false, "larger than"},
+        {"allows all again", {.url = url, .maxBodyBytes = big.size(), .allowPlainHttp = true}, true, ""},
+    };
+    for (const Case& c : cases) {
+        HttpRequest r = c.request;
+        r.tag = c.tag;
+        get(r);
+    }
+    finishAndPump();
+    ASSERT_EQ(replies.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        auto it = std::find_if(replies.begin(), replies.end(),
+                               [&](const HttpResponse& r) { return r.tag == c.tag; });
+        ASSERT_NE(it, replies.end());
+        EXPECT_EQ(it->succeed, c.succeed) << it->error;
+        EXPECT_EQ(it->body.size(), c.succeed ? big.size() : 0u);
+        EXPECT_NE(it->error.find(c.error), std::string::npos) << it->error;
+    }
+    EXPECT_EQ(server.connections(), 3) << "the refused one never connects";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Asynchronous HTTP GET. The transfer runs on a worker thread of the client; its response is queued
 // and delivered on the main thread by the director's frame loop (never from the worker). HTTPS
 // verifies certificates and host names. The body is capped (default 64 KiB): a longer reply fails.
-// Plain http is refused unless the caller allows it (a local test server); https always works.
+// Plain http is refused unless the request allows it (a local test server); https always works.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +19,27 @@ struct HttpResponse {
     std::string tag;
 };
 
+/// One GET and how it is made. Every field but the URL has the client's default, and each
+/// request carries its own: nothing one caller sets reaches another caller's requests.
+struct HttpRequest {
+    static constexpr long kDefaultConnectTimeoutSeconds = 10;
+    static constexpr long kDefaultTotalTimeoutSeconds = 30;
+    static constexpr size_t kDefaultMaxBodyBytes = 64 * 1024;
+
+    std::string url = {};
+    /// Handed back in the response.
+    std::string tag = {};
+    /// Seconds to connect, and for the whole transfer; 0 or less takes the default.
+    long connectTimeoutSeconds = kDefaultConnectTimeoutSeconds;
+    long totalTimeoutSeconds = kDefaultTotalTimeoutSeconds;
+    /// A longer reply fails.
+    size_t maxBodyBytes = kDefaultMaxBodyBytes;
+    /// Off by default: an unencrypted reply could be changed on the way.
+    bool allowPlainHttp = false;
+    /// An extra CA bundle file to trust (a test server's own certificate); empty: the system's.
+    std::string caFile = {};
+};
+
 class HttpClient {
 public:
     using Callback = std::function<void(const HttpResponse&)>;
@@ -26,16 +47,15 @@ public:
     /// Waits for the worker to stop; pending callbacks are dropped, never called.
     static void destroyInstance();
 
-    /// Starts a GET. Only https URLs (and http ones when allowed) are accepted, redirects included;
-    /// others fail at once (reply delivered by the next dispatch with succeed = false). The callback
-    /// runs on the main thread, exactly once, unless the client is destroyed first.
-    void get(const std::string& url, Callback cb, const std::string& tag = "");
-    void setTimeoutSeconds(long connect, long total);
-    void setMaxBodyBytes(size_t bytes);
-    /// Off by default: an unencrypted reply could be changed on the way.
-    void setAllowPlainHttp(bool allow);
-    /// Extra CA bundle file (tests with their own server certificate).
-    void setCaFile(const std::string& path);
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+    ~HttpClient();
+
+    /// Starts a GET. Only https URLs (and http ones when the request allows it) are accepted,
+    /// redirects included; others fail at once (reply delivered by the next dispatch with
+    /// succeed = false). The callback runs on the main thread, exactly once, unless the client is
+    /// destroyed first.
+    void get(HttpRequest request, Callback cb);
     /// Delivers finished replies on the calling (main) thread.
     void dispatchResponses();
     /// What the director calls once a frame: dispatchResponses when a client exists, else nothing.
@@ -48,7 +68,6 @@ public:
     size_t pending() const;
 
     struct Impl;
-    ~HttpClient();
 
 private:
     HttpClient();
