@@ -88,20 +88,10 @@ bool AgreeLayer::init() {
     }
     addChild(buttons, 1);
 
-    keyListener_.reset(eng::EventListenerKeyboard::create());
-    keyListener_->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) {
-        onKeyReleased(code, event);
-    };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        keyListener_.get(), this);
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    keyListener_.listenWithSceneGraphPriority(keys, this);
     return true;
-}
-
-void AgreeLayer::removeKeyListener() {
-    if (!keyListener_) return;
-    keyListener_->setEnabled(false);
-    eng::Director::getInstance()->getEventDispatcher()->removeEventListener(keyListener_.get());
-    keyListener_ = nullptr;
 }
 
 void AgreeLayer::updateOk() {
@@ -132,7 +122,7 @@ void AgreeLayer::cb_button_touched(eng::Ref* sender) {
         case consent::kTagOk:
             // Only reachable while both boxes are ticked (the button is disabled otherwise).
             if (!serviceChecked || !privacyChecked) break;
-            removeKeyListener();
+            keyListener_.stop();
             if (okButton_) okButton_->setEnabled(false);
             manager->cdn_data_save();
             if (GdprManager::getInstance()->checkGdprOn())
@@ -147,6 +137,6 @@ void AgreeLayer::cb_button_touched(eng::Ref* sender) {
 
 void AgreeLayer::onKeyReleased(eng::KeyCode code, eng::Event*) {
     if (code != eng::KeyCode::BACK) return;
-    removeKeyListener();
+    keyListener_.stop();
     eng::Director::getInstance()->end();
 }

@@ -22,7 +22,6 @@ public:
     AgreeLayer() = default;
 
 private:
-    void removeKeyListener();
     void updateOk();
 
     bool serviceChecked = false;
@@ -30,5 +29,5 @@ private:
     eng::MenuItem* okButton_ = nullptr;  // children; the scene graph owns them
     eng::Sprite* serviceMark_ = nullptr;
     eng::Sprite* privacyMark_ = nullptr;
-    eng::RefPtr<eng::EventListenerKeyboard> keyListener_;
+    eng::ListenerHandle keyListener_;
 };

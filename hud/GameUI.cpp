@@ -56,8 +56,10 @@ bool GameUI::init() {
 }
 
 void GameUI::registerKeys() {
-    if (!keyListener.isListening())
-        keyListener.listen(1, [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(int(k), e); });
+    if (keyListener.isListening()) return;
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(int(k), e); };
+    keyListener.listenWithFixedPriority(keys, 1);
 }
 
 void GameUI::onEnter() {

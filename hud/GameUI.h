@@ -45,7 +45,7 @@ public:
     bool isKeyHandling() const { return keyHandling_; }
     void stopMatchTimers() override;
 
-    eng::OwnedKeyListener keyListener;  // fixed priority 1; stops with the layer
+    eng::ListenerHandle keyListener;  // fixed priority 1; stops with the layer
     float cursorX[4] = {0.f, 0.f, 0.f, 0.f};
     int turnIndex = 0;
     int rouletteGauge = 100;

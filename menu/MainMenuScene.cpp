@@ -31,8 +31,9 @@ MainMenuScene::~MainMenuScene() = default;
 bool MainMenuScene::init() {
     if (!eng::Layer::init()) return false;
 
-    keyListener_.listen(menu::kKeyListenerPriority,
-                        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    keyListener_.listenWithFixedPriority(keys, menu::kKeyListenerPriority);
 
     inputLocked = false;
     hGamehandler::sharedInstand()->gameMode = GameMode::Menu;

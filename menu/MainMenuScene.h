@@ -45,7 +45,7 @@ private:
     void moreGames(const char* analyticsLabel);
 
     // Stops with this screen: a screen built but never shown is never cleaned up.
-    eng::OwnedKeyListener keyListener_;
+    eng::ListenerHandle keyListener_;
     bool inputLocked = false;
     GoogleSidebarLayer* sideBar_ = nullptr;  // a child; the scene graph owns it
 };

@@ -24,8 +24,9 @@ NetworkWaitScene::~NetworkWaitScene() = default;
 bool NetworkWaitScene::init() {
     if (!eng::Layer::init()) return false;
 
-    keyListener_.listen(menu::kKeyListenerPriority,
-                        [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); });
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event* event) { onKeyReleased(code, event); };
+    keyListener_.listenWithFixedPriority(keys, menu::kKeyListenerPriority);
 
     hGamehandler::sharedInstand()->gameMode = GameMode::Online;
     hSound::sharedInstand()->Sound_StopBg();

@@ -32,5 +32,5 @@ private:
     void backToMenu();
 
     // Stops with this screen: a screen built but never shown is never cleaned up.
-    eng::OwnedKeyListener keyListener_;
+    eng::ListenerHandle keyListener_;
 };

@@ -51,11 +51,10 @@ bool ReviewLayer::init() {
     hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupOpened, 0);
     hGamehandler* state = hGamehandler::sharedInstand();
 
-    touchListener_.reset(eng::EventListenerTouchOneByOne::create());
-    touchListener_->setSwallowTouches(true);
-    touchListener_->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        touchListener_.get(), this);
+    auto* touches = eng::EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
+    touchListener_.listenWithSceneGraphPriority(touches, this);
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     const eng::Size shadeSize{win.width, win.height * 1.2f};
@@ -143,10 +142,7 @@ bool ReviewLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
 }
 
 void ReviewLayer::showApology() {
-    if (touchListener_) {
-        eng::Director::getInstance()->getEventDispatcher()->removeEventListener(touchListener_.get());
-        touchListener_ = nullptr;
-    }
+    touchListener_.stop();
     background_->removeChildByTag(menu::kTagReviewMessage);
     const char* apology = hGamehandler::sharedInstand()->getNationWord(eNationWord_Apologize);
     if (eng::Label* message = messageLabel(apology, menu::kReviewApologyFontSize))

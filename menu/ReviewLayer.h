@@ -40,7 +40,7 @@ private:
     eng::Sprite* stars_[5] = {};
     eng::MenuItemSprite* rateButton_ = nullptr;
     eng::Label* caption_ = nullptr;
-    eng::RefPtr<eng::EventListenerTouchOneByOne> touchListener_;
+    eng::ListenerHandle touchListener_;  // the stars, until the apology replaces them
     int starRating = 0;
     bool closed_ = false;
 };

@@ -25,17 +25,16 @@ bool MoreScene::init() {
         bg->setPosition(win.width * 0.5f, win.height * 0.5f);
         addChild(bg);
     }
-    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
     auto* keys = eng::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](eng::KeyCode code, eng::Event*) {
         if (code == eng::KeyCode::BACK) backToMenu();
     };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    keyListener_.listenWithSceneGraphPriority(keys, this);
     auto* touches = eng::EventListenerTouchOneByOne::create();
     touches->setSwallowTouches(true);
     touches->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
     touches->onTouchEnded = [this](eng::Touch*, eng::Event*) { backToMenu(); };
-    dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
+    touchListener_.listenWithSceneGraphPriority(touches, this);
     return true;
 }
 

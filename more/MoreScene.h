@@ -14,5 +14,7 @@ public:
     MoreScene() = default;
 
 private:
+    eng::ListenerHandle keyListener_;    // the back key
+    eng::ListenerHandle touchListener_;  // a tap anywhere
     bool leaving_ = false;
 };

@@ -77,9 +77,8 @@ protected:
         keys->onKeyReleased = [this](eng::KeyCode k, eng::Event*) {
             seen.push_back("key up " + std::to_string(int(k)));
         };
-        auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-        dispatcher->addEventListenerWithSceneGraphPriority(touches, scene());
-        dispatcher->addEventListenerWithSceneGraphPriority(keys, scene());
+        touchListener.listenWithSceneGraphPriority(touches, scene());
+        keyListener.listenWithSceneGraphPriority(keys, scene());
         frame();  // the scene is running and its listeners are live
     }
 
@@ -92,6 +91,7 @@ protected:
     RecordingApp app;
     eng::sdl::SdlEvents events_;
     std::vector<std::string> seen;
+    eng::ListenerHandle touchListener, keyListener;  // on the scene, for the whole test
 };
 
 TEST_F(SdlEventsTest, LeftMouseButtonIsTheFingerInDesignCoordinates) {

@@ -18,6 +18,18 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return autoreleased(new EventListenerKeyboard());
 }
 
+void EventListenerTouchOneByOne::clearCallbacks() {
+    onTouchBegan = nullptr;
+    onTouchMoved = nullptr;
+    onTouchEnded = nullptr;
+    onTouchCancelled = nullptr;
+}
+
+void EventListenerKeyboard::clearCallbacks() {
+    onKeyPressed = nullptr;
+    onKeyReleased = nullptr;
+}
+
 namespace {
 
 // Calls a copy: the callback may replace or clear its own listener's function (a screen's clean-up
@@ -118,11 +130,10 @@ struct EventDispatcher::Impl {
     }
 };
 
-EventDispatcher::EventDispatcher() : impl_(new Impl) {}
+EventDispatcher::EventDispatcher() : impl_(std::make_unique<Impl>()) {}
 
 EventDispatcher::~EventDispatcher() {
     removeAllEventListeners();
-    delete impl_;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {

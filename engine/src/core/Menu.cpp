@@ -152,13 +152,7 @@ bool MenuItemImage::initWithFiles(const std::string& normal, const std::string& 
 
 // ---- Menu ---------------------------------------------------------------------------------------
 
-Menu::~Menu() {
-    if (listener_) {
-        if (Director* d = Director::peekInstance(); d && d->getEventDispatcher())
-            d->getEventDispatcher()->removeEventListener(listener_);
-        listener_->release();
-    }
-}
+Menu::~Menu() = default;
 
 Menu* Menu::create() {
     return createWithArray({});
@@ -183,19 +177,13 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
 
 void Menu::onEnter() {
     Node::onEnter();
-    auto* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (listener_) {
-        dispatcher->removeEventListener(listener_);
-        listener_->release();
-    }
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->retain();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(listener_, this);
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    touches->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    touches->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    touches->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+    listener_.listenWithSceneGraphPriority(touches, this);
 }
 
 void Menu::onExit() {
@@ -204,12 +192,7 @@ void Menu::onExit() {
         if (selectedItem_) selectedItem_->unselected();
         selectedItem_ = nullptr;
     }
-    if (listener_) {
-        if (Director* d = Director::peekInstance(); d && d->getEventDispatcher())
-            d->getEventDispatcher()->removeEventListener(listener_);
-        listener_->release();
-        listener_ = nullptr;
-    }
+    listener_.stop();
     Node::onExit();
 }
 

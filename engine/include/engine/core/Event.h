@@ -9,6 +9,7 @@
 // ancestors stay alive for the length of each call, so a button may remove its own popup; and a
 // callback runs from a copy of its function, so it may clear or replace its listener's functions.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -69,6 +70,9 @@ public:
     Node* getAssociatedNode() const { return node_; }
     int getFixedPriority() const { return fixedPriority_; }
     bool isRegistered() const { return registered_; }
+    /// Drops every callback, and whatever their closures hold. A callback running meanwhile
+    /// finishes from its own copy.
+    virtual void clearCallbacks() = 0;
 
 protected:
     EventListener() = default;
@@ -95,6 +99,7 @@ public:
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
+    void clearCallbacks() override;
 
 private:
     friend class EventDispatcher;
@@ -108,12 +113,17 @@ public:
     bool init() { return true; }
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
+    void clearCallbacks() override;
 };
 
+/// Owns the registered listeners (retained) and dispatches to them. Owned by the director. Game
+/// code holds its listeners through a ListenerHandle rather than adding and removing them here.
 class EventDispatcher {
 public:
     EventDispatcher();
     ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
     /// Active only while `node` is running; removed when the node is cleaned up. Retains.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     /// Priority must not be 0 (0 is refused: nothing is registered). Retains.
@@ -133,7 +143,7 @@ public:
     struct Impl;
 
 private:
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace eng

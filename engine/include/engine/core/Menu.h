@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ListenerHandle.h"
 #include "engine/core/Node.h"
 
 namespace eng {
-
-class EventListenerTouchOneByOne;
-class Touch;
-class Event;
 
 class MenuItem : public Node {
 public:
@@ -78,11 +75,12 @@ private:
 /// selected or disabled path means none.
 class MenuItemImage : public MenuItemSprite {
 public:
-    static MenuItemImage* create(const std::string& normal, const std::string& selected, Callback cb = nullptr);
+    static MenuItemImage* create(const std::string& normal, const std::string& selected,
+                                 Callback cb = nullptr);
     static MenuItemImage* create(const std::string& normal, const std::string& selected,
                                  const std::string& disabled, Callback cb = nullptr);
-    virtual bool initWithFiles(const std::string& normal, const std::string& selected, const std::string& disabled,
-                               Callback cb);
+    virtual bool initWithFiles(const std::string& normal, const std::string& selected,
+                               const std::string& disabled, Callback cb);
 
 protected:
     MenuItemImage() = default;
@@ -124,7 +122,7 @@ private:
     void onTouchEnded(Touch* touch, Event* event);
     void onTouchCancelled(Touch* touch, Event* event);
 
-    EventListenerTouchOneByOne* listener_ = nullptr;
+    ListenerHandle listener_;        // from onEnter to onExit
     RefPtr<MenuItem> selectedItem_;  // kept alive while a finger is on it
     bool enabled_ = true;
     bool tracking_ = false;
