@@ -118,7 +118,6 @@ DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
 
 DesktopHost::~DesktopHost() {
     for (int pid : children_) waitpid(pid, nullptr, WNOHANG);
-    if (logFile_) std::fclose(logFile_);
 }
 
 int DesktopHost::languageIndexForLocale(const std::string& locale) {
@@ -233,15 +232,15 @@ void DesktopHost::showToast(const std::string& text) {
 
 void DesktopHost::log(const std::string& line) {
     if (!logFile_ && !logFailed_) {
-        logFile_ = std::fopen(logPath_.c_str(), "a");
+        logFile_.reset(std::fopen(logPath_.c_str(), "a"));
         if (!logFile_) {
             logFailed_ = true;
             std::cerr << "torvanel: cannot write " << logPath_ << "; host messages are not logged\n";
         }
     }
     if (!logFile_) return;
-    std::fprintf(logFile_, "%.3f %s\n", eng::Director::getInstance()->getGameTime(), line.c_str());
-    std::fflush(logFile_);  // readers (and a crash) see every line at once
+    std::fprintf(logFile_.get(), "%.3f %s\n", eng::Director::getInstance()->getGameTime(), line.c_str());
+    std::fflush(logFile_.get());  // readers (and a crash) see every line at once
 }
 
 void DesktopHost::openLink(const std::string& url) {

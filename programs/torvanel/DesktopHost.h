@@ -7,6 +7,7 @@
 // browser (xdg-open, started without a shell) or are printed; the device language comes from the
 // locale; no privacy consent is required. Main thread only.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,10 @@ private:
 
     Options options_;
     std::string logPath_;
-    std::FILE* logFile_ = nullptr;
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> logFile_;  // opened at the first line logged
     bool logFailed_ = false;
     std::string toast_;
     double toastUntil_ = 0;

@@ -45,6 +45,10 @@ struct SdlAudioDevice::Impl {
     std::string musicPath;
     Mix_Music* music = nullptr;
     bool mixerInit = false;
+
+    Impl() = default;
+    Impl(const Impl&) = delete;  // the decoded sounds have one owner, the device's shutdown()
+    Impl& operator=(const Impl&) = delete;
 };
 
 SdlAudioDevice::SdlAudioDevice() : impl_(std::make_unique<Impl>()) {}

@@ -63,9 +63,7 @@ struct ParticleSystem::Config {
 };
 
 ParticleSystem::ParticleSystem() = default;
-ParticleSystem::~ParticleSystem() {
-    delete config_;
-}
+ParticleSystem::~ParticleSystem() = default;
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     auto* p = new ParticleSystem();
@@ -144,8 +142,7 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     const float duration = num(m, "duration", -1.f);
     duration_ = duration < 0.f ? -1.f : duration;
 
-    delete config_;
-    config_ = c.release();
+    config_ = std::move(c);
     file_ = plistFile;
     texture_.reset(texture);
     particles_.clear();

@@ -171,6 +171,8 @@ struct FontLibrary::Impl {
             if (f.face) FT_Done_Face(f.face);
         if (library) FT_Done_FreeType(library);
     }
+    Impl(const Impl&) = delete;  // the FreeType handles have one owner
+    Impl& operator=(const Impl&) = delete;
 
     static std::string resolve(const std::string& file) {
         std::string full = FileUtils::getInstance()->fullPathForFilename(file);

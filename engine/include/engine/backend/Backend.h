@@ -24,9 +24,13 @@ struct Vertex {
 
 enum class BlendMode { ALPHA, ADDITIVE };
 
+/// A device owns window, renderer and uploaded textures: it is never copied.
 class RenderDevice {
 public:
+    RenderDevice() = default;
     virtual ~RenderDevice() = default;
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
     virtual void beginFrame(const View& view) = 0;
     /// A triangle list (3 vertices each). `texture` null: flat colour.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) = 0;
@@ -64,9 +68,13 @@ private:
     Vertex scratch_[6];
 };
 
+/// A device owns the sound output and the decoded sounds: it is never copied.
 class AudioDevice {
 public:
+    AudioDevice() = default;
     virtual ~AudioDevice() = default;
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
     virtual void preloadMusic(const std::string& fullPath) = 0;
     virtual void playMusic(const std::string& fullPath, bool loop) = 0;
     /// Keeps the decoded data unless `release`.

@@ -81,6 +81,8 @@ public:
     static Director* peekInstance();
     /// Ends the running scene (exit, clean-up), drops every timer, action and listener.
     static void destroyInstance();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
 
     void setView(View* view);
     View* getView() const { return view_.get(); }

@@ -3,6 +3,7 @@
 // emitterType, angle, speed, gravityx/y, particleLifespan, start/finish colours and sizes and their
 // variances, textureFileName, blendFuncSource/Destination, ...). Particles move in the emitter's
 // parent space. Randomness comes from the engine's random engine, so a seeded run repeats.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ private:
     std::string file_;
     RefPtr<Texture> texture_;
     std::vector<Particle> particles_;
-    Config* config_ = nullptr;
+    std::unique_ptr<Config> config_;  // the loaded file; none until initWithFile succeeds
     int maxParticles_ = 0;
     float duration_ = -1.f;
     float elapsed_ = 0.f;

@@ -14,6 +14,8 @@ class FileUtils {
 public:
     static FileUtils* getInstance();
     static void destroyInstance();
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
 
     /// Directories searched in order for relative asset paths.
     void setSearchPaths(std::vector<std::string> dirs);

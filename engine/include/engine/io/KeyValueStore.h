@@ -12,6 +12,8 @@ class KeyValueStore {
 public:
     static KeyValueStore* getInstance();
     static void destroyInstance();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
     static constexpr const char* FILE_NAME = "UserDefault.xml";
 
     int getIntegerForKey(const std::string& key, int defaultValue = 0);

@@ -22,6 +22,8 @@ class SimpleAudio {
 public:
     static SimpleAudio* getInstance();
     static void destroyInstance();
+    SimpleAudio(const SimpleAudio&) = delete;
+    SimpleAudio& operator=(const SimpleAudio&) = delete;
 
     void setDevice(std::unique_ptr<AudioDevice> device);
     void setObserver(std::function<void(const AudioEvent&)> observer) { observer_ = std::move(observer); }

@@ -40,6 +40,8 @@ class FontLibrary {
 public:
     static FontLibrary* getInstance();
     static void destroyInstance();
+    FontLibrary(const FontLibrary&) = delete;
+    FontLibrary& operator=(const FontLibrary&) = delete;
 
     /// Font files (asset paths or absolute paths) tried in order for `fontName`; "*" is the chain
     /// for any name without one of its own. Set by the application or the asset set's defaults.

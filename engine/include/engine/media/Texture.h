@@ -50,6 +50,8 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
     static void destroyInstance();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
     /// The cached texture of the file that `path` resolves to, loading it on first use; nullptr
     /// when the file is missing or is not a picture it can read. The cache holds one reference.
     Texture* addImage(const std::string& path);
@@ -58,6 +60,7 @@ public:
     void removeAllTextures();
 
 private:
+    TextureCache() = default;
     std::unordered_map<std::string, RefPtr<Texture>> textures_;  // by full path
 };
 
