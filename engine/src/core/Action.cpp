@@ -83,13 +83,16 @@ CompositeAction::CompositeAction(Mode mode, std::vector<RefPtr<FiniteTimeAction>
     : FiniteTimeAction(duration),
       children_(std::move(children)),
       mode_(mode),
-      rounds_(children_.empty() ? 0 : rounds) {}
+      rounds_(children_.empty() ? 0 : rounds),
+      current_(children_.empty() ? nullptr : children_[0].get()) {}
 
 CompositeAction::~CompositeAction() = default;
 
 void CompositeAction::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     round_ = 0;
+    child_ = 0;
+    current_ = children_.empty() ? nullptr : children_[0].get();
     if (!target) return;
     if (mode_ == Mode::AllAtOnce) {
         for (auto& c : children_) c->startWithTarget(target);
@@ -115,18 +118,25 @@ void CompositeAction::step(float dt) {
         stepRounds(dt);
 }
 
+void CompositeAction::nextRound() {
+    if (rounds_ != kForever) ++round_;
+    if (++child_ == children_.size()) child_ = 0;
+    current_ = children_[child_].get();
+}
+
 void CompositeAction::stepRounds(float dt) {
     float remaining = dt;
     // A sequence's own children never reach the bound; only repeated rounds can.
     const size_t limit = kMaxRoundsPerStep + children_.size();
     for (size_t guard = 0; round_ < rounds_ && guard < limit; ++guard) {
-        RefPtr<FiniteTimeAction> current(currentRound());
+        // The children stay held by this composite, which its own holder keeps during the step.
+        FiniteTimeAction* current = currentRound();
         current->step(remaining);
         if (!target_) return;  // a call-back stopped this composite
         if (!current->isDone()) return;
         remaining = current->leftover();
         if (current->getTarget()) current->stop();
-        if (rounds_ != kForever) ++round_;
+        nextRound();
         if (round_ == rounds_) break;
         currentRound()->startWithTarget(target_);
         // An endless round without duration runs once a frame, not endlessly within one.
@@ -140,7 +150,7 @@ void CompositeAction::stepAllAtOnce(float dt) {
     bool all = true;
     float least = dt;  // the leftover of the child that needed the most of this step
     for (size_t i = 0; i < children_.size(); ++i) {
-        RefPtr<FiniteTimeAction> c = children_[i];
+        FiniteTimeAction* c = children_[i].get();
         if (!c->getTarget()) continue;  // finished earlier
         c->step(dt);
         if (!target_) return;  // a call-back stopped this composite
@@ -165,13 +175,14 @@ void CompositeAction::finish() {
 
 void CompositeAction::finishRounds() {
     while (round_ < rounds_) {
-        RefPtr<FiniteTimeAction> current(currentRound());
+        FiniteTimeAction* current = currentRound();
         current->complete();
         if (!target_) return;
         if (current->getTarget()) current->stop();
         // An endless repeat ends with the round under way.
         if (rounds_ == kForever) return;
-        if (++round_ == rounds_) return;
+        nextRound();
+        if (round_ == rounds_) return;
         currentRound()->startWithTarget(target_);
     }
 }

@@ -19,7 +19,7 @@ class ActionManager;
 
 enum class ActionState : uint8_t {
     NotStarted,  // not run yet, or stopped before its end: running it starts it over
-    Running,     // on its target, stepped once a frame (a paused target's wait)
+    Running,     // on its target, stepped once a frame (while the target is not paused)
     Done,        // reached its end; it stays done after it left its target
 };
 
@@ -118,7 +118,8 @@ protected:
     FiniteTimeAction* child(size_t i) const { return children_[i].get(); }
 
 private:
-    FiniteTimeAction* currentRound() const { return children_[round_ % children_.size()].get(); }
+    FiniteTimeAction* currentRound() const { return current_; }
+    void nextRound();
     void stepRounds(float dt);
     void stepAllAtOnce(float dt);
     void finishRounds();
@@ -128,6 +129,10 @@ private:
     Mode mode_;
     unsigned rounds_;
     unsigned round_ = 0;  // the round under way (rounds mode); stays 0 for kForever
+    // The child of that round (round_ % children_.size()), and the child itself: no division and
+    // no trip through the vector in a frame's step.
+    size_t child_ = 0;
+    FiniteTimeAction* current_ = nullptr;
 };
 
 /// Runs and steps all actions, by target. Owned by the director; stepped once a frame after the
