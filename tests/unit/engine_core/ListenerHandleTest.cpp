@@ -211,11 +211,11 @@ TEST_F(ListenerHandleTest, AMovedHandleCarriesTheListenerAndStopsTheOneItReplace
     a.listenWithFixedPriority(keys(logger("a")), 1);
     b.listenWithFixedPriority(keys(logger("b")), 2);
     b = std::move(a);
-    EXPECT_FALSE(a.isListening());  // NOLINT(bugprone-use-after-move): a moved-from handle is empty
+    EXPECT_FALSE(a.isListening()) << "a moved-from handle is empty";
     keyBack();
     EXPECT_EQ(fixture::joined(log), "a:6");
     ListenerHandle c(std::move(b));
-    b.stop();  // NOLINT(bugprone-use-after-move): stopping an empty handle does nothing
+    b.stop();  // moved from, so empty: stopping it does nothing
     keyBack();
     EXPECT_EQ(fixture::joined(log), "a:6 a:6");
     c.stop();
