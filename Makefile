@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 PYTHON     ?= /usr/bin/python3
 
-.PHONY: all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench fuzz clean
+.PHONY: all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench fuzz format format-check lint clean
 
 all: build
 
@@ -70,6 +70,22 @@ sim: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do $$b; done
+
+# The project's own C++ files: what `format` rewrites and `lint` checks.
+CXX_FILES   = $(shell git ls-files '*.cpp' '*.h' | grep -v '^tools/')
+# Every source of ours in the compile database (the sanitizer-free build's).
+TIDY_FILES  = '^$(CURDIR)/(engine|host|app|state|ui|hud|board|consent|more|menu|programs|tests|bench|fuzz)/.*\.cpp$$'
+
+format: deps
+	@clang-format -i $(CXX_FILES)
+
+format-check: deps
+	@clang-format --dry-run --Werror $(CXX_FILES) && echo "format: every file as .clang-format says"
+
+# The format check, then clang-tidy (.clang-tidy) over every source of ours; both fail on a finding.
+lint: configure assets format-check
+	@run-clang-tidy -p $(BUILD) -j $(JOBS) -quiet $(TIDY_FILES) > $(BUILD)/tidy.log 2>&1 \
+	  && echo "tidy: no finding" || { grep -E 'error:|warning:' $(BUILD)/tidy.log | sort -u; exit 1; }
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

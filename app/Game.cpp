@@ -14,11 +14,6 @@
 #include "state/RecordConstants.h"
 #include "state/hGamehandler.h"
 
-template <class T>
-Game::Owned<T>::~Owned() {
-    T::releaseInstance();
-}
-
 Game::Game() {
     install();
     hGamehandler::setShell(this);

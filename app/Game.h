@@ -49,7 +49,7 @@ private:
     template <class T>
     struct Owned {
         Owned() = default;
-        ~Owned();
+        ~Owned() { T::releaseInstance(); }
         Owned(const Owned&) = delete;
         Owned& operator=(const Owned&) = delete;
     };

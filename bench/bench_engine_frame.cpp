@@ -86,12 +86,12 @@ void buildScene(int& timerFirings) {
         }
     }
     for (int i = 0; i < kActions; ++i) {
-        Node* n = nodes[size_t(i * 3 + 1)];
+        Node* n = nodes[size_t(i) * 3 + 1];
         n->runAction(RepeatForever::create(
             Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)))));
     }
     for (int i = 0; i < kTimers; ++i) {
-        Node* n = nodes[size_t(i * 7 + 2)];
+        Node* n = nodes[size_t(i) * 7 + 2];
         n->schedule([&timerFirings](float) { ++timerFirings; }, float(i % 5) * 0.1f, "tick");
     }
     d->runWithScene(scene);

@@ -6,6 +6,9 @@
 // Paths are in design units (origin bottom left). A ride visits a path's points in order and then
 // the destination cell's own position, which is not stored here. Unused entries are {0, 0}: a
 // reader stops at the first point whose x is below 1.
+//
+// The tables are kept one row a line, as the generator writes them.
+// clang-format off
 
 inline constexpr int kSnakeCount = 12;
 inline constexpr int kLadderCount = 13;
@@ -49,3 +52,5 @@ inline constexpr float snakePath[kSnakeCount][kSnakePathMax][2] = {
     {{195.08f, 671.37f}, {175.93f, 671.91f}, {160.98f, 660.62f}, {149.15f, 640.54f}, {137.59f, 619.71f}, {123.28f, 606.61f}, {104.79f, 605.32f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}},
     {{138.64f, 649.80f}, {144.58f, 633.52f}, {135.17f, 617.24f}, {117.99f, 600.96f}, {106.84f, 584.68f}, {110.71f, 568.40f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}
 };
+
+// clang-format on

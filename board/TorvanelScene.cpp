@@ -59,9 +59,8 @@ bool TorvanelScene::init() {
     if (!GameUI::init()) return false;
     hSound::sharedInstand()->Sound_StopBg();
 
-    std::vector<std::string> frames;
-    for (int i = 0; i < Match::kThrowFrames; ++i) frames.push_back(ui::pathf(Board::kThrowFrame, i));
-    throwAnimation.reset(eng::Animation::createWithFiles(frames, Match::kThrowFrameDelay));
+    throwAnimation.reset(eng::Animation::createWithFiles(
+        ui::numberedPaths(Board::kThrowFrame, Match::kThrowFrames), Match::kThrowFrameDelay));
 
     state()->turnPhase = TurnPhase::Built;
     turnIndex = 0;

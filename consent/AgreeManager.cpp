@@ -43,7 +43,8 @@ int64_t leadingDigits(const std::string& text) {
 std::string percentEncode(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
-    for (unsigned char ch : text) {
+    for (const char c : text) {
+        const auto ch = static_cast<unsigned char>(c);
         if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
             out += char(ch);
         } else {

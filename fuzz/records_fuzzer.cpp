@@ -1,11 +1,11 @@
 // libFuzzer entry over the record loader: any bytes as "GameData.plist", loaded at start-up and
 // then saved over. Neither may crash or leak; the save must leave a readable file and keep an
 // unreadable one aside.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>

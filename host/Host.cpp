@@ -95,10 +95,16 @@ void clearRegistry() {
     for (Handler& h : state().handlers) h = nullptr;
 }
 
-void setCallObserver(std::function<void(const Call&)> observer) { state().observer = std::move(observer); }
+void setCallObserver(std::function<void(const Call&)> observer) {
+    state().observer = std::move(observer);
+}
 
-void setBackend(Backend* backend) { state().backend = backend; }
+void setBackend(Backend* backend) {
+    state().backend = backend;
+}
 
-bool usingJni() { return state().backend != nullptr; }
+bool usingJni() {
+    return state().backend != nullptr;
+}
 
 }  // namespace host

@@ -25,7 +25,7 @@ struct Call {
     std::string method;     // "doJniMessage"
     std::string signature;  // "(III)V"
     std::vector<Arg> args;
-    bool found = false;     // a method with this exact name and signature was there
+    bool found = false;  // a method with this exact name and signature was there
 };
 
 /// Returns false when the host lacks the method (nothing happened).

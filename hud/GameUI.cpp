@@ -234,9 +234,8 @@ void GameUI::stateChange(eng::Node*, TurnPhase type) {
         if (automatic) {
             throwAtOnce();
         } else {
-            std::vector<std::string> frames;
-            for (int i = 0; i < Hud::kHintFrames; ++i) frames.push_back(ui::pathf(Hud::kHintFrameFile, i));
-            eng::Animation* anim = eng::Animation::createWithFiles(frames, Hud::kHintFrame);
+            eng::Animation* anim = eng::Animation::createWithFiles(
+                ui::numberedPaths(Hud::kHintFrameFile, Hud::kHintFrames), Hud::kHintFrame);
             eng::Sprite* hint = eng::Sprite::create();
             eng::Size win = ui::winSize();
             hint->setPosition(win.width * 0.5f, win.height * Hud::kHintY);

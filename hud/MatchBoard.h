@@ -41,11 +41,12 @@ public:
     /// Turns automatic play of the piece in `slot` on or off; nothing for an empty slot.
     virtual void setAutoPlay(int slot, bool on) = 0;
 
+    MatchBoard(const MatchBoard&) = delete;
+    MatchBoard& operator=(const MatchBoard&) = delete;
+
 protected:
     MatchBoard() = default;
     virtual ~MatchBoard() = default;
-    MatchBoard(const MatchBoard&) = delete;
-    MatchBoard& operator=(const MatchBoard&) = delete;
     /// Makes `board` the running match's board (nullptr: none).
     static void setCurrent(MatchBoard* board);
 };

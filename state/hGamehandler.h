@@ -13,30 +13,32 @@
 #include "state/RecordShell.h"
 #include "state/TurnPhase.h"
 
+// The three types below keep the names the game has always used.
+
 /// One record change (gameData_Save). 4 is not used.
-enum class _saveGameDataKind : int32_t {
-    Win = 0,               // a win against the computer
-    Lose = 1,              // a loss against the computer
-    SurvivalTop = 2,       // a new survival top score (value)
-    MultiPoint = 3,        // online points won (value)
-    GameStart = 5,         // a launch
-    SoundSwitch = 6,       // sound on (value != 0) or off
-    SurvivalTip = 7,       // the survival tip was dismissed
-    ReviewShown = 8,       // the review prompt was shown (value)
-    LocalPlayerCount = 9,  // players of a local match chosen (value)
+enum class _saveGameDataKind : int32_t {  // NOLINT(bugprone-reserved-identifier)
+    Win = 0,                              // a win against the computer
+    Lose = 1,                             // a loss against the computer
+    SurvivalTop = 2,                      // a new survival top score (value)
+    MultiPoint = 3,                       // online points won (value)
+    GameStart = 5,                        // a launch
+    SoundSwitch = 6,                      // sound on (value != 0) or off
+    SurvivalTip = 7,                      // the survival tip was dismissed
+    ReviewShown = 8,                      // the review prompt was shown (value)
+    LocalPlayerCount = 9,                 // players of a local match chosen (value)
 };
 
 /// What a record's achievement report is about (setAchevementRecode).
-enum class _achievementType : int32_t {
-    Win = 0,             // total wins
-    SurvivalScore = 1,   // a survival score
-    EnemyDestroyed = 2,  // one survival enemy destroyed
-    LocalMatch = 3,      // a local multi-player match started
-    OnlinePoint = 4,     // online points gained
+enum class _achievementType : int32_t {  // NOLINT(bugprone-reserved-identifier)
+    Win = 0,                             // total wins
+    SurvivalScore = 1,                   // a survival score
+    EnemyDestroyed = 2,                  // one survival enemy destroyed
+    LocalMatch = 3,                      // a local multi-player match started
+    OnlinePoint = 4,                     // online points gained
 };
 
 /// Localised messages. The notice popup's modes use the same numbers.
-enum _nationWord : int {
+enum _nationWord : int {  // NOLINT(bugprone-reserved-identifier)
     eNationWord_Exit = 0,
     eNationWord_Blank = 1,  // always " "
     eNationWord_EnemyExit = 2,

@@ -12,7 +12,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   openjdk-17-jdk-headless
   xvfb xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   sox libsox-fmt-all python3 python3-pil webp librsvg2-bin
   python3-cryptography ca-certificates
 )

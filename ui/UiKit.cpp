@@ -1,5 +1,6 @@
 #include "ui/UiKit.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ui {
@@ -54,6 +55,13 @@ std::string pathf(const char* format, int n) {
     char buf[256];
     std::snprintf(buf, sizeof buf, format, n);
     return buf;
+}
+
+std::vector<std::string> numberedPaths(const char* format, int count) {
+    std::vector<std::string> paths;
+    paths.reserve(size_t(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) paths.push_back(pathf(format, i));
+    return paths;
 }
 
 std::string languagePicture(const char* stem, int languageIndex) {

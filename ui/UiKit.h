@@ -39,6 +39,8 @@ void addBackdrops(eng::Node* parent, int z = 0);
 int idOf(eng::Ref* sender);
 /// printf-style path with one integer ("game/game_unit_pon%d.png").
 std::string pathf(const char* format, int n);
+/// pathf(format, i) for i = 0 .. count - 1: the frames of an animation.
+std::vector<std::string> numberedPaths(const char* format, int count);
 /// "<stem>_<n>.png" for the language: Korean (1) and Japanese (2) have pictures of their own,
 /// every other language uses 0.
 std::string languagePicture(const char* stem, int languageIndex);

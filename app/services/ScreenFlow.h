@@ -20,11 +20,12 @@ public:
     /// A new player count selection layer, or nullptr when it cannot be built.
     virtual eng::Layer* playerSelectLayer() = 0;
 
+    ScreenFlow(const ScreenFlow&) = delete;
+    ScreenFlow& operator=(const ScreenFlow&) = delete;
+
 protected:
     ScreenFlow() = default;
     /// Installs this flow as the current one; the destructor takes it out again.
     void install();
     virtual ~ScreenFlow();
-    ScreenFlow(const ScreenFlow&) = delete;
-    ScreenFlow& operator=(const ScreenFlow&) = delete;
 };

@@ -233,8 +233,8 @@ public:
         ScriptRunner runner(driver, std::cout);
         runner.add(
             {"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
-                 std::string why;
-                 if (!screenshot(c.text(0), why)) runner.error("screenshot: " + why);
+                 std::string failure;
+                 if (!screenshot(c.text(0), failure)) runner.error("screenshot: " + failure);
              }});
         int rc = 0;
         if (!o_.script.empty()) {
@@ -358,7 +358,7 @@ private:
     /// The interactive frame loop: one engine frame per animation interval of wall time.
     void play() {
         auto* director = eng::Director::getInstance();
-        events_.setOtherKeyHook([this](int key) {
+        events_.setOtherKeyHook([](int key) {
             if (key == SDLK_F12) g_screenshotRequested = 1;
         });
         events_.setExposedHook([this] { render_->presentAgain(); });

@@ -53,11 +53,11 @@ Rgb SdlRenderFixture::at(float x, float y) const {
     return Rgb{p[0], p[1], p[2]};
 }
 
-int SdlRenderFixture::litPixels(const eng::Rect& r, int level) const {
-    const int x0 = std::max(0, int(r.getMinX() / kDesignW * float(width_)));
-    const int x1 = std::min(width_, int(r.getMaxX() / kDesignW * float(width_)));
-    const int y0 = std::max(0, int((kDesignH - r.getMaxY()) / kDesignH * float(height_)));
-    const int y1 = std::min(height_, int((kDesignH - r.getMinY()) / kDesignH * float(height_)));
+int SdlRenderFixture::litPixels(const eng::Rect& design, int level) const {
+    const int x0 = std::max(0, int(design.getMinX() / kDesignW * float(width_)));
+    const int x1 = std::min(width_, int(design.getMaxX() / kDesignW * float(width_)));
+    const int y0 = std::max(0, int((kDesignH - design.getMaxY()) / kDesignH * float(height_)));
+    const int y1 = std::min(height_, int((kDesignH - design.getMinY()) / kDesignH * float(height_)));
     int n = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {

@@ -97,9 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](eng::Sprite* s) { s->getParent()->setOpacity(128); },
                    {{kBR, {128, 128, 128}}}},
         SpriteCase{"hidden", [](eng::Sprite* s) { s->setVisible(false); }, {{kBR, kBlack}, {kTL, kBlack}}}),
-    [](const ::testing::TestParamInfo<SpriteCase>& info) {
+    [](const ::testing::TestParamInfo<SpriteCase>& tested) {
         std::string n;
-        for (const char* p = info.param.name; *p; ++p)
+        for (const char* p = tested.param.name; *p; ++p)
             n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return n;
     });
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TexelCase{"flipped upside down", [](eng::Sprite* s) { s->setFlippedY(true); }, false,
                                 true},
                       TexelCase{"rotated 180", [](eng::Sprite* s) { s->setRotation(180); }, true, true}),
-    [](const ::testing::TestParamInfo<TexelCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<TexelCase>& tested) { return "case" + std::to_string(tested.index); });
 
 // Sprites of one picture go to the renderer together; one turned by a quarter between two upright
 // ones still comes out turned, and the upright ones either side of it are unchanged.
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"a parent's later sibling covers its children",
                                 {{-1, 0, 100, kW, false}, {0, 5, 200, kG, false}, {-1, 0, 60, kB, false}},
                                 {{{0, 0}, kBlue}, {{75, 0}, kGreen}}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<OrderCase>& tested) { return "case" + std::to_string(tested.index); });
 
 // The design area fills the surface whatever its size (exact fit): a layer over the bottom-left
 // quarter of the design covers the bottom-left quarter of every surface.
@@ -391,29 +391,31 @@ const Vec2 kFarTL{-30, 30}, kFarTR{30, 30}, kFarBL{-30, -30}, kFarBR{30, -30};
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgressRendering,
     ::testing::Values(ProgressCase{"radial quarter sweeps clockwise from twelve",
-                                   [](eng::ProgressTimer* t) { t->setPercentage(25); },
+                                   [](eng::ProgressTimer* timer) { timer->setPercentage(25); },
                                    {{kFarTR, kWhite}, {kFarTL, kBlack}, {kFarBL, kBlack}, {kFarBR, kBlack}}},
                       ProgressCase{"radial quarter reversed",
-                                   [](eng::ProgressTimer* t) {
-                                       t->setReverseDirection(true);
-                                       t->setPercentage(25);
+                                   [](eng::ProgressTimer* timer) {
+                                       timer->setReverseDirection(true);
+                                       timer->setPercentage(25);
                                    },
                                    {{kFarTL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
                       ProgressCase{"radial three quarters",
-                                   [](eng::ProgressTimer* t) { t->setPercentage(75); },
+                                   [](eng::ProgressTimer* timer) { timer->setPercentage(75); },
                                    {{kFarTR, kWhite}, {kFarBR, kWhite}, {kFarBL, kWhite}, {kFarTL, kBlack}}},
                       ProgressCase{"bar half from the left",
-                                   [](eng::ProgressTimer* t) {
-                                       t->setType(eng::ProgressTimer::Type::BAR);
-                                       t->setMidpoint(Vec2(0, 0.5f));
-                                       t->setBarChangeRate(Vec2(1, 0));
-                                       t->setPercentage(50);
+                                   [](eng::ProgressTimer* timer) {
+                                       timer->setType(eng::ProgressTimer::Type::BAR);
+                                       timer->setMidpoint(Vec2(0, 0.5f));
+                                       timer->setBarChangeRate(Vec2(1, 0));
+                                       timer->setPercentage(50);
                                    },
                                    {{kFarTL, kWhite}, {kFarBL, kWhite}, {kFarTR, kBlack}, {kFarBR, kBlack}}},
                       ProgressCase{"nothing at zero",
-                                   [](eng::ProgressTimer* t) { t->setPercentage(0); },
+                                   [](eng::ProgressTimer* timer) { timer->setPercentage(0); },
                                    {{kFarTR, kBlack}, {kFarBL, kBlack}}}),
-    [](const ::testing::TestParamInfo<ProgressCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ProgressCase>& tested) {
+        return "case" + std::to_string(tested.index);
+    });
 
 // A word of each of the 16 languages, and one character of it that only a font of its script has.
 struct LanguageText {
@@ -437,7 +439,8 @@ TEST_F(SdlRenderFixture, LabelsDrawTextOfEveryLanguage) {
     std::vector<std::pair<const char*, eng::Rect>> boxes;
     for (size_t i = 0; i < std::size(kLanguages); ++i) {
         const LanguageText& t = kLanguages[i];
-        const float x = i % 2 ? 360.f : 120.f, y = 760.f - float(i / 2) * 80.f;
+        const size_t row = i / 2;
+        const float x = i % 2 ? 360.f : 120.f, y = 760.f - float(row) * 80.f;
         eng::Label* l = eng::Label::createWithSystemFont(t.word, "Helvetica", 32);
         ASSERT_NE(l, nullptr) << t.language;
         l->setPosition(x, y);

@@ -27,8 +27,8 @@ const fs::path kTable = kSourceDir / "tests" / "golden" / "traces.txt";
 /// FNV-1a, 64 bits, over the bytes as they are.
 uint64_t fnv1a64(const std::string& bytes) {
     uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
         h *= 0x100000001b3ull;
     }
     return h;
@@ -148,8 +148,8 @@ TEST_P(GoldenTrace, TheSeededScriptPlaysAsCommitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, GoldenTrace, testing::ValuesIn(readTable()),
-                         [](const testing::TestParamInfo<Golden>& info) {
-                             std::string name = fs::path(info.param.script).stem().string();
+                         [](const testing::TestParamInfo<Golden>& tested) {
+                             std::string name = fs::path(tested.param.script).stem().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -84,6 +84,9 @@ def main():
 // Paths are in design units (origin bottom left). A ride visits a path's points in order and then
 // the destination cell's own position, which is not stored here. Unused entries are {{0, 0}}: a
 // reader stops at the first point whose x is below 1.
+//
+// The tables are kept one row a line, as the generator writes them.
+// clang-format off
 
 inline constexpr int kSnakeCount = {len(SNAKE_FROM)};
 inline constexpr int kLadderCount = {len(LADDER_FROM)};
@@ -104,6 +107,8 @@ inline constexpr float ladderPath[kLadderCount][kLadderPathMax][2] = {{
 inline constexpr float snakePath[kSnakeCount][kSnakePathMax][2] = {{
 {fmt_rows(snakes, SNAKE_MAX)}
 }};
+
+// clang-format on
 """
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     with open(os.path.join(root, "board", "BoardTables.h"), "w") as f:

@@ -299,8 +299,8 @@ void SdlRenderDevice::beginFrame(const View& view) {
     oy_ = vp.origin.y * fy * hiY;
     designH_ = design.height;
     SDL_Rect clip{int(std::max(0.f, ox_)), int(std::max(0.f, oy_)), 0, 0};
-    clip.w = std::min(outW - clip.x, int(vp.size.width * fx * hiX + 0.5f));
-    clip.h = std::min(outH - clip.y, int(vp.size.height * fy * hiY + 0.5f));
+    clip.w = std::min(outW - clip.x, int(std::lround(vp.size.width * fx * hiX)));
+    clip.h = std::min(outH - clip.y, int(std::lround(vp.size.height * fy * hiY)));
     if (clip.w > 0 && clip.h > 0 && (clip.x > 0 || clip.y > 0 || clip.w < outW || clip.h < outH))
         SDL_RenderSetClipRect(renderer_, &clip);
 }
@@ -334,7 +334,7 @@ void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, si
     for (size_t i = 0; i < count;) {
         if (t && count - i >= 6) {
             Corner in[6], out[6];
-            for (int k = 0; k < 6; ++k) in[k] = corner(vertices[i + k]);
+            for (size_t k = 0; k < 6; ++k) in[k] = corner(vertices[i + k]);
             if (asUprightRect(in, out)) {
                 for (const Corner& k : out) push(k);
                 i += 6;
@@ -346,7 +346,7 @@ void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, si
         // mirrored. Such a triangle goes in a batch of its own, where it is drawn as a triangle.
         const bool quarterTurned = t && isQuarterTurned(vertices + i);
         if (quarterTurned) flush();
-        for (int k = 0; k < 3; ++k) push(corner(vertices[i + k]));
+        for (size_t k = 0; k < 3; ++k) push(corner(vertices[i + k]));
         if (quarterTurned) flush();
         i += 3;
     }

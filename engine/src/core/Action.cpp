@@ -83,7 +83,9 @@ CompositeAction::CompositeAction(Mode mode, std::vector<RefPtr<FiniteTimeAction>
     : FiniteTimeAction(duration),
       children_(std::move(children)),
       mode_(mode),
-      rounds_(children_.empty() ? 0 : rounds),
+      rounds_(children_.empty()     ? 0
+              : rounds == kEachOnce ? unsigned(children_.size())
+                                    : rounds),
       current_(children_.empty() ? nullptr : children_[0].get()) {}
 
 CompositeAction::~CompositeAction() = default;
@@ -149,8 +151,8 @@ void CompositeAction::stepRounds(float dt) {
 void CompositeAction::stepAllAtOnce(float dt) {
     bool all = true;
     float least = dt;  // the leftover of the child that needed the most of this step
-    for (size_t i = 0; i < children_.size(); ++i) {
-        FiniteTimeAction* c = children_[i].get();
+    for (const RefPtr<FiniteTimeAction>& child : children_) {
+        FiniteTimeAction* c = child.get();
         if (!c->getTarget()) continue;  // finished earlier
         c->step(dt);
         if (!target_) return;  // a call-back stopped this composite

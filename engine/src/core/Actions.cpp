@@ -314,9 +314,9 @@ std::vector<RefPtr<FiniteTimeAction>> one(FiniteTimeAction* a) {
 }  // namespace
 
 Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions, float total)
-    : CompositeAction(Mode::Rounds, actions, unsigned(actions.size()), total) {}
+    : CompositeAction(Mode::Rounds, std::move(actions), CompositeAction::kEachOnce, total) {}
 
-Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     float total = 0.f;
     auto kept = keepAll(actions, &total, true);
     return autoreleased(new Sequence(std::move(kept), total));
@@ -325,7 +325,7 @@ Sequence* Sequence::create(std::vector<FiniteTimeAction*> actions) {
 Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions, float total)
     : CompositeAction(Mode::AllAtOnce, std::move(actions), 1, total) {}
 
-Spawn* Spawn::create(std::vector<FiniteTimeAction*> actions) {
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
     float total = 0.f;
     auto kept = keepAll(actions, &total, false);
     return autoreleased(new Spawn(std::move(kept), total));

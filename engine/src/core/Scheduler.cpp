@@ -247,7 +247,7 @@ void Scheduler::update(float frameDt) {
 
     // Indices, not iterators: nothing is inserted into these lists while stepping (new entries
     // wait in newTimers/newUpdates), and removal only marks.
-    for (size_t i = 0; i < s.updates.size(); ++i) {
+    for (size_t i = 0; i < s.updates.size(); ++i) {  // NOLINT(modernize-loop-convert): see above
         Update& u = s.updates[i];
         if (!u.removed && !u.paused) u.cb(float(dt));
     }

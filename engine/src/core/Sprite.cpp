@@ -10,7 +10,9 @@ namespace eng {
 
 namespace {
 
-Color4B displayedColor(const Node& n) { return Color4B(n.getDisplayedColor(), n.getDisplayedOpacity()); }
+Color4B displayedColor(const Node& n) {
+    return Color4B(n.getDisplayedColor(), n.getDisplayedOpacity());
+}
 
 // A pixel rectangle (top-left origin) as texture coordinates 0..1.
 Rect pixelsToUv(const Rect& px, const Texture& t) {
@@ -37,7 +39,9 @@ Rect clampToTexture(const Rect& r, const Texture& t) {
 
 // ---- Sprite -----------------------------------------------------------------------------------
 
-Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 Sprite::~Sprite() = default;
 
 Sprite* Sprite::create() {
@@ -105,7 +109,8 @@ void Sprite::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     if (flippedY_) uv = Rect(uv.origin.x, uv.getMaxY(), uv.size.width, -uv.size.height);
     Vec2 corners[4];
     worldCorners(nodeToWorld, 0, 0, cs.width, cs.height, corners);
-    ctx.drawQuad(texture_.get(), corners, uv, displayedColor(*this), additive_ ? BlendMode::ADDITIVE : BlendMode::ALPHA);
+    ctx.drawQuad(texture_.get(), corners, uv, displayedColor(*this),
+                 additive_ ? BlendMode::ADDITIVE : BlendMode::ALPHA);
 }
 
 // ---- Scale9Sprite -----------------------------------------------------------------------------
@@ -117,7 +122,9 @@ Scale9Sprite* Scale9Sprite::create(const std::string& path, const Rect& source, 
     return finishCreate(s, s->initWithFile(path, source, capInsets));
 }
 
-Scale9Sprite* Scale9Sprite::create(const std::string& path) { return create(path, Rect(), Rect()); }
+Scale9Sprite* Scale9Sprite::create(const std::string& path) {
+    return create(path, Rect(), Rect());
+}
 
 bool Scale9Sprite::initWithFile(const std::string& path, const Rect& source, const Rect& capInsets) {
     if (!Node::init()) return false;
@@ -125,7 +132,7 @@ bool Scale9Sprite::initWithFile(const std::string& path, const Rect& source, con
     if (!t) return false;
     texture_.reset(t);
     source_ = source.size.width > 0 && source.size.height > 0 ? clampToTexture(source, *t)
-                                                               : Rect(Vec2(), t->getContentSize());
+                                                              : Rect(Vec2(), t->getContentSize());
     const float sw = source_.size.width, sh = source_.size.height;
     if (capInsets.size.width > 0 && capInsets.size.height > 0) {
         float x0 = std::clamp(capInsets.getMinX(), 0.f, sw), y0 = std::clamp(capInsets.getMinY(), 0.f, sh);
@@ -140,7 +147,9 @@ bool Scale9Sprite::initWithFile(const std::string& path, const Rect& source, con
     return true;
 }
 
-void Scale9Sprite::setPreferredSize(Size s) { setContentSize(s); }
+void Scale9Sprite::setPreferredSize(Size s) {
+    setContentSize(s);
+}
 
 void Scale9Sprite::setContentSize(Size s) {
     Node::setContentSize(Size(std::max(0.f, s.width), std::max(0.f, s.height)));
@@ -154,10 +163,10 @@ void Scale9Sprite::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     // Source slices in pixels, columns left to right and rows top to bottom as in the file.
     const float left = capInsets_.getMinX(), right = source_.size.width - capInsets_.getMaxX();
     const float top = capInsets_.getMinY(), bottom = source_.size.height - capInsets_.getMaxY();
-    const float srcX[4] = {source_.getMinX(), source_.getMinX() + left, source_.getMinX() + capInsets_.getMaxX(),
-                           source_.getMaxX()};
-    const float srcY[4] = {source_.getMinY(), source_.getMinY() + top, source_.getMinY() + capInsets_.getMaxY(),
-                           source_.getMaxY()};
+    const float srcX[4] = {source_.getMinX(), source_.getMinX() + left,
+                           source_.getMinX() + capInsets_.getMaxX(), source_.getMaxX()};
+    const float srcY[4] = {source_.getMinY(), source_.getMinY() + top,
+                           source_.getMinY() + capInsets_.getMaxY(), source_.getMaxY()};
 
     // Drawn slices: caps keep their size; when the box is smaller than both caps they shrink
     // together so nothing overlaps.

@@ -30,7 +30,7 @@ protected:
             if (auto* s = dynamic_cast<eng::Sprite*>(c);
                 s && s->getTexture() && s->getTexture()->getPath().find("disstar") != std::string::npos)
                 found.push_back(c);
-        return n >= 1 && n <= int(found.size()) ? found[n - 1] : nullptr;
+        return n >= 1 && n <= int(found.size()) ? found[size_t(n - 1)] : nullptr;
     }
     int litStars() const {
         int lit = 0;

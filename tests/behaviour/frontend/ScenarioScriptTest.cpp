@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"IntroScene", kMenu, kBoard, kMenu},
                      {"scene TorvanelScene", message(80), message(80), "scene MainMenuScene", message(102),
                       message(81), "record SaveKind_GameStartCount 5", "record eSaveKind_Review 1"}}),
-    [](const testing::TestParamInfo<ScenarioCase>& info) {
-        std::string name = info.param.script;
+    [](const testing::TestParamInfo<ScenarioCase>& tested) {
+        std::string name = tested.param.script;
         return name.substr(0, name.find('.'));
     });
 

@@ -192,9 +192,10 @@ TEST_F(Modes, LocalResultRanksByCellAndKeepsPlayerOrderOnTies) {
             bool found = false;
             for (eng::Node* n : allNodes(result))
                 if (auto* s = dynamic_cast<eng::Sprite*>(n);
-                    s && s->getTexture() && s->getWorldAnchorPosition() == eng::Vec2(120.f * (r + 1), 400.f))
+                    s && s->getTexture() &&
+                    s->getWorldAnchorPosition() == eng::Vec2(120.f * float(r + 1), 400.f))
                     found = s->getTexture()->getPath() ==
-                            "game/game_unit_pon" + std::to_string(c.pictures[r]) + ".png";
+                            "game/game_unit_pon" + std::to_string(c.pictures[size_t(r)]) + ".png";
             EXPECT_TRUE(found) << "rank " << r + 2;
         }
         EXPECT_TRUE(hasPicture("game/game_unit_pon1.png"));

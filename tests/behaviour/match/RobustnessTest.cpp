@@ -119,7 +119,7 @@ TEST_F(Robustness, RandomInputNeverBreaksAMatch) {
                 startNearGoal(modes[rng() % 4], rng);
                 ASSERT_NE(board(), nullptr);
             }
-            const unsigned pick = rng() % 100;
+            const auto pick = static_cast<unsigned>(rng() % 100);
             if (pick < 35) {
                 advance(double(rng() % 2000) / 1000.0);
             } else if (pick < 60) {

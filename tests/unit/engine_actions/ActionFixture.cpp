@@ -17,7 +17,7 @@ const unsigned char kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x
 }  // namespace
 
 std::string ActionFixture::writeFile(const std::string& name, const std::string& bytes) const {
-    const std::string path = writableDir + name;
+    std::string path = writableDir + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return path;

@@ -166,9 +166,9 @@ TEST_P(ActionStates, StoppedMidwayIsNotStartedAndRunsAgainFromTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, ActionStates, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
+                         [](const ::testing::TestParamInfo<Kind>& tested) {
                              std::string s;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = tested.param.name; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) s += *p;
                              return s;
                          });

@@ -152,9 +152,9 @@ TEST_P(ActionValues, StartsFromTheCurrentStateAndEndsExactlyOnTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAction, ActionValues, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ValueCase>& info) {
+                         [](const ::testing::TestParamInfo<ValueCase>& tested) {
                              std::string s;
-                             for (const char* p = info.param.name; *p; ++p)
+                             for (const char* p = tested.param.name; *p; ++p)
                                  if (std::isalnum(static_cast<unsigned char>(*p))) s += *p;
                              return s;
                          });

@@ -53,7 +53,7 @@ TEST_F(SchedulerTest, TimersFireAtTheFirstFrameTheirTimeHasElapsed) {
         // dt is the time since scheduled or last fired: whole frames.
         uint64_t last = 0;
         for (size_t i = 0; i < firing.size() && i < dts.size(); ++i) {
-            EXPECT_NEAR(dts[i], (firing[i] - last) * f, 1e-5);
+            EXPECT_NEAR(dts[i], double(firing[i] - last) * f, 1e-5);
             last = firing[i];
         }
         EXPECT_EQ(n->isScheduled("t"), !c.once);

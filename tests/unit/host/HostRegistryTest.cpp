@@ -170,7 +170,7 @@ TEST(Utf8Surrogates, ConversionsForJava) {
         EXPECT_EQ(host::utf8ToUtf16(c.utf8), c.utf16);
         EXPECT_EQ(host::utf16ToUtf8(c.utf16), c.utf8);
         // Never a 4-byte sequence for NewStringUTF.
-        for (unsigned char b : host::toModifiedUtf8(c.utf8)) EXPECT_LT(b, 0xF0);
+        for (const char b : host::toModifiedUtf8(c.utf8)) EXPECT_LT(static_cast<unsigned char>(b), 0xF0);
     }
     // Lone halves cannot be text: they become U+FFFD.
     EXPECT_EQ(host::fromModifiedUtf8("\xED\xA0\xBD"

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LocalPlayerCount", _saveGameDataKind::LocalPlayerCount, 4, {{"eSaveKind_234PMode", "4"}}, {}},
         SaveCase{"UnusedKind4", static_cast<_saveGameDataKind>(4), 9, {}, {}},
         SaveCase{"UnknownKind", static_cast<_saveGameDataKind>(42), 9, {}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(RecordsTest, SaveKeepsKeysItDoesNotKnow) {
     plant({{"SomethingElse", "x"}, {"SaveKind_WinCount", "1"}});

@@ -108,9 +108,12 @@ public:
 protected:
     enum class Mode : uint8_t { Rounds, AllAtOnce };
     static constexpr unsigned kForever = ~0u;
+    /// Rounds: one round per child, in order.
+    static constexpr unsigned kEachOnce = ~0u - 1;
 
     /// Rounds mode runs children[i % children.size()] as round i, `rounds` rounds (kForever: no
-    /// end); all-at-once mode runs every child once and ignores `rounds`.
+    /// end; kEachOnce: as many as there are children); all-at-once mode runs every child once and
+    /// ignores `rounds`.
     CompositeAction(Mode mode, std::vector<RefPtr<FiniteTimeAction>> children, unsigned rounds,
                     float duration);
     ~CompositeAction() override;

@@ -255,7 +255,7 @@ protected:
 /// skipped.
 class Sequence : public CompositeAction {
 public:
-    static Sequence* create(std::vector<FiniteTimeAction*> actions);
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Sequence* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
@@ -269,7 +269,7 @@ protected:
 /// first first. Null entries are skipped.
 class Spawn : public CompositeAction {
 public:
-    static Spawn* create(std::vector<FiniteTimeAction*> actions);
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
     static Spawn* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});

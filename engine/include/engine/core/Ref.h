@@ -45,18 +45,35 @@ public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
     /// Retains `p` (does not adopt the creator's reference).
-    explicit RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
-    RefPtr(const RefPtr& o) : p_(o.p_) { if (p_) p_->retain(); }
+    explicit RefPtr(T* p) : p_(p) {
+        if (p_) p_->retain();
+    }
+    RefPtr(const RefPtr& o) : p_(o.p_) {
+        if (p_) p_->retain();
+    }
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U>
-    RefPtr(const RefPtr<U>& o) : p_(o.get()) { if (p_) p_->retain(); }
-    ~RefPtr() { if (p_) p_->release(); }
-    RefPtr& operator=(const RefPtr& o) { reset(o.p_); return *this; }
-    RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) { T* old = std::exchange(p_, std::exchange(o.p_, nullptr)); if (old) old->release(); }
+    RefPtr(const RefPtr<U>& o) : p_(o.get()) {
+        if (p_) p_->retain();
+    }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        if (this != &o) reset(o.p_);
         return *this;
     }
-    RefPtr& operator=(std::nullptr_t) { reset(); return *this; }
+    RefPtr& operator=(RefPtr&& o) noexcept {
+        if (this != &o) {
+            T* old = std::exchange(p_, std::exchange(o.p_, nullptr));
+            if (old) old->release();
+        }
+        return *this;
+    }
+    RefPtr& operator=(std::nullptr_t) {
+        reset();
+        return *this;
+    }
     /// Retains the new object before releasing the old one (safe when they are the same).
     void reset(T* p = nullptr) {
         if (p) p->retain();
@@ -64,7 +81,11 @@ public:
         if (old) old->release();
     }
     /// Takes over a reference the caller already owns (e.g. from `new`), without retaining.
-    static RefPtr adopt(T* p) { RefPtr r; r.p_ = p; return r; }
+    static RefPtr adopt(T* p) {
+        RefPtr r;
+        r.p_ = p;
+        return r;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     T& operator*() const { return *p_; }
