@@ -1,6 +1,6 @@
 #include "app/AppMain.h"
 
-#include <memory>
+#include <utility>
 
 #include "app/AppDelegate.h"
 #include "app/services/AppConstants.h"
@@ -8,24 +8,23 @@
 
 namespace {
 
-std::unique_ptr<AppDelegate>& applicationOwner() {
-    static std::unique_ptr<AppDelegate> owner;
-    return owner;
-}
+// Owned here, and destroyed only when asked: never by the process's exit, when the engine it runs
+// on may be gone already (whoever made the engine ends the application before it).
+AppDelegate* g_application = nullptr;
 
 }  // namespace
 
 void torvanelLibraryLoaded() {
     eng::platformLog(app::kLogTag, "torvanel library loaded");
     // The old object goes first: the engine knows one application at a time.
-    applicationOwner().reset();
-    applicationOwner() = std::make_unique<AppDelegate>();
+    torvanelDestroyApplication();
+    g_application = new AppDelegate();
 }
 
 void torvanelDestroyApplication() {
-    applicationOwner().reset();
+    delete std::exchange(g_application, nullptr);
 }
 
 AppDelegate* torvanelApplication() {
-    return applicationOwner().get();
+    return g_application;
 }

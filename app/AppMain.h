@@ -6,7 +6,8 @@ class AppDelegate;
 /// The host loaded the library: one line to the platform log, then a new application object
 /// (replacing and destroying any previous one).
 void torvanelLibraryLoaded();
-/// Destroys the application object, if any, and with it the game's single objects.
+/// Destroys the application object, if any, and with it the game's single objects. Whoever made
+/// the engine calls it before the engine goes: nothing does at the process's exit.
 void torvanelDestroyApplication();
 /// The application object, or nullptr before the library was loaded or after it was destroyed.
 AppDelegate* torvanelApplication();

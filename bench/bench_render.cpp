@@ -23,6 +23,7 @@ public:
     explicit Game(bool drawing) {
         GameDriver::Options o;
         o.drawing = drawing;
+        o.backend = eng::sdl::backend();
         o.installDevices = [this] { device_ = eng::sdl::installOffscreen(kWidth, kHeight); };
         driver_ = std::make_unique<GameDriver>(o);
         runner_ = std::make_unique<ScriptRunner>(*driver_, trace_);

@@ -12,6 +12,7 @@
 
 #include "app/Game.h"
 #include "engine/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "engine/io/Plist.h"
 #include "state/hGamehandler.h"
 
@@ -29,6 +30,7 @@ const std::string& writableDir() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    eng::Engine engine(eng::headless::backend());  // a fresh one for every input
     auto* files = eng::FileUtils::getInstance();
     files->setWritablePath(writableDir());
     const std::string path = writableDir() + hGamehandler::kRecordFile;

@@ -15,10 +15,12 @@ struct State {
     Backend* backend = nullptr;
 };
 
-// Built on first use, so calls made while other statics are being built still work.
+// Built on first use, so calls made while other statics are being built still work, and never
+// destroyed, so calls made while they are being destroyed (a library ending its run as the process
+// exits) still find it.
 State& state() {
-    static State s;
-    return s;
+    static State* const s = new State();
+    return *s;
 }
 
 // A copy of the handler: it may unregister itself (or anything else) while it runs.

@@ -4,8 +4,11 @@
 // lifecycle all come in here.
 #include <jni.h>
 
+#include <memory>
+
 #include "app/AppMain.h"
 #include "engine/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "host/JniBackend.h"
 
 namespace {
@@ -16,12 +19,38 @@ constexpr jint kActionUp = 1;
 constexpr jint kActionMove = 2;
 constexpr jint kActionCancel = 3;
 
-eng::Application* application() {
-    // The load hook normally made it; an activity that starts again after stop() gets a new one.
-    if (!torvanelApplication()) torvanelLibraryLoaded();
-    return eng::Application::getInstance();
-}
+// The library's one run: the engine and, on it, the application object. The load hook begins it,
+// stop() ends it, and an activity that starts again after stop() begins a new one. A process may
+// also end with the run still going (the VM exits): the run then ends when the library's statics
+// go, after every other one of them, with the host cut off first since it may be gone already.
+class LibraryRun {
+public:
+    constexpr LibraryRun() = default;
+    ~LibraryRun() {
+        if (!engine_) return;
+        host::jni::attach(nullptr);
+        end();
+    }
+    LibraryRun(const LibraryRun&) = delete;
+    LibraryRun& operator=(const LibraryRun&) = delete;
 
+    void begin() {
+        if (engine_) return;
+        // Headless devices stand in for the phone's window and audio until its own backend exists.
+        engine_ = std::make_unique<eng::Engine>(eng::headless::backend());
+        torvanelLibraryLoaded();
+    }
+    /// The application first, while the engine it runs on is there.
+    void end() {
+        torvanelDestroyApplication();
+        engine_.reset();
+    }
+
+private:
+    std::unique_ptr<eng::Engine> engine_;
+};
+
+constinit LibraryRun g_run;
 bool g_started = false;
 
 }  // namespace
@@ -30,6 +59,7 @@ extern "C" {
 
 /// Assets are read from `dir` (the unpacked asset set) before any other directory.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_setAssetPath(JNIEnv* env, jclass, jstring dir) {
+    g_run.begin();
     eng::FileUtils::getInstance()->addSearchPath(host::jni::toUtf8(env, dir), true);
 }
 
@@ -37,9 +67,10 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_setAssetPath(JNIEnv*
 /// the first scene is shown at the next frame. A second start without stop() does nothing.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_start(JNIEnv* env, jclass, jstring writableDir) {
     if (g_started) return;
+    g_run.begin();
     const std::string dir = host::jni::toUtf8(env, writableDir);
     if (!dir.empty()) eng::FileUtils::getInstance()->setWritablePath(dir);
-    eng::Application* app = application();
+    eng::Application* app = eng::Application::getInstance();
     if (!app) return;
     g_started = true;
     app->initGLContextAttrs();
@@ -81,9 +112,10 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_touch(JNIEnv*, jclas
         default:
             return;  // other actions are not touches the game reacts to
     }
+    if (!g_started) return;
     auto* director = eng::Director::getInstance();
     eng::View* view = director->getView();
-    if (!g_started || !view) return;
+    if (!view || director->isEnded()) return;  // an ended game takes no more input
     director->queueTouch(phase, id, view->windowToDesign(eng::Vec2(x, y)));
 }
 
@@ -91,6 +123,7 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_touch(JNIEnv*, jclas
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_key(JNIEnv*, jclass, jint code) {
     if (!g_started) return;
     auto* director = eng::Director::getInstance();
+    if (director->isEnded()) return;  // an ended game takes no more input
     const auto key = static_cast<eng::KeyCode>(code);
     director->queueKey(key, true);
     director->queueKey(key, false);
@@ -110,8 +143,7 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_resume(JNIEnv*, jcla
 
 /// The activity is finishing: the application object and the engine go away; start() may follow.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_stop(JNIEnv*, jclass) {
-    torvanelDestroyApplication();
-    eng::shutdownEngine();
+    g_run.end();
     g_started = false;
 }
 
@@ -119,12 +151,13 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_stop(JNIEnv*, jclass
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     host::jni::attach(vm);
-    // The host loaded the library: the application object exists from now on.
-    torvanelLibraryLoaded();
+    // The host loaded the library: the engine and the application object exist from now on.
+    g_run.begin();
     return JNI_VERSION_1_6;
 }
 
 extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* /*vm*/, void* /*reserved*/) {
-    torvanelDestroyApplication();
+    g_run.end();
+    g_started = false;
     host::jni::attach(nullptr);
 }

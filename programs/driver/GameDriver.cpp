@@ -134,8 +134,6 @@ GameDriver::GameDriver(Options options)
     std::error_code ec;
     fs::create_directories(writableDir_, ec);
 
-    // Whatever an earlier session left behind goes first: this one starts from a fresh engine.
-    eng::shutdownEngine();
     host::clearRegistry();
     host::setCallObserver([o = observers_.get()](const host::Call& c) { o->hostCalls.notify(c); });
     setUpEngine();
@@ -149,6 +147,7 @@ GameDriver::~GameDriver() {
 }
 
 void GameDriver::setUpEngine() {
+    engine_ = std::make_unique<eng::Engine>(options_.backend);
     auto* files = eng::FileUtils::getInstance();
     files->setSearchPaths(options_.searchPaths);
     files->setWritablePath(writableDir_);
@@ -160,15 +159,12 @@ void GameDriver::setUpEngine() {
     auto* director = eng::Director::getInstance();
     eng::View* view = eng::View::createWithRect(
         app::kViewTitle, eng::Rect(0, 0, options_.viewSize.width, options_.viewSize.height));
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::EXACT_FIT);
+    view->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight, eng::ResolutionPolicy::EXACT_FIT);
     director->setView(view);
     director->setAnimationInterval(options_.frameInterval);
     director->setDrawingEnabled(options_.drawing);
     director->setSceneChangedCallback([o = observers_.get()](eng::Scene* s) { o->scenes.notify(s); });
-    if (options_.installDevices)
-        options_.installDevices();
-    else
-        director->setRenderDevice(eng::createDefaultRenderDevice());
+    if (options_.installDevices) options_.installDevices();
     launched_ = false;
     launchTime_ = 0;
 }
@@ -185,8 +181,7 @@ void GameDriver::endGame() {
 }
 
 void GameDriver::endEngine() {
-    eng::shutdownEngine();
-    eng::AutoreleasePool::drain();
+    engine_.reset();
 }
 
 void GameDriver::shutdown() {
@@ -256,7 +251,7 @@ void GameDriver::frames(int n) {
 
 void GameDriver::advance(double seconds) {
     const double interval = eng::Director::getInstance()->getAnimationInterval();
-    const double n = std::ceil(seconds / (interval > 0 ? interval : kFrameInterval) - 1e-6);
+    const double n = std::ceil(seconds / (interval > 0 ? interval : app::kFrameInterval) - 1e-6);
     frames(n < double(INT_MAX) ? int(n) : INT_MAX);
 }
 

@@ -18,16 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "app/services/AppConstants.h"
 #include "engine/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "host/Host.h"
 
 class GameDriver {
 public:
-    /// The game's frame interval, 1 / 59.94 s.
-    static constexpr double kFrameInterval = 0.016683351;
-    static constexpr float kDesignWidth = 480.f;
-    static constexpr float kDesignHeight = 800.f;
-
     struct Options {
         /// Searched in this order for assets; empty: the generated asset set.
         std::vector<std::string> searchPaths;
@@ -38,14 +35,15 @@ public:
         std::optional<uint32_t> seed;
         /// What the engine clock reports (seconds since the epoch); none: the system clock.
         std::optional<int64_t> clock;
-        double frameInterval = kFrameInterval;
-        /// The window in pixels; the 480 x 800 design area is stretched over it.
-        eng::Size viewSize{kDesignWidth, kDesignHeight};
+        double frameInterval = app::kFrameInterval;
+        /// The window in pixels; the design area is stretched over it.
+        eng::Size viewSize{app::kDesignWidth, app::kDesignHeight};
+        /// The devices the engine draws and plays through.
+        eng::Backend backend = eng::headless::backend();
         /// False: frames are not drawn (simulations and tests that need no pictures).
         bool drawing = true;
-        /// Hands the director and the audio player their devices, at the first set-up and at every
-        /// restart. Unset: the linked backend's render device (headless for the simulator, the
-        /// tests and the benchmarks) and the audio player's default device.
+        /// Hands the director and the audio player devices of its own making, at the first set-up
+        /// and at every restart (a window). Unset: the backend's.
         std::function<void()> installDevices;
         /// Each frame first waits (up to a minute) for the HTTP replies pending, so that a reply
         /// lands in the first frame after its request however fast the network is: a script's
@@ -177,6 +175,7 @@ private:
     void endEngine();
 
     Options options_;
+    std::unique_ptr<eng::Engine> engine_;
     std::string writableDir_;
     bool ownsWritableDir_ = false;
     bool launched_ = false;

@@ -17,6 +17,7 @@
 #include "DesktopHost.h"
 #include "GameDriver.h"
 #include "ScriptRunner.h"
+#include "app/services/AppConstants.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 
@@ -24,9 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDesignWidth = 480;
-constexpr int kDesignHeight = 800;
-constexpr double kDefaultInterval = 0.016683351;  // until the game sets its own
+constexpr int kDesignWidth = static_cast<int>(app::kDesignWidth);
+constexpr int kDesignHeight = static_cast<int>(app::kDesignHeight);
 // A late frame loop catches up this many frames at most, then drops the rest of the delay.
 constexpr int kMaxCatchUpFrames = 5;
 // Without a script a headless run shows the first screens and keeps their picture.
@@ -285,6 +285,7 @@ private:
         // Nobody sees a headless frame: drawing each one would only cost time (a match's minutes of
         // game time take seconds without it).
         go.drawing = !o_.headless;
+        go.backend = eng::sdl::backend();
         go.installDevices = [this, w, h] {
             if (window_) {
                 render_ = window_.get();
@@ -372,7 +373,7 @@ private:
                 userScreenshot();
             }
             const double interval =
-                director->getAnimationInterval() > 0 ? director->getAnimationInterval() : kDefaultInterval;
+                director->getAnimationInterval() > 0 ? director->getAnimationInterval() : app::kFrameInterval;
             const Uint64 step = Uint64(interval * ticks);
             Uint64 now = SDL_GetPerformanceCounter();
             if (now < next) {

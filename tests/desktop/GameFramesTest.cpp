@@ -33,6 +33,7 @@ protected:
         dir_ = support::freshTestDir("frames.");
         GameDriver::Options o;
         o.writableDir = dir_.string();
+        o.backend = eng::sdl::backend();
         o.installDevices = [this] { device_ = eng::sdl::installOffscreen(kWidth, kHeight); };
         driver_ = std::make_unique<GameDriver>(o);
         ASSERT_NE(device_, nullptr);

@@ -15,6 +15,7 @@ void SdlRenderFixture::setUpSurface(int width, int height) {
     o.writableDir = dir_.string();
     o.viewSize = eng::Size(float(width), float(height));
     o.frameInterval = 1.0 / 60.0;
+    o.backend = eng::sdl::backend();
     o.installDevices = [this, width, height] { device_ = eng::sdl::installOffscreen(width, height); };
     driver_ = std::make_unique<GameDriver>(o);
     ASSERT_NE(device_, nullptr);

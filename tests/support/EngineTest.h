@@ -18,7 +18,7 @@ namespace support {
 
 class EngineTest : public ::testing::Test {
 protected:
-    static constexpr double kInterval = GameDriver::kFrameInterval;  // 1 / 59.94 s
+    static constexpr double kInterval = app::kFrameInterval;  // 1 / 59.94 s
     /// The clock the session starts with: 2026-01-01 00:00:00 UTC.
     static constexpr int64_t kClock = 1767225600;
 

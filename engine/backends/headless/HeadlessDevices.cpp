@@ -69,13 +69,11 @@ void HeadlessAudioDevice::shutdown() {
     shutDown_ = true;
 }
 
-}  // namespace headless
+Backend backend() {
+    return Backend{[] { return std::make_unique<HeadlessRenderDevice>(); },
+                   [] { return std::make_unique<HeadlessAudioDevice>(); }};
+}
 
-std::unique_ptr<RenderDevice> createDefaultRenderDevice() {
-    return std::make_unique<headless::HeadlessRenderDevice>();
-}
-std::unique_ptr<AudioDevice> createDefaultAudioDevice() {
-    return std::make_unique<headless::HeadlessAudioDevice>();
-}
+}  // namespace headless
 
 }  // namespace eng

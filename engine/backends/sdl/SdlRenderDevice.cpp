@@ -450,14 +450,18 @@ public:
 
 }  // namespace
 
-std::unique_ptr<RenderDevice> createDefaultRenderDevice() {
-    // The software renderer draws into a surface in memory; it needs no video driver.
-    if (auto d = sdl::SdlRenderDevice::createOffscreen(kDefaultWidth, kDefaultHeight)) return d;
-    return std::make_unique<DiscardingRenderDevice>();
+namespace sdl {
+
+Backend backend() {
+    return Backend{[]() -> std::unique_ptr<RenderDevice> {
+                       // The software renderer draws into a surface in memory; it needs no video
+                       // driver.
+                       if (auto d = SdlRenderDevice::createOffscreen(kDefaultWidth, kDefaultHeight)) return d;
+                       return std::make_unique<DiscardingRenderDevice>();
+                   },
+                   [] { return std::make_unique<SdlAudioDevice>(); }};
 }
 
-std::unique_ptr<AudioDevice> createDefaultAudioDevice() {
-    return std::make_unique<sdl::SdlAudioDevice>();
-}
+}  // namespace sdl
 
 }  // namespace eng

@@ -7,15 +7,6 @@
 #endif
 
 #include "engine/core/Director.h"
-#include "engine/core/Ref.h"
-#include "engine/io/Clock.h"
-#include "engine/io/FileUtils.h"
-#include "engine/io/HttpClient.h"
-#include "engine/io/KeyValueStore.h"
-#include "engine/io/Random.h"
-#include "engine/media/Audio.h"
-#include "engine/media/Font.h"
-#include "engine/media/Texture.h"
 
 namespace eng {
 
@@ -51,23 +42,6 @@ void platformLog(const char* tag, const char* text) {
 #else
     std::fprintf(stderr, "D/%s: %s\n", tag, text);
 #endif
-}
-
-void shutdownEngine() {
-    // The scene tree first: its nodes hold textures, fonts and sounds that the caches below free.
-    Director::destroyInstance();
-    AutoreleasePool::drain();
-    // No reply may arrive for a scene that is gone.
-    HttpClient::destroyInstance();
-    SimpleAudio::destroyInstance();
-    FontLibrary::destroyInstance();
-    TextureCache::destroyInstance();
-    KeyValueStore::destroyInstance();
-    FileUtils::destroyInstance();
-    AutoreleasePool::drain();
-    View::setGLContextAttrs(GLContextAttrs());
-    Random::seed(5489u);  // the standard's default seed for mt19937
-    Clock::clearFixed();
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "Create.h"
 #include "engine/backend/Backend.h"
 #include "engine/core/Action.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/io/HttpClient.h"
@@ -14,9 +15,6 @@ namespace eng {
 // ---- View ---------------------------------------------------------------------------------------
 
 namespace {
-
-GLContextAttrs s_glAttrs;
-Director* s_director = nullptr;
 
 // A phone-shaped window when nobody says otherwise.
 constexpr Size kDefaultFrame{480.f, 800.f};
@@ -40,10 +38,10 @@ bool View::init(const std::string& title, Size frame) {
 }
 
 void View::setGLContextAttrs(const GLContextAttrs& attrs) {
-    s_glAttrs = attrs;
+    engine().glContextAttrs() = attrs;
 }
 GLContextAttrs View::getGLContextAttrs() {
-    return s_glAttrs;
+    return engine().glContextAttrs();
 }
 
 void View::setFrameSize(float width, float height) {
@@ -132,18 +130,18 @@ Vec2 View::windowToDesign(Vec2 pixel) const {
 // ---- Director -----------------------------------------------------------------------------------
 
 Director* Director::getInstance() {
-    if (!s_director) s_director = new Director();
-    return s_director;
+    return &engine().director.get();
 }
 
 Director* Director::peekInstance() {
-    return s_director;
+    Engine* e = Engine::current();
+    return e ? e->director.peek() : nullptr;
 }
 
 void Director::destroyInstance() {
-    if (!s_director) return;
-    delete s_director;  // the destructor keeps s_director valid until the members are gone
-    s_director = nullptr;
+    // peekInstance() still finds the director while it goes: its nodes drop their timers and
+    // listeners through it.
+    if (Engine* e = Engine::current()) e->director.drop();
 }
 
 Director::Director()
@@ -289,7 +287,10 @@ void Director::setRenderDevice(std::unique_ptr<RenderDevice> device) {
 }
 
 RenderDevice* Director::getRenderDevice() {
-    if (!renderDevice_) renderDevice_ = createDefaultRenderDevice();
+    if (!renderDevice_) {
+        const Backend& backend = engine().backend();
+        if (backend.renderDevice) renderDevice_ = backend.renderDevice();
+    }
     return renderDevice_.get();
 }
 

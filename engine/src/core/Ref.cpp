@@ -2,18 +2,9 @@
 
 #include <cassert>
 
+#include "engine/core/Engine.h"
+
 namespace eng {
-
-namespace {
-
-// Objects handed out during the current frame. Draining swaps the list out first, so a destructor
-// that autoreleases again lands in a fresh list that the same drain then empties too.
-std::vector<Ref*>& poolObjects() {
-    static std::vector<Ref*> objects;
-    return objects;
-}
-
-}  // namespace
 
 Ref::~Ref() = default;
 
@@ -32,27 +23,33 @@ Ref* Ref::autorelease() {
     return this;
 }
 
+void ReleasePool::add(Ref* object) {
+    if (object) objects_.push_back(object);
+}
+
+void ReleasePool::drain() {
+    // Draining swaps the list out first, so a destructor that autoreleases again lands in a fresh
+    // list that the same drain then empties too.
+    if (active_) return;  // a destructor draining again: the outer loop picks its objects up
+    active_ = true;
+    while (!objects_.empty()) {
+        draining_.swap(objects_);
+        for (Ref* r : draining_) r->release();
+        draining_.clear();
+    }
+    active_ = false;
+}
+
 void AutoreleasePool::add(Ref* object) {
-    if (object) poolObjects().push_back(object);
+    engine().releasePool().add(object);
 }
 
 void AutoreleasePool::drain() {
-    auto& objects = poolObjects();
-    // Reused between drains so that a steady frame allocates nothing here.
-    static std::vector<Ref*> draining;
-    static bool active = false;
-    if (active) return;  // a destructor draining again: the outer loop picks its objects up
-    active = true;
-    while (!objects.empty()) {
-        draining.swap(objects);
-        for (Ref* r : draining) r->release();
-        draining.clear();
-    }
-    active = false;
+    engine().releasePool().drain();
 }
 
 size_t AutoreleasePool::pending() {
-    return poolObjects().size();
+    return engine().releasePool().pending();
 }
 
 }  // namespace eng

@@ -1,24 +1,23 @@
 #include "engine/io/Clock.h"
 
 #include <ctime>
-#include <optional>
+
+#include "core/EngineState.h"
+#include "engine/core/Engine.h"
 
 namespace eng::Clock {
 
-namespace {
-std::optional<int64_t> s_fixed;
-}
-
 int64_t now() {
-    return s_fixed ? *s_fixed : static_cast<int64_t>(std::time(nullptr));
+    const ClockState& c = engine().clock();
+    return c.fixed ? *c.fixed : static_cast<int64_t>(std::time(nullptr));
 }
 
 void setFixed(int64_t epochSeconds) {
-    s_fixed = epochSeconds;
+    engine().clock().fixed = epochSeconds;
 }
 
 void clearFixed() {
-    s_fixed.reset();
+    engine().clock().fixed.reset();
 }
 
 }  // namespace eng::Clock

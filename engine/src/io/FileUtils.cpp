@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/Engine.h"
 #include "engine/io/Plist.h"
 
 namespace eng {
@@ -20,8 +21,6 @@ namespace eng {
 namespace fs = std::filesystem;
 
 namespace {
-
-FileUtils* s_instance = nullptr;
 
 // Whole files are read at most this large unless the caller says otherwise.
 constexpr size_t kDefaultMaxBytes = 64u * 1024 * 1024;
@@ -116,13 +115,7 @@ void removeStaleTemporaries(const std::string& dir, const std::string& target) {
 FileUtils::FileUtils() : writablePath_(defaultWritablePath()) {}
 
 FileUtils* FileUtils::getInstance() {
-    if (!s_instance) s_instance = new FileUtils();
-    return s_instance;
-}
-
-void FileUtils::destroyInstance() {
-    delete s_instance;
-    s_instance = nullptr;
+    return &engine().files.get();
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> dirs) {

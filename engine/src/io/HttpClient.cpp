@@ -11,13 +11,19 @@
 #include <thread>
 #include <unordered_map>
 
+#include "engine/core/Engine.h"
+
 namespace eng {
 
 namespace {
 
-HttpClient* g_http = nullptr;
 // Counts clients ever made, so a callback that ends one client and starts another is noticed.
 uint64_t g_httpGeneration = 0;
+
+HttpClient* currentClient() {
+    Engine* e = Engine::current();
+    return e ? e->http.peek() : nullptr;
+}
 
 constexpr long kMaxRedirects = 5;
 
@@ -186,17 +192,13 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient* HttpClient::getInstance() {
-    if (!g_http) {
-        g_http = new HttpClient();
-        ++g_httpGeneration;
-    }
-    return g_http;
+    Engine& e = engine();
+    if (!e.http.peek()) ++g_httpGeneration;
+    return &e.http.get();
 }
 
 void HttpClient::destroyInstance() {
-    HttpClient* h = g_http;
-    g_http = nullptr;
-    delete h;
+    if (Engine* e = Engine::current()) e->http.drop();
 }
 
 void HttpClient::get(HttpRequest request, Callback cb) {
@@ -252,12 +254,12 @@ void HttpClient::dispatchResponses() {
         }
         if (cb) cb(f.response);
         // A callback may end the client (the application quits): what is left is dropped.
-        if (g_http != this || g_httpGeneration != generation) return;
+        if (currentClient() != this || g_httpGeneration != generation) return;
     }
 }
 
 void HttpClient::pump() {
-    if (g_http) g_http->dispatchResponses();
+    if (HttpClient* client = currentClient()) client->dispatchResponses();
 }
 
 }  // namespace eng

@@ -4,13 +4,12 @@
 
 #include <filesystem>
 
+#include "engine/core/Engine.h"
 #include "engine/io/FileUtils.h"
 
 namespace eng {
 
 namespace {
-
-KeyValueStore* s_instance = nullptr;
 
 std::string storePath() {
     return FileUtils::getInstance()->getWritablePath() + KeyValueStore::FILE_NAME;
@@ -24,13 +23,11 @@ bool exists(const std::string& path) {
 }  // namespace
 
 KeyValueStore* KeyValueStore::getInstance() {
-    if (!s_instance) s_instance = new KeyValueStore();
-    return s_instance;
+    return &engine().store.get();
 }
 
 void KeyValueStore::destroyInstance() {
-    delete s_instance;
-    s_instance = nullptr;
+    if (Engine* e = Engine::current()) e->store.drop();
 }
 
 void KeyValueStore::load() {

@@ -1,46 +1,44 @@
 #include "engine/io/Random.h"
 
-#include <deque>
-#include <random>
+#include "core/EngineState.h"
+#include "engine/core/Engine.h"
 
 namespace eng::Random {
 
 namespace {
 
-// 5489 is the standard's default seed for mt19937.
-constexpr uint32_t kDefaultSeed = 5489u;
-// The effects' stream starts from a different state than the game's for the same seed.
-constexpr uint32_t kEffectsSalt = 0x9E3779B9u;
-
-std::mt19937 s_engine(kDefaultSeed);
-std::mt19937 s_effects(kDefaultSeed ^ kEffectsSalt);
-std::deque<int32_t> s_queued;
+RandomState& state() {
+    return engine().random();
+}
 
 // Dropping the lowest bit of a uniform 32-bit word leaves a uniform 31-bit one: [0, MAX].
-int32_t raw31(std::mt19937& engine) {
-    return static_cast<int32_t>(engine() >> 1);
+int32_t raw31(std::mt19937& generator) {
+    return static_cast<int32_t>(generator() >> 1);
 }
 
 }  // namespace
 
 int32_t next() {
-    if (!s_queued.empty()) {
-        int32_t v = s_queued.front();
-        s_queued.pop_front();
+    RandomState& s = state();
+    if (!s.queued.empty()) {
+        const int32_t v = s.queued.front();
+        s.queued.pop_front();
         return v;
     }
-    return raw31(s_engine);
+    return raw31(s.game);
 }
 
 void seed(uint32_t s) {
-    s_engine.seed(s);
-    s_effects.seed(s ^ kEffectsSalt);
+    RandomState& r = state();
+    r.game.seed(s);
+    r.effects.seed(s ^ RandomState::kEffectsSalt);
     // A reseed starts a known state: values queued before it would otherwise leak into it.
-    s_queued.clear();
+    r.queued.clear();
 }
 
 void queue(const std::vector<int64_t>& values) {
-    for (int64_t v : values) s_queued.push_back(static_cast<int32_t>(v & MAX));
+    RandomState& s = state();
+    for (int64_t v : values) s.queued.push_back(static_cast<int32_t>(v & MAX));
 }
 
 float unitFromRaw(int32_t raw) {
@@ -50,7 +48,7 @@ float unitFromRaw(int32_t raw) {
 }
 
 float next01() {
-    return unitFromRaw(raw31(s_effects));
+    return unitFromRaw(raw31(state().effects));
 }
 
 float nextMinus1To1() {

@@ -1,13 +1,12 @@
 #include "engine/media/Audio.h"
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Engine.h"
 #include "engine/io/FileUtils.h"
 
 namespace eng {
 
 namespace {
-
-SimpleAudio* g_audio = nullptr;
 
 AudioEvent event(AudioEvent::Kind kind, const std::string& path, bool loop = false, float pitch = 1.f,
                  float pan = 0.f, float gain = 1.f) {
@@ -27,13 +26,7 @@ std::string resolve(const std::string& path) {
 }  // namespace
 
 SimpleAudio* SimpleAudio::getInstance() {
-    if (!g_audio) g_audio = new SimpleAudio();
-    return g_audio;
-}
-
-void SimpleAudio::destroyInstance() {
-    delete g_audio;
-    g_audio = nullptr;
+    return &engine().audio.get();
 }
 
 SimpleAudio::SimpleAudio() = default;
@@ -49,7 +42,10 @@ void SimpleAudio::setDevice(std::unique_ptr<AudioDevice> device) {
 }
 
 AudioDevice* SimpleAudio::device() {
-    if (!device_) device_ = createDefaultAudioDevice();
+    if (!device_) {
+        const Backend& backend = engine().backend();
+        if (backend.audioDevice) device_ = backend.audioDevice();
+    }
     return device_.get();
 }
 

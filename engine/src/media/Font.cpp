@@ -1,6 +1,8 @@
 #include "engine/media/Font.h"
 
 #include <ft2build.h>
+
+#include "engine/core/Engine.h"
 #include FT_FREETYPE_H
 
 #include <sys/stat.h>
@@ -19,8 +21,6 @@
 namespace eng {
 
 namespace {
-
-FontLibrary* g_fonts = nullptr;
 
 // Sizes outside this range are clamped (pixels per em): a zero or absurd size from game data must
 // neither divide by zero nor ask FreeType for gigantic bitmaps.
@@ -415,13 +415,7 @@ FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {}
 FontLibrary::~FontLibrary() = default;
 
 FontLibrary* FontLibrary::getInstance() {
-    if (!g_fonts) g_fonts = new FontLibrary();
-    return g_fonts;
-}
-
-void FontLibrary::destroyInstance() {
-    delete g_fonts;
-    g_fonts = nullptr;
+    return &engine().fonts.get();
 }
 
 void FontLibrary::setFallbackChain(const std::string& fontName, std::vector<std::string> files) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Engine.h"
 #include "engine/io/FileUtils.h"
 
 namespace eng {
@@ -126,8 +127,6 @@ bool decodeWebp(const std::vector<uint8_t>& file, int w, int h, std::vector<uint
     return true;
 }
 
-TextureCache* g_textureCache = nullptr;
-
 }  // namespace
 
 Texture* Texture::createFromRGBA(int width, int height, std::vector<uint8_t> rgba, std::string name) {
@@ -166,13 +165,7 @@ void Texture::setDeviceHandle(void* handle, void (*deleter)(void*)) {
 }
 
 TextureCache* TextureCache::getInstance() {
-    if (!g_textureCache) g_textureCache = new TextureCache();
-    return g_textureCache;
-}
-
-void TextureCache::destroyInstance() {
-    delete g_textureCache;
-    g_textureCache = nullptr;
+    return &engine().textures.get();
 }
 
 Texture* TextureCache::addImage(const std::string& path) {

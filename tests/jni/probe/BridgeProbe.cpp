@@ -10,6 +10,7 @@
 #include "app/services/hNetworkMessage.h"
 #include "consent/AgreeManager.h"
 #include "consent/GdprManager.h"
+#include "engine/Engine.h"
 #include "host/Host.h"
 #include "host/HostMethods.h"
 #include "host/JniBackend.h"
@@ -63,6 +64,13 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
         if (!call.found) missingMethods() += call.className + "." + call.method + " " + call.signature + "\n";
     });
     return JNI_VERSION_1_6;
+}
+
+/// Hands `count` new nodes to the release pool, as the game does between frames, and answers how
+/// many objects wait there now.
+JNIEXPORT jint JNICALL Java_com_brelvox_Torvanel_BridgeProbe_leaveInReleasePool(JNIEnv*, jclass, jint count) {
+    for (jint i = 0; i < count; ++i) eng::Node::create();
+    return static_cast<jint>(eng::AutoreleasePool::pending());
 }
 
 /// What the bridge holds, one "key=value" a line.

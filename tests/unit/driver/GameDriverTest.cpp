@@ -51,7 +51,7 @@ TEST_F(Driver, SetsTheEngineUpAsThePlatformWould) {
         bool drawing;
     };
     const Case cases[] = {
-        {"the phone's screen", {480, 800}, GameDriver::kFrameInterval, true},
+        {"the phone's screen", {480, 800}, app::kFrameInterval, true},
         {"a larger window, not drawn", {960, 1600}, 1.0 / 60.0, false},
     };
     for (const Case& c : cases) {
@@ -128,7 +128,7 @@ TEST_F(Driver, RestartKeepsTheFilesTheClockTheHostAnswersAndTheObservers) {
     driver.frames(1);
     EXPECT_EQ(driver.record("SaveKind_GameStartCount"), "2");
     EXPECT_EQ(scenes, (std::vector<std::string>{"IntroScene", "GdprScene"}));
-    EXPECT_DOUBLE_EQ(eng::Director::getInstance()->getAnimationInterval(), GameDriver::kFrameInterval);
+    EXPECT_DOUBLE_EQ(eng::Director::getInstance()->getAnimationInterval(), app::kFrameInterval);
 }
 
 TEST_F(Driver, ASingleObjectMadeWithoutAnApplicationGoesWithTheRun) {
@@ -205,11 +205,11 @@ TEST_F(Driver, AdvanceRunsWholeFramesRoundedUp) {
         uint64_t frames;
     };
     const Case cases[] = {
-        {GameDriver::kFrameInterval, 0, 0},
-        {GameDriver::kFrameInterval, GameDriver::kFrameInterval, 1},
-        {GameDriver::kFrameInterval, GameDriver::kFrameInterval * 1.5, 2},
-        {GameDriver::kFrameInterval, 1.0, 60},  // 59.94 frames a second
-        {1.0 / 60.0, 1.0, 60},                  // not 61 for the rounding of the interval
+        {app::kFrameInterval, 0, 0},
+        {app::kFrameInterval, app::kFrameInterval, 1},
+        {app::kFrameInterval, app::kFrameInterval * 1.5, 2},
+        {app::kFrameInterval, 1.0, 60},  // 59.94 frames a second
+        {1.0 / 60.0, 1.0, 60},           // not 61 for the rounding of the interval
         {1.0 / 60.0, 0.001, 1},
     };
     for (const Case& c : cases) {
@@ -225,11 +225,11 @@ TEST_F(Driver, AdvanceRunsWholeFramesRoundedUp) {
 TEST_F(Driver, TimesCountFromTheLaunch) {
     GameDriver driver(options());
     driver.advance(2);
-    EXPECT_NEAR(driver.secondsSinceLaunch(), 2.0, GameDriver::kFrameInterval);
+    EXPECT_NEAR(driver.secondsSinceLaunch(), 2.0, app::kFrameInterval);
     driver.launch();
     EXPECT_EQ(driver.secondsSinceLaunch(), 0.0);
     driver.advance(1);
-    EXPECT_NEAR(driver.secondsSinceLaunch(), 1.0, GameDriver::kFrameInterval);
+    EXPECT_NEAR(driver.secondsSinceLaunch(), 1.0, app::kFrameInterval);
 }
 
 TEST_F(Driver, TapsANodeAtItsCentreAsShown) {

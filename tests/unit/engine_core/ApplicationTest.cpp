@@ -2,6 +2,7 @@
 #include <random>
 
 #include "CoreFixtures.h"
+#include "engine/headless/HeadlessDevices.h"
 
 using namespace eng;
 
@@ -68,21 +69,32 @@ TEST_F(ApplicationTest, PlatformLogWritesOneTaggedLine) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "D/main: loaded\n");
 }
 
-TEST_F(ApplicationTest, ShutdownLeavesNothingBehindAndTheNextUseStartsFresh) {
+// The engine owns every single object of the engine: dropping it, with a scene running and objects
+// still waiting in the release pool, leaves nothing behind, and the next engine starts fresh.
+TEST(EngineLifetime, DroppingTheEngineLeavesNothingBehindAndTheNextStartsFresh) {
     const int before = fixture::Probe::alive();
-    director()->runWithScene(Scene::create());
-    runningScene()->addChild(fixture::Probe::create("p"));
-    runningScene()->schedule([](float) {}, 0.f, "t");
-    frames(2);
-    Random::seed(7);
-    Random::next();
-    shutdownEngine();
+    {
+        Engine engine(headless::backend());
+        Director* director = Director::getInstance();
+        director->setView(View::createWithRect("test", Rect(0, 0, 480, 800)));
+        director->runWithScene(Scene::create());
+        director->getRunningScene()->addChild(fixture::Probe::create("p"));
+        director->getRunningScene()->schedule([](float) {}, 0.f, "t");
+        for (int i = 0; i < 2; ++i) director->mainLoop();
+        Random::seed(7);
+        Random::next();
+        fixture::Probe::create("waiting");  // still in the release pool when the engine goes
+        ASSERT_GT(AutoreleasePool::pending(), 0u);
+    }
+    EXPECT_EQ(Engine::current(), nullptr);
+    EXPECT_EQ(fixture::Probe::alive(), before);
+
+    Engine next(headless::backend());
     EXPECT_EQ(Director::peekInstance(), nullptr);
     EXPECT_EQ(AutoreleasePool::pending(), 0u);
-    EXPECT_EQ(fixture::Probe::alive(), before);
     // The random engine is back at the standard's default seed.
     std::mt19937 reference(5489u);
     EXPECT_EQ(Random::next(), int32_t(reference() >> 1));
-    EXPECT_EQ(director()->getTotalFrames(), 0u);
-    EXPECT_EQ(director()->getRunningScene(), nullptr);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 0u);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), nullptr);
 }

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "engine/io/HttpClient.h"
 #include "support/LoopbackServer.h"
 #include "support/TestDir.h"
@@ -151,6 +153,7 @@ class Http : public ::testing::Test {
 protected:
     void SetUp() override { HttpClient::destroyInstance(); }
     void TearDown() override { HttpClient::destroyInstance(); }
+    eng::Engine engine_{eng::headless::backend()};
     static HttpClient* http() { return HttpClient::getInstance(); }
 
     /// The options of these tests: short timeouts, a small cap, plain http to the loopback server.

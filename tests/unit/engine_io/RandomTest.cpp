@@ -2,15 +2,23 @@
 
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "engine/io/Random.h"
 
 namespace {
 
 namespace R = eng::Random;
 
+// The random engine belongs to the engine object: each test has a fresh one.
+class Random : public ::testing::Test {
+protected:
+    eng::Engine engine_{eng::headless::backend()};
+};
+
 // The sequence is fixed by the language standard's definition of mt19937, reduced by dropping
 // the lowest bit: these numbers must come out on every machine and standard library.
-TEST(Random, KnownFirstValuesForSeeds) {
+TEST_F(Random, KnownFirstValuesForSeeds) {
     struct Case {
         uint32_t seed;
         std::vector<int32_t> first;
@@ -32,7 +40,7 @@ TEST(Random, KnownFirstValuesForSeeds) {
     EXPECT_EQ(v, 2061829997) << "the standard's check value, 4123659995, without its lowest bit";
 }
 
-TEST(Random, QueuedValuesComeFirstThenTheSequenceResumes) {
+TEST_F(Random, QueuedValuesComeFirstThenTheSequenceResumes) {
     R::seed(1);
     R::queue({6, -1, 2147483648LL + 5, 0});
     EXPECT_EQ(R::next(), 6);
@@ -46,7 +54,7 @@ TEST(Random, QueuedValuesComeFirstThenTheSequenceResumes) {
     EXPECT_EQ(R::next(), 895547922) << "a reseed drops what was queued";
 }
 
-TEST(Random, FloatsStayInTheirRanges) {
+TEST_F(Random, FloatsStayInTheirRanges) {
     R::seed(7);
     EXPECT_EQ(R::unitFromRaw(0), 0.f);
     EXPECT_LT(R::unitFromRaw(2147483647), 1.f);
@@ -60,7 +68,7 @@ TEST(Random, FloatsStayInTheirRanges) {
     }
 }
 
-TEST(Random, EffectsNeitherTakeQueuedValuesNorShiftTheGameSequence) {
+TEST_F(Random, EffectsNeitherTakeQueuedValuesNorShiftTheGameSequence) {
     R::seed(3);
     const int32_t first = R::next(), second = R::next();
     R::seed(3);

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "engine/core/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "engine/io/Clock.h"
 #include "engine/io/Value.h"
 
@@ -46,6 +48,7 @@ TEST(Value, ConversionsNeverFail) {
 }
 
 TEST(Clock, FixedTimeUntilCleared) {
+    eng::Engine engine(eng::headless::backend());  // the clock is the engine's
     eng::Clock::setFixed(1767225600);
     EXPECT_EQ(eng::Clock::now(), 1767225600);
     eng::Clock::clearFixed();

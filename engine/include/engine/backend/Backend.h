@@ -1,6 +1,6 @@
 #pragma once
-// The contract between the engine and a device backend. A backend library (headless, sdl)
-// defines the two factory functions at the bottom; which one a program gets is chosen at link time.
+// The contract between the engine and a device backend. A backend library (headless, sdl) offers
+// an eng::Backend of its devices (engine/core/Engine.h), which the program hands to the engine.
 // The engine hands the render device a frame as batches of textured, coloured triangles in design
 // coordinates (origin bottom left); the device maps the design area onto its window with the
 // view's resolution policy.
@@ -88,9 +88,5 @@ public:
     /// Frees everything; the device may be used again after it.
     virtual void shutdown() = 0;
 };
-
-/// Defined by the linked backend.
-std::unique_ptr<RenderDevice> createDefaultRenderDevice();
-std::unique_ptr<AudioDevice> createDefaultAudioDevice();
 
 }  // namespace eng

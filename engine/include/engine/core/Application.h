@@ -31,8 +31,4 @@ public:
 /// One line to the platform log under `tag` (stderr as "D/<tag>: <text>" off the phone).
 void platformLog(const char* tag, const char* text);
 
-/// Tears every engine singleton down (director, scene, timers, actions, listeners, textures, fonts,
-/// audio, files, key-value store, HTTP client, random engine, clock), so the next use starts fresh.
-void shutdownEngine();
-
 }  // namespace eng

@@ -17,6 +17,9 @@
 
 namespace eng {
 
+template <class T>
+class EnginePart;
+
 class ActionManager;
 class AudioDevice;
 class RenderDevice;
@@ -130,7 +133,7 @@ public:
     /// Frames run x animation interval, in seconds.
     double getGameTime() const { return gameTime_; }
 
-    /// The device frames are drawn to; the linked backend's default when none was set.
+    /// The device frames are drawn to; the engine's backend's when none was set.
     void setRenderDevice(std::unique_ptr<RenderDevice> device);
     RenderDevice* getRenderDevice();
     /// Skips drawing (simulations and benchmarks that need no pictures).
@@ -139,9 +142,14 @@ public:
     /// Called when a new scene becomes the running one.
     void setSceneChangedCallback(std::function<void(Scene*)> cb) { sceneChanged_ = std::move(cb); }
 
-private:
-    Director();
+    /// Ends the running scene (exit, clean-up), then drops every timer, action and listener. Only
+    /// the engine destroys its director.
     ~Director();
+
+private:
+    template <class>
+    friend class EnginePart;
+    Director();
     void setNextScene();
     void drawScene();
 

@@ -28,8 +28,29 @@ private:
     unsigned refCount_ = 1;
 };
 
-/// The pool that `autorelease` fills. The director drains it at the end of every frame; tests and
-/// programs drain it themselves where they run without frames.
+/// The objects handed to `autorelease` and not yet released. The engine owns one (and empties it
+/// as it goes); the director drains it at the end of every frame.
+class ReleasePool {
+public:
+    ReleasePool() = default;
+    ~ReleasePool() { drain(); }
+    ReleasePool(const ReleasePool&) = delete;
+    ReleasePool& operator=(const ReleasePool&) = delete;
+
+    void add(Ref* object);
+    /// Releases every object added since the last drain (objects added while draining too).
+    void drain();
+    size_t pending() const { return objects_.size(); }
+
+private:
+    std::vector<Ref*> objects_;
+    // Reused between drains so that a steady frame allocates nothing here.
+    std::vector<Ref*> draining_;
+    bool active_ = false;
+};
+
+/// The current engine's release pool: what `autorelease` fills. Tests and programs that run
+/// without frames drain it themselves.
 class AutoreleasePool {
 public:
     static void add(Ref* object);

@@ -10,10 +10,12 @@
 
 namespace eng {
 
+template <class T>
+class EnginePart;
+
 class FileUtils {
 public:
     static FileUtils* getInstance();
-    static void destroyInstance();
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
 
@@ -55,6 +57,8 @@ public:
     void setWriteStepHook(WriteStepHook hook) { writeHook_ = hook; }
 
 private:
+    template <class>
+    friend class EnginePart;
     FileUtils();
     std::vector<std::string> searchPaths_;
     std::string writablePath_;

@@ -11,6 +11,9 @@
 
 namespace eng {
 
+template <class T>
+class EnginePart;
+
 struct HttpResponse {
     bool succeed = false;  // transfer completed (any status)
     long statusCode = 0;   // HTTP status, 0 when no reply
@@ -70,6 +73,8 @@ public:
     struct Impl;
 
 private:
+    template <class>
+    friend class EnginePart;
     HttpClient();
     std::unique_ptr<Impl> impl_;
 };

@@ -8,6 +8,9 @@
 
 namespace eng {
 
+template <class T>
+class EnginePart;
+
 class KeyValueStore {
 public:
     static KeyValueStore* getInstance();
@@ -27,6 +30,8 @@ public:
     const ValueMap& values();
 
 private:
+    template <class>
+    friend class EnginePart;
     KeyValueStore() = default;
     void load();
     bool loaded_ = false;

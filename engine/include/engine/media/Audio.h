@@ -8,6 +8,9 @@
 
 namespace eng {
 
+template <class T>
+class EnginePart;
+
 class AudioDevice;
 
 struct AudioEvent {
@@ -21,7 +24,6 @@ struct AudioEvent {
 class SimpleAudio {
 public:
     static SimpleAudio* getInstance();
-    static void destroyInstance();
     SimpleAudio(const SimpleAudio&) = delete;
     SimpleAudio& operator=(const SimpleAudio&) = delete;
 
@@ -44,6 +46,8 @@ public:
     ~SimpleAudio();
 
 private:
+    template <class>
+    friend class EnginePart;
     SimpleAudio();
     AudioDevice* device();
     std::unique_ptr<AudioDevice> device_;

@@ -11,6 +11,9 @@
 
 namespace eng {
 
+template <class T>
+class EnginePart;
+
 class Texture;
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
@@ -39,7 +42,6 @@ struct TextLayout {
 class FontLibrary {
 public:
     static FontLibrary* getInstance();
-    static void destroyInstance();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
 
@@ -58,6 +60,8 @@ public:
     ~FontLibrary();
 
 private:
+    template <class>
+    friend class EnginePart;
     FontLibrary();
     std::unique_ptr<Impl> impl_;
 };

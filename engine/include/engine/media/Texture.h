@@ -11,6 +11,9 @@
 
 namespace eng {
 
+template <class T>
+class EnginePart;
+
 class Texture : public Ref {
 public:
     /// A texture from pixels in memory (text, generated pictures). `rgba` is width*height*4 bytes,
@@ -49,7 +52,6 @@ private:
 class TextureCache {
 public:
     static TextureCache* getInstance();
-    static void destroyInstance();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
     /// The cached texture of the file that `path` resolves to, loading it on first use; nullptr
@@ -60,6 +62,8 @@ public:
     void removeAllTextures();
 
 private:
+    template <class>
+    friend class EnginePart;
     TextureCache() = default;
     std::unordered_map<std::string, RefPtr<Texture>> textures_;  // by full path
 };

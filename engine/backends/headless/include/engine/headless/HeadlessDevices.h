@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Engine.h"
 
 namespace eng::headless {
+
+/// The headless devices, for an engine that draws and plays nothing (tests, the simulator, the
+/// benchmarks, and the phone library until the phone's own backend exists).
+Backend backend();
 
 /// Draws nothing; counts what each frame hands it. Counters of the frame in progress reset at
 /// beginFrame; those of the last finished frame stay readable until the next endFrame.

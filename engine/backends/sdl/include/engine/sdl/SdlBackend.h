@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/backend/Backend.h"
+#include "engine/core/Engine.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -23,6 +24,10 @@ namespace eng {
 class Application;
 
 namespace sdl {
+
+/// The SDL devices: an off-screen software renderer of the design size (a program with a window
+/// installs its window's device itself) and SDL2_mixer audio.
+Backend backend();
 
 /// Brings SDL's video part up once per process (the devices share it). False with a reason when
 /// there is no display; `headless` asks for the offscreen driver so no display is needed.

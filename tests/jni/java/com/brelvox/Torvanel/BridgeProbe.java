@@ -16,4 +16,6 @@ public final class BridgeProbe {
     public static native String hostMethods();
     /** Host methods the library looked for and did not find, one "class.method signature" a line. */
     public static native String missingHostMethods();
+    /** Hands `count` new nodes to the library's release pool; answers how many objects wait there. */
+    public static native int leaveInReleasePool(int count);
 }

@@ -366,6 +366,40 @@ public final class JniHostTest {
         checkEquals("[99 0 200][]", stateValue("online"), "doneGooPlayMessage");
     }
 
+    /** The launch count the record file holds, -1 when it holds none. */
+    private static int launchCount(Path writable) throws IOException {
+        Path records = writable.resolve("GameData.plist");
+        if (!Files.exists(records)) return -1;
+        String xml = new String(Files.readAllBytes(records), StandardCharsets.UTF_8);
+        int key = xml.indexOf("<key>SaveKind_GameStartCount</key>");
+        if (key < 0) return -1;
+        int open = xml.indexOf("<string>", key), close = xml.indexOf("</string>", key);
+        if (open < 0 || close < open) return -1;
+        return Integer.parseInt(xml.substring(open + "<string>".length(), close).trim());
+    }
+
+    /**
+     * An activity finishes and starts again, twice: each start is a new run of the library on the
+     * same records, and each stop ends it with objects still waiting in its release pool. A third
+     * run is left going for the process's end.
+     */
+    private static void stopAndStartAgain(Path writable, String assets) throws IOException {
+        int before = launchCount(writable);
+        for (int run = 0; run < 3; ++run) {
+            EngineNative.setAssetPath(assets);
+            EngineNative.start(writable.toString() + "/");
+            EngineNative.resize(480, 800);
+            frames(90);  // 1.5 s: past the intro
+            EngineNative.key(6);  // the back key on the menu opens the exit popup
+            frames(2);
+            int launches = launchCount(writable);
+            checkEquals(before + 1, launches, "run " + run + " counts its launch on the same records");
+            before = launches;
+            check(BridgeProbe.leaveInReleasePool(3) >= 3, "run " + run + " has objects waiting in its pool");
+            if (run < 2) EngineNative.stop();
+        }
+    }
+
     public static void main(String[] args) throws IOException {
         if (args.length != 4) {
             System.out.println("usage: JniHostTest LIBRARY PROBE_LIBRARY ASSET_DIR SCRATCH_DIR");
@@ -393,8 +427,11 @@ public final class JniHostTest {
         everyRowReached(table);
         missingAndThrowingMethods();
         EngineNative.stop();
+        stopAndStartAgain(writable, args[2] + "/");
 
         System.out.println(passed + " passed, " + failed + " failed");
+        // The library still runs, with objects waiting in its release pool: the process ends
+        // anyway, as an activity's may, and must end cleanly.
         System.exit(failed == 0 ? 0 : 1);
     }
 }

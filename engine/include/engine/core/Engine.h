@@ -1,0 +1,120 @@
+#pragma once
+// The engine of one run: it owns every single object of the engine and destroys them in the
+// reverse of the order they are declared below, so that what goes first (the director and its
+// scene tree) can still reach what goes after it (the caches, the files, the release pool).
+//
+// A program, the phone library or a test makes one engine, hands it the backend's devices, and
+// drops it at its end; the next engine starts from nothing. One engine exists at a time: the static
+// accessors of its parts (Director::getInstance(), FileUtils::getInstance(), Random::next(), ...)
+// reach the current one, and using them without an engine is a programming error. Main thread only.
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+class AudioDevice;
+class Director;
+class FileUtils;
+class FontLibrary;
+class HttpClient;
+class KeyValueStore;
+class RenderDevice;
+class SimpleAudio;
+class TextureCache;
+struct ClockState;
+struct GLContextAttrs;
+struct RandomState;
+
+/// The devices a backend provides (engine/backends/): the engine makes each the first time it is
+/// needed and when a part that holds one is made anew. Either may be empty: no device of that kind.
+struct Backend {
+    std::function<std::unique_ptr<RenderDevice>()> renderDevice;
+    std::function<std::unique_ptr<AudioDevice>()> audioDevice;
+};
+
+/// One part of the engine: made on first use, destroyed with the engine or when dropped.
+template <class T>
+class EnginePart {
+public:
+    EnginePart() = default;
+    ~EnginePart() { drop(); }
+    EnginePart(const EnginePart&) = delete;
+    EnginePart& operator=(const EnginePart&) = delete;
+
+    T& get() {
+        if (!part_) part_.reset(new T());
+        return *part_;
+    }
+    /// The part if it was made, without making it.
+    T* peek() const { return part_.get(); }
+    /// Destroys the part; the next get() makes a fresh one. While it is being destroyed, peek()
+    /// still finds it: what it destroys on the way may reach it.
+    void drop() {
+        if (T* old = part_.get()) {
+            delete old;
+            (void)part_.release();
+        }
+    }
+
+private:
+    std::unique_ptr<T> part_;
+};
+
+class Engine {
+public:
+    /// Becomes the current engine; nothing else is made until it is used.
+    explicit Engine(Backend backend);
+    /// Ends the running scene first (its nodes still reach every other part as they go), empties
+    /// the release pool, then the rest goes in the reverse of the declared order.
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The current engine, or nullptr when there is none.
+    static Engine* current() { return current_; }
+
+    const Backend& backend() const { return backend_; }
+
+    ClockState& clock() { return *clock_; }
+    RandomState& random() { return *random_; }
+    GLContextAttrs& glContextAttrs() { return *glContextAttrs_; }
+    ReleasePool& releasePool() { return releasePool_; }
+
+private:
+    /// Makes the engine the current one, and ends that only when every part below has gone.
+    struct Current {
+        explicit Current(Engine* engine);
+        ~Current();
+        Current(const Current&) = delete;
+        Current& operator=(const Current&) = delete;
+    };
+
+    Current currentGuard_;
+    Backend backend_;
+    std::unique_ptr<ClockState> clock_;
+    std::unique_ptr<RandomState> random_;
+    std::unique_ptr<GLContextAttrs> glContextAttrs_;
+    ReleasePool releasePool_;
+
+public:
+    // Declared in the order they may depend on one another: the director's scene tree holds
+    // textures, fonts and sounds and reaches the files; the HTTP client's replies go to the scenes.
+    EnginePart<FileUtils> files;
+    EnginePart<KeyValueStore> store;
+    EnginePart<TextureCache> textures;
+    EnginePart<FontLibrary> fonts;
+    EnginePart<SimpleAudio> audio;
+    EnginePart<HttpClient> http;
+    EnginePart<Director> director;
+
+private:
+    static Engine* current_;
+};
+
+/// The current engine; asserts that there is one.
+Engine& engine();
+
+}  // namespace eng
