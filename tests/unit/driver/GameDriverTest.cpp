@@ -131,6 +131,24 @@ TEST_F(Driver, RestartKeepsTheFilesTheClockTheHostAnswersAndTheObservers) {
     EXPECT_DOUBLE_EQ(eng::Director::getInstance()->getAnimationInterval(), app::kFrameInterval);
 }
 
+// The process starts, runs, stops and starts again, as a phone's activity does, each time with the
+// menu's exit popup open and objects waiting in the release pool; the last run is left going for
+// the driver's end. Under the sanitizers nothing may be touched after it went, nor leak.
+TEST_F(Driver, ARunStopsAndStartsAgainWithObjectsWaitingInTheReleasePool) {
+    GameDriver driver(options());
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(driver.launch(), GameDriver::LaunchResult::LAUNCHED);
+        driver.advance(1.5);
+        ASSERT_EQ(driver.screen(), "MainMenuScene");
+        driver.key(eng::KeyCode::BACK);  // the exit popup
+        EXPECT_EQ(driver.record("SaveKind_GameStartCount"), std::to_string(run));
+        for (int i = 0; i < 3; ++i) eng::Node::create();
+        ASSERT_GE(eng::AutoreleasePool::pending(), 3u);
+        if (run < 3) driver.restart();
+    }
+}
+
 TEST_F(Driver, ASingleObjectMadeWithoutAnApplicationGoesWithTheRun) {
     GameDriver driver(options());
     ASSERT_TRUE(driver.hostCallback("doneLangageCode", "3"));  // before any launch, as the desktop does
