@@ -10,12 +10,13 @@
 
 #include "GameDriver.h"
 #include "ScriptRunner.h"
+#include "app/services/AppConstants.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
 
 namespace {
 
-constexpr int kWidth = 480, kHeight = 800;
+constexpr int kWidth = static_cast<int>(app::kDesignWidth), kHeight = static_cast<int>(app::kDesignHeight);
 
 /// A game run in the software renderer, in a temporary writable directory.
 class Game {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/AppConstants.h"
 #include "board/BoardConstants.h"
 #include "board/PlayerInfo.h"
 #include "board/TorvanelScene.h"
@@ -36,7 +37,7 @@ protected:
     /// A tap on the centre of a node (a button), in design coordinates.
     void tapNode(eng::Node* node);
     void tapDice() { tap(240.f, Board::kDiceButtonY); }
-    void tapPause() { tap(480.f * 0.94f, 800.f * 0.87f); }
+    void tapPause() { tap(app::kDesignWidth * Hud::kPauseX, app::kDesignHeight * Hud::kPauseY); }
     /// The menu item with this button id under `root` (the running scene by default).
     eng::MenuItem* buttonWithId(int id, eng::Node* root = nullptr) const;
     void tapButton(int id, eng::Node* root = nullptr);
