@@ -80,10 +80,8 @@ std::string hGamehandler::recordPath() {
     return eng::FileUtils::getInstance()->getWritablePath() + kRecordFile;
 }
 
-std::optional<eng::ValueMap> hGamehandler::readRecordFile(const std::string& path, bool* exists) {
+std::optional<eng::ValueMap> hGamehandler::readRecordFile(const std::string& path) {
     auto* files = eng::FileUtils::getInstance();
-    *exists = files->isFileExist(path);
-    if (!*exists) return std::nullopt;
     // The record file is a few hundred bytes; anything far larger is not ours.
     std::optional<std::string> text = files->getStringFromFile(path, records::kMaxRecordFileBytes);
     if (!text) return std::nullopt;
@@ -91,8 +89,7 @@ std::optional<eng::ValueMap> hGamehandler::readRecordFile(const std::string& pat
 }
 
 void hGamehandler::gameData_Load() {
-    bool exists = false;
-    std::optional<eng::ValueMap> map = readRecordFile(recordPath(), &exists);
+    std::optional<eng::ValueMap> map = readRecordFile(recordPath());
     if (!map) return;  // missing or unreadable: the initial values stay
     lastGoodFile_ = *map;
 
@@ -117,8 +114,8 @@ void hGamehandler::gameData_Load() {
 void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     const std::string path = recordPath();
     auto* files = eng::FileUtils::getInstance();
-    bool exists = false;
-    std::optional<eng::ValueMap> read = readRecordFile(path, &exists);
+    const bool exists = files->isFileExist(path);
+    std::optional<eng::ValueMap> read = exists ? readRecordFile(path) : std::nullopt;
     const bool damaged = exists && !read;
     if (read) lastGoodFile_ = *read;
     // A file that breaks during the run must not take the records it held with it: the save then

@@ -111,9 +111,9 @@ protected:
     ~hGamehandler() override = default;
 
 private:
-    /// The root dictionary of the file at `path`; nullopt when it is missing (`exists` false) or
-    /// unreadable (`exists` true: too big, not a plist, not a dictionary).
-    static std::optional<eng::ValueMap> readRecordFile(const std::string& path, bool* exists);
+    /// The root dictionary of the file at `path`; nullopt when it is missing or unreadable (too
+    /// big, not a plist, not a dictionary).
+    static std::optional<eng::ValueMap> readRecordFile(const std::string& path);
     /// What a save starts from when the file is there but cannot be read: the keys of the last
     /// good read or write, each of ours holding its record as it is in memory.
     eng::ValueMap recoverFromMemory() const;

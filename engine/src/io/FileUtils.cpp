@@ -191,12 +191,14 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& path,
     return out;
 }
 
-ValueMap FileUtils::getValueMapFromFile(const std::string& path, bool* ok) const {
-    std::optional<ValueMap> map;
-    if (std::optional<std::string> text = getStringFromFile(path, kMaxPlistBytes))
-        map = plist::parseDictionary(*text);
-    if (ok) *ok = map.has_value();
-    return map ? std::move(*map) : ValueMap{};
+std::optional<ValueMap> FileUtils::readValueMapFile(const std::string& path) const {
+    std::optional<std::string> text = getStringFromFile(path, kMaxPlistBytes);
+    if (!text) return std::nullopt;
+    return plist::parseDictionary(*text);
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& path) const {
+    return readValueMapFile(path).value_or(ValueMap{});
 }
 
 bool FileUtils::writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const {

@@ -35,10 +35,8 @@ void KeyValueStore::load() {
     loaded_ = true;
     const std::string path = storePath();
     if (!exists(path)) return;
-    bool ok = false;
-    ValueMap map = FileUtils::getInstance()->getValueMapFromFile(path, &ok);
-    if (ok) {
-        values_ = std::move(map);
+    if (std::optional<ValueMap> map = FileUtils::getInstance()->readValueMapFile(path)) {
+        values_ = std::move(*map);
         return;
     }
     // Unreadable: start empty, and move the file aside so the next flush does not destroy what

@@ -216,9 +216,9 @@ TEST_F(Files, RelativeWritablePathIsTakenFromTheWorkingDirectory) {
         const std::string record = writable + "GameData.plist";
         ASSERT_TRUE(files->writeValueMapToFile({{"SaveKind_GameStartCount", eng::Value("2")}}, record));
         EXPECT_TRUE(files->isFileExist(record));
-        bool ok = false;
-        const eng::ValueMap back = files->getValueMapFromFile(record, &ok);
-        EXPECT_TRUE(ok);
+        const std::optional<eng::ValueMap> read = files->readValueMapFile(record);
+        ASSERT_TRUE(read);
+        const eng::ValueMap& back = *read;
         EXPECT_EQ(back.count("SaveKind_GameStartCount") ? back.at("SaveKind_GameStartCount").asString() : "",
                   "2");
         EXPECT_TRUE(files->removeFile(record));

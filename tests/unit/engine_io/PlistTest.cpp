@@ -142,18 +142,16 @@ class PlistFile : public iotest::TempDirTest {};
 TEST_F(PlistFile, DamagedFileReadsAsEmptyAndSaysSo) {
     auto* files = eng::FileUtils::getInstance();
     const std::string path = dir + "GameData.plist";
-    bool ok = true;
-    EXPECT_TRUE(files->getValueMapFromFile(path, &ok).empty());
-    EXPECT_FALSE(ok) << "missing file";
+    EXPECT_TRUE(files->getValueMapFromFile(path).empty());
+    EXPECT_FALSE(files->readValueMapFile(path)) << "missing file";
 
     writeRaw(path, doc("<dict><key>a</key><string>b"));
-    ok = true;
-    EXPECT_TRUE(files->getValueMapFromFile(path, &ok).empty());
-    EXPECT_FALSE(ok) << "damaged file";
+    EXPECT_TRUE(files->getValueMapFromFile(path).empty());
+    EXPECT_FALSE(files->readValueMapFile(path)) << "damaged file";
 
     ASSERT_TRUE(files->writeValueMapToFile(sampleMap(), path));
-    EXPECT_EQ(files->getValueMapFromFile(path, &ok), sampleMap());
-    EXPECT_TRUE(ok);
+    EXPECT_EQ(files->getValueMapFromFile(path), sampleMap());
+    EXPECT_EQ(files->readValueMapFile(path), sampleMap());
 }
 
 // The standard plist tools must read our files: Python's plistlib is one of them.

@@ -38,9 +38,10 @@ public:
     /// Reads at most `maxBytes`; nullopt beyond that (so a huge file cannot exhaust memory).
     std::optional<std::string> getStringFromFile(const std::string& path, size_t maxBytes) const;
 
-    /// The root dictionary of a plist file; empty when the file is missing or damaged (`ok`, when
-    /// given, tells which).
-    ValueMap getValueMapFromFile(const std::string& path, bool* ok = nullptr) const;
+    /// The root dictionary of a plist file; nullopt when the file is missing or damaged.
+    std::optional<ValueMap> readValueMapFile(const std::string& path) const;
+    /// The same, empty when the file is missing or damaged.
+    ValueMap getValueMapFromFile(const std::string& path) const;
     /// Writes atomically: the whole document to a temporary file in the same directory, flushed
     /// and synced, then renamed over `path`. On failure the old file is untouched; returns false.
     /// Temporaries of `path` left by writers that were killed midway are removed first; those of
