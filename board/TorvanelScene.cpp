@@ -123,7 +123,7 @@ eng::Animation* TorvanelScene::diceRollAnimation() const {
 std::optional<MatchBoard::PieceState> TorvanelScene::pieceState(int slot) const {
     const PlayerInfo* p = pieceAt(slot);
     if (!p) return std::nullopt;
-    return PieceState{p->playerIndex, p->cellIndex, p->autoPlay};
+    return PieceState{p->playerIndex, p->cellIndex, p->autoPlay, p->sleepState, p->shieldTurns};
 }
 
 void TorvanelScene::setAutoPlay(int slot, bool on) {
@@ -134,6 +134,22 @@ int TorvanelScene::indexOf(const PlayerInfo* p) const {
     for (size_t i = 0; i < pons.size(); ++i)
         if (pons[i].get() == p) return int(i);
     return -1;
+}
+
+bool TorvanelScene::survival() const {
+    return state()->gameMode == GameMode::Survival;
+}
+
+void TorvanelScene::addSurvivalScore(int points) {
+    if (scoreCounter)
+        scoreCounter->setScore(points);
+    else
+        state()->survivalPoint += points;
+}
+
+void TorvanelScene::awardLanding(int points) {
+    scoreParts_.landings += points;
+    addSurvivalScore(points);
 }
 
 bool TorvanelScene::smallPieces() const {
@@ -164,6 +180,16 @@ void TorvanelScene::haltMatch() {
     unschedule(Board::kDiceDelayKey);
     removeAllChildrenByTag(BoardTag::TurnCursor);
     removeAllChildrenByTag(BoardTag::StartMsg);
+    // A survival match's enemy turn, item and effects under way end with it, and so do the boxes,
+    // which a new start places again (one bursting now would open a slot machine on the next).
+    unschedule(Board::kEnemyThrowKey);
+    unschedule(Board::kEnemyMoveKey);
+    unschedule(Board::kTurnOverKey);
+    for (int tag : {BoardTag::EnemyDice, BoardTag::SurvivalEffect, BoardTag::TurnPanel, BoardTag::SleepEffect})
+        removeAllChildrenByTag(tag);
+    removeChildByTag(BoardTag::SlotMachine);
+    removeChildByTag(BoardTag::Roulette);
+    items_.removeMysteryBoxes();
     for (auto& slot : pons)
         if (slot && slot->ponSprite) slot->ponSprite->stopAllActions();
     if (state()->turnPhase != TurnPhase::Over) state()->turnPhase = TurnPhase::Built;
@@ -210,6 +236,23 @@ void TorvanelScene::comModeStart() {
     addPiece(Match::kComputerSlot, Board::kComputerPlayerIndex, Match::kComputerPiece, Board::kScaleSmall);
 }
 
+void TorvanelScene::survivalModeStart() {
+    turnIndex = 0;
+    diceValue = 0;
+    haltMatch();
+    state()->turnPhase = TurnPhase::Built;
+    removePieces();
+    removeAllChildrenByTag(BoardTag::SleepEffect);
+    state()->survivalPoint = 0;
+    scoreParts_ = ScoreParts{};
+    gameStartMsg();
+    bottomUI();
+    addPiece(Survival::kPlayerSlot, 0, Match::kHumanPiece, Board::kScaleSmall);
+    pons[Survival::kPlayerSlot]->sleepState = Board::Item::kAwake;
+    items_.setMysteryBox();
+    resetRoulettePer();
+}
+
 void TorvanelScene::resetGame() {
     turnIndex = 0;
     removePieces();
@@ -247,8 +290,23 @@ void TorvanelScene::ButtonCallback(eng::Ref* sender) {
 }
 
 void TorvanelScene::diceDrowDelayTime(float) {
-    if (!pieceAt(turnIndex)) return;
+    if (!pieceAt(turnIndex) || state()->turnPhase == TurnPhase::Over) return;
     ponMove(turnIndex, diceValue);
+    if (survival()) setRoulettePer(Survival::kGaugePerPip * diceValue);
+}
+
+void TorvanelScene::rouletteThrow(int number) {
+    if (!survival() || state()->turnPhase == TurnPhase::Over || turnIndex != Survival::kPlayerSlot) return;
+    diceValue = std::clamp(number, 1, Board::kDiceFaces);
+    diceDrowDelayTime(0.f);
+}
+
+void TorvanelScene::setSlotItemEffect(int item) {
+    if (survival()) items_.setSlotItemEffect(item);
+}
+
+void TorvanelScene::itemuse_DestroySleep() {
+    if (survival()) items_.itemuse_DestroySleep();
 }
 
 eng::FiniteTimeAction* TorvanelScene::hopTo(PlayerInfo* p, eng::Vec2 to, float height) {
@@ -289,6 +347,7 @@ void TorvanelScene::ponMove(int index, int steps) {
         hopTo(p, cells[size_t(next)]->position, Board::kFirstHopHeight),
         eng::CallFuncN::create([this, keep](eng::Node* n) { nextMove(n, keep.get()); })));
     samePosJudge_Start();
+    if (survival()) items_.setMysteryBox();
     p->cellIndex += dir;
 }
 
@@ -318,16 +377,30 @@ void TorvanelScene::showResult() {
     delayResult();
 }
 
+void TorvanelScene::survivalGoal() {
+    if (getChildByTag(BoardTag::Result)) return;
+    if (PlayerInfo* player = pieceAt(Survival::kPlayerSlot)) enemies_.destroyEnemiesOn(player->cellIndex);
+    showResult();
+}
+
 void TorvanelScene::nextMove(eng::Node*, PlayerInfo* p) {
     if (!p || !p->ponSprite || indexOf(p) < 0) return;
     if (p->cellIndex >= Match::kGoalCell) {
         // The goal needs no exact throw: whatever is left of the move is not walked.
-        showResult();
+        if (survival())
+            survivalGoal();
+        else
+            showResult();
         return;
     }
     if (p->cellIndex == p->targetCell) {
         play(Sounds::CursorMove);
         if (checkSpecialMove(p)) return;
+        if (survival()) {
+            // A box's item adds the landing score itself.
+            if (items_.isMysteryBox(p->cellIndex)) return;
+            if (PlayerInfo* player = pieceAt(Survival::kPlayerSlot)) awardLanding(player->cellIndex);
+        }
         turnOverEvent(nullptr, p);
         return;
     }
@@ -385,6 +458,8 @@ bool TorvanelScene::checkSpecialMove(PlayerInfo* p) {
 void TorvanelScene::specialMoveDelay(eng::Node*, PlayerInfo* p) {
     if (!p || indexOf(p) < 0) return;
     p->targetCell = p->cellIndex;
+    if (survival() && turnIndex == Survival::kPlayerSlot)
+        if (PlayerInfo* player = pieceAt(Survival::kPlayerSlot)) awardLanding(player->cellIndex);
     turnOverEvent(nullptr, p);
 }
 
@@ -448,9 +523,20 @@ void TorvanelScene::passTurn() {
         turnIndex = 0;
 }
 
-void TorvanelScene::turnOverEvent(eng::Node*, PlayerInfo*) {
+void TorvanelScene::turnOverEvent(eng::Node*, PlayerInfo* p) {
     if (state()->turnPhase == TurnPhase::Over) return;
-    // Survival and online end their moves by their own rules (the mode code chooses).
+    if (survival()) {
+        // Survival never spreads pieces on a cell: its meetings decide who stays.
+        const PlayerInfo* player = pieceAt(Survival::kPlayerSlot);
+        if (player && player->cellIndex >= Match::kGoalCell)
+            survivalGoal();
+        else if (turnIndex == Survival::kPlayerSlot)
+            enemies_.playerTurnOver();
+        else if (p)
+            enemies_.enemyTurnOver(p);
+        return;
+    }
+    // Online ends its moves by its own rules (the mode code chooses).
     PlayerInfo* cur = pieceAt(turnIndex);
     if (cur && cur->cellIndex >= Match::kGoalCell) {
         showResult();  // a ladder that ends on 100

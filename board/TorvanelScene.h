@@ -5,10 +5,14 @@
 // The turn cycle is a chain of engine actions and timers, ordered by the turn phase in the game
 // state: throw (phase 4), 1.1 s later the move (phase 5) hop by hop, a ladder or snake ride, the
 // spreading of pieces that share a cell, then the next turn (phase 3) or the end at cell 100 (8).
+// A survival match hands the end of each move to its enemies (enemies()) and a landing on a
+// mystery box to its items (items()).
 #include <array>
 
 #include "board/CellInfo.h"
 #include "board/PlayerInfo.h"
+#include "board/SurvivalEnemies.h"
+#include "board/SurvivalItems.h"
 #include "hud/GameUI.h"
 
 class TorvanelScene : public GameUI {
@@ -28,6 +32,8 @@ public:
     /// Local match of 2..4 players (the count is the game mode code).
     void vsModeStart();
     void comModeStart() override;
+    /// The survival match: the player alone on the start, no enemies, the boxes placed.
+    void survivalModeStart() override;
     /// Restarts the match of the current mode (the result screen's retry).
     void resetGame() override;
 
@@ -53,8 +59,28 @@ public:
     eng::Animation* diceRollAnimation() const override;
     std::optional<PieceState> pieceState(int slot) const override;
     void setAutoPlay(int slot, bool on) override;
+    void setSlotItemEffect(int item) override;
+    void itemuse_DestroySleep() override;
+    void rouletteThrow(int number) override;
     void soundEffect(eng::Node* sender, int kind);
     void destroyImg(eng::Node* sender);
+
+    // ---- survival ---------------------------------------------------------------------------
+    SurvivalEnemies& enemies() { return enemies_; }
+    SurvivalItems& items() { return items_; }
+    /// Awards survival points through the HUD's score counter (the running survival score).
+    void addSurvivalScore(int points);
+    /// What the running survival score is made of, for those who check it.
+    struct ScoreParts {
+        int landings = 0;   // the cells reached, once each (an item's landing included)
+        int destroyed = 0;  // enemies destroyed by the player, a shield or an item, 50 each
+        int tripled = 0;    // the triple score item's three times the cell
+    };
+    const ScoreParts& scoreParts() const { return scoreParts_; }
+    /// The piece in slot `index`, or nullptr.
+    PlayerInfo* pieceAt(int index) const;
+    /// The survival goal: enemies on cell 100 destroyed, the result shown.
+    void survivalGoal();
 
     /// Index 0 is the start position beside the board, 1..100 the cells.
     std::array<eng::RefPtr<CellInfo>, 101> cells;
@@ -66,10 +92,10 @@ protected:
     TorvanelScene() = default;
     ~TorvanelScene() override;
 
-    /// The piece in slot `index`, or nullptr.
-    PlayerInfo* pieceAt(int index) const;
-
 private:
+    friend class SurvivalEnemies;
+    friend class SurvivalItems;
+
     /// Common start of the local and computer set-ups.
     void beginMatch();
     void removePieces();
@@ -84,6 +110,12 @@ private:
     void showResult();
     void passTurn();
     int indexOf(const PlayerInfo* p) const;
+    bool survival() const;
+    void awardLanding(int points);
+
+    SurvivalEnemies enemies_{*this};
+    SurvivalItems items_{*this};
+    ScoreParts scoreParts_;
 
     static TorvanelScene* instance_;
 };

@@ -1,5 +1,7 @@
 #include "hud/GameUI.h"
 
+#include <algorithm>
+
 #include "app/services/AppConstants.h"
 #include "app/services/SceneTags.h"
 #include "app/services/ScreenFlow.h"
@@ -9,8 +11,10 @@
 #include "hud/GameTipLayer.h"
 #include "hud/HudConstants.h"
 #include "hud/MatchConstants.h"
+#include "hud/MyColonNumberLayer.h"
 #include "hud/PauseLayer.h"
 #include "hud/ResultLayer.h"
+#include "hud/RouletteLayer.h"
 #include "state/GameMode.h"
 #include "state/hGamehandler.h"
 #include "ui/UiKit.h"
@@ -134,6 +138,10 @@ void GameUI::gameStart() {
 
 void GameUI::bottomUI() {
     removeAllChildrenByTag(BoardTag::BottomPanel);
+    // The survival parts are panel parts too: a rebuild replaces them rather than stacking more.
+    scoreCounter = topScoreCounter = nullptr;
+    rouletteButton = nullptr;
+    rouletteTimer = nullptr;
     eng::Size win = ui::winSize();
     const float y = win.height * Hud::kPanelY;
     if (eng::Sprite* bar = eng::Sprite::create(Hud::kInfoBar)) {
@@ -175,8 +183,51 @@ void GameUI::bottomUI() {
         // second button on it.
         setAutoImg(Match::kHumanPiece, HudId::AutoFirst, eng::Vec2(cursorX[0], y));
         addPicture(Match::kComputerPiece, eng::Vec2(cursorX[1], y));
+    } else if (mode == GameMode::Survival) {
+        survivalPanel(y);
     }
-    // Survival (6) and online (7) panels come with their own modes.
+    // The online (7) panels come with the online mode.
+}
+
+void GameUI::survivalPanel(float y) {
+    eng::Size win = ui::winSize();
+    cursorX[0] = win.width * SurvivalHud::kCursorX;
+    const eng::Vec2 roulette(win.width * SurvivalHud::kRouletteX, y);
+    rouletteButton = ui::pictureButton(ui::pathf(SurvivalHud::kRouletteButton, 0), HudId::Roulette,
+                                       [this](eng::Ref* s) { MenuCallback(s); });
+    if (rouletteButton) {
+        // Tagged with the panel (not bare): the retry of a survival match builds the panel again.
+        addChild(ui::menuAt(roulette, {rouletteButton}), Hud::kDepthPanelButton, BoardTag::BottomPanel);
+        eng::Sprite* cover = eng::Sprite::create(ui::pathf(SurvivalHud::kRouletteButton, 0));
+        if ((rouletteTimer = eng::ProgressTimer::create(cover))) {
+            cover->setColor(eng::Color3B::GRAY);
+            rouletteTimer->setType(eng::ProgressTimer::Type::RADIAL);
+            rouletteTimer->setReverseDirection(true);
+            rouletteTimer->setPercentage(float(rouletteGauge));
+            rouletteTimer->setPosition(roulette);
+            addChild(rouletteTimer, Hud::kDepthPanelButton, BoardTag::BottomPanel);
+        }
+    }
+    setAutoImg(Match::kHumanPiece, HudId::AutoFirst, eng::Vec2(cursorX[0], y));
+    if (eng::Sprite* panel = eng::Sprite::create(SurvivalHud::kScorePanel)) {
+        panel->setPosition(win.width * SurvivalHud::kScorePanelX, win.height * SurvivalHud::kScorePanelY);
+        addChild(panel, Hud::kDepthPanel, BoardTag::BottomPanel);
+    }
+    hGamehandler* state = hGamehandler::sharedInstand();
+    scoreCounter = MyColonNumberLayer::createWithResultLayer(state->survivalPoint, Counter::kDigits,
+                                                             Counter::kSeparator, Counter::kDigitWidth,
+                                                             Counter::kDigitHeight, SurvivalHud::kScoreScale);
+    if (scoreCounter) {
+        scoreCounter->setPosition(win.width * SurvivalHud::kScoreX, win.height * SurvivalHud::kScoreY);
+        addChild(scoreCounter, Hud::kDepthPanel, BoardTag::BottomPanel);
+    }
+    topScoreCounter = MyColonNumberLayer::createWithResultLayer(state->survivalTopPoint, Counter::kDigits,
+                                                                Counter::kSeparator, Counter::kDigitWidth,
+                                                                Counter::kDigitHeight, SurvivalHud::kTopScale);
+    if (topScoreCounter) {
+        topScoreCounter->setPosition(win.width * SurvivalHud::kTopX, win.height * SurvivalHud::kTopY);
+        addChild(topScoreCounter, Hud::kDepthPanel, BoardTag::BottomPanel);
+    }
 }
 
 void GameUI::setAutoImg(const std::string& picture, int id, eng::Vec2 position) {
@@ -209,7 +260,18 @@ void GameUI::setAutoImg(const std::string& picture, int id, eng::Vec2 position) 
 
 void GameUI::whoTurnPlayer() {
     removeAllChildrenByTag(BoardTag::TurnCursor);
-    // Survival and online show their own banners and cursors before this point.
+    const bool survival = hGamehandler::sharedInstand()->gameMode == GameMode::Survival;
+    bool asleep = false;
+    if (survival) {
+        if (turnIndex != Survival::kPlayerSlot) {
+            whoTurnPannel(1);
+            return;
+        }
+        whoTurnPannel(0);
+        const std::optional<PieceState> player = pieceState(Survival::kPlayerSlot);
+        asleep = player && player->sleepState == 0;
+    }
+    // The online cursor comes with the online mode.
     eng::Size win = ui::winSize();
     eng::Sprite* cursor = eng::Sprite::create(Hud::kTurnCursor);
     if (!cursor) cursor = eng::Sprite::create();  // the turn must open even without the picture
@@ -217,13 +279,53 @@ void GameUI::whoTurnPlayer() {
     const int at = (turnIndex >= 0 && turnIndex < 4) ? turnIndex : 0;
     cursor->setPosition(cursorX[at], win.height * Hud::kCursorY);
     addChild(cursor, Hud::kDepthCursor, BoardTag::TurnCursor);
+    // A sleeping survival player loses the turn: no throw is opened.
+    const TurnPhase next = asleep ? TurnPhase::Sleeping : TurnPhase::WaitThrow;
     cursor->runAction(eng::Sequence::create(
-        eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks), eng::DelayTime::create(Hud::kCursorWait),
-        eng::CallFuncN::create([this](eng::Node* n) { stateChange(n, TurnPhase::WaitThrow); })));
+        eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
+        eng::DelayTime::create(asleep ? SurvivalHud::kSleepWait : Hud::kCursorWait),
+        eng::CallFuncN::create([this, next](eng::Node* n) { stateChange(n, next); })));
+}
+
+void GameUI::whoTurnPannel(int who) {
+    if (hGamehandler::sharedInstand()->turnPhase == TurnPhase::Over) return;
+    hSound::sharedInstand()->Sound_Effect(Sounds::TurnOver);
+    const eng::Size win = ui::winSize();
+    addChild(ui::backdrop(eng::Color4B(0, 0, 0, SurvivalHud::kCoverOpacity)), BoardDepth::TurnPanel,
+             BoardTag::TurnPanel);
+    const float bandHeight = win.height * SurvivalHud::kBandHeight;
+    if (eng::LayerColor* band =
+            eng::LayerColor::create(eng::Color4B(0, 0, 0, SurvivalHud::kBandOpacity), win.width, bandHeight)) {
+        band->setPosition(0.f, (win.height - bandHeight) * 0.5f);
+        addChild(band, BoardDepth::TurnPanel, BoardTag::TurnPanel);
+    }
+    eng::Sprite* text = eng::Sprite::create(who == 0 ? SurvivalHud::kMyTurn : SurvivalHud::kEnemyTurn);
+    if (!text) text = eng::Sprite::create();  // the banner still ends on time
+    const float half = text->getContentSize().width * 0.5f;
+    text->setPosition(win.width + half, win.height * 0.5f);
+    addChild(text, BoardDepth::TurnPanel, BoardTag::TurnPanel);
+    if (eng::Sprite* icon = eng::Sprite::create(who == 0 ? Match::kHumanPiece : Survival::kEnemyCalmFrame)) {
+        icon->setScale(who == 0 ? SurvivalHud::kMyIconScale : SurvivalHud::kEnemyIconScale);
+        icon->setPosition(SurvivalHud::kBannerIcon);
+        text->addChild(icon);
+    }
+    text->runAction(eng::Sequence::create(
+        eng::MoveTo::create(SurvivalHud::kBannerIn, eng::Vec2(win.width * 0.5f, win.height * 0.5f)),
+        eng::DelayTime::create(SurvivalHud::kBannerStay),
+        eng::MoveTo::create(SurvivalHud::kBannerOut, eng::Vec2(-half, win.height * 0.5f)),
+        eng::CallFunc::create([this] { removeTurnPannel(); })));
+}
+
+void GameUI::removeTurnPannel() {
+    removeAllChildrenByTag(BoardTag::TurnPanel);
 }
 
 void GameUI::stateChange(eng::Node*, TurnPhase type) {
     hGamehandler* state = hGamehandler::sharedInstand();
+    if (type == TurnPhase::Sleeping) {
+        itemuse_DestroySleep();
+        return;
+    }
     state->turnPhase = type;
     if (type != TurnPhase::WaitThrow) return;
 
@@ -250,6 +352,10 @@ void GameUI::stateChange(eng::Node*, TurnPhase type) {
             dicedrowHelpArrayAni();
     }
 
+    if (state->gameMode == GameMode::Survival && rouletteGauge == 0) {
+        hSound::sharedInstand()->Sound_Effect(Sounds::RouletteActive);
+        setRouletteAni(true);
+    }
     // One throw a turn: a computer piece marked automatic has thrown already (phase 4).
     if (state->gameMode == GameMode::Computer && turnIndex == Match::kComputerSlot &&
         state->turnPhase == TurnPhase::WaitThrow) {
@@ -308,8 +414,28 @@ void GameUI::MenuCallback(eng::Ref* sender) {
         }
     } else if (id == HudId::Pause) {
         openPause();
+    } else if (id == HudId::Roulette) {
+        openRoulette();
     }
-    // The roulette button (11) belongs to the survival match.
+}
+
+void GameUI::openRoulette() {
+    hGamehandler* state = hGamehandler::sharedInstand();
+    const std::optional<PieceState> player = pieceState(Survival::kPlayerSlot);
+    if (rouletteGauge != 0 || !player || player->sleepState == 0 || state->turnPhase != TurnPhase::WaitThrow ||
+        getChildByTag(BoardTag::Roulette))
+        return;
+    setRouletteAni(false);
+    if (RouletteLayer* roulette = RouletteLayer::create())
+        addChild(roulette, BoardDepth::Roulette, BoardTag::Roulette);
+    state->turnPhase = TurnPhase::Thrown;
+    rouletteGauge = Survival::kGaugeFull;
+    if (rouletteTimer) {
+        rouletteTimer->stopAllActions();
+        rouletteTimer->setPercentage(float(rouletteGauge));
+    }
+    if (rouletteButton) rouletteButton->setEnabled(false);
+    removeAllChildrenByTag(BoardTag::DiceHintArrow);
 }
 
 void GameUI::onKeyReleased(int key, eng::Event*) {
@@ -362,5 +488,33 @@ void GameUI::onKeyReleased(int key, eng::Event*) {
 void GameUI::setRouletteAni(bool on) {
     if (!rouletteButton) return;  // only the survival match has the roulette
     rouletteButton->stopAllActions();
+    auto* normal = dynamic_cast<eng::Sprite*>(rouletteButton->getNormalImage());
+    if (normal) {
+        normal->stopAllActions();
+        normal->setTexture(ui::pathf(SurvivalHud::kRouletteButton, 0));
+    }
+    if (on && normal) {
+        eng::Animation* lit = eng::Animation::createWithFiles(
+            ui::numberedPaths(SurvivalHud::kRouletteButton, SurvivalHud::kRouletteFrames), SurvivalHud::kRouletteFrame);
+        if (lit && !lit->getFrames().empty())
+            normal->runAction(eng::RepeatForever::create(eng::Animate::create(lit)));
+    }
     rouletteButton->setEnabled(on);
+}
+
+void GameUI::setRoulettePer(int points) {
+    const int before = rouletteGauge;
+    rouletteGauge = std::max(rouletteGauge - points, 0);
+    if (!rouletteTimer) return;
+    rouletteTimer->stopAllActions();
+    rouletteTimer->runAction(eng::ProgressFromTo::create(SurvivalHud::kGaugeTime, float(before), float(rouletteGauge)));
+}
+
+void GameUI::resetRoulettePer() {
+    rouletteGauge = Survival::kGaugeFull;
+    if (rouletteTimer) {
+        rouletteTimer->stopAllActions();
+        rouletteTimer->setPercentage(float(rouletteGauge));
+    }
+    if (rouletteButton) rouletteButton->setEnabled(false);
 }

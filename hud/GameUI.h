@@ -30,8 +30,12 @@ public:
     /// The bottom player panels of the current mode, with the auto buttons.
     void bottomUI();
     void setAutoImg(const std::string& picture, int id, eng::Vec2 position);
-    /// Shows the turn cursor of `turnIndex`; its animation ends by opening the throw.
+    /// Shows the turn cursor of `turnIndex`; its animation ends by opening the throw. In survival
+    /// the turn banner comes first, and the enemies' turn shows the banner alone.
     void whoTurnPlayer();
+    /// Survival: the banner of the player's turn (0) or the enemies' (1).
+    void whoTurnPannel(int who);
+    void removeTurnPannel();
     /// Sets the turn phase; phase 3 waits for the dice button or throws for an automatic player.
     void stateChange(eng::Node* sender, TurnPhase type);
     void dicedrowHelpArrayAni();
@@ -40,6 +44,10 @@ public:
     void onKeyReleased(int key, eng::Event* event);
     /// The survival roulette button's animation; nothing in the other modes.
     void setRouletteAni(bool on);
+    /// Lowers the roulette gauge by `points` (never below 0), the cover following in 1 s.
+    void setRoulettePer(int points);
+    /// The gauge full again and the roulette button off (a survival start).
+    void resetRoulettePer();
 
     void setKeyHandling(bool on) override { keyHandling_ = on; }
     bool isKeyHandling() const { return keyHandling_; }
@@ -69,5 +77,8 @@ protected:
 
 private:
     void registerKeys();
+    /// The survival part of the bottom panel: roulette, the player's auto button, the score.
+    void survivalPanel(float y);
+    void openRoulette();
     bool keyHandling_ = true;
 };

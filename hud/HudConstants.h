@@ -3,6 +3,8 @@
 // fractions of the 480 x 800 window unless they say otherwise.
 #include <cstdint>
 
+#include "engine/core/Types.h"
+
 namespace HudId {
 inline constexpr int Pause = 10;
 inline constexpr int Roulette = 11;
@@ -63,6 +65,65 @@ inline constexpr const char* kHintFrameFile = "more/button%d.png";
 inline constexpr const char* kHintArrow = "game/game_btn_cursor.png";
 }  // namespace Hud
 
+// The survival match's HUD: the roulette button and gauge, the score panel, the turn banners.
+namespace SurvivalHud {
+inline constexpr float kCursorX = 0.1f;
+inline constexpr float kRouletteX = 0.28f;
+inline constexpr float kScorePanelX = 0.79f, kScorePanelY = 0.03f;
+inline constexpr float kScoreX = 0.93f, kScoreY = 0.06f, kScoreScale = 0.75f;
+inline constexpr float kTopX = 0.92f, kTopY = 0.02f, kTopScale = 0.5f;
+inline constexpr float kSleepWait = 0.1f;  // the sleeping player's cursor waits this little
+inline constexpr float kRouletteFrame = 0.2f;
+inline constexpr int kRouletteFrames = 2;
+inline constexpr float kGaugeTime = 1.f;
+inline constexpr const char* kRouletteButton = "game/survival_btn_roulette%d.png";
+inline constexpr const char* kScorePanel = "game/game_img_scorepannelbg.png";
+
+// The turn banner: a cover that takes every tap, a dark band across the middle, and the text
+// (with its icon) passing from right to left.
+inline constexpr uint8_t kCoverOpacity = 120;
+inline constexpr uint8_t kBandOpacity = 190;
+inline constexpr float kBandHeight = 0.1f;  // of the window height
+inline constexpr float kBannerIn = 0.3f, kBannerStay = 0.8f, kBannerOut = 0.3f;
+inline constexpr eng::Vec2 kBannerIcon{-30.f, 23.f};
+inline constexpr const char* kMyTurn = "game/game_text_myturn.png";
+inline constexpr const char* kEnemyTurn = "game/game_text_enemyturn.png";
+inline constexpr float kMyIconScale = 0.8f, kEnemyIconScale = 1.f;
+}  // namespace SurvivalHud
+
+// The survival overlays: the item slot machine and the roulette.
+namespace SlotMachine {
+inline constexpr const char* kFrame = "game/survival_img_slotbg.png";
+inline constexpr float kFirstStep = 0.1f;  // the first roll's time; each next d + d x d
+inline constexpr float kStopAbove = 1.5f;  // a roll longer than this stops on the result
+inline constexpr float kStallStep = 2.0f;  // ... or, off the result, rolls on at this pace
+inline constexpr float kEffectDelay = 1.0f;
+inline constexpr int kFrameDepth = 1, kPictureDepth = 0;
+}  // namespace SlotMachine
+
+namespace Roulette {
+inline constexpr int kPositions = 6;
+// What each position shows, clockwise from the top: the number is value + 1 (1, 4, 2, 5, 3, 6).
+inline constexpr int kValues[kPositions] = {0, 3, 1, 4, 2, 5};
+inline constexpr eng::Vec2 kOffsets[kPositions] = {{0.f, 113.f},  {99.f, 56.f},   {99.f, -57.f},
+                                                   {0.f, -114.f}, {-99.f, -57.f}, {-99.f, 56.f}};
+inline constexpr float kTurn = 60.f;  // degrees of the selector per position
+inline constexpr float kBgX = 0.5f, kBgY = 0.6f;
+inline constexpr float kStopX = 0.5f, kStopY = 0.2f;
+inline constexpr uint8_t kSelectorOpacity = 150;
+inline constexpr int kSelectorDepth = 1, kNumberDepth = 2;
+inline constexpr float kFirstStep = 0.01f;
+inline constexpr float kStep = 0.1f;
+inline constexpr float kBlinkTime = 0.5f;
+inline constexpr int kBlinks = 3;
+inline constexpr float kExitDelay = 0.7f;
+inline constexpr int kStopId = 1;
+inline constexpr const char* kBackground = "game/survival/survival_img_roulettebg.png";
+inline constexpr const char* kStopButton = "game/survival/survival_btn_roulettestop.png";
+inline constexpr const char* kNumber = "game/survival/survival_text_no%d.png";
+inline constexpr const char* kSelector = "game/survival/survival_img_select.png";
+}  // namespace Roulette
+
 // Popups of the match and their buttons.
 namespace Popup {
 inline constexpr float kLeaveDelay = 0.4f;
@@ -105,6 +166,11 @@ inline constexpr float kPulseBig = 1.28f, kPulseSmall = 1.24f, kPulseTime = 0.5f
 inline constexpr float kRankStepX = 0.25f;
 inline constexpr float kPanelDrop = 30.f;
 inline constexpr float kCellFontSize = 16.f;
+// Survival.
+inline constexpr float kScoreY = 0.5f, kTopY = 0.46f;
+inline constexpr float kScoreScale = 0.8f, kTopScale = 0.7f;
+inline constexpr float kNewGap = 20.f, kTopGap = 15.f, kMarkLift = 10.f;
+inline constexpr float kNewBlink = 0.5f;  // one blink each
 }  // namespace Result
 
 // The score counter's pictures: a strip of the ten digits and the group separator.

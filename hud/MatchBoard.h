@@ -14,6 +14,10 @@ public:
         int32_t playerIndex = -1;
         int32_t cellIndex = 0;
         bool autoPlay = false;
+        /// Survival: the player's -1 awake, 0 asleep; an enemy's 1 alert, -1 calm.
+        int32_t sleepState = -1;
+        /// Survival: the player's shield turns left (0..3).
+        int32_t shieldTurns = 0;
     };
 
     /// The board of the running match, or nullptr between matches (it is released on the way
@@ -40,6 +44,14 @@ public:
     virtual std::optional<PieceState> pieceState(int slot) const = 0;
     /// Turns automatic play of the piece in `slot` on or off; nothing for an empty slot.
     virtual void setAutoPlay(int slot, bool on) = 0;
+
+    // ---- survival ----------------------------------------------------------------------------
+    /// Applies the item (0..5) the slot machine has stopped on; the player's turn then ends.
+    virtual void setSlotItemEffect(int item) = 0;
+    /// Wakes the sleeping player: the lost turn ends and the enemies take theirs.
+    virtual void itemuse_DestroySleep() = 0;
+    /// The roulette's number (1..6) as the player's throw: the move starts at once.
+    virtual void rouletteThrow(int number) = 0;
 
     MatchBoard(const MatchBoard&) = delete;
     MatchBoard& operator=(const MatchBoard&) = delete;

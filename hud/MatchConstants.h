@@ -18,13 +18,19 @@ inline constexpr int SlotMachine = 19;
 inline constexpr int PieceShadow = 20;  // child of a piece's picture
 inline constexpr int DiceHint = 21;
 inline constexpr int DiceHintArrow = 22;
-inline constexpr int AutoPicture = 24;  // child of an auto button's normal image
+inline constexpr int ResultParticles = 23;  // child of the result layer: a new top score's confetti
+inline constexpr int AutoPicture = 24;      // child of an auto button's normal image
 inline constexpr int PlayerDice = 200;
 inline constexpr int EnemyDice = 201;
 inline constexpr int Result = 202;
 inline constexpr int OnlineStandby = 203;
 inline constexpr int SleepEffect = 204;
-inline constexpr int Shield = 205;
+inline constexpr int Shield = 205;  // child of the survival player's picture
+// A survival match's passing pictures (afterimages, explosions, rising figures): none outlives the
+// match, so a new start removes them all by this tag.
+inline constexpr int SurvivalEffect = 206;
+// The mystery box on cell c carries tag BoxBase + c.
+inline constexpr int BoxBase = 300;
 }  // namespace BoardTag
 
 namespace BoardDepth {
@@ -33,6 +39,11 @@ inline constexpr int Piece = 0;
 inline constexpr int PieceShadow = 0;
 inline constexpr int DiceButton = 1;
 inline constexpr int Dice = 2;
+inline constexpr int EnemyDice = 2;
+inline constexpr int Box = 0;
+inline constexpr int SleepEffect = 0;
+inline constexpr int Shield = 0;  // in the player's picture
+inline constexpr int ResultParticles = 0;  // in the result layer
 inline constexpr int PlayerSelect = 100;
 inline constexpr int Result = 101;
 inline constexpr int OnlineStandby = 102;
@@ -52,3 +63,16 @@ inline constexpr int kComputerSlot = 1;
 inline constexpr const char* kHumanPiece = "game/game_unit_me.png";
 inline constexpr const char* kComputerPiece = "game/game_unit_com.png";
 }  // namespace Match
+
+// What the survival HUD and its overlays share with the board: the player's slot, the items the
+// slot machine shows, the roulette gauge.
+namespace Survival {
+inline constexpr int kPlayerSlot = 0;
+inline constexpr int kFirstEnemySlot = 1;
+inline constexpr int kLastEnemySlot = 6;
+inline constexpr int kItemCount = 6;
+inline constexpr const char* kItemPicture = "game/survival/survival_img_item%d.png";
+inline constexpr int kGaugeFull = 100;
+inline constexpr int kGaugePerPip = 5;  // each point thrown lowers the roulette gauge by this much
+inline constexpr const char* kEnemyCalmFrame = "game/game_ani_enemy0.png";
+}  // namespace Survival

@@ -26,6 +26,10 @@ constexpr const char* kLose = "game/result/game_img_lose.png";
 constexpr const char* kRankPiece = "game/game_unit_pon%d.png";
 constexpr const char* kRankPanel = "game/result/game_bg_pannel.png";
 constexpr const char* kComPanel = "game/result/game_bg_companel.png";
+constexpr const char* kSurvivalTitle = "game/result/game_ttf_result.png";
+constexpr const char* kNewMark = "game/result/game_text_new.png";
+constexpr const char* kTopMark = "game/result/game_text_top.png";
+constexpr const char* kNewTopEffect = "effect/result2.plist";
 constexpr eng::Color4B kBarColour{98, 66, 49, 255};
 
 void stopBoardTimers() {
@@ -85,7 +89,9 @@ bool ResultLayer::init() {
         setVsModeUI();
     else if (mode == GameMode::Computer)
         setComputerModeUI();
-    // Survival (6) and online (7) show their own results; other codes show the frame only.
+    else if (mode == GameMode::Survival)
+        setSurvivalModeUI();
+    // The online match (7) shows its own result; other codes show the frame only.
     return true;
 }
 
@@ -178,6 +184,49 @@ void ResultLayer::setComputerModeUI() {
         counter->setPosition(xs[i] * W + counter->getContentSize().width * 0.5f, Result::kCounterY * H);
         contentLayer->addChild(counter);
     }
+}
+
+void ResultLayer::setSurvivalModeUI() {
+    eng::Size win = ui::winSize();
+    const float W = win.width, H = win.height;
+    addPicture(kSurvivalTitle, eng::Vec2(0.5f * W, 0.6f * H));
+
+    hGamehandler* state = hGamehandler::sharedInstand();
+    const int s = state->survivalPoint;
+    int t = state->survivalTopPoint;
+    if (s > t) {
+        state->gameData_Save(_saveGameDataKind::SurvivalTop, s);
+        t = s;
+    }
+    auto counter = [&](int value, float scale, float y) -> MyColonNumberLayer* {
+        MyColonNumberLayer* c = MyColonNumberLayer::createWithResultLayer(
+            value, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight, scale);
+        if (!c) return nullptr;
+        c->setPosition(0.5f * W + c->getContentSize().width * 0.5f, y * H);
+        contentLayer->addChild(c);
+        return c;
+    };
+    if (MyColonNumberLayer* score = counter(s, Result::kScoreScale, Result::kScoreY); score && s == t) {
+        // A new top score, or one that only equals it: the mark and the confetti, nothing written.
+        const eng::Vec2 at = score->getPosition();
+        if (eng::Sprite* mark = addPicture(
+                kNewMark, eng::Vec2(at.x - score->getContentSize().width - Result::kNewGap, at.y + Result::kMarkLift)))
+            mark->runAction(eng::RepeatForever::create(eng::Blink::create(Result::kNewBlink, 1)));
+        if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(kNewTopEffect)) {
+            confetti->setPosition(0.5f * W, H);
+            addChild(confetti, BoardDepth::ResultParticles, BoardTag::ResultParticles);
+        }
+    }
+    if (MyColonNumberLayer* top = counter(t, Result::kTopScale, Result::kTopY)) {
+        const eng::Vec2 at = top->getPosition();
+        addPicture(kTopMark, eng::Vec2(at.x - top->getSizeWidth() - Result::kTopGap, at.y + Result::kMarkLift));
+    }
+    addShareButton();
+}
+
+void ResultLayer::onExit() {
+    removeAllChildrenByTag(BoardTag::ResultParticles);
+    eng::Layer::onExit();
 }
 
 void ResultLayer::MenuCallback(eng::Ref* sender) {

@@ -13,6 +13,8 @@ public:
 
     void setVsModeUI();
     void setComputerModeUI();
+    void setSurvivalModeUI();
+    void onExit() override;
 
     void MenuCallback(eng::Ref* sender);
     /// As if the menu button were pressed (the back key).
