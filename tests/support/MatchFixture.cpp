@@ -2,6 +2,7 @@
 
 #include "hud/HudConstants.h"
 #include "menu/PlayerSelectLayer.h"
+#include "state/TurnPhase.h"
 
 namespace support {
 
@@ -68,6 +69,50 @@ void MatchFixture::placePiece(int index, int cell) {
     p->cellSlot = 0;
     p->ponSprite->setOpacity(255);
     p->ponSprite->setPosition(board()->cells[size_t(cell)]->position);
+}
+
+void MatchFixture::startSurvival() {
+    state()->survivalPlayCount = Hud::kSurvivalTipShows;
+    startMatch(GameMode::Survival);
+    untilPlayerWaits();
+}
+
+int MatchFixture::addEnemy(int cell) {
+    const size_t before = enemies().size();
+    if (!board()->enemies().createEnemy(cell)) return -1;
+    for (int k = 1; k <= 6; ++k) {
+        PlayerInfo* e = piece(k);
+        if (!e || e->cellIndex != cell || enemies().size() != before + 1) continue;
+        e->targetCell = cell;
+        return k;
+    }
+    return -1;
+}
+
+std::vector<PlayerInfo*> MatchFixture::enemies() const {
+    std::vector<PlayerInfo*> out;
+    for (int k = 1; k <= 6; ++k)
+        if (PlayerInfo* e = piece(k)) out.push_back(e);
+    return out;
+}
+
+PlayerInfo* MatchFixture::enemyOn(int cell) const {
+    for (PlayerInfo* e : enemies())
+        if (e->cellIndex == cell) return e;
+    return nullptr;
+}
+
+int64_t MatchFixture::drawOf(int item) {
+    static constexpr int64_t kRaw[6] = {46, 52, 40, 75, 0, 20};  // 20..38 gives 5 only when crowded
+    return item >= 0 && item < 6 ? kRaw[item] : 99;
+}
+
+bool MatchFixture::untilPlayerWaits(double limit) {
+    return until(
+        [this] {
+            return phase() == TurnPhase::WaitThrow && turn() == 0 && !board()->getChildByTag(BoardTag::TurnPanel);
+        },
+        limit);
 }
 
 void MatchFixture::tapNode(eng::Node* node) {

@@ -34,6 +34,23 @@ protected:
     /// Puts a piece on a cell at rest (as if it had walked there), picture included.
     void placePiece(int index, int cell);
 
+    // ---- survival ----------------------------------------------------------------------------
+    /// A survival match without its tip (dismissed five times before), run until the player's
+    /// first throw is open.
+    void startSurvival();
+    /// A new enemy on the cell, at rest and fully shown; its slot (1..6), or -1 when none is free.
+    int addEnemy(int cell);
+    /// The enemies present, slot order.
+    std::vector<PlayerInfo*> enemies() const;
+    /// The enemy standing on the cell, or nullptr.
+    PlayerInfo* enemyOn(int cell) const;
+    /// The next raw random values (0..2147483647), in order.
+    void queueRaw(const std::vector<int64_t>& values) { eng::Random::queue(values); }
+    /// A raw value that draws this item (0..5) with fewer than four enemies present.
+    static int64_t drawOf(int item);
+    /// Runs until the player's turn waits for its throw again (the turn banner gone too).
+    bool untilPlayerWaits(double limit = 30.0);
+
     /// A tap on the centre of a node (a button), in design coordinates.
     void tapNode(eng::Node* node);
     void tapDice() { tap(240.f, Board::kDiceButtonY); }
