@@ -4,8 +4,9 @@
 Each mode is reached from the menu with the buttons its screens show, found in the scene tree the
 program dumps (by picture, never by a guessed coordinate): the match against the computer and
 the local matches of 2, 3 and 4 players run on automatic play to their result screen and back to
-the menu; the survival board and the side bar's online sign-in (the phone's game service, which
-the desktop does not have) are entered and left again without harm. Every run must end cleanly,
+the menu; the survival match plays to its result on automatic play too, and is left through the
+pause popup in the middle of another; the side bar's online sign-in (the phone's game service,
+which the desktop does not have) is entered and left again without harm. Every run must end cleanly,
 with no script error and nothing unexpected said on standard error.
 
 Its options are checked too (refused with a reason when wrong; --lang and the locale choose the
@@ -163,11 +164,19 @@ def local(program, work, players):
 
 
 def survival(program, work):
+    # The tip's OK starts the match; the first turn banner covers the board for 1.4 s after the
+    # start message, then the player's auto button plays the match to its result.
     p = Player(program, work, "survival")
-    if not p.tap("mainmenu_btn_survival_0.png") or not p.tap("survival_btn_ok.png", then=1.0):
+    if not p.tap("mainmenu_btn_survival_0.png") or not p.tap("survival_btn_ok.png", then=2.2):
         return
-    # Whatever the board does with the dice, the back key and the pause popup's menu button lead
-    # home.
+    result = play_to_result_and_back(p, ["game_unit_me.png"])
+    if result:
+        check(re.search(r"^record SaveKind_ServivialTopPoint [1-9][0-9]*$", result.out, re.M) is not None,
+              "survival: the top score is not recorded", result.out)
+    # In the middle of a match, the back key and the pause popup's menu button lead home.
+    p = Player(program, work, "survival_pause")
+    if not p.tap("mainmenu_btn_survival_0.png") or not p.tap("survival_btn_ok.png", then=2.2):
+        return
     p.add("tap 240 62", "advance 30", "key back", "advance 0.5")
     if p.tap("gamepopup_btn_menu.png"):
         home = p.run()
