@@ -179,7 +179,8 @@ void report(benchmark::State& st, const FrameFigures& f) {
     st.counters["median_us"] = median(f.micros);
     st.counters["median_allocs"] = double(median(f.allocations));
     const auto quiet = std::count(f.allocations.begin(), f.allocations.end(), 0);
-    st.counters["frames_without_alloc_pct"] = 100.0 * double(quiet) / double(std::max<size_t>(f.allocations.size(), 1));
+    st.counters["frames_without_alloc_pct"] =
+        100.0 * double(quiet) / double(std::max<size_t>(f.allocations.size(), 1));
     long long total = 0;
     for (long long a : f.allocations) total += a;
     st.counters["allocs_per_frame"] = double(total) / double(std::max<size_t>(f.allocations.size(), 1));

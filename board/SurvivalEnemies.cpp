@@ -249,9 +249,9 @@ void SurvivalEnemies::nextEnemyMove(eng::Node*, PlayerInfo* enemy, bool) {
     const eng::Vec2 from = scene_.cells[size_t(enemy->cellIndex)]->position;
     const eng::Vec2 to = scene_.cells[size_t(enemy->cellIndex + 1)]->position;
     eng::RefPtr<PlayerInfo> keep(enemy);
-    enemy->ponSprite->runAction(
-        eng::Sequence::create(eng::MoveTo::create(kStep, to),
-                              eng::CallFuncN::create([this, keep](eng::Node* n) { addEnemyMove(n, keep.get()); })));
+    enemy->ponSprite->runAction(eng::Sequence::create(
+        eng::MoveTo::create(kStep, to),
+        eng::CallFuncN::create([this, keep](eng::Node* n) { addEnemyMove(n, keep.get()); })));
     afterimages(enemy, from, to);
 }
 
@@ -302,11 +302,13 @@ void SurvivalEnemies::enemyTurnOver(PlayerInfo* enemy) {
     if (player && player->shieldTurns >= 1) {
         const int n = player->shieldTurns;
         player->shieldTurns = n - 1;
-        if (eng::Node* shield = player->ponSprite ? player->ponSprite->getChildByTag(BoardTag::Shield) : nullptr) {
+        if (eng::Node* shield =
+                player->ponSprite ? player->ponSprite->getChildByTag(BoardTag::Shield) : nullptr) {
             if (n - 1 == 0)
                 shield->removeFromParent(true);
             else
-                shield->setOpacity(uint8_t((n - 1) * Board::Item::kShieldFadeStep + Board::Item::kShieldFadeBase));
+                shield->setOpacity(
+                    uint8_t((n - 1) * Board::Item::kShieldFadeStep + Board::Item::kShieldFadeBase));
         }
     }
     handBack();

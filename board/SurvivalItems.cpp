@@ -119,10 +119,11 @@ void SurvivalItems::raiseShield() {
     shield->setOpacity(0);
     shield->setPosition(kShieldPlace * size.width, kShieldPlace * size.height + kShieldLift);
     pic->addChild(shield, BoardDepth::Shield, BoardTag::Shield);
+    shield->runAction(eng::Spawn::create(eng::FadeIn::create(kShieldGrow),
+                                         eng::ScaleTo::create(kShieldGrow, kShieldScale)));
     shield->runAction(
-        eng::Spawn::create(eng::FadeIn::create(kShieldGrow), eng::ScaleTo::create(kShieldGrow, kShieldScale)));
-    shield->runAction(eng::Sequence::create(eng::DelayTime::create(kShieldSound),
-                                            eng::CallFuncN::create([this](eng::Node* n) { scene_.soundEffect(n, 2); })));
+        eng::Sequence::create(eng::DelayTime::create(kShieldSound),
+                              eng::CallFuncN::create([this](eng::Node* n) { scene_.soundEffect(n, 2); })));
 }
 
 void SurvivalItems::setSlotItemEffect(int item) {
@@ -153,7 +154,8 @@ void SurvivalItems::setSlotItemEffect(int item) {
             itemuse_Sleep();
             break;
         case SurvivalItem::ExtraEnemy:
-            if (const std::optional<int> at = scene_.enemies().enemyCreatePos()) scene_.enemies().createEnemy(*at);
+            if (const std::optional<int> at = scene_.enemies().enemyCreatePos())
+                scene_.enemies().createEnemy(*at);
             break;
         case SurvivalItem::TripleScore:
             break;
@@ -189,9 +191,10 @@ void SurvivalItems::itemuse_CrossBoomAni(int cell, float delay) {
         if (!e || e->cellIndex != cell || !e->ponSprite) continue;
         e->ponSprite->setColor(eng::Color3B::BLACK);
         eng::RefPtr<PlayerInfo> keep(e);
-        e->ponSprite->runAction(eng::Sequence::create(
-            eng::DelayTime::create(kBoomDestroy),
-            eng::CallFuncN::create([this, keep](eng::Node* n) { scene_.enemies().destroyEnemyInfo(n, keep.get()); })));
+        e->ponSprite->runAction(eng::Sequence::create(eng::DelayTime::create(kBoomDestroy),
+                                                      eng::CallFuncN::create([this, keep](eng::Node* n) {
+                                                          scene_.enemies().destroyEnemyInfo(n, keep.get());
+                                                      })));
     }
 }
 

@@ -185,7 +185,8 @@ void TorvanelScene::haltMatch() {
     unschedule(Board::kEnemyThrowKey);
     unschedule(Board::kEnemyMoveKey);
     unschedule(Board::kTurnOverKey);
-    for (int tag : {BoardTag::EnemyDice, BoardTag::SurvivalEffect, BoardTag::TurnPanel, BoardTag::SleepEffect})
+    for (int tag :
+         {BoardTag::EnemyDice, BoardTag::SurvivalEffect, BoardTag::TurnPanel, BoardTag::SleepEffect})
         removeAllChildrenByTag(tag);
     removeChildByTag(BoardTag::SlotMachine);
     removeChildByTag(BoardTag::Roulette);

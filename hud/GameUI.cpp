@@ -221,9 +221,9 @@ void GameUI::survivalPanel(float y) {
         scoreCounter->setPosition(win.width * SurvivalHud::kScoreX, win.height * SurvivalHud::kScoreY);
         addChild(scoreCounter, Hud::kDepthPanel, BoardTag::BottomPanel);
     }
-    topScoreCounter = MyColonNumberLayer::createWithResultLayer(state->survivalTopPoint, Counter::kDigits,
-                                                                Counter::kSeparator, Counter::kDigitWidth,
-                                                                Counter::kDigitHeight, SurvivalHud::kTopScale);
+    topScoreCounter = MyColonNumberLayer::createWithResultLayer(
+        state->survivalTopPoint, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth,
+        Counter::kDigitHeight, SurvivalHud::kTopScale);
     if (topScoreCounter) {
         topScoreCounter->setPosition(win.width * SurvivalHud::kTopX, win.height * SurvivalHud::kTopY);
         addChild(topScoreCounter, Hud::kDepthPanel, BoardTag::BottomPanel);
@@ -281,10 +281,10 @@ void GameUI::whoTurnPlayer() {
     addChild(cursor, Hud::kDepthCursor, BoardTag::TurnCursor);
     // A sleeping survival player loses the turn: no throw is opened.
     const TurnPhase next = asleep ? TurnPhase::Sleeping : TurnPhase::WaitThrow;
-    cursor->runAction(eng::Sequence::create(
-        eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
-        eng::DelayTime::create(asleep ? SurvivalHud::kSleepWait : Hud::kCursorWait),
-        eng::CallFuncN::create([this, next](eng::Node* n) { stateChange(n, next); })));
+    cursor->runAction(
+        eng::Sequence::create(eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
+                              eng::DelayTime::create(asleep ? SurvivalHud::kSleepWait : Hud::kCursorWait),
+                              eng::CallFuncN::create([this, next](eng::Node* n) { stateChange(n, next); })));
 }
 
 void GameUI::whoTurnPannel(int who) {
@@ -294,8 +294,8 @@ void GameUI::whoTurnPannel(int who) {
     addChild(ui::backdrop(eng::Color4B(0, 0, 0, SurvivalHud::kCoverOpacity)), BoardDepth::TurnPanel,
              BoardTag::TurnPanel);
     const float bandHeight = win.height * SurvivalHud::kBandHeight;
-    if (eng::LayerColor* band =
-            eng::LayerColor::create(eng::Color4B(0, 0, 0, SurvivalHud::kBandOpacity), win.width, bandHeight)) {
+    if (eng::LayerColor* band = eng::LayerColor::create(eng::Color4B(0, 0, 0, SurvivalHud::kBandOpacity),
+                                                        win.width, bandHeight)) {
         band->setPosition(0.f, (win.height - bandHeight) * 0.5f);
         addChild(band, BoardDepth::TurnPanel, BoardTag::TurnPanel);
     }
@@ -422,8 +422,8 @@ void GameUI::MenuCallback(eng::Ref* sender) {
 void GameUI::openRoulette() {
     hGamehandler* state = hGamehandler::sharedInstand();
     const std::optional<PieceState> player = pieceState(Survival::kPlayerSlot);
-    if (rouletteGauge != 0 || !player || player->sleepState == 0 || state->turnPhase != TurnPhase::WaitThrow ||
-        getChildByTag(BoardTag::Roulette))
+    if (rouletteGauge != 0 || !player || player->sleepState == 0 ||
+        state->turnPhase != TurnPhase::WaitThrow || getChildByTag(BoardTag::Roulette))
         return;
     setRouletteAni(false);
     if (RouletteLayer* roulette = RouletteLayer::create())
@@ -495,7 +495,8 @@ void GameUI::setRouletteAni(bool on) {
     }
     if (on && normal) {
         eng::Animation* lit = eng::Animation::createWithFiles(
-            ui::numberedPaths(SurvivalHud::kRouletteButton, SurvivalHud::kRouletteFrames), SurvivalHud::kRouletteFrame);
+            ui::numberedPaths(SurvivalHud::kRouletteButton, SurvivalHud::kRouletteFrames),
+            SurvivalHud::kRouletteFrame);
         if (lit && !lit->getFrames().empty())
             normal->runAction(eng::RepeatForever::create(eng::Animate::create(lit)));
     }
@@ -507,7 +508,8 @@ void GameUI::setRoulettePer(int points) {
     rouletteGauge = std::max(rouletteGauge - points, 0);
     if (!rouletteTimer) return;
     rouletteTimer->stopAllActions();
-    rouletteTimer->runAction(eng::ProgressFromTo::create(SurvivalHud::kGaugeTime, float(before), float(rouletteGauge)));
+    rouletteTimer->runAction(
+        eng::ProgressFromTo::create(SurvivalHud::kGaugeTime, float(before), float(rouletteGauge)));
 }
 
 void GameUI::resetRoulettePer() {

@@ -210,7 +210,8 @@ void ResultLayer::setSurvivalModeUI() {
         // A new top score, or one that only equals it: the mark and the confetti, nothing written.
         const eng::Vec2 at = score->getPosition();
         if (eng::Sprite* mark = addPicture(
-                kNewMark, eng::Vec2(at.x - score->getContentSize().width - Result::kNewGap, at.y + Result::kMarkLift)))
+                kNewMark,
+                eng::Vec2(at.x - score->getContentSize().width - Result::kNewGap, at.y + Result::kMarkLift)))
             mark->runAction(eng::RepeatForever::create(eng::Blink::create(Result::kNewBlink, 1)));
         if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(kNewTopEffect)) {
             confetti->setPosition(0.5f * W, H);
@@ -219,7 +220,8 @@ void ResultLayer::setSurvivalModeUI() {
     }
     if (MyColonNumberLayer* top = counter(t, Result::kTopScale, Result::kTopY)) {
         const eng::Vec2 at = top->getPosition();
-        addPicture(kTopMark, eng::Vec2(at.x - top->getSizeWidth() - Result::kTopGap, at.y + Result::kMarkLift));
+        addPicture(kTopMark,
+                   eng::Vec2(at.x - top->getSizeWidth() - Result::kTopGap, at.y + Result::kMarkLift));
     }
     addShareButton();
 }

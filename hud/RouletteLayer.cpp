@@ -29,8 +29,11 @@ bool RouletteLayer::init() {
     }
     // Pressing the button stops the selector; a tap too short to be seen pressed in any frame
     // stops it all the same.
-    stopButton = ui::pictureButton(Roulette::kStopButton, Roulette::kStopId, [this](eng::Ref*) { stopped = true; });
-    if (stopButton) addChild(ui::menuAt(eng::Vec2(win.width * Roulette::kStopX, win.height * Roulette::kStopY), {stopButton}));
+    stopButton =
+        ui::pictureButton(Roulette::kStopButton, Roulette::kStopId, [this](eng::Ref*) { stopped = true; });
+    if (stopButton)
+        addChild(
+            ui::menuAt(eng::Vec2(win.width * Roulette::kStopX, win.height * Roulette::kStopY), {stopButton}));
 
     for (int k = 0; k < Roulette::kPositions; ++k) {
         positions_[k] = b + Roulette::kOffsets[k];

@@ -110,7 +110,8 @@ int64_t MatchFixture::drawOf(int item) {
 bool MatchFixture::untilPlayerWaits(double limit) {
     return until(
         [this] {
-            return phase() == TurnPhase::WaitThrow && turn() == 0 && !board()->getChildByTag(BoardTag::TurnPanel);
+            return phase() == TurnPhase::WaitThrow && turn() == 0 &&
+                   !board()->getChildByTag(BoardTag::TurnPanel);
         },
         limit);
 }

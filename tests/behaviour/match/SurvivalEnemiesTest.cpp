@@ -22,9 +22,7 @@ protected:
         ASSERT_NE(piece(0), nullptr);
     }
     /// The raw value that makes the spawn draw `cell` with the player where it stands.
-    int64_t spawnDraw(int cell) const {
-        return cell - SurvivalRules::spawnWindow(piece(0)->cellIndex).lo;
-    }
+    int64_t spawnDraw(int cell) const { return cell - SurvivalRules::spawnWindow(piece(0)->cellIndex).lo; }
     /// A raw value whose spawn draw is taken at once (a free cell of the window).
     int64_t freeSpawnDraw() const {
         const SurvivalRules::Window w = SurvivalRules::spawnWindow(piece(0)->cellIndex);
@@ -101,10 +99,10 @@ TEST_F(SurvivalEnemies_, AnEnemyThatCanReachThePlayerLooksAlert) {
         bool alert;
     };
     const Case cases[] = {
-        {54, 50, true},  {56, 50, true},  {57, 50, false}, {49, 50, false},
-        {74, 15, true},  {74, 20, false},  // 74 is the top of the ladder from 20
-        {38, 13, true},  {38, 11, false},  // 38 is the top of the ladder from 18
-        {2, 17, true},   {2, 15, false},   // 2 is the tail of the snake from 22
+        {54, 50, true},  {56, 50, true},  {57, 50, false},
+        {49, 50, false}, {74, 15, true},  {74, 20, false},  // 74 is the top of the ladder from 20
+        {38, 13, true},  {38, 11, false},                   // 38 is the top of the ladder from 18
+        {2, 17, true},   {2, 15, false},                    // 2 is the tail of the snake from 22
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "player " << c.player << ", enemy " << c.enemy);
@@ -150,8 +148,8 @@ TEST_F(SurvivalEnemies_, TheSpawnBandsFillTheFirstSlotsByScore) {
     struct Case {
         int score, before, after;
     };
-    const Case cases[] = {{2, 0, 0},     {3, 0, 1},     {7, 1, 1},     {8, 1, 2},    {13, 2, 2}, {14, 2, 3},
-                          {51, 3, 3},    {52, 3, 4},    {1000, 4, 4},  {1001, 4, 5}, {5000, 5, 5}};
+    const Case cases[] = {{2, 0, 0},  {3, 0, 1},  {7, 1, 1},    {8, 1, 2},    {13, 2, 2},  {14, 2, 3},
+                          {51, 3, 3}, {52, 3, 4}, {1000, 4, 4}, {1001, 4, 5}, {5000, 5, 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "score " << c.score << " with " << c.before << " enemies");
         for (int i = 0; i < c.before; ++i) addEnemy(i + 1);

@@ -68,7 +68,8 @@ TEST_F(SurvivalHud_, TheBottomPanelHasTheRouletteTheAutoButtonAndBothScores) {
     board()->retryStandby(0.f);
     size_t roulettes = 0;
     for (eng::Node* n : allNodes(board()))
-        if (auto* item = dynamic_cast<eng::MenuItem*>(n); item && item->getUserValue() == HudId::Roulette) ++roulettes;
+        if (auto* item = dynamic_cast<eng::MenuItem*>(n); item && item->getUserValue() == HudId::Roulette)
+            ++roulettes;
     EXPECT_EQ(roulettes, 1u);
 }
 
@@ -175,7 +176,8 @@ TEST_F(SurvivalHud_, TheRouletteStopsAtTheNextStepAndItsNumberIsTheThrow) {
         ASSERT_EQ(r->selectedIndex, 3);
         eng::RefPtr<RouletteLayer> keep(r);
         ASSERT_TRUE(until([&] { return r->selectedIndex == c.position; }, 2.0));
-        EXPECT_EQ(r->selector->getPosition(), eng::Vec2(480.f * 0.5f, 800.f * 0.6f) + Roulette::kOffsets[c.position]);
+        EXPECT_EQ(r->selector->getPosition(),
+                  eng::Vec2(480.f * 0.5f, 800.f * 0.6f) + Roulette::kOffsets[c.position]);
         EXPECT_FLOAT_EQ(r->selector->getRotation(), 60.f * float(c.position));
         advance(0.05);  // halfway to the next step
         tapButton(Roulette::kStopId, r);
@@ -249,8 +251,8 @@ TEST_F(SurvivalHud_, EveryWayOutOfEveryMomentLeavesNothingOfTheMatchRunning) {
                 EXPECT_EQ(piece(0)->cellIndex, 0);
             }
             advance(6.0);
-            for (const char* sound : {Sounds::GhostMove, Sounds::SlotSpin, Sounds::SlotResult, Sounds::YouAttack,
-                                      Sounds::CrossAttack, Sounds::MatchEnd}) {
+            for (const char* sound : {Sounds::GhostMove, Sounds::SlotSpin, Sounds::SlotResult,
+                                      Sounds::YouAttack, Sounds::CrossAttack, Sounds::MatchEnd}) {
                 const std::vector<double> times = timesOf(sound);
                 EXPECT_TRUE(times.empty() || times.back() <= left) << sound << " after leaving";
             }

@@ -105,12 +105,14 @@ TEST_F(SurvivalItems_, TheSlotMachineStopsOnItsItemAfterTwelveRolls) {
         std::vector<std::string> shown;
         for (eng::Node* n : slot->getChildren())
             if (auto* p = dynamic_cast<eng::ProgressTimer*>(n)) shown.push_back(picture(p->getSprite()));
-        EXPECT_NE(std::find(shown.begin(), shown.end(), "game/survival/survival_img_item" + std::to_string(item) + ".png"),
+        EXPECT_NE(std::find(shown.begin(), shown.end(),
+                            "game/survival/survival_img_item" + std::to_string(item) + ".png"),
                   shown.end());
         advance(0.9);
         EXPECT_NE(board()->getChildByTag(BoardTag::SlotMachine), nullptr);
         advance(0.15);
-        EXPECT_EQ(board()->getChildByTag(BoardTag::SlotMachine), nullptr) << "the effect 1.0 s after the stop";
+        EXPECT_EQ(board()->getChildByTag(BoardTag::SlotMachine), nullptr)
+            << "the effect 1.0 s after the stop";
         TearDown();
         SetUp();
     }
@@ -131,7 +133,8 @@ TEST_F(SurvivalItems_, TripleScoreOn33Adds99) {
     ASSERT_TRUE(until([&] { return !slotMachine(); }, 6.0));
     EXPECT_EQ(state()->survivalPoint, 99);
     bool figure = false;
-    for (eng::Node* n : board()->getChildren()) figure = figure || picture(n) == "game/survival/survival_effect_scorex3.png";
+    for (eng::Node* n : board()->getChildren())
+        figure = figure || picture(n) == "game/survival/survival_effect_scorex3.png";
     EXPECT_TRUE(figure);
     const double applied = now();
     ASSERT_TRUE(until([&] { return turn() == 1 || phase() == TurnPhase::WaitThrow; }, 3.0));

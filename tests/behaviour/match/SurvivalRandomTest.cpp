@@ -71,7 +71,6 @@ TEST_F(SurvivalRandom, SeededMatchesUnderRandomInputKeepTheRulesAndEndOnOneResul
         EXPECT_EQ(phase(), TurnPhase::Over);
         (piece(0)->cellIndex >= 100 ? goals : deaths) += 1;
 
-
         // The score is the sum of its parts, and every enemy destroyed was reported once.
         const TorvanelScene::ScoreParts& parts = board()->scoreParts();
         EXPECT_EQ(state()->survivalPoint, parts.landings + 50 * parts.destroyed + parts.tripled);
