@@ -70,6 +70,7 @@ eng::Animation* SurvivalEnemies::lookAnimation(bool alert) {
     eng::RefPtr<eng::Animation>& cached = alert ? alert_ : calm_;
     if (!cached) {
         std::vector<std::string> paths;
+        paths.reserve(size_t(kLookFrames));
         const int first = alert ? kAlertFirstFrame : kCalmFirstFrame;
         for (int i = 0; i < kLookFrames; ++i) paths.push_back(ui::pathf(kFrameFile, first + i));
         cached.reset(eng::Animation::createWithFiles(paths, kFrame));
@@ -247,7 +248,8 @@ void SurvivalEnemies::nextEnemyMove(eng::Node*, PlayerInfo* enemy, bool) {
     }
     play(Sounds::GhostMove);
     const eng::Vec2 from = scene_.cells[size_t(enemy->cellIndex)]->position;
-    const eng::Vec2 to = scene_.cells[size_t(enemy->cellIndex + 1)]->position;
+    const int next = enemy->cellIndex + 1;
+    const eng::Vec2 to = scene_.cells[size_t(next)]->position;
     eng::RefPtr<PlayerInfo> keep(enemy);
     enemy->ponSprite->runAction(eng::Sequence::create(
         eng::MoveTo::create(kStep, to),
