@@ -69,8 +69,9 @@ bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled
 
 namespace {
 
-// Swaps one of the item's pictures: the old one leaves the item, the new one sits in its
-// bottom-left corner.
+// Swaps one of the item's pictures: the old one leaves the item, the new one hangs from its
+// bottom-left corner at the position it was given (a fresh picture's (0, 0): the corner itself),
+// so a pressed look that its maker moved, to grow about the centre for one, stays where it was put.
 void swapImage(Node* item, Node*& slot, Node* image) {
     if (slot == image) return;
     if (image && image->getParent()) return;  // already shown elsewhere
@@ -78,7 +79,6 @@ void swapImage(Node* item, Node*& slot, Node* image) {
     slot = image;
     if (image) {
         image->setAnchorPoint(Vec2(0.f, 0.f));
-        image->setPosition(Vec2(0.f, 0.f));
         item->addChild(image);
     }
 }

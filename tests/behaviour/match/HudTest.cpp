@@ -121,6 +121,45 @@ TEST_F(Hud_, EachModeHasItsBottomPanelsAndAutoButtons) {
     }
 }
 
+// A finger on an auto button shows its pressed look: the piece 1.1 times as large, grown about
+// the same centre, with the "on" badge; lifted, the normal look is back.
+TEST_F(Hud_, AnAutoButtonsPressedLookGrowsAboutItsCentre) {
+    startMatch(GameMode::Local2);
+    ASSERT_TRUE(untilWaiting());
+    auto centre = [](const eng::Node* n) {
+        const eng::Size s = n->getContentSize();
+        return n->convertToWorldSpace(eng::Vec2(s.width * 0.5f, s.height * 0.5f));
+    };
+    auto width = [](const eng::Node* n) {
+        return n->convertToWorldSpace(eng::Vec2(n->getContentSize().width, 0.f)).x -
+               n->convertToWorldSpace(eng::Vec2(0.f, 0.f)).x;
+    };
+    for (int id : {HudId::AutoFirst, HudId::AutoFirst + 1}) {
+        SCOPED_TRACE(id);
+        eng::MenuItemSprite* button = autoButton(id);
+        ASSERT_NE(button, nullptr);
+        eng::Node* normal = button->getNormalImage();
+        eng::Node* pressed = button->getSelectedImage();
+        ASSERT_TRUE(normal && pressed);
+        const eng::Vec2 at = centre(normal);
+        EXPECT_NEAR(at.x, button->getParent()->getPosition().x, 0.01f) << "the piece stands on its panel";
+        EXPECT_NEAR(at.y, button->getParent()->getPosition().y, 0.01f);
+        director()->queueTouch(eng::EventDispatcher::TouchPhase::BEGAN, 0, at);
+        frames(1);
+        EXPECT_TRUE(pressed->isVisible());
+        EXPECT_FALSE(normal->isVisible());
+        EXPECT_NEAR(centre(pressed).x, at.x, 0.01f);
+        EXPECT_NEAR(centre(pressed).y, at.y, 0.01f);
+        EXPECT_NEAR(width(pressed), width(normal) * 1.1f, 0.01f);
+        ASSERT_FALSE(pressed->getChildren().empty());
+        EXPECT_EQ(picture(pressed->getChildren()[0]), "game/game_btn_auto1.png");
+        director()->queueTouch(eng::EventDispatcher::TouchPhase::CANCELLED, 0, at);
+        frames(1);
+        EXPECT_TRUE(normal->isVisible());
+        EXPECT_FALSE(pressed->isVisible());
+    }
+}
+
 TEST_F(Hud_, TheDiceHintsPointAtTheButtonUntilTheThrow) {
     startMatch(GameMode::Computer);
     ASSERT_TRUE(untilWaiting());

@@ -165,3 +165,41 @@ TEST_F(MenuTest, AnItemWhosePictureCannotBeLoadedIsNotCreated) {
     EXPECT_EQ(MenuItemImage::create("no/such/picture.png", ""), nullptr);
     EXPECT_EQ(MenuItemSprite::create(nullptr, nullptr), nullptr);
 }
+
+// An item's pictures hang from its bottom-left corner at the position they were given: a pressed
+// look scaled up and moved back by half its growth stays centred on the normal one, whether it
+// came with the item or was swapped in later; a fresh picture sits in the corner itself.
+TEST_F(MenuTest, PicturesKeepThePositionTheyWereGiven) {
+    auto centreOf = [](const Node* n) {
+        const Size s = n->getContentSize();
+        return n->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f));
+    };
+    auto grown = [] {
+        Node* p = fixture::picture(100, 50);
+        p->setScale(1.1f);
+        p->setPosition(-5.f, -2.5f);  // half of the 10 x 5 it grows by
+        return p;
+    };
+    Node* normal = fixture::picture(100, 50);
+    Node* pressed = grown();
+    MenuItemSprite* item = MenuItemSprite::create(normal, pressed);
+    Menu* menu = Menu::create(item);
+    scene->addChild(menu);
+    EXPECT_EQ(normal->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(normal->getAnchorPoint(), Vec2(0, 0));
+    EXPECT_EQ(pressed->getPosition(), Vec2(-5.f, -2.5f));
+    EXPECT_EQ(centreOf(pressed), centreOf(normal));
+    EXPECT_EQ(centreOf(normal), Vec2(240, 400));
+
+    Node* swapped = grown();
+    item->setSelectedImage(swapped);
+    EXPECT_EQ(swapped->getPosition(), Vec2(-5.f, -2.5f));
+    EXPECT_EQ(centreOf(swapped), Vec2(240, 400));
+    Node* fresh = fixture::picture(100, 50);
+    item->setNormalImage(fresh);
+    EXPECT_EQ(centreOf(fresh), Vec2(240, 400)) << "a fresh picture fills the item from its corner";
+    touch(P::BEGAN, 240, 400);
+    EXPECT_TRUE(swapped->isVisible());
+    EXPECT_FALSE(fresh->isVisible());
+    touch(P::ENDED, 240, 400);
+}

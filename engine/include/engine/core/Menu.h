@@ -42,7 +42,9 @@ private:
 };
 
 /// An item drawn with one of three images (any nodes, usually sprites): normal, selected and
-/// disabled. The images become children of the item; its content size is the normal image's.
+/// disabled. The images become children of the item, anchored at their bottom-left corner and
+/// kept at the position they were given (a fresh picture's (0, 0) is the item's corner); its
+/// content size is the normal image's.
 class MenuItemSprite : public MenuItem {
 public:
     static MenuItemSprite* create(Node* normal, Node* selected, Callback cb = nullptr);
