@@ -255,6 +255,7 @@ void TorvanelScene::survivalModeStart() {
 }
 
 void TorvanelScene::resetGame() {
+    clearOverlays();  // as the pause popup's retry does through retryStandby
     turnIndex = 0;
     removePieces();
     const GameMode mode = state()->gameMode;

@@ -87,14 +87,18 @@ void GameUI::multiModeStart() {
     unschedule(kTimeOverKey);
 }
 
-void GameUI::retryStandby(float) {
-    unschedule(kRetryKey);  // a retry from the pause before the first start: one start only
+void GameUI::clearOverlays() {
     stopAllActions();
     removeChildByTag(BoardTag::SlotMachine);
     removeChildByTag(BoardTag::Roulette);
     for (int tag : {BoardTag::PlayerDice, BoardTag::DiceHint, BoardTag::DiceHintArrow, BoardTag::SleepEffect,
                     BoardTag::Shield, BoardTag::EnemyDice})
         removeAllChildrenByTag(tag);
+}
+
+void GameUI::retryStandby(float) {
+    unschedule(kRetryKey);  // a retry from the pause before the first start: one start only
+    clearOverlays();
     haltMatch();
 
     const GameMode mode = hGamehandler::sharedInstand()->gameMode;

@@ -70,6 +70,10 @@ protected:
     GameUI() = default;
     ~GameUI() override = default;
 
+    /// Takes the last match's overlays off the board: the slot machine, the roulette, the dice
+    /// thrown and their hints, the sleep effect and the shield. Every restart of a match runs it,
+    /// so a new match opens on the idle dice button with the animated hint.
+    void clearOverlays();
     /// Hands a throw to the dice button's handler, as the computer and automatic players do.
     void throwAtOnce();
     /// Adds the pause popup unless it is open already.

@@ -156,6 +156,39 @@ TEST_F(Modes, RetryFromTheResultRebuildsTheSamePlayers) {
     EXPECT_TRUE(board()->isKeyHandling());
 }
 
+// Either retry opens the new match as a fresh one does: no dice of the old match on the dice
+// button, and the first wait shows the animated hint, not the arrow of later turns.
+TEST_F(Modes, EveryRetryOpensTheNewMatchOnTheIdleDiceWithTheAnimatedHint) {
+    enum class From { Pause, Result };
+    for (From from : {From::Pause, From::Result}) {
+        SCOPED_TRACE(from == From::Pause ? "the pause popup's retry" : "the result screen's retry");
+        startMatch(GameMode::Computer);
+        ASSERT_TRUE(untilWaiting());
+        if (from == From::Result) placePiece(0, 99);
+        queueDice({1});
+        tapDice();
+        if (from == From::Pause) {
+            advance(0.8);  // the face shows
+            ASSERT_EQ(countTag(BoardTag::PlayerDice), 1u);
+            tapPause();
+            tapButton(PauseId::Retry);
+        } else {
+            ASSERT_TRUE(until([&] { return resultShown(); }, 5.0));
+            ASSERT_EQ(countTag(BoardTag::PlayerDice), 1u) << "the winning throw's face is still shown";
+            tapButton(ResultId::Retry, board()->getChildByTag(BoardTag::Result));
+        }
+        EXPECT_EQ(countTag(BoardTag::PlayerDice), 0u);
+        EXPECT_EQ(countTag(BoardTag::EnemyDice), 0u);
+        EXPECT_EQ(countTag(BoardTag::DiceHintArrow), 0u);
+        ASSERT_TRUE(untilWaiting());
+        EXPECT_EQ(turn(), 0);
+        EXPECT_EQ(countTag(BoardTag::DiceHint), 1u) << "the animated hint of a first turn";
+        EXPECT_EQ(countTag(BoardTag::DiceHintArrow), 0u);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Modes, LocalResultRanksByCellAndKeepsPlayerOrderOnTies) {
     struct Case {
         int cell1, cell2;                 // players 2 and 3
