@@ -160,6 +160,7 @@ void GameDriver::setUpEngine() {
     eng::View* view = eng::View::createWithRect(
         app::kViewTitle, eng::Rect(0, 0, options_.viewSize.width, options_.viewSize.height));
     view->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight, eng::ResolutionPolicy::EXACT_FIT);
+    view->setLetterbox(options_.letterbox);
     director->setView(view);
     director->setAnimationInterval(options_.frameInterval);
     director->setDrawingEnabled(options_.drawing);

@@ -40,6 +40,9 @@ public:
         eng::Size viewSize{app::kDesignWidth, app::kDesignHeight};
         /// The devices the engine draws and plays through.
         eng::Backend backend = eng::headless::backend();
+        /// The window is one the user can make any shape (the desktop's): the design area keeps
+        /// its aspect in it, with bars around it, instead of being stretched (the view's letterbox).
+        bool letterbox = false;
         /// False: frames are not drawn (simulations and tests that need no pictures).
         bool drawing = true;
         /// Hands the director and the audio player devices of its own making, at the first set-up

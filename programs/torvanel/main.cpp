@@ -282,6 +282,8 @@ private:
         }
         // The platform's view, as a phone makes it before the game launches: the window's size.
         go.viewSize = eng::Size(float(w), float(h));
+        // A window resized to any shape shows the phone's screen at its own aspect, bars around it.
+        go.letterbox = true;
         // Nobody sees a headless frame: drawing each one would only cost time (a match's minutes of
         // game time take seconds without it).
         go.drawing = !o_.headless;

@@ -57,6 +57,10 @@ class SdlEventsTest : public SdlRenderFixture {
 protected:
     void SetUp() override {
         SdlRenderFixture::SetUp();
+        SetUpListeners();
+    }
+    /// Listeners on a scene of its own that note every touch and key they get.
+    void SetUpListeners() {
         auto* touches = eng::EventListenerTouchOneByOne::create();
         auto note = [this](const char* phase, eng::Touch* t) {
             const eng::Vec2 p = t->getLocation();
@@ -102,6 +106,27 @@ TEST_F(SdlEventsTest, LeftMouseButtonIsTheFingerInDesignCoordinates) {
           mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700), mouseMotion(120, 650),
           mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 130, 640)});
     EXPECT_EQ(seen, (std::vector<std::string>{"began 100,100", "moved 120,150", "ended 130,160"}));
+}
+
+// In a letterboxed window (960 x 800, the design area in the middle 480 pixels) the mouse maps
+// through the same viewport as the picture: the design area's corners are the design's corners.
+class LetterboxedEventsTest : public SdlEventsTest {
+protected:
+    void SetUp() override {
+        setUpSurface(960, 800, true);
+        SdlEventsTest::SetUpListeners();
+    }
+};
+
+TEST_F(LetterboxedEventsTest, TheMouseMapsThroughTheLetterbox) {
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 800), mouseMotion(480, 400),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 720, 0)});
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 0,0", "moved 240,400", "ended 480,800"}));
+    seen.clear();
+    // In a bar: left of the design area, where nothing of the game is.
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 120, 400),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 120, 400)});
+    EXPECT_EQ(seen, (std::vector<std::string>{"began -120,400", "ended -120,400"}));
 }
 
 TEST_F(SdlEventsTest, ATouchScreensFingerPlaysLikeTheMouse) {

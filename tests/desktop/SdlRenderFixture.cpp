@@ -8,7 +8,7 @@ namespace desktop_test {
 
 namespace fs = std::filesystem;
 
-void SdlRenderFixture::setUpSurface(int width, int height) {
+void SdlRenderFixture::setUpSurface(int width, int height, bool letterbox) {
     dir_ = support::freshTestDir("desktop.");
     GameDriver::Options o;
     o.searchPaths = {dir_.string()};
@@ -16,6 +16,7 @@ void SdlRenderFixture::setUpSurface(int width, int height) {
     o.viewSize = eng::Size(float(width), float(height));
     o.frameInterval = 1.0 / 60.0;
     o.backend = eng::sdl::backend();
+    o.letterbox = letterbox;
     o.installDevices = [this, width, height] { device_ = eng::sdl::installOffscreen(width, height); };
     driver_ = std::make_unique<GameDriver>(o);
     ASSERT_NE(device_, nullptr);
@@ -51,6 +52,13 @@ Rgb SdlRenderFixture::at(float x, float y) const {
     px = std::clamp(px, 0, width_ - 1);
     py = std::clamp(py, 0, height_ - 1);
     const uint8_t* p = rgba_.data() + (size_t(py) * size_t(width_) + size_t(px)) * 4;
+    return Rgb{p[0], p[1], p[2]};
+}
+
+Rgb SdlRenderFixture::pixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    const uint8_t* p = rgba_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
     return Rgb{p[0], p[1], p[2]};
 }
 

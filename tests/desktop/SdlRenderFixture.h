@@ -37,13 +37,16 @@ protected:
     void SetUp() override { setUpSurface(480, 800); }
     void TearDown() override;
 
-    void setUpSurface(int width, int height);
+    /// A surface of that size; `letterbox`: the design area keeps its aspect on it, with bars.
+    void setUpSurface(int width, int height, bool letterbox = false);
     /// A scene of its own, run at once; its nodes draw at the next frame().
     eng::Scene* scene();
     /// One engine frame, drawn, then its pixels read back.
     void frame();
-    /// The colour at design point (x, y) of the last frame.
+    /// The colour at design point (x, y) of the last frame, the design area filling the surface.
     Rgb at(float x, float y) const;
+    /// The colour of the last frame's pixel (x, y), top row 0.
+    Rgb pixel(int x, int y) const;
     /// Pixels of the last frame inside the design rectangle brighter than `level` on any channel.
     int litPixels(const eng::Rect& design, int level = 96) const;
     /// A picture in memory from a function of its pixel (column, row from the top).

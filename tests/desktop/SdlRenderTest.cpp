@@ -280,6 +280,61 @@ TEST_P(Resolution, DesignAreaFillsTheSurface) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Resolution,
                          ::testing::Values(std::pair{480, 800}, std::pair{240, 400}, std::pair{720, 800}));
 
+// Letterboxed (the desktop window), the design area keeps its aspect on a surface of any shape:
+// as large as fits, centred, black bars beside or above and below it that nothing draws into,
+// not even a layer of the whole window.
+struct LetterboxCase {
+    int width, height;
+    int left, top, scale100;  // where the design area lands, and its scale in hundredths
+};
+
+class Letterbox : public SdlRenderFixture, public ::testing::WithParamInterface<LetterboxCase> {
+protected:
+    void SetUp() override { setUpSurface(GetParam().width, GetParam().height, true); }
+};
+
+TEST_P(Letterbox, DesignAreaKeepsItsAspectBetweenBlackBars) {
+    const LetterboxCase c = GetParam();
+    scene()->addChild(eng::LayerColor::create(Color4B(0, 0, 255, 255)), -1);        // the whole window
+    scene()->addChild(eng::LayerColor::create(Color4B(255, 0, 0, 255), 240, 400));  // bottom-left quarter
+    frame();
+    ASSERT_EQ(width_, c.width);
+    ASSERT_EQ(height_, c.height);
+    const float s = float(c.scale100) / 100.f;
+    // A design point to its surface pixel.
+    auto px = [&](float x, float y) { return pixel(c.left + int(x * s), c.top + int((800.f - y) * s)); };
+    EXPECT_TRUE(near(px(10, 10), kRed)) << px(10, 10);
+    EXPECT_TRUE(near(px(230, 390), kRed)) << px(230, 390);
+    EXPECT_TRUE(near(px(250, 410), kBlue)) << px(250, 410);
+    EXPECT_TRUE(near(px(470, 790), kBlue)) << px(470, 790);
+    // The bars: left and right of the design area, or above and below it.
+    if (c.left > 1) {
+        EXPECT_TRUE(near(pixel(c.left / 2, c.height / 2), kBlack)) << "left bar";
+        EXPECT_TRUE(near(pixel(c.width - c.left / 2, c.height / 2), kBlack)) << "right bar";
+    }
+    if (c.top > 1) {
+        EXPECT_TRUE(near(pixel(c.width / 2, c.top / 2), kBlack)) << "top bar";
+        EXPECT_TRUE(near(pixel(c.width / 2, c.height - c.top / 2), kBlack)) << "bottom bar";
+    }
+    // One scale on both axes: the red quarter is 240 x 400 design units, in pixels.
+    int redW = 0, redH = 0;
+    for (int x = 0; x < c.width; ++x) redW += near(pixel(x, c.height - c.top - 2), kRed);
+    for (int y = 0; y < c.height; ++y) redH += near(pixel(c.left + 2, y), kRed);
+    EXPECT_NEAR(redW, 240.0 * s, 2.0);
+    EXPECT_NEAR(redH, 400.0 * s, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Letterbox,
+                         ::testing::Values(LetterboxCase{480, 800, 0, 0, 100},    // the design's own shape
+                                           LetterboxCase{960, 800, 240, 0, 100},  // wide: side bars
+                                           LetterboxCase{480, 1000, 0, 100,
+                                                         100},  // tall: bars above and below
+                                           LetterboxCase{600, 400, 180, 0, 50}),  // smaller and wide
+                         [](const ::testing::TestParamInfo<LetterboxCase>& tested) {
+                             return std::to_string(tested.param.width) + "x" +
+                                    std::to_string(tested.param.height);
+                         });
+
 TEST_F(SdlRenderFixture, TinySurfaceStillDrawsAFrame) {
     device_->resizeOffscreen(1, 1);
     scene()->addChild(eng::LayerColor::create(Color4B(0, 255, 0, 255)));

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The desktop game in a real window under Xvfb, played with real mouse events.
 
-Starts a private X server, starts the game in it, clicks the match against the computer and the
-player's auto button with xdotool, waits (bounded) until the match is decided, and checks the
+Starts a private X server, starts the game in it, clicks the match against the computer, makes the
+window wider (the picture keeps its aspect between black bars), clicks the player's auto button
+through that letterbox with xdotool, waits (bounded) until the match is decided, and checks the
 screenshots the game writes of the board and of the result. Where to click comes from the scene
 tree that the same program dumps headless, so no coordinate is guessed.
 
@@ -162,9 +163,15 @@ def main():
         geometry = dict(re.findall(r"(\w+)=(\d+)", xdo("getwindowgeometry", "--shell", window)))
         width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
 
+        def viewport():
+            """Where the design area lies in the window: kept at its aspect, centred (letterbox)."""
+            scale = min(width / DESIGN_W, height / DESIGN_H)
+            return (width - DESIGN_W * scale) / 2, (height - DESIGN_H * scale) / 2, scale
+
         def click(design):
-            x = round(design[0] * width / DESIGN_W)
-            y = round((DESIGN_H - design[1]) * height / DESIGN_H)
+            left, top, scale = viewport()
+            x = round(left + design[0] * scale)
+            y = round(top + (DESIGN_H - design[1]) * scale)
             xdo("mousemove", "--window", window, str(x), str(y), "click", "1")
 
         def screenshot():
@@ -175,13 +182,35 @@ def main():
 
         click(computer)
         wait_for(lambda: "scene TorvanelScene" in read(trace), 30, "the board after clicking VS COM", *logs)
-        board_shot = screenshot()
+
+        # A window made wider than the phone's screen keeps the picture's aspect: black bars left
+        # and right, the board between them, and the mouse still lands where the picture shows.
+        width = width + width // 3
+        xdo("windowsize", window, str(width), str(height))
+
+        def resized():
+            shot = screenshot()
+            return shot if png_pixels(shot)[0] == width else None
+
+        board_shot = wait_for(resized, 30, "a frame of the resized window", *logs)
+        bw, bh, board = png_pixels(board_shot)
+        left, top, scale = viewport()
+        bar = int(left)
+        if bar < 20 or round(top) != 0:
+            fail("the resized window has no side bars to probe (%dx%d)" % (bw, bh))
+        dark = lambda p: max(p) < 16
+        for y in range(0, bh, 16):
+            for x in list(range(0, bar - 1, 8)) + list(range(bw - bar + 1, bw, 8)):
+                if not dark(board[y][x]):
+                    fail("the bar at (%d, %d) is %s, not black" % (x, y, board[y][x]))
+        inside = sum(1 for y in range(0, bh, 16) for x in range(bar + 2, bw - bar - 2, 8) if not dark(board[y][x]))
+        if inside < len(range(0, bh, 16)) * len(range(bar + 2, bw - bar - 2, 8)) * 9 // 10:
+            fail("the board does not fill the space between the bars")
         click(auto)
         records = os.path.join(data, "GameData.plist")
         wait_for(lambda: "RESULT_VIEW" in read(os.path.join(data, "host.log")) or
                  re.search(r"SaveKind_(Win|Lose)Count", read(records)),
                  240, "the result of the match", *logs)
-        bw, bh, board = png_pixels(board_shot)
         band = range(bh * 3 // 8, bh * 5 // 8, 4)
         total = len(band) * len(range(0, bw, 4))
 

@@ -56,6 +56,17 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
     updateScale();
 }
 
+void View::setLetterbox(bool on) {
+    letterbox_ = on;
+    updateScale();
+}
+
+ResolutionPolicy View::effectivePolicy() const {
+    // Letterboxed, what would stretch or crop the design area shows all of it at its own aspect.
+    if (letterbox_ && policy_ != ResolutionPolicy::UNKNOWN) return ResolutionPolicy::SHOW_ALL;
+    return policy_;
+}
+
 void View::updateScale() {
     if (design_.width <= 0.f || design_.height <= 0.f || frame_.width <= 0.f || frame_.height <= 0.f) {
         scaleX_ = scaleY_ = 1.f;
@@ -63,7 +74,7 @@ void View::updateScale() {
     }
     const float sx = frame_.width / design_.width;
     const float sy = frame_.height / design_.height;
-    switch (policy_) {
+    switch (effectivePolicy()) {
         case ResolutionPolicy::EXACT_FIT:
             scaleX_ = sx;
             scaleY_ = sy;
@@ -88,7 +99,7 @@ void View::updateScale() {
 
 Size View::getVisibleSize() const {
     if (design_.width <= 0.f || design_.height <= 0.f) return frame_;
-    switch (policy_) {
+    switch (effectivePolicy()) {
         case ResolutionPolicy::NO_BORDER:
         case ResolutionPolicy::FIXED_HEIGHT:
         case ResolutionPolicy::FIXED_WIDTH:
@@ -102,7 +113,7 @@ Size View::getVisibleSize() const {
 Vec2 View::getVisibleOrigin() const {
     if (design_.width <= 0.f || design_.height <= 0.f) return Vec2();
     const Size visible = getVisibleSize();
-    switch (policy_) {
+    switch (effectivePolicy()) {
         case ResolutionPolicy::NO_BORDER:
         case ResolutionPolicy::FIXED_HEIGHT:
         case ResolutionPolicy::FIXED_WIDTH:

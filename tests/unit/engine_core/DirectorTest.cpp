@@ -222,3 +222,77 @@ TEST_F(DirectorTest, ViewMapsWindowPixelsToDesignUnits) {
     EXPECT_EQ(view->windowToDesign(Vec2(960, 1000)), Vec2(480, 0));
     EXPECT_EQ(director()->getWinSize(), Size(480, 800));
 }
+
+// A letterboxed view shows the whole design area at its own aspect in a frame of any shape, bars
+// beside or above and below it, whatever the policy asks; a frame pixel maps to the design point
+// drawn there, in the bars too (outside the design area), and a resize keeps the letterbox.
+TEST_F(DirectorTest, ALetterboxedViewKeepsTheAspectAndMapsPixelsThroughTheSameViewport) {
+    struct Case {
+        const char* name;
+        Size frame;
+        ResolutionPolicy policy;
+        Rect viewport;
+        Vec2 pixel, design;
+    };
+    const Case cases[] = {
+        {"the design's own shape fills the frame",
+         {240, 400},
+         ResolutionPolicy::EXACT_FIT,
+         {0, 0, 240, 400},
+         {120, 100},
+         {240, 600}},
+        {"a wide frame: bars left and right",
+         {960, 800},
+         ResolutionPolicy::EXACT_FIT,
+         {240, 0, 480, 800},
+         {240, 800},
+         {0, 0}},
+        {"a wide frame's left bar is left of the design area",
+         {960, 800},
+         ResolutionPolicy::EXACT_FIT,
+         {240, 0, 480, 800},
+         {120, 400},
+         {-120, 400}},
+        {"a tall frame: bars above and below",
+         {480, 1000},
+         ResolutionPolicy::EXACT_FIT,
+         {0, 100, 480, 800},
+         {480, 100},
+         {480, 800}},
+        {"a small wide frame scales down",
+         {600, 400},
+         ResolutionPolicy::EXACT_FIT,
+         {180, 0, 240, 400},
+         {300, 200},
+         {240, 400}},
+        {"no border shows all too",
+         {960, 800},
+         ResolutionPolicy::NO_BORDER,
+         {240, 0, 480, 800},
+         {720, 0},
+         {480, 800}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View* view = View::createWithRect("t", Rect(Vec2(), c.frame));
+        view->setDesignResolutionSize(480, 800, c.policy);
+        view->setLetterbox(true);
+        EXPECT_EQ(view->getResolutionPolicy(), c.policy) << "the game's policy stays as it set it";
+        EXPECT_EQ(view->getScaleX(), view->getScaleY());
+        EXPECT_EQ(view->getViewport().origin, c.viewport.origin);
+        EXPECT_EQ(view->getViewport().size, c.viewport.size);
+        EXPECT_EQ(view->windowToDesign(c.pixel), c.design);
+        EXPECT_EQ(view->getVisibleSize(), Size(480, 800));
+        EXPECT_EQ(view->getVisibleOrigin(), Vec2(0, 0));
+    }
+
+    View* view = View::createWithRect("t", Rect(0, 0, 480, 800));
+    view->setDesignResolutionSize(480, 800, ResolutionPolicy::EXACT_FIT);
+    view->setLetterbox(true);
+    view->setFrameSize(960, 400);                                          // the window resized
+    view->setDesignResolutionSize(480, 800, ResolutionPolicy::EXACT_FIT);  // as the application does then
+    EXPECT_EQ(view->getViewport().origin, Vec2(360, 0));
+    EXPECT_EQ(view->getViewport().size, Size(240, 400));
+    view->setLetterbox(false);
+    EXPECT_EQ(view->getViewport().size, Size(960, 400)) << "without it the frame is stretched over";
+}

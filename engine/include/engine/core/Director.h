@@ -57,8 +57,14 @@ public:
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     Size getDesignResolutionSize() const { return design_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    /// A frame of any shape (a desktop window the user resizes): the design area keeps its aspect
+    /// whatever the policy says, as large as fits, centred, with bars beside or above and below it.
+    /// The viewport, the scale and windowToDesign all follow, so touches map through the same
+    /// transform as the picture. Off by default (a phone's screen is the design area stretched).
+    void setLetterbox(bool on);
+    bool isLetterbox() const { return letterbox_; }
     /// The part of the design area that is on screen (the design size except with NO_BORDER and
-    /// the fixed policies).
+    /// the fixed policies, and always the design size when letterboxed).
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     float getScaleX() const { return scaleX_; }
@@ -70,10 +76,13 @@ public:
 
 private:
     void updateScale();
+    /// The policy as applied: SHOW_ALL in place of any other when letterboxed.
+    ResolutionPolicy effectivePolicy() const;
     std::string title_;
     Size frame_;
     Size design_;
     ResolutionPolicy policy_ = ResolutionPolicy::UNKNOWN;
+    bool letterbox_ = false;
     float scaleX_ = 1.f, scaleY_ = 1.f;
 };
 
