@@ -13,7 +13,7 @@ PACKAGES=(
   openjdk-17-jdk-headless
   xvfb xdotool
   clang libclang-rt-14-dev clang-format clang-tidy
-  sox libsox-fmt-all python3 python3-pil webp librsvg2-bin
+  sox libsox-fmt-all fluidsynth fluid-soundfont-gm python3 python3-pil webp librsvg2-bin
   python3-cryptography ca-certificates
 )
 

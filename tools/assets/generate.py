@@ -3,8 +3,8 @@
 
     generate.py --out build/assets [--force] [--jobs N]
 
-Everything is made from the sources in this folder (and board/BoardTables.h); nothing is
-downloaded. A stamp in the output folder holds a hash of those sources: when it matches and every
+Everything is made from the sources in this folder (and board/BoardTables.h), with the system's
+fonts and General MIDI sound font; nothing is downloaded. A stamp in the output folder holds a hash of those sources: when it matches and every
 file is present, the run ends at once. Otherwise the set is rebuilt in full, in parallel.
 The output also gets manifest.txt, one line per file ("picture PATH W H", "sound PATH",
 "particle PATH", "font PATH"), which the asset tests read.
@@ -80,6 +80,9 @@ def source_hash():
             if os.path.exists(c):
                 h.update(f"{c}:{os.path.getsize(c)}".encode())
                 break
+    # The sound font the scores are played with.
+    if os.path.exists(sounds.SOUND_FONT):
+        h.update(f"{sounds.SOUND_FONT}:{os.path.getsize(sounds.SOUND_FONT)}".encode())
     return h.hexdigest()
 
 

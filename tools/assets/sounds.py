@@ -1,154 +1,173 @@
-"""The sound effects and the title tune, synthesised with sox into Ogg Vorbis files.
+"""The title tune and the sound effects, played from scores by a General MIDI synthesiser.
 
-A recipe is a list of parts played one after the other; each part is the argument list of one
-`sox -n` synthesis (synth and its effects). The title tune is composed here note by note.
+Each score becomes a Standard MIDI File (midi.py), which FluidSynth renders offline with the
+FluidR3 General MIDI sound font (Debian fluidsynth, fluid-soundfont-gm); sox then cuts, mixes down,
+normalises and encodes it into Ogg Vorbis. Offline rendering and sox's fixed seed (-R) make the
+same score give the same file, byte for byte.
+
+The title tune (title_score.py) is rendered twice in a row and the second pass is kept, cut at
+exactly its length in samples: its start then holds what still rings from the end of the tune,
+so the file loops without a click or a gap. The effects are short scores here, in seconds.
 """
 import os
 import subprocess
 import tempfile
 
-RATE = "44100"
-# -R: sox's noise and dither from a fixed seed, so the same recipe always gives the same file.
+import midi
+import title_score
+
+RATE = 44100
+SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+# -R: sox's noise and dither from a fixed seed, so the same input always gives the same file.
 SOX = ["sox", "-R", "-V1"]
-
-
-def note(name):
-    """Frequency of a note name such as "C4", "F#3" or "Bb5"."""
-    names = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
-    semis = names[name[0]]
-    rest = name[1:]
-    if rest[0] == "#":
-        semis, rest = semis + 1, rest[1:]
-    elif rest[0] == "b":
-        semis, rest = semis - 1, rest[1:]
-    semis += (int(rest) - 4) * 12
-    return 440.0 * 2 ** (semis / 12)
-
-
-def tone(freq, dur, wave="sine", vol=0.6, fade_out=None, extra=()):
-    fo = dur * 0.6 if fade_out is None else fade_out
-    return ["synth", f"{dur:.4f}", wave, f"{freq:.2f}", "fade", "0.005", f"{dur:.4f}", f"{fo:.4f}",
-            "vol", str(vol)] + list(extra)
-
-
-def sweep(f0, f1, dur, wave="sine", vol=0.6, extra=()):
-    return ["synth", f"{dur:.4f}", wave, f"{f0:.1f}:{f1:.1f}", "fade", "0.005", f"{dur:.4f}", f"{dur * 0.3:.4f}",
-            "vol", str(vol)] + list(extra)
-
-
-def noise(dur, color="whitenoise", vol=0.5, extra=()):
-    return ["synth", f"{dur:.4f}", color, "fade", "0.002", f"{dur:.4f}", f"{dur * 0.8:.4f}", "vol", str(vol)] + list(extra)
-
-
-def silence(dur):
-    return ["trim", "0", f"{dur:.4f}"]
-
-
-def arpeggio(names, dur, wave="pluck", vol=0.6):
-    return [tone(note(n), dur, wave, vol, fade_out=dur * 0.4) for n in names]
-
-
-SOUNDS = {
-    "sound/button.ogg": [sweep(1500, 800, 0.07, "sine", 0.7)],
-    "sound/start_game.ogg": arpeggio(["C5", "E5", "G5"], 0.11) + [tone(note("C6"), 0.35, "pluck", 0.7)],
-    "sound/goal.ogg": arpeggio(["G4", "C5", "E5", "G5"], 0.1, "square", 0.25)
-    + [tone(note("C6"), 0.5, "square", 0.3, extra=["tremolo", "8", "40"])],
-    "sound/cursor_move.ogg": [tone(note("A5"), 0.07, "pluck", 0.6, fade_out=0.05)],
-    "sound/dice_up.ogg": [noise(0.05, "pinknoise", 0.5, ["highpass", "2000"]), silence(0.03),
-                          noise(0.04, "pinknoise", 0.4, ["highpass", "2500"]), silence(0.04),
-                          noise(0.05, "pinknoise", 0.45, ["highpass", "1800"]), silence(0.03),
-                          noise(0.04, "pinknoise", 0.35, ["highpass", "2200"])],
-    "sound/dice_down.ogg": [tone(110, 0.16, "sine", 0.9, fade_out=0.14, extra=["bend", "0,-600,0.16"]),
-                            noise(0.03, "brownnoise", 0.5, ["lowpass", "800"])],
-    "sound/warning_popup.ogg": [tone(880, 0.14, "square", 0.25), tone(660, 0.14, "square", 0.25),
-                                tone(880, 0.14, "square", 0.25), tone(660, 0.2, "square", 0.25)],
-    "sound/up_level.ogg": [sweep(330, 1320, 0.55, "triangle", 0.6, ["tremolo", "18", "50"])],
-    "sound/down_level.ogg": [sweep(900, 140, 0.8, "sawtooth", 0.3, ["lowpass", "2000", "tremolo", "9", "60"])],
-    "sound/turn_over.ogg": [noise(0.35, "pinknoise", 0.5, ["bandpass", "1500", "600", "fade", "q", "0.15", "0.35",
-                                                          "0.15"])],
-    "sound/ghost_into.ogg": [sweep(220, 660, 0.6, "sine", 0.5, ["tremolo", "6", "70", "reverb", "40"])],
-    "sound/ghost_move.ogg": [noise(0.18, "brownnoise", 0.6, ["lowpass", "900"])],
-    "sound/ghost_attack.ogg": [noise(0.08, "whitenoise", 0.6, ["lowpass", "3000"]),
-                               sweep(700, 200, 0.2, "square", 0.25)],
-    "sound/you_attack.ogg": [tone(note("E4"), 0.22, "sawtooth", 0.3), tone(note("Eb4"), 0.22, "sawtooth", 0.3),
-                             tone(note("D4"), 0.5, "sawtooth", 0.3, extra=["tremolo", "6", "40"])],
-    "sound/slot_spin.ogg": [tone(1800, 0.03, "square", 0.25, fade_out=0.02), silence(0.02),
-                            tone(1400, 0.03, "square", 0.2, fade_out=0.02)],
-    "sound/slot_result.ogg": [tone(note("E6"), 0.12, "sine", 0.6), tone(note("E6"), 0.12, "sine", 0.6),
-                              tone(note("B6"), 0.45, "sine", 0.6, extra=["tremolo", "10", "30"])],
-    "sound/cross_attack.ogg": [noise(0.45, "brownnoise", 0.9, ["lowpass", "1200", "overdrive", "10"])],
-    "sound/shield.ogg": [sweep(600, 1200, 0.5, "sine", 0.5, ["chorus", "0.6", "0.9", "50", "0.4", "0.25", "2", "-t",
-                                                             "tremolo", "14", "40"])],
-    "sound/suvival_result.ogg": arpeggio(["C5", "G4", "C5", "E5", "G5", "E5"], 0.12, "pluck", 0.6)
-    + [tone(note("C6"), 0.6, "triangle", 0.6)],
-    "sound/rullet_spin.ogg": [tone(2200, 0.02, "square", 0.2, fade_out=0.015), silence(0.05)] * 6,
-    "sound/rullet_active.ogg": [sweep(600, 2400, 0.25, "sine", 0.5), tone(note("A6"), 0.25, "sine", 0.45)],
-    "sound/net_join.ogg": [tone(note("G5"), 0.18, "sine", 0.6), tone(note("D6"), 0.35, "sine", 0.6)],
-    "sound/net_time.ogg": [tone(1200, 0.04, "sine", 0.6, fade_out=0.03), silence(0.3),
-                           tone(900, 0.04, "sine", 0.6, fade_out=0.03)],
-}
+# Ogg Vorbis quality: the title tune in stereo, the effects in mono (a phone's budget).
+MUSIC_QUALITY, EFFECT_QUALITY = "3", "4"
 
 MUSIC = "sound/title_bgm.ogg"
 
-# The title tune: 12 bars of 4/4 at 120 beats a minute (24 s), a bouncy melody in C major over a
-# plucked bass; the last bar leads back into the first so the loop is seamless.
-BEAT = 0.5
-CHORDS = ["C", "G", "Am", "F", "C", "F", "G", "C", "Am", "F", "G", "G"]
-CHORD_TONES = {"C": ["C", "E", "G"], "G": ["G", "B", "D"], "Am": ["A", "C", "E"], "F": ["F", "A", "C"]}
-# Per bar: eight eighth-note steps as indexes into the chord's tones (3 = root an octave up,
-# None = rest).
-RHYTHMS = [[0, 1, 2, 1, 3, None, 2, 1], [2, None, 1, 2, 3, 2, 1, None], [0, 2, 1, 2, 3, 3, 2, None],
-           [1, 0, 1, 2, 3, None, 1, 0]]
+
+def fluidsynth(mid_path, wav_path):
+    """Renders a MIDI file offline (as fast as it goes, no audio device) into a float WAV."""
+    subprocess.run(["fluidsynth", "-n", "-i", "-q", "-r", str(RATE), "-g", "0.5", "-O", "float", "-T", "wav",
+                    "-o", "synth.cpu-cores=1", "-F", wav_path, SOUND_FONT, mid_path],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
-def melody_parts():
+# ---------------------------------------------------------------- the title tune
+def title_parts(passes):
+    """The tune's parts, played `passes` times one after the other."""
+    beats = title_score.BARS * title_score.BEATS_PER_BAR
     parts = []
-    for bar, chord in enumerate(CHORDS):
-        tones = CHORD_TONES[chord]
-        for step in RHYTHMS[bar % len(RHYTHMS)]:
-            d = BEAT / 2
-            if step is None:
-                parts.append(["synth", f"{d:.4f}", "sine", "0", "vol", "0"])
-                continue
-            name = tones[step % 3] + ("6" if step == 3 else "5")
-            parts.append(tone(note(name), d, "pluck", 0.55, fade_out=d * 0.5))
+    for _, program, channel, volume, pan, reverb, velocity, notation in title_score.parts():
+        p = midi.Part(channel, program, volume=volume, pan=pan, reverb=reverb)
+        for k in range(passes):
+            for start, length, notes in title_score.read(notation):
+                for n in notes:
+                    # Plucked and struck notes ring a little short of their full value.
+                    p.note(k * beats + start, length * 0.92, n, velocity)
+        parts.append(p)
     return parts
 
 
-def bass_parts():
+def loop_samples():
+    beats = title_score.BARS * title_score.BEATS_PER_BAR
+    seconds = beats * 60 / title_score.BPM
+    samples = seconds * RATE
+    if abs(samples - round(samples)) > 1e-6:
+        raise ValueError("the tune's length is not a whole number of samples: choose another tempo")
+    return int(round(samples))
+
+
+def make_music(out_path, tmp):
+    beats = title_score.BARS * title_score.BEATS_PER_BAR
+    mid, wav = os.path.join(tmp, "title.mid"), os.path.join(tmp, "title.wav")
+    with open(mid, "wb") as f:
+        f.write(midi.song(title_parts(2), title_score.BPM, 2 * beats + 4))
+    fluidsynth(mid, wav)
+    n = loop_samples()
+    subprocess.run(SOX + [wav, "-C", MUSIC_QUALITY, out_path, "trim", f"{n}s", f"{n}s", "gain", "-n", "-1"],
+                   check=True)
+
+
+# ---------------------------------------------------------------- the effects
+# An effect: its length in seconds (the end fades out over `fade`), and its parts, each a General
+# MIDI program (None: the percussion channel) with notes as (start s, length s, note, velocity).
+# Optional: "bend" [(time s, semitones)] for the first part (bend range 12), "eq" extra sox effects.
+def fx(length, *parts, fade=None, bend=None, eq=()):
+    return {"length": length, "parts": parts, "fade": fade if fade is not None else min(0.2, length * 0.4),
+            "bend": bend or [], "eq": list(eq)}
+
+
+XYLOPHONE, GLOCKENSPIEL, MUSIC_BOX, VIBRAPHONE, MARIMBA = 13, 9, 10, 11, 12
+TRUMPET, TROMBONE, BRASS, STRINGS, HARP, VOICES = 56, 57, 61, 48, 46, 53
+ORCHESTRA_HIT, SQUARE, CRYSTAL, REVERSE_CYMBAL, WOODBLOCK, GUNSHOT, TIMPANI = 55, 80, 98, 119, 115, 127, 47
+# Percussion notes.
+KICK, SIDE_STICK, CLAP, LOW_TOM, CRASH, CRASH2, CABASA, MARACAS, CLAVES = 36, 37, 39, 45, 49, 57, 69, 70, 75
+HI_WOOD, LOW_WOOD, TRIANGLE, FLOOR_TOM = 76, 77, 81, 41
+
+EFFECTS = {
+    "sound/button.ogg": fx(0.16, (WOODBLOCK, [(0, 0.05, "G5", 110)]), (None, [(0, 0.05, SIDE_STICK, 60)])),
+    "sound/start_game.ogg": fx(1.3, (TRUMPET, [(0, 0.1, "C5", 100), (0.1, 0.1, "E5", 100),
+                                               (0.2, 0.1, "G5", 105), (0.3, 0.6, "C6", 115)]),
+                               (BRASS, [(0.3, 0.6, "C4", 95), (0.3, 0.6, "E4", 90), (0.3, 0.6, "G4", 90)]),
+                               (None, [(0.3, 0.5, CRASH, 100), (0.3, 0.2, KICK, 110)])),
+    "sound/goal.ogg": fx(1.5, (BRASS, [(0, 0.25, "G4", 100), (0.25, 0.25, "Eb4", 100), (0.5, 0.8, "C4", 105)]),
+                         (TIMPANI, [(0.5, 0.8, "C3", 110)]), (None, [(0.5, 0.4, CRASH2, 80)])),
+    "sound/cursor_move.ogg": fx(0.22, (XYLOPHONE, [(0, 0.05, "E6", 95)])),
+    "sound/dice_up.ogg": fx(0.38, (None, [(t, 0.03, CABASA if i % 2 == 0 else MARACAS, 120 - 8 * i)
+                                          for i, t in enumerate((0, 0.045, 0.09, 0.14, 0.19, 0.25))]),
+                            fade=0.08),
+    "sound/dice_down.ogg": fx(0.4, (None, [(0, 0.1, LOW_WOOD, 120), (0, 0.2, FLOOR_TOM, 110)]),
+                              eq=["bass", "+4"]),
+    "sound/warning_popup.ogg": fx(0.75, (SQUARE, [(0, 0.13, "A5", 90), (0.15, 0.13, "E5", 90),
+                                                  (0.3, 0.13, "A5", 90), (0.45, 0.2, "E5", 90)])),
+    "sound/up_level.ogg": fx(1.1, (HARP, [(i * 0.04, 0.3, n, 100) for i, n in enumerate(
+        ["C4", "D4", "E4", "G4", "A4", "C5", "D5", "E5", "G5", "A5", "C6"])]),
+                             (MUSIC_BOX, [(0.44, 0.5, "C6", 100)])),
+    "sound/down_level.ogg": fx(1.1, (TROMBONE, [(0, 0.85, "C4", 110)]), bend=[(0.05, 0), (0.8, -12)]),
+    "sound/turn_over.ogg": fx(0.75, (REVERSE_CYMBAL, [(0, 0.7, "C4", 100)])),
+    "sound/ghost_into.ogg": fx(1.3, (VOICES, [(0, 1.0, "A3", 100), (0, 1.0, "E4", 90)]),
+                               bend=[(0, -3), (0.9, 4)]),
+    "sound/ghost_move.ogg": fx(0.45, (VOICES, [(0, 0.28, "G3", 100)]), bend=[(0, 0), (0.3, -3)]),
+    "sound/ghost_attack.ogg": fx(0.9, (ORCHESTRA_HIT, [(0, 0.4, "C4", 120)]), (None, [(0, 0.5, CRASH2, 100)])),
+    "sound/you_attack.ogg": fx(1.4, (TROMBONE, [(0, 0.2, "E4", 105), (0.24, 0.2, "Eb4", 105),
+                                                (0.48, 0.2, "D4", 105), (0.72, 0.6, "Db4", 110)]),
+                               bend=[(0.72, 0), (0.9, -0.5), (1.0, 0.3), (1.1, -0.5), (1.2, 0)]),
+    "sound/slot_spin.ogg": fx(0.1, (None, [(0, 0.04, CLAVES, 110)]), fade=0.04),
+    "sound/slot_result.ogg": fx(1.0, (GLOCKENSPIEL, [(0, 0.1, "E6", 110), (0.13, 0.1, "E6", 110),
+                                                     (0.26, 0.5, "B6", 120)])),
+    "sound/cross_attack.ogg": fx(1.1, (GUNSHOT, [(0, 0.4, "C3", 127)]), (TIMPANI, [(0, 0.8, "G2", 120)]),
+                                 (None, [(0.02, 0.6, CRASH, 110), (0, 0.2, KICK, 127)]), eq=["bass", "+3"]),
+    "sound/shield.ogg": fx(1.0, (CRYSTAL, [(0, 0.5, "C6", 100), (0.08, 0.5, "G6", 100), (0.16, 0.5, "C7", 100)])),
+    "sound/suvival_result.ogg": fx(1.8, (TRUMPET, [(i * 0.12, 0.11, n, 100) for i, n in enumerate(
+        ["C5", "G4", "C5", "E5", "G5", "E5"])] + [(0.72, 0.8, "C6", 110)]),
+                                   (STRINGS, [(0.72, 0.8, "C4", 90), (0.72, 0.8, "G4", 85), (0.72, 0.8, "E5", 85)]),
+                                   (None, [(0.72, 0.6, CRASH, 90)])),
+    "sound/rullet_spin.ogg": fx(0.46, (None, [(i * 0.07, 0.03, HI_WOOD, 110 - 5 * i) for i in range(6)]),
+                                fade=0.05),
+    "sound/rullet_active.ogg": fx(1.0, (MUSIC_BOX, [(0, 0.1, "G5", 110), (0.07, 0.1, "C6", 110),
+                                                    (0.14, 0.1, "E6", 110), (0.21, 0.5, "G6", 115)]),
+                                  (None, [(0.21, 0.5, TRIANGLE, 90)])),
+    "sound/net_join.ogg": fx(0.9, (VIBRAPHONE, [(0, 0.15, "G5", 105), (0.17, 0.5, "D6", 110)])),
+    "sound/net_time.ogg": fx(0.5, (None, [(0, 0.04, HI_WOOD, 110), (0.34, 0.04, LOW_WOOD, 110)]), fade=0.1),
+}
+
+
+def effect_song(effect):
+    """The effect's score as a MIDI file at 60 beats a minute (a beat is a second)."""
     parts = []
-    for chord in CHORDS:
-        root = CHORD_TONES[chord][0]
-        for k in range(4):
-            octave = "2" if k % 2 == 0 else "3"
-            parts.append(tone(note(root + octave), BEAT, "pluck", 0.7, fade_out=BEAT * 0.6))
-    return parts
+    channels = iter([c for c in range(16) if c != midi.DRUMS])
+    for k, (program, notes) in enumerate(effect["parts"]):
+        bends = effect["bend"] if k == 0 else []
+        channel = midi.DRUMS if program is None else next(channels)
+        p = midi.Part(channel, program or 0, volume=120, reverb=30, bend_range=12 if bends else 2)
+        for start, length, note, velocity in notes:
+            p.note(start, length, note, velocity)
+        for at, semitones in bends:
+            p.bend(at, semitones)
+        parts.append(p)
+    return midi.song(parts, 60, effect["length"] + 1.0)
 
 
-def _render(parts, out_wav, tmp):
-    files = []
-    for i, args in enumerate(parts):
-        f = os.path.join(tmp, f"{os.path.basename(out_wav)}.{i}.wav")
-        subprocess.run(SOX + ["-n", "-r", RATE, "-c", "1", "-b", "16", f] + args, check=True)
-        files.append(f)
-    if len(files) == 1:
-        os.replace(files[0], out_wav)
-    else:
-        subprocess.run(SOX + files + [out_wav], check=True)
+def make_effect(path, out_path, tmp):
+    effect = EFFECTS[path]
+    mid, wav = os.path.join(tmp, "effect.mid"), os.path.join(tmp, "effect.wav")
+    with open(mid, "wb") as f:
+        f.write(effect_song(effect))
+    fluidsynth(mid, wav)
+    length, fade = effect["length"], effect["fade"]
+    subprocess.run(SOX + [wav, "-C", EFFECT_QUALITY, out_path, "remix", "-", "trim", "0", f"{length:.4f}"]
+                   + effect["eq"] + ["fade", "t", "0", f"{length:.4f}", f"{fade:.4f}", "gain", "-n", "-1"],
+                   check=True)
 
 
 def make_sound(path, out_path):
     """Renders one named sound to out_path (an .ogg file)."""
     with tempfile.TemporaryDirectory() as tmp:
         if path == MUSIC:
-            mel, bass = os.path.join(tmp, "melody.wav"), os.path.join(tmp, "bass.wav")
-            _render(melody_parts(), mel, tmp)
-            _render(bass_parts(), bass, tmp)
-            subprocess.run(SOX + ["-m", mel, bass, "-C", "3", out_path, "norm", "-3"], check=True)
-            return
-        wav = os.path.join(tmp, "all.wav")
-        _render(SOUNDS[path], wav, tmp)
-        subprocess.run(SOX + [wav, "-C", "4", out_path, "norm", "-2", "pad", "0", "0.02"], check=True)
+            make_music(out_path, tmp)
+        else:
+            make_effect(path, out_path, tmp)
 
 
-ALL_SOUNDS = [MUSIC] + list(SOUNDS)
+ALL_SOUNDS = [MUSIC] + list(EFFECTS)

@@ -157,6 +157,19 @@ TEST_F(AssetSetTest, EffectsAreShortAndDistinctAndTheTitleTuneIsLong) {
     for (const auto& [path, limit] : steps) EXPECT_LE(readOgg(readFile(full(path))).seconds, limit) << path;
 }
 
+// What the sounds may weigh in a phone's download: the title tune (32 s of stereo) at most
+// 512 KiB, an effect (mono, at most 2 s) at most 32 KiB, all of them together at most 1 MiB.
+TEST_F(AssetSetTest, SoundsFitAPhonesSizeBudget) {
+    size_t total = 0;
+    for (const Entry& e : manifest) {
+        if (e.kind != "sound") continue;
+        const size_t size = readFile(full(e.path), 4 << 20).size();
+        total += size;
+        EXPECT_LE(size, e.path == "sound/title_bgm.ogg" ? 512u << 10 : 32u << 10) << e.path;
+    }
+    EXPECT_LE(total, 1u << 20);
+}
+
 TEST_F(AssetSetTest, ParticleFilesLoadWithTheirPictures) {
     int files = 0;
     for (const Entry& e : manifest) {
