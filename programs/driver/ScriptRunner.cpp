@@ -242,6 +242,7 @@ void ScriptRunner::trace(const std::string& text) {
 
 void ScriptRunner::error(const std::string& text) {
     trace("error " + text);
+    if (errors_) *errors_ << errorPrefix_ << "error " << text << "\n" << std::flush;
 }
 
 std::optional<std::vector<Value>> ScriptRunner::check(const Command& command,

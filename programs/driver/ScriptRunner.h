@@ -77,8 +77,14 @@ public:
 
     /// A trace line: the game time since launch, then `text`.
     void trace(const std::string& text);
-    /// `error TEXT` in the trace: a line that cannot run.
+    /// `error TEXT` in the trace: a line that cannot run; also on the error stream, if set.
     void error(const std::string& text);
+    /// Where a program whose trace nobody reads still says what it could not run (one
+    /// `PREFIXerror TEXT` line each); nullptr: the trace only.
+    void setErrorStream(std::ostream* errors, std::string prefix = {}) {
+        errors_ = errors;
+        errorPrefix_ = std::move(prefix);
+    }
     /// Where lines without a time go (`dump`, `records`, `store`).
     std::ostream& out() { return out_; }
     /// The script stops after the command running.
@@ -95,6 +101,8 @@ private:
 
     GameDriver& driver_;
     std::ostream& out_;
+    std::ostream* errors_ = nullptr;
+    std::string errorPrefix_;
     std::map<std::string, Command, std::less<>> commands_;
     bool stopped_ = false;
     std::vector<GameDriver::Subscription> subscriptions_;

@@ -47,15 +47,17 @@ struct Options {
     std::string assets = TORVANEL_ASSET_DIR;
     bool hasSeed = false;
     uint32_t seed = 0;
+    bool trace = false;  // the script language's trace on standard output
     int language = -1;   // -1: from the locale
     unsigned speed = 1;  // engine frames per animation interval of wall time
 };
 
 int usage(std::ostream& out, int rc) {
-    out << "usage: torvanel [--headless] [--script FILE] [--writable DIR] [--seed N] [--lang N] [--assets "
-           "DIR]\n"
+    out << "usage: torvanel [--headless] [--script FILE] [--trace] [--writable DIR] [--seed N] [--lang N] "
+           "[--speed N] [--assets DIR]\n"
            "  --headless      software rendering in memory: no display, no sound card\n"
            "  --script FILE   run the driver's script (with `screenshot PATH`) instead of playing\n"
+           "  --trace         print the trace of what the game does (host calls, sounds, scenes)\n"
            "  --writable DIR  records and host log (default $XDG_DATA_HOME/torvanel)\n"
            "  --seed N        seed of the random engine\n"
            "  --lang N        language 0..15 (0 English, 1 Korean, ...) or a code such as ko\n"
@@ -85,6 +87,8 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--trace") {
+            o.trace = true;
         } else if (arg == "--script" && hasValue) {
             o.script = argv[++i];
         } else if (arg == "--writable" && hasValue) {
@@ -225,12 +229,19 @@ public:
         DesktopHost host(ho);
         host_ = &host;
         host.install();
+        // The one line every start says: where the player's files are.
+        std::string shown = writable_;
+        while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+        std::cerr << "torvanel: records in " << shown << ", host log " << host.logPath() << "\n";
         render_->setOverlay([this](eng::DrawContext& ctx) { host_->drawOverlay(ctx); });
         // What the phone's host reports before the first screen.
         driver.hostCallback("doneLangageCode", std::to_string(language));
         driver.hostCallback("doneVerCode", kVersion);
 
-        ScriptRunner runner(driver, std::cout);
+        // Without --trace the trace goes nowhere; a script line that cannot run is still said.
+        std::ostream nowhere(nullptr);
+        ScriptRunner runner(driver, o_.trace ? std::cout : nowhere);
+        if (!o_.trace) runner.setErrorStream(&std::cerr, "torvanel: script: ");
         runner.add(
             {"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
                  std::string failure;

@@ -43,6 +43,11 @@ def check(ok, what, detail=""):
     return ok
 
 
+def where_line(data):
+    """The one line the program says on every start: where its records and its host log are."""
+    return "torvanel: records in %s, host log %s" % (data, os.path.join(data, "host.log"))
+
+
 class Run:
     """One run of the program on a script: its trace, the last scene tree it dumped, its files."""
 
@@ -57,7 +62,7 @@ class Run:
         env = dict(os.environ, LANG="en_US.UTF-8")
         env.pop("LC_ALL", None)
         env.pop("LC_MESSAGES", None)
-        p = subprocess.run([program, "--headless", "--writable", data, "--script", script],
+        p = subprocess.run([program, "--headless", "--trace", "--writable", data, "--script", script],
                            capture_output=True, text=True, timeout=600, env=env)
         self.name, self.rc, self.out, self.err = name, p.returncode, p.stdout, p.stderr
         self.host_log = read(os.path.join(data, "host.log"))
@@ -67,7 +72,8 @@ class Run:
         errors = [l for l in self.out.splitlines() if re.match(r"[\d.]+ error ", l)]
         check(not errors, "%s: script errors" % name, "\n".join(errors))
         said = [l for l in self.err.splitlines() if l not in EXPECTED_STDERR]
-        check(not said, "%s: unexpected standard error" % name, "\n".join(said))
+        check(said == [where_line(data)], "%s: standard error says more (or less) than where the files are" % name,
+              "\n".join(said))
 
     def scenes(self):
         return re.findall(r"^[\d.]+ scene (\w+)$", self.out, re.M)
@@ -212,7 +218,7 @@ def fallbacks(program, work, assets):
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "LC_ALL", "LC_MESSAGES")}
     env["LANG"] = "sv_SE.UTF-8"
     data = os.path.join(work, "fallback-data")
-    p = subprocess.run([program, "--writable", data, "--assets", own], capture_output=True, text=True,
+    p = subprocess.run([program, "--trace", "--writable", data, "--assets", own], capture_output=True, text=True,
                        timeout=300, env=env)
     said = p.stderr.splitlines()
     check(p.returncode == 0, "fallbacks: the program exited with %d" % p.returncode, p.stderr)
@@ -234,7 +240,7 @@ def plain_run(program, work, args, lines=None, lang="en_US.UTF-8"):
         args = args + ["--script", script]
     env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES")}
     env["LANG"] = lang
-    p = subprocess.run([program, "--writable", os.path.join(work, "options-data")] + args,
+    p = subprocess.run([program, "--trace", "--writable", os.path.join(work, "options-data")] + args,
                        capture_output=True, text=True, timeout=300, env=env)
     shutil.rmtree(os.path.join(work, "options-data"), ignore_errors=True)
     return p.returncode, p.stdout, p.stderr
@@ -274,6 +280,35 @@ def options(program, work):
     check(traces[0] != traces[2], "--seed 9 and --seed 10: the same match")
 
 
+def quiet_terminal(program, work):
+    """Without --trace the terminal gets one line, where the records and the log are; a script line
+    that cannot run is still said, on standard error. With --trace the trace is on standard output."""
+    data = os.path.join(work, "quiet-data")
+    script = os.path.join(work, "quiet.script")
+    with open(script, "w") as fh:
+        fh.write("launch\nadvance 1.5\nbogus 1\ndump\n")
+    env = dict(os.environ, LANG="en_US.UTF-8")
+    env.pop("LC_ALL", None)
+    env.pop("LC_MESSAGES", None)
+    for trace in (False, True):
+        args = [program, "--headless", "--writable", data, "--script", script] + (["--trace"] if trace else [])
+        p = subprocess.run(args, capture_output=True, text=True, timeout=300, env=env)
+        said = [l for l in p.stderr.splitlines() if l not in EXPECTED_STDERR]
+        check(p.returncode == 0, "quiet terminal: the program exited with %d" % p.returncode, p.stderr)
+        check(said[:1] == [where_line(data)], "quiet terminal: the first line says where the files are",
+              p.stderr)
+        if trace:
+            check(re.search(r"^[\d.]+ scene MainMenuScene$", p.stdout, re.M) and "\nScene " in p.stdout,
+                  "--trace: the trace and the dump are on standard output", p.stdout[-2000:])
+            check(re.search(r"^[\d.]+ error unknown command", p.stdout, re.M) is not None and said[1:] == [],
+                  "--trace: the bad line is in the trace, and nothing more on standard error",
+                  p.stdout[-2000:] + p.stderr)
+        else:
+            check(p.stdout == "", "without --trace: nothing on standard output", p.stdout[-2000:])
+            check(len(said) == 2 and said[1].startswith("torvanel: script: error unknown command"),
+                  "without --trace: the bad line is said on standard error, alone", p.stderr)
+
+
 def relative_writable(program, work):
     """--writable given relative to the working directory: the records and host.log live there,
     and the second run goes on from the records of the first (its launch count is 2)."""
@@ -286,7 +321,7 @@ def relative_writable(program, work):
     env.pop("LC_ALL", None)
     env.pop("LC_MESSAGES", None)
     for launch in ("1", "2"):
-        p = subprocess.run([program, "--headless", "--writable", "data", "--script", script], cwd=home,
+        p = subprocess.run([program, "--headless", "--trace", "--writable", "data", "--script", script], cwd=home,
                            capture_output=True, text=True, timeout=300, env=env)
         check(p.returncode == 0 and "record SaveKind_GameStartCount %s\n" % launch in p.stdout,
               "relative --writable, launch %s: the records go on from the last run" % launch, p.stdout + p.stderr)
@@ -310,6 +345,7 @@ def main():
     online(program, work)
     fallbacks(program, work, assets)
     options(program, work)
+    quiet_terminal(program, work)
     relative_writable(program, work)
     for f in failures:
         print("FAILED:", f)

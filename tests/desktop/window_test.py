@@ -111,7 +111,8 @@ def headless_positions(program, work):
         script = os.path.join(work, "probe.script")
         with open(script, "w") as fh:
             fh.write("\n".join(["seed " + SEED] + lines) + "\n")
-        out = subprocess.run([program, "--headless", "--writable", os.path.join(work, "probe"), "--script", script],
+        out = subprocess.run([program, "--headless", "--trace", "--writable", os.path.join(work, "probe"),
+                              "--script", script],
                              capture_output=True, text=True, timeout=120)
         return out.stdout
     menu = run(["launch", "advance 1.5", "dump"])
@@ -150,7 +151,7 @@ def main():
         data = os.path.join(work, "data")
         trace, errors = os.path.join(work, "trace.txt"), os.path.join(work, "stderr.txt")
         with open(trace, "w") as out, open(errors, "w") as err:
-            game = subprocess.Popen([program, "--writable", data, "--seed", SEED, "--speed", SPEED],
+            game = subprocess.Popen([program, "--trace", "--writable", data, "--seed", SEED, "--speed", SPEED],
                                     stdout=out, stderr=err, env=env)
         logs = (trace, errors)
 
