@@ -90,24 +90,68 @@ def _frame(img):
 
 def _tiles(img):
     d = ImageDraw.Draw(img)
-    f = font(10 * SS, FONT_BOLD)
     for n in range(1, 101):
         left, bottom, right, top = cell_rect(n)
-        r, c = (n - 1) // 10, (n - 1) % 10
-        light, dark = ROW_COLORS[r % len(ROW_COLORS)]
-        col = light if (r + c) % 2 == 0 else dark
-        if n == 100:
-            col = "#ffd23c"
+        col = tile_color(n)
         x0, y0 = pic((left, top))
         x1, y1 = pic((right, bottom))
         d.rectangle((x0 + SS * 0.5, y0 + SS * 0.5, x1 - SS * 0.5, y1 - SS * 0.5), fill=rgba(col))
         d.rectangle((x0 + 2 * SS, y0 + 2 * SS, x1 - 2 * SS, y0 + 5 * SS), fill=rgba(shade(col, 1.25)))
-        # The number sits in the upper left corner, clear of the piece standing at the bottom.
-        d.text((x0 + 4 * SS, y0 + 3 * SS), str(n), font=f, fill=rgba("#5a3a1a"), anchor="la")
     # The start point beside cell 1 gets a small "START" arrow on the frame.
     sx, sy = pic(cell_position(1))
     d.text((sx, sy + 9 * SS), "START", font=font(8 * SS, FONT_BOLD), fill=rgba("#ffffff"), anchor="mm",
            stroke_width=SS, stroke_fill=OUTLINE)
+
+
+# Pictures the HUD stands on the board, in design units: the pause button, a disc of radius 26 at
+# (0.94 W, 0.87 H), and the goal flag, 76 x 56 centred at (0.08 W, 0.85 H).
+HUD_DISCS = [((0.94 * W, 0.87 * H), 27.0)]
+HUD_RECTS = [(0.08 * W - 38, 0.85 * H - 28, 0.08 * W + 38, 0.85 * H + 28)]
+
+
+def tile_color(n):
+    r, c = (n - 1) // 10, (n - 1) % 10
+    light, dark = ROW_COLORS[r % len(ROW_COLORS)]
+    return "#ffd23c" if n == 100 else (light if (r + c) % 2 == 0 else dark)
+
+
+def number_corners(n):
+    """Where cell n's number may stand, best first, as design boxes (left, bottom, right, top):
+    the upper left corner, the upper right, the lower left (clear of the piece's head, but not of
+    its feet)."""
+    left, bottom, right, top = cell_rect(n)
+    w = 5 + 7 * len(str(n))
+    return [(left + 3, top - 14, left + 3 + w, top - 2), (right - 3 - w, top - 14, right - 3, top - 2),
+            (left + 3, bottom + 1, left + 3 + w, bottom + 13)]
+
+
+def _covered(box, art):
+    """How much of a design box the ladders and snakes (the alpha of `art`) or the HUD's
+    pictures cover."""
+    x0, y0 = pic((box[0], box[3]))
+    x1, y1 = pic((box[2], box[1]))
+    n = 0
+    for y in range(int(y0), int(y1), SS):
+        for x in range(int(x0), int(x1), SS):
+            dx, dy = x / SS, H - y / SS
+            hud = any((dx - c[0]) ** 2 + (dy - c[1]) ** 2 <= r * r for c, r in HUD_DISCS) or any(
+                a <= dx <= c and b <= dy <= d for a, b, c, d in HUD_RECTS)
+            n += 1000 if hud else art.getpixel((x, y)) > 100
+    return n
+
+
+def _numbers(img, art):
+    """The cell numbers, after everything else the board draws, each in the corner of its tile
+    that the ladders, the snakes and the HUD's pictures leave clearest; ringed in the tile's colour
+    so a rail passing close by leaves it readable."""
+    d = ImageDraw.Draw(img)
+    f = font(10 * SS, FONT_BOLD)
+    for n in range(1, 101):
+        corners = number_corners(n)
+        box = min(corners, key=lambda b: (_covered(b, art), corners.index(b)))
+        at = pic((box[0] + 1, box[3] - 1))
+        d.text(at, str(n), font=f, fill=rgba("#5a3a1a"), anchor="la", stroke_width=SS,
+               stroke_fill=rgba(tile_color(n)))
 
 
 def _ladder(img, pts):
@@ -204,9 +248,13 @@ def paint_board(w, h):
     _sky(img)
     _frame(img)
     _tiles(img)
+    # Ladders and snakes on a layer of their own, so the numbers can find the corners they leave.
+    art = Image.new("RGBA", img.size, (0, 0, 0, 0))
     for i in range(t["kLadderCount"]):
-        _ladder(img, ride_points(t["ladderFrom"][i], t["ladderTo"][i], t["ladderPath"][i]))
+        _ladder(art, ride_points(t["ladderFrom"][i], t["ladderTo"][i], t["ladderPath"][i]))
     for i in range(t["kSnakeCount"]):
-        _snake(img, ride_points(t["snakeFrom"][i], t["snakeTo"][i], t["snakePath"][i]),
+        _snake(art, ride_points(t["snakeFrom"][i], t["snakeTo"][i], t["snakePath"][i]),
                SNAKE_COLORS[i % len(SNAKE_COLORS)])
+    img.alpha_composite(art)
+    _numbers(img, art.getchannel("A"))
     return img.resize((W, H), Image.LANCZOS)

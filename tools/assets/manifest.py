@@ -83,12 +83,14 @@ for name, label, color in [("continue", "CONTINUE", "#3fb44a"), ("menu", "MENU",
     pic(f"game/popup/gamepopup_btn_{name}.png", "button", 240, 62, label=label, color=color)
 
 # Result screen.
-pic("game/result/game_bg_companel.png", "result_panel", 380, 100)
+pic("game/result/game_bg_companel.png", "result_panel", 400, 108)
 pic("game/result/game_bg_pannel.png", "tag_panel", 60, 28)
 pic("game/result/game_btn_menu.png", "button", 136, 56, label="MENU", color="#3b7fe0")
 pic("game/result/game_btn_retry.png", "button", 136, 56, label="RETRY", color="#f59a1f")
-pic("game/result/game_img_win.png", "word", 300, 84, text="YOU WIN!", color="#ffd23c", size=54)
-pic("game/result/game_img_lose.png", "word", 300, 84, text="YOU LOSE", color="#9ec9ff", size=54)
+# The local result shows the win picture at 0.7 W, right of the winner's piece: 240 wide keeps it
+# inside the result panel (and the screen); the loss picture matches it.
+pic("game/result/game_img_win.png", "word", 240, 84, text="YOU WIN!", color="#ffd23c", size=54)
+pic("game/result/game_img_lose.png", "word", 240, 84, text="YOU LOSE", color="#9ec9ff", size=54)
 pic("game/result/game_text_new.png", "word", 64, 28, text="NEW", color="#ff5a5a", size=20)
 pic("game/result/game_text_top.png", "word", 64, 28, text="TOP", color="#ffe14d", size=20)
 pic("game/result/game_ttf_result.png", "word", 280, 76, text="RESULT", color="#ffd23c", size=52)

@@ -46,6 +46,10 @@ def word_text(c, center, text, size, fill, max_w, stroke=OUTLINE, stroke_w=None,
     c.text(center, text, size, fill=fill, stroke=stroke, stroke_w=sw, font_path=path, max_w=max_w)
 
 
+# Labels keep this far from a button's right rim (the darker edge, a unit or two inside the picture).
+LABEL_MARGIN = 14
+
+
 def candy(c, b, radius, color, outline_w=2.0):
     """The shared rounded body of buttons: drop shadow, darker rim, gradient face, gloss."""
     x0, y0, x1, y1 = b
@@ -69,8 +73,17 @@ def button(w, h, label="", color="#3fb44a", icon=None, font=None):
         icons.draw_icon(c, icon, ix + 2, h / 2 - 1, ir, "#ffffff")
         tx = (ix + ir + w) / 2 if label else tx
     if label:
-        avail = (w - tx) * 2 - 12 if icon else w - 16
-        word_text(c, (tx, h / 2 - 1), label, h * 0.42, "#ffffff", avail, stroke=shade(color, 0.45), font=font)
+        # Centred in the room right of the icon (or in the whole button), that room ending
+        # LABEL_MARGIN inside the rim; the stroke around the letters counts as lettering.
+        size = h * 0.42
+        edge = max(1.0, size * 0.09)
+        if icon:
+            room = (ix + ir + 4, w - LABEL_MARGIN)
+        else:
+            room = (LABEL_MARGIN, w - LABEL_MARGIN)
+        tx = (room[0] + room[1]) / 2
+        word_text(c, (tx, h / 2 - 1), label, size, "#ffffff", room[1] - room[0] - 2 * edge, stroke=shade(color, 0.45),
+                  font=font)
     return c.final()
 
 
@@ -82,9 +95,12 @@ def mode_button(w, h, label, color, icon):
     icons.draw_icon(c, icon, h * 0.5, h * 0.47, ir, "#ffffff")
     lines = label.split("\n")
     size = h * (0.3 if len(lines) == 1 else 0.24)
+    edge = max(1.0, size * 0.09)
+    room = (h * 0.85, w - LABEL_MARGIN)  # right of the icon, LABEL_MARGIN inside the rim
     for i, line in enumerate(lines):
         y = h * 0.47 + (i - (len(lines) - 1) / 2) * size * 1.15
-        word_text(c, ((h * 0.85 + w) / 2, y), line, size, "#ffffff", w - h * 0.85 - 10, stroke=shade(color, 0.45))
+        word_text(c, ((room[0] + room[1]) / 2, y), line, size, "#ffffff", room[1] - room[0] - 2 * edge,
+                  stroke=shade(color, 0.45))
     return c.final()
 
 
@@ -325,11 +341,19 @@ def goal(w, h):
     return c.final()
 
 
+# The dice button stands at (0.5 W, 62) and the thrown dice's face at (0.5 W, 0.092 H), 11.6 units
+# higher: the idle die is drawn where the thrown face will cover it, a little smaller.
+DICE_BUTTON_Y, THROWN_DICE_Y = 62.0, 0.092 * 800
+
+
 @painter
 def dice_button(w, h):
+    """The dice button at rest: a die waiting to be thrown, and "TAP" under it."""
     c = Canvas(w, h)
     candy(c, (2, 2, w - 2, h - 3), 24, "#ffb020", outline_w=3)
     c.rrect((w * 0.22, h * 0.12, w * 0.78, h * 0.84), 12, fill=(255, 255, 255, 70))
+    cy = h / 2 - (THROWN_DICE_Y - DICE_BUTTON_Y)
+    _die(c, w / 2, cy, 34, 6)
     c.text((w / 2, h - 13), "TAP", 11, fill="#ffffff", stroke=OUTLINE, stroke_w=1)
     return c.final()
 
@@ -646,14 +670,17 @@ def select_panel(w, h):
 
 @painter
 def result_panel(w, h):
+    """The win and loss counters' panel, centred on the result screen's brown bar (380 x 90, from
+    48 below to 42 above the panel's centre): opaque and larger than the bar, its rounded corners
+    outside the bar's square ones, so none of the bar shows around it."""
     c = Canvas(w, h)
-    c.rrect((2, 2, w - 2, h - 2), 16, fill=(255, 246, 223, 235))
-    c.rrect((2, 2, w - 2, h - 2), 16, outline=WOOD_DARK, width=3)
+    c.rrect((1, 1, w - 1, h - 1), 16, fill="#fff6df")
+    c.rrect((1, 1, w - 1, h - 1), 16, outline=WOOD_DARK, width=3)
     c.line([(w / 2, 14), (w / 2, h - 14)], shade(WOOD, 0.8), 2)
     # The counters stand on their lower edge at 32 units below the panel centre, so the words go
     # into the upper half.
     for x, t, col in ((w * 0.26, "WIN", "#3fb44a"), (w * 0.76, "LOSE", "#e8413c")):
-        c.text((x, 24), t, 20, fill=col, stroke=OUTLINE, stroke_w=1.5)
+        c.text((x, h / 2 - 26), t, 20, fill=col, stroke=OUTLINE, stroke_w=1.5)
     return c.final()
 
 
