@@ -67,13 +67,14 @@ TEST_F(SoundFiles, TheTitleTuneLoopsWithoutAGapOrAClick) {
 }
 
 TEST_F(SoundFiles, EveryEffectStartsAtOnceAndEndsInSilence) {
-    const char* effects[] = {
-        "sound/button.ogg",        "sound/start_game.ogg",   "sound/goal.ogg",         "sound/cursor_move.ogg",
-        "sound/dice_up.ogg",       "sound/dice_down.ogg",    "sound/warning_popup.ogg", "sound/up_level.ogg",
-        "sound/down_level.ogg",    "sound/ghost_into.ogg",   "sound/ghost_move.ogg",   "sound/ghost_attack.ogg",
-        "sound/you_attack.ogg",    "sound/slot_spin.ogg",    "sound/slot_result.ogg",  "sound/cross_attack.ogg",
-        "sound/shield.ogg",        "sound/suvival_result.ogg", "sound/rullet_spin.ogg", "sound/rullet_active.ogg",
-        "sound/net_join.ogg",      "sound/net_time.ogg"};
+    const char* effects[] = {"sound/button.ogg",        "sound/start_game.ogg",    "sound/goal.ogg",
+                             "sound/cursor_move.ogg",   "sound/dice_up.ogg",       "sound/dice_down.ogg",
+                             "sound/warning_popup.ogg", "sound/up_level.ogg",      "sound/down_level.ogg",
+                             "sound/ghost_into.ogg",    "sound/ghost_move.ogg",    "sound/ghost_attack.ogg",
+                             "sound/you_attack.ogg",    "sound/slot_spin.ogg",     "sound/slot_result.ogg",
+                             "sound/cross_attack.ogg",  "sound/shield.ogg",        "sound/suvival_result.ogg",
+                             "sound/rullet_spin.ogg",   "sound/rullet_active.ogg", "sound/net_join.ogg",
+                             "sound/net_time.ogg"};
     for (const char* path : effects) {
         SCOPED_TRACE(path);
         const std::vector<int16_t> s = decode(path);
