@@ -5,6 +5,9 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# Which Debian packages `deps` makes sure of (tools/install-deps.sh): `run` for building and
+# running the game, `test` for everything; the test, lint, fuzz and bench targets ask for `test`.
+DEPS       ?= run
 PYTHON     ?= /usr/bin/python3
 
 .PHONY: all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench fuzz format format-check lint clean
@@ -12,7 +15,7 @@ PYTHON     ?= /usr/bin/python3
 all: build
 
 deps:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh $(DEPS)
 
 assets: deps
 	@$(PYTHON) tools/assets/generate.py --out $(BUILD)/assets
@@ -25,11 +28,10 @@ build: configure assets
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the plist reader's libFuzzer program (when clang is there) over its seed corpus.
+# the libFuzzer programs (when clang is there) over their seed corpora; one summary of all three.
+test test-asan test-fuzz fuzz-build fuzz bench format format-check lint: DEPS = test
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-asan
-	@$(MAKE) --no-print-directory test-fuzz
+	@BUILD=$(BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) MAKE="$(MAKE)" bash tools/run-tests.sh
 
 test-asan: configure assets
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVANEL_SANITIZE=ON \

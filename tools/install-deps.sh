@@ -1,21 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the asset generator need.
-# Only what is missing is installed; root uses apt-get directly, others go through sudo.
+# Installs the Debian packages a purpose needs; only what is missing is installed.
+#
+#   tools/install-deps.sh run    what building and running the game needs (make run, make build)
+#   tools/install-deps.sh test   that and what the tests, the linters, the fuzzers and the
+#                                benchmarks need (make test, make lint, make fuzz, make bench)
+#
+# apt's own output goes to the log (DEPS_LOG, default build/install-deps.log); the terminal gets one
+# line. Root uses apt-get directly, others go through sudo.
 set -euo pipefail
 
-PACKAGES=(
+# Building and running: the toolchain (the build compiles the tests too, hence GoogleTest), the
+# libraries, the fonts of the 16 languages, SDL for the window and the sound, and what the asset
+# generator paints and plays the pictures and sounds with.
+RUN_PACKAGES=(
   cmake ninja-build g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   libpugixml-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
   libpng-dev libwebp-dev libfreetype-dev zlib1g-dev
   fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-thai-tlwg fonts-lohit-deva
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  sox libsox-fmt-all fluidsynth fluid-soundfont-gm python3 python3-pil
+  ca-certificates
+)
+# The rest of the tests: the JVM for the host boundary, a private X server and a mouse for the
+# window test, clang for libFuzzer, the format and lint tools, the benchmarks.
+TEST_PACKAGES=(
+  libbenchmark-dev
   openjdk-17-jdk-headless
   xvfb xdotool
   clang libclang-rt-14-dev clang-format clang-tidy
-  sox libsox-fmt-all fluidsynth fluid-soundfont-gm python3 python3-pil webp librsvg2-bin
-  python3-cryptography ca-certificates
+  webp librsvg2-bin python3-cryptography
 )
+
+purpose="${1:-test}"
+case "$purpose" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -28,9 +53,19 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-echo "installing: ${missing[*]}"
+cd "$(dirname "$0")/.."
+log="${DEPS_LOG:-build/install-deps.log}"
+mkdir -p "$(dirname "$log")"
+printf 'deps: installing %d packages for %s (%s) ... ' "${#missing[@]}" "$purpose" "${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+{
+  echo "== $(date -u '+%Y-%m-%d %H:%M:%S') installing for $purpose: ${missing[*]}"
+  $SUDO apt-get update && $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+} >> "$log" 2>&1 || {
+  echo "failed; apt's output is in $log:"
+  tail -n 15 "$log" >&2
+  exit 1
+}
+echo "done (apt's output: $log)"
