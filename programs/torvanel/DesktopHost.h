@@ -2,10 +2,11 @@
 // The host side of the desktop game, registered with the host boundary's native registry: what the
 // phone's activity and bridge classes do, done the desktop way. Toasts become a short note drawn
 // over the game, and so does a request for what only the phone's game service does (sign-in,
-// matchmaking, leaderboards, achievements); host messages, analytics, achievements and leaderboard
-// scores are appended to "host.log" in the writable directory; policy pages open in the desktop's
-// browser (xdg-open, started without a shell) or are printed; the device language comes from the
-// locale; no privacy consent is required. Main thread only.
+// matchmaking, leaderboards, achievements) or what only the phone has (sharing, the video channel,
+// the store's more games and rating, the community page: in the player's language); host messages, analytics,
+// achievements and leaderboard scores are appended to "host.log" in the writable directory; policy pages open
+// in the desktop's browser (xdg-open, started without a shell) or are printed; the device language comes from
+// the locale; no privacy consent is required. Main thread only.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "host/HostMessage.h"
 
 namespace eng {
 class DrawContext;
@@ -51,6 +53,10 @@ public:
     static std::string localeFromEnvironment();
     /// The two-letter code the game's terms agreement checks ("ko" for Korean).
     static const char* languageCode(int languageIndex);
+
+    /// The note shown for what only the phone does (share, the video channel, more games, rating,
+    /// the community page), in that language; nullptr for a message that has none.
+    static const char* phoneOnlyNote(HostMessage message, int languageIndex);
 
     int languageIndex() const { return options_.languageIndex; }
     const std::string& logPath() const { return logPath_; }

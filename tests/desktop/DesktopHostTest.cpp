@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "DesktopHost.h"
 #include "SdlRenderFixture.h"
+#include "engine/io/Utf8.h"
 #include "host/Host.h"
 #include "host/MethodSignature.h"
 
@@ -109,8 +111,9 @@ TEST_F(DesktopHostTest, LogsEveryReportedCallAsOneLine) {
 
 TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
     const std::pair<int, bool> cases[] = {
-        {50, true},  {52, true},  {64, true},  {70, true},  {71, true},  // sign-in, matches, rankings
-        {51, false}, {73, false}, {76, false}, {80, false}, {92, false}, {122, false},
+        {50, true},  {52, true},  {64, true},  {70, true},  {71, true},   // sign-in, matches, rankings
+        {92, true},  {85, true},  {101, true}, {102, true}, {109, true},  // what only the phone has
+        {51, false}, {73, false}, {76, false}, {80, false}, {122, false},
     };
     for (const auto& [code, noted] : cases) {
         host_ = nullptr;  // a fresh host: no note left from the case before
@@ -126,6 +129,65 @@ TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "message 50 0 sign in");
     EXPECT_EQ(lines[1].rfind("toast ", 0), 0u) << lines[1];
+}
+
+// Share, the video channel, more games, rating and the community page: the note is in the
+// player's language, one of its own for each, written in that language's script.
+TEST_F(DesktopHostTest, WhatOnlyThePhoneHasIsNotedInThePlayersLanguage) {
+    const HostMessage phoneOnly[] = {HostMessage::Share, HostMessage::VideoChannel, HostMessage::StorePage,
+                                     HostMessage::RateInStore, HostMessage::SocialPage};
+    // Whether some character of the text lies in [from, to].
+    auto hasCharIn = [](const std::string& text, char32_t from, char32_t to) {
+        for (size_t at = 0; at < text.size();) {
+            const eng::Utf8::Decoded d = eng::Utf8::decode(text, at);
+            at += d.length;
+            if (d.codePoint >= from && d.codePoint <= to) return true;
+        }
+        return false;
+    };
+    // Languages written in a script of their own: a letter of it in every note (kana for Japanese).
+    struct Script {
+        int language;
+        char32_t from, to;
+    };
+    const Script scripts[] = {
+        {1, 0xAC00, 0xD7A3}, {2, 0x3040, 0x30FF},  {3, 0x4E00, 0x9FFF},  {5, 0x0400, 0x04FF},
+        {9, 0x4E00, 0x9FFF}, {11, 0x0E00, 0x0E7F}, {14, 0x0900, 0x097F},
+    };
+    for (int language = 0; language < DesktopHost::kLanguageCount; ++language) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        std::set<std::string> seen;
+        for (HostMessage m : phoneOnly) {
+            SCOPED_TRACE(int(m));
+            host_ = nullptr;
+            DesktopHost::Options o;
+            o.writableDir = dir_.string();
+            o.languageIndex = language;
+            o.openLinks = false;
+            host_ = std::make_unique<DesktopHost>(o);
+            host_->install();
+            EXPECT_TRUE(host::callStaticVoid(method::doJniMessage, {int(m), 0, 0}));
+            const std::string note = host_->currentToast();
+            ASSERT_NE(DesktopHost::phoneOnlyNote(m, language), nullptr);
+            EXPECT_EQ(note, DesktopHost::phoneOnlyNote(m, language));
+            EXPECT_TRUE(seen.insert(note).second) << "the same note as another: " << note;
+            if (language != 0) {
+                EXPECT_NE(note, DesktopHost::phoneOnlyNote(m, 0)) << "still English";
+            }
+            if (language == 0) {
+                EXPECT_FALSE(hasCharIn(note, 0x80, 0x10FFFF)) << note;
+            }
+            for (const Script& sc : scripts) {
+                if (sc.language == language) {
+                    EXPECT_TRUE(hasCharIn(note, sc.from, sc.to)) << note;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(DesktopHost::phoneOnlyNote(HostMessage::SignOut, 0), nullptr);
+    EXPECT_STREQ(DesktopHost::phoneOnlyNote(HostMessage::Share, 0), "Sharing works on the phone only");
+    EXPECT_STREQ(DesktopHost::phoneOnlyNote(HostMessage::Share, 99), "Sharing works on the phone only")
+        << "a language out of range is English";
 }
 
 TEST_F(DesktopHostTest, AnswersTheConsentAndTermsQuestions) {
