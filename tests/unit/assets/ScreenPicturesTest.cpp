@@ -90,7 +90,8 @@ TEST_F(ScreenPictures, TheComputerResultsBarHidesWhollyUnderItsPanel) {
     const float x0 = 0.5f * W - Result::kBarLeft, y0 = 0.5f * H - Result::kBarBelow;
     int showing = 0;
     for (float y = y0 + 0.5f; y < y0 + Result::kBarHeight; y += 1.f)
-        for (float x = x0 + 0.5f; x < x0 + Result::kBarWidth; x += 1.f) showing += panel.at_point({x, y}).a < 255;
+        for (float x = x0 + 0.5f; x < x0 + Result::kBarWidth; x += 1.f)
+            showing += panel.at_point({x, y}).a < 255;
     EXPECT_EQ(showing, 0) << "points of the brown bar not under an opaque texel of the panel";
 }
 
@@ -180,10 +181,12 @@ TEST_F(ScreenPictures, EveryCellNumberOfTheBoardIsReadable) {
         const int r = (n - 1) / 10, c = (n - 1) % 10;
         const int k = r % 2 == 0 ? c - 4 : 5 - c;
         const double x = W / 2 + Board::kCellOffsetX + k * Board::kCellStepX;
-        const double y = H / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift);
+        const double y =
+            H / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift);
         const double left = x - Board::kCellStepX / 2;
-        const double bottom = r == 9 ? (H / 2 + 3 * Board::kCellStepY + Board::kRowLift) - 14.75 + Board::kCellStepY
-                                     : y - 14.75;
+        const double bottom =
+            r == 9 ? (H / 2 + 3 * Board::kCellStepY + Board::kRowLift) - 14.75 + Board::kCellStepY
+                   : y - 14.75;
         const double top = bottom + (r == 9 ? 54.0 : Board::kCellStepY);
         const int digits = n < 10 ? 1 : n < 100 ? 2 : 3;
         // In the upper left corner, or where a ladder, a snake or the HUD takes that one, the upper
