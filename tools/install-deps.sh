@@ -56,7 +56,7 @@ fi
 cd "$(dirname "$0")/.."
 log="${DEPS_LOG:-build/install-deps.log}"
 mkdir -p "$(dirname "$log")"
-printf 'deps: installing %d packages for %s (%s) ... ' "${#missing[@]}" "$purpose" "${missing[*]}"
+printf 'deps: installing for %s: %s ... ' "$purpose" "${missing[*]}"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
