@@ -16,7 +16,7 @@ RUN_PACKAGES=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
   libpugixml-dev libjsoncpp-dev libcurl4-openssl-dev libssl-dev
-  libpng-dev libwebp-dev libfreetype-dev zlib1g-dev
+  libpng-dev libwebp-dev libfreetype-dev libharfbuzz-dev libicu-dev zlib1g-dev
   fonts-dejavu-core fonts-droid-fallback fonts-nanum fonts-thai-tlwg fonts-lohit-deva
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   sox libsox-fmt-all fluidsynth fluid-soundfont-gm python3 python3-pil

@@ -102,6 +102,11 @@ void Label::setSystemFontSize(float size) {
     relayout();
 }
 
+void Label::setOverflow(TextOverflow overflow) {
+    style_.overflow = overflow;
+    relayout();
+}
+
 void Label::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     const Size cs = getContentSize();
     if (text_.empty() || cs.width <= 0 || cs.height <= 0) return;

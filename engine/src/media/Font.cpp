@@ -4,8 +4,11 @@
 
 #include "engine/core/Engine.h"
 #include FT_FREETYPE_H
-
+#include <hb-ft.h>
+#include <hb.h>
 #include <sys/stat.h>
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +33,10 @@ constexpr float kMaxFontSize = 512.f;
 constexpr size_t kMaxCachedGlyphs = 4096;
 // The largest text picture made; longer texts are cut.
 constexpr int kMaxTextureSide = 8192;
+// Widths and heights this close to the box still fit it (pixels): float sums, not overflow.
+constexpr float kFitSlack = 0.01f;
+// A shrinking text is tried at sizes this far apart (26.6 units: a quarter of a pixel).
+constexpr long kShrinkStep26 = 16;
 
 constexpr const char* kRegular = "fonts/DejaVuSans.ttf";
 constexpr const char* kBold = "fonts/DejaVuSans-Bold.ttf";
@@ -46,6 +53,15 @@ const char* const kSystemFontDirs[] = {
     "/usr/share/fonts/truetype/tlwg/",
     "/usr/share/fonts/truetype/lohit-devanagari/",
     "/usr/share/fonts/truetype/",
+};
+
+// Line breaking follows no one locale: the rules of each script come with its characters.
+constexpr const char* kBreakLocale = "root";
+
+// Letter spacing would pull a ligature's letters apart: it is shaped without them.
+const hb_feature_t kNoLigatures[] = {
+    {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
 };
 
 bool isRegularFile(const std::string& path) {
@@ -73,48 +89,72 @@ bool isFontFileName(const std::string& name) {
     return endsWithNoCase(name, ".ttf") || endsWithNoCase(name, ".otf") || endsWithNoCase(name, ".ttc");
 }
 
-// One code point a character; every byte of a malformed sequence shows as one U+FFFD.
-std::vector<char32_t> decodeUtf8(const std::string& s) {
-    std::vector<char32_t> out;
-    out.reserve(s.size());
+float finiteOr(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+// One paragraph of the text (the text between two "\n"): its characters as the shaper and the
+// line breaker read them, where each starts in the UTF-8 text, and the face that draws it.
+struct Paragraph {
+    std::vector<hb_codepoint_t> text;
+    std::vector<size_t> bytes;  // one more than text: the last is where the paragraph ends
+    std::vector<int> faces;
+};
+
+// Every byte of a malformed sequence reads as one U+FFFD; tabs are spaces and other control
+// characters take no room.
+std::vector<Paragraph> paragraphsOf(const std::string& s) {
+    std::vector<Paragraph> out;
+    if (s.empty()) return out;
+    out.emplace_back();
     for (size_t i = 0; i < s.size();) {
         const Utf8::Decoded d = Utf8::decode(s, i);
-        out.push_back(d.codePoint);
+        const char32_t cp = d.codePoint;
+        Paragraph& p = out.back();
+        if (cp == '\n') {
+            p.bytes.push_back(i);
+            out.emplace_back();
+        } else if (cp == '\t') {
+            p.text.push_back(' ');
+            p.bytes.push_back(i);
+        } else if (cp >= 0x20 && cp != 0x7F) {
+            p.text.push_back(cp);
+            p.bytes.push_back(i);
+        }
         i += d.valid ? d.length : 1;
     }
+    out.back().bytes.push_back(s.size());
     return out;
 }
 
-bool isDevanagariConsonant(char32_t c) {
-    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F);
+// A space a line may end on: it hangs outside the box. No-break spaces are not among them.
+bool isBreakingSpace(hb_codepoint_t c) {
+    return u_isWhitespace(UChar32(c)) != 0;
 }
 
-// Glyphs are placed one after another without a shaping engine, so the one Devanagari rule that
-// makes words unreadable when ignored is applied here: the vowel sign I (U+093F) is written after
-// its consonant cluster but drawn before it.
-void reorderForDisplay(std::vector<char32_t>& text) {
-    constexpr char32_t kVowelSignI = 0x093F, kVirama = 0x094D, kNukta = 0x093C;
-    for (size_t k = 1; k < text.size(); ++k) {
-        if (text[k] != kVowelSignI) continue;
-        // Back over one cluster: consonant [nukta] (virama consonant [nukta])*.
-        size_t j = k;
-        if (j > 0 && text[j - 1] == kNukta) --j;
-        if (j == 0 || !isDevanagariConsonant(text[j - 1])) continue;
-        --j;
-        while (j >= 2 && text[j - 1] == kVirama) {
-            size_t c = j - 2;
-            if (text[c] == kNukta && c > 0) --c;
-            if (!isDevanagariConsonant(text[c])) break;
-            j = c;
-        }
-        std::rotate(text.begin() + std::ptrdiff_t(j), text.begin() + std::ptrdiff_t(k),
-                    text.begin() + std::ptrdiff_t(k) + 1);
-    }
+bool isHangul(hb_codepoint_t c) {
+    return scriptOf(char32_t(c)) == Script::HANGUL;
+}
+
+// A mark, a joiner or a variation selector belongs with the character before it.
+bool joinsPrevious(hb_unicode_funcs_t* unicode, hb_codepoint_t c) {
+    if (hb_unicode_script(unicode, c) == HB_SCRIPT_INHERITED) return true;
+    const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
+    return category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+           category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+           category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+}
+
+bool isRealScript(hb_script_t s) {
+    return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN &&
+           s != HB_SCRIPT_INVALID;
 }
 
 struct Face {
     FT_Face face = nullptr;
-    long size26 = 0;  // the size last set, 26.6 pixels
+    hb_font_t* shaper = nullptr;  // HarfBuzz's view of the same face, scaled for each layout
+    std::string path;
+    long size26 = 0;  // the FreeType size last set, 26.6 pixels
 };
 
 struct GlyphKey {
@@ -126,32 +166,73 @@ struct GlyphKey {
     }
 };
 
+// A glyph's picture, rendered on first use.
 struct Glyph {
-    long advance26 = 0;
-    bool loaded = false;    // advance known
-    bool rendered = false;  // coverage made
+    bool rendered = false;
     int left = 0, top = 0, width = 0, rows = 0;
     std::vector<uint8_t> coverage;  // rows x width, 0..255
 };
 
-// One character of a laid-out text.
-struct Placed {
-    char32_t cp = 0;
+// One glyph from the shaper; `cluster` is the index of the cluster's first character in its
+// paragraph.
+struct Shaped {
+    size_t cluster = 0;
     int face = -1;
     unsigned glyph = 0;
-    float advance = 0;  // pixels
+    float advance = 0, dx = 0, dy = 0;  // pixels, y up
+};
+
+// One glyph of a finished line, at its place from the line's start; `cluster` is a byte offset.
+struct Placed {
+    size_t cluster = 0;
+    int face = -1;
+    unsigned glyph = 0;
+    float x = 0, y = 0, advance = 0;
 };
 
 struct Line {
     std::vector<Placed> glyphs;
     float width = 0;
+    size_t begin = 0, end = 0;  // bytes of the text
 };
 
 struct Layout {
     std::vector<Line> lines;
     float ascent = 0, lineHeight = 0, textHeight = 0, textWidth = 0;
+    long size26 = 0;
+    float lineSpacing = 0;
+    bool fits = true;
     Size size;
 };
+
+// What a layout is asked for, once the style's numbers are made safe.
+struct Request {
+    long size26 = 0;
+    float letterSpacing = 0, lineSpacing = 0;
+    float wrapWidth = 0;  // 0: lines end only at "\n"
+    float boxHeight = 0;  // 0: as high as the lines
+};
+
+// The pen positions of shaped glyphs; letter spacing goes after every cluster that takes room,
+// except the line's last.
+Line place(const std::vector<Shaped>& shaped, float letterSpacing) {
+    Line line;
+    line.glyphs.reserve(shaped.size());
+    float x = 0, clusterAdvance = 0;
+    for (size_t i = 0; i < shaped.size(); ++i) {
+        const Shaped& s = shaped[i];
+        line.glyphs.push_back(Placed{s.cluster, s.face, s.glyph, x + s.dx, s.dy, s.advance});
+        x += s.advance;
+        clusterAdvance += s.advance;
+        const bool last = i + 1 == shaped.size();
+        if (last || shaped[i + 1].cluster != s.cluster) {
+            if (!last && clusterAdvance > 0) x += letterSpacing;
+            clusterAdvance = 0;
+        }
+    }
+    line.width = x;
+    return line;
+}
 
 }  // namespace
 
@@ -161,17 +242,37 @@ struct FontLibrary::Impl {
     std::unordered_map<std::string, int> faceIndex;  // resolved path -> index, -1 when unloadable
     std::map<std::string, std::vector<std::string>> chains;
     std::map<GlyphKey, Glyph> glyphs;
+    hb_buffer_t* buffer = nullptr;
+    hb_unicode_funcs_t* unicode = nullptr;
+    // ICU's rules for where a line may end and where a character (a grapheme) ends; null when ICU
+    // cannot open them, and then lines end at spaces and words are cut between code points.
+    UBreakIterator* lineBreaks = nullptr;
+    UBreakIterator* characterBreaks = nullptr;
 
     Impl() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
         chains["*"] = {kRegular, kCjk, kHangul, kThai, kDevanagari};
+        buffer = hb_buffer_create();
+        unicode = hb_unicode_funcs_get_default();
+        UErrorCode status = U_ZERO_ERROR;
+        lineBreaks = ubrk_open(UBRK_LINE, kBreakLocale, nullptr, 0, &status);
+        if (U_FAILURE(status)) lineBreaks = nullptr;
+        status = U_ZERO_ERROR;
+        characterBreaks = ubrk_open(UBRK_CHARACTER, kBreakLocale, nullptr, 0, &status);
+        if (U_FAILURE(status)) characterBreaks = nullptr;
     }
     ~Impl() {
-        for (Face& f : faces)
+        if (characterBreaks) ubrk_close(characterBreaks);
+        if (lineBreaks) ubrk_close(lineBreaks);
+        hb_buffer_destroy(buffer);
+        // The shaper holds a reference to its FreeType face: it goes first.
+        for (Face& f : faces) {
+            hb_font_destroy(f.shaper);
             if (f.face) FT_Done_Face(f.face);
+        }
         if (library) FT_Done_FreeType(library);
     }
-    Impl(const Impl&) = delete;  // the FreeType handles have one owner
+    Impl(const Impl&) = delete;  // the FreeType, HarfBuzz and ICU handles have one owner
     Impl& operator=(const Impl&) = delete;
 
     static std::string resolve(const std::string& file) {
@@ -198,8 +299,11 @@ struct FontLibrary::Impl {
         if (FT_New_Face(library, full.c_str(), 0, &face) == 0) {
             if (FT_IS_SCALABLE(face)) {
                 FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+                hb_face_t* shaped = hb_ft_face_create_referenced(face);
+                hb_font_t* shaper = hb_font_create(shaped);
+                hb_face_destroy(shaped);  // the font keeps it
                 index = int(faces.size());
-                faces.push_back(Face{face, 0});
+                faces.push_back(Face{face, shaper, full, 0});
             } else {
                 FT_Done_Face(face);
             }
@@ -228,60 +332,276 @@ struct FontLibrary::Impl {
         return true;
     }
 
-    Glyph& glyph(int face, unsigned index, long size26, bool needBitmap) {
+    bool hasGlyph(int face, hb_codepoint_t cp) const {
+        return face >= 0 && FT_Get_Char_Index(faces[size_t(face)].face, cp) != 0;
+    }
+
+    Glyph& glyph(int face, unsigned index, long size26) {
         if (glyphs.size() >= kMaxCachedGlyphs) glyphs.clear();
         Glyph& g = glyphs[GlyphKey{face, index, size26}];
-        if (g.loaded && (!needBitmap || g.rendered)) return g;
-        g.loaded = true;
+        if (g.rendered) return g;
+        g.rendered = true;
         if (!setSize(face, size26)) return g;
         FT_Face f = faces[size_t(face)].face;
-        const FT_Int32 flags = needBitmap ? (FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) : FT_LOAD_NO_BITMAP;
-        if (FT_Load_Glyph(f, index, flags) != 0) {
-            g.rendered = needBitmap;
-            return g;
-        }
-        g.advance26 = f->glyph->advance.x;
-        if (needBitmap) {
-            g.rendered = true;
-            const FT_Bitmap& bm = f->glyph->bitmap;
-            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer && bm.width > 0 && bm.rows > 0) {
-                g.left = f->glyph->bitmap_left;
-                g.top = f->glyph->bitmap_top;
-                g.width = int(bm.width);
-                g.rows = int(bm.rows);
-                g.coverage.resize(size_t(g.width) * size_t(g.rows));
-                for (int y = 0; y < g.rows; ++y) {
-                    const unsigned char* src = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
-                    std::copy(src, src + g.width, g.coverage.begin() + std::ptrdiff_t(y) * g.width);
-                }
+        if (FT_Load_Glyph(f, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) return g;
+        const FT_Bitmap& bm = f->glyph->bitmap;
+        if (bm.pixel_mode == FT_PIXEL_MODE_GRAY && bm.buffer && bm.width > 0 && bm.rows > 0) {
+            g.left = f->glyph->bitmap_left;
+            g.top = f->glyph->bitmap_top;
+            g.width = int(bm.width);
+            g.rows = int(bm.rows);
+            g.coverage.resize(size_t(g.width) * size_t(g.rows));
+            for (int y = 0; y < g.rows; ++y) {
+                const unsigned char* src = bm.buffer + std::ptrdiff_t(y) * bm.pitch;
+                std::copy(src, src + g.width, g.coverage.begin() + std::ptrdiff_t(y) * g.width);
             }
         }
         return g;
     }
 
-    // The face and glyph for one character: the script's own font first, then the chain in
-    // order; the first face of the chain (its "missing" box) when none has the character.
-    bool pick(char32_t cp, const std::vector<int>& chainFaces, const int scriptFaces[], int& face,
-              unsigned& glyphIndex) {
-        const int preferred = scriptFaces[int(scriptOf(cp))];
-        if (preferred >= 0) {
-            if (unsigned gi = FT_Get_Char_Index(faces[size_t(preferred)].face, cp)) {
-                face = preferred;
-                glyphIndex = gi;
-                return true;
+    // The face for one character: the script's own font first, then the chain in order; the first
+    // face of the chain (its "missing" box) when none has the character.
+    int pick(hb_codepoint_t cp, const std::vector<int>& chainFaces, const int scriptFaces[]) const {
+        const int preferred = scriptFaces[int(scriptOf(char32_t(cp)))];
+        if (hasGlyph(preferred, cp)) return preferred;
+        for (int f : chainFaces)
+            if (hasGlyph(f, cp)) return f;
+        return chainFaces.front();
+    }
+
+    // Marks stay in the face of the letter they sit on when it has them, so that the shaper sees
+    // the cluster whole.
+    void chooseFaces(Paragraph& p, const std::vector<int>& chainFaces, const int scriptFaces[]) const {
+        p.faces.resize(p.text.size());
+        for (size_t i = 0; i < p.text.size(); ++i) {
+            const hb_codepoint_t cp = p.text[i];
+            if (i > 0 && joinsPrevious(unicode, cp) && hasGlyph(p.faces[i - 1], cp)) {
+                p.faces[i] = p.faces[i - 1];
+                continue;
+            }
+            p.faces[i] = pick(cp, chainFaces, scriptFaces);
+        }
+    }
+
+    // Shapes characters [begin, end) of a paragraph, run by run (one face and one script a run),
+    // the characters around them given as context. The glyphs come in drawing order.
+    std::vector<Shaped> shape(const Paragraph& p, size_t begin, size_t end, long size26, bool ligatures) {
+        std::vector<Shaped> out;
+        size_t runStart = begin;
+        while (runStart < end) {
+            const int face = p.faces[runStart];
+            hb_script_t script = HB_SCRIPT_COMMON;
+            size_t runEnd = runStart;
+            for (; runEnd < end && p.faces[runEnd] == face; ++runEnd) {
+                const hb_script_t s = hb_unicode_script(unicode, p.text[runEnd]);
+                if (!isRealScript(s)) continue;
+                if (script == HB_SCRIPT_COMMON) {
+                    script = s;
+                } else if (s != script) {
+                    break;
+                }
+            }
+            hb_buffer_clear_contents(buffer);
+            hb_buffer_add_codepoints(buffer, p.text.data(), int(p.text.size()), unsigned(runStart),
+                                     int(runEnd - runStart));
+            hb_direction_t direction = hb_script_get_horizontal_direction(script);
+            if (direction == HB_DIRECTION_INVALID) direction = HB_DIRECTION_LTR;
+            hb_buffer_set_direction(buffer, direction);
+            hb_buffer_set_script(buffer, script);
+            unsigned flags = HB_BUFFER_FLAG_DEFAULT;
+            if (runStart == 0) flags |= HB_BUFFER_FLAG_BOT;
+            if (runEnd == p.text.size()) flags |= HB_BUFFER_FLAG_EOT;
+            hb_buffer_set_flags(buffer, hb_buffer_flags_t(flags));
+            hb_font_t* font = faces[size_t(face)].shaper;
+            hb_font_set_scale(font, int(size26), int(size26));
+            hb_shape(font, buffer, ligatures ? nullptr : kNoLigatures,
+                     ligatures ? 0 : unsigned(std::size(kNoLigatures)));
+            unsigned count = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+            for (unsigned i = 0; i < count; ++i)
+                out.push_back(Shaped{info[i].cluster, face, info[i].codepoint, float(pos[i].x_advance) / 64.f,
+                                     float(pos[i].x_offset) / 64.f, float(pos[i].y_offset) / 64.f});
+            runStart = runEnd;
+        }
+        return out;
+    }
+
+    // Boundaries found by an ICU break iterator, by character index: at[i] when a boundary lies
+    // before character i (at[0] is never set, at[n] always).
+    static std::vector<uint8_t> boundaries(UBreakIterator* iterator, const Paragraph& p) {
+        const size_t n = p.text.size();
+        std::vector<uint8_t> at(n + 1, 0);
+        at[n] = 1;
+        if (!iterator) return at;
+        std::vector<UChar> units;
+        std::vector<size_t> charOf;  // the character each UTF-16 unit belongs to, and the end
+        units.reserve(n);
+        charOf.reserve(n + 1);
+        for (size_t i = 0; i < n; ++i) {
+            const hb_codepoint_t cp = p.text[i];
+            if (cp > 0xFFFF) {
+                units.push_back(UChar(0xD7C0 + (cp >> 10)));
+                units.push_back(UChar(0xDC00 | (cp & 0x3FF)));
+                charOf.push_back(i);
+            } else {
+                units.push_back(UChar(cp));
+            }
+            charOf.push_back(i);
+        }
+        charOf.push_back(n);
+        UErrorCode status = U_ZERO_ERROR;
+        ubrk_setText(iterator, units.data(), int32_t(units.size()), &status);
+        if (U_FAILURE(status)) return at;
+        for (int32_t b = ubrk_first(iterator); b != UBRK_DONE; b = ubrk_next(iterator))
+            if (b > 0 && size_t(b) <= units.size()) at[charOf[size_t(b)]] = 1;
+        static const UChar kNoText[1] = {0};
+        ubrk_setText(iterator, kNoText, 0, &status);  // the units go away with this call
+        return at;
+    }
+
+    // Where a line of the paragraph may end: ICU's line break rules, with Korean words kept whole
+    // (Korean puts spaces between its words; the rules alone would break between any two
+    // syllables). Without ICU, after spaces.
+    std::vector<uint8_t> lineEnds(const Paragraph& p) const {
+        std::vector<uint8_t> at = boundaries(lineBreaks, p);
+        const size_t n = p.text.size();
+        for (size_t i = 1; i < n; ++i) {
+            if (!lineBreaks) at[i] = isBreakingSpace(p.text[i - 1]) && !isBreakingSpace(p.text[i]);
+            if (isHangul(p.text[i - 1]) && isHangul(p.text[i])) at[i] = 0;
+        }
+        return at;
+    }
+
+    std::vector<uint8_t> characterEnds(const Paragraph& p) const {
+        std::vector<uint8_t> at = boundaries(characterBreaks, p);
+        if (!characterBreaks) std::fill(at.begin() + 1, at.end(), uint8_t(1));
+        return at;
+    }
+
+    Line finish(const Paragraph& p, size_t begin, size_t end, const std::vector<Shaped>& shaped,
+                float letterSpacing) const {
+        Line line = place(shaped, letterSpacing);
+        for (Placed& g : line.glyphs) g.cluster = p.bytes[std::min(g.cluster, p.text.size())];
+        line.begin = p.bytes[begin];
+        line.end = end > begin ? p.bytes[end] : line.begin;
+        return line;
+    }
+
+    // Lines of one paragraph no wider than the box: each as long as it can be, ending where the
+    // line break rules allow, the spaces it ends on hanging outside. A word wider than the box is
+    // cut between characters (`cut` is then set).
+    void breakLines(const Paragraph& p, const Request& r, bool ligatures, std::vector<Line>& out, bool& cut) {
+        const size_t n = p.text.size();
+        const std::vector<Shaped> whole = shape(p, 0, n, r.size26, ligatures);
+        // The width of characters [s, e) as shaped in the whole paragraph, for choosing where a line
+        // ends; the line chosen is then shaped on its own and checked.
+        std::vector<float> advance(n + 1, 0.f);
+        std::vector<int> clusters(n + 1, 0);
+        {
+            std::vector<float> byChar(n, 0.f);
+            std::vector<uint8_t> starts(n, 0);
+            for (const Shaped& s : whole) {
+                if (s.cluster >= n) continue;
+                byChar[s.cluster] += s.advance;
+                starts[s.cluster] = 1;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                advance[i + 1] = advance[i] + byChar[i];
+                clusters[i + 1] = clusters[i] + (starts[i] && byChar[i] > 0 ? 1 : 0);
             }
         }
-        for (int f : chainFaces) {
-            if (unsigned gi = FT_Get_Char_Index(faces[size_t(f)].face, cp)) {
-                face = f;
-                glyphIndex = gi;
-                return true;
+        auto estimate = [&](size_t s, size_t e) {
+            return advance[e] - advance[s] +
+                   r.letterSpacing * float(std::max(0, clusters[e] - clusters[s] - 1));
+        };
+        auto visibleEnd = [&](size_t s, size_t e) {
+            while (e > s && isBreakingSpace(p.text[e - 1])) --e;
+            return e;
+        };
+        const std::vector<uint8_t> ends = lineEnds(p);
+        std::vector<uint8_t> characters;
+
+        size_t start = 0;
+        while (start < n) {
+            size_t end = 0;
+            for (size_t b = start + 1; b <= n; ++b) {
+                if (!ends[b]) continue;
+                if (estimate(start, visibleEnd(start, b)) > r.wrapWidth + kFitSlack) break;
+                end = b;
             }
+            if (end > 0) {
+                // Shaped on its own a line may come out wider (kerning, contextual forms at its
+                // edges): then it ends at the break before.
+                for (;;) {
+                    const size_t visible = visibleEnd(start, end);
+                    Line line = finish(p, start, visible, shape(p, start, visible, r.size26, ligatures),
+                                       r.letterSpacing);
+                    size_t before = end - 1;
+                    while (before > start && !ends[before]) --before;
+                    if (line.width <= r.wrapWidth + kFitSlack || before == start) {
+                        out.push_back(std::move(line));
+                        break;
+                    }
+                    end = before;
+                }
+            } else {
+                // The first word alone is wider than the box: as many whole characters as fit, at
+                // least one.
+                if (characters.empty()) characters = characterEnds(p);
+                size_t word = start + 1;
+                while (!ends[word]) ++word;
+                end = start + 1;
+                while (end < word && !characters[end]) ++end;
+                for (size_t c = end + 1; c < word; ++c) {
+                    if (!characters[c]) continue;
+                    if (estimate(start, c) > r.wrapWidth + kFitSlack) break;
+                    end = c;
+                }
+                cut = true;
+                const size_t visible = visibleEnd(start, end);
+                out.push_back(finish(p, start, visible, shape(p, start, visible, r.size26, ligatures),
+                                     r.letterSpacing));
+            }
+            start = end;
         }
-        if (chainFaces.empty()) return false;
-        face = chainFaces.front();
-        glyphIndex = 0;
-        return true;
+    }
+
+    void layoutAt(const std::vector<Paragraph>& paragraphs, const std::vector<bool>& facesUsed,
+                  const Request& r, Layout& out) {
+        out = Layout{};
+        out.size26 = r.size26;
+        out.lineSpacing = r.lineSpacing;
+        // One line height for the whole text: the tallest font used, so mixed scripts line up.
+        float ascent = 0, descent = 0;
+        for (size_t f = 0; f < faces.size(); ++f) {
+            if (!facesUsed[f] || !setSize(int(f), r.size26)) continue;
+            const FT_Size_Metrics& m = faces[f].face->size->metrics;
+            ascent = std::max(ascent, float(m.ascender) / 64.f);
+            descent = std::max(descent, float(-m.descender) / 64.f);
+        }
+        out.ascent = ascent;
+        out.lineHeight = ascent + descent;
+
+        const bool ligatures = r.letterSpacing == 0.f;
+        bool cut = false;
+        for (const Paragraph& p : paragraphs) {
+            const size_t n = p.text.size();
+            if (r.wrapWidth <= 0 || n == 0) {
+                out.lines.push_back(finish(p, 0, n, shape(p, 0, n, r.size26, ligatures), r.letterSpacing));
+                continue;
+            }
+            breakLines(p, r, ligatures, out.lines, cut);
+        }
+
+        out.textWidth = 0;
+        for (const Line& l : out.lines) out.textWidth = std::max(out.textWidth, l.width);
+        const size_t n = out.lines.size();
+        out.textHeight = n == 0 ? 0.f : float(n) * out.lineHeight + float(n - 1) * r.lineSpacing;
+        out.size = Size(r.wrapWidth > 0 ? r.wrapWidth : out.textWidth,
+                        r.boxHeight > 0 ? r.boxHeight : out.textHeight);
+        out.fits = !cut && (r.wrapWidth <= 0 || out.textWidth <= r.wrapWidth + kFitSlack) &&
+                   (r.boxHeight <= 0 || out.textHeight <= r.boxHeight + kFitSlack);
     }
 
     bool layout(const std::string& utf8, const TextStyle& style, Layout& out) {
@@ -300,113 +620,63 @@ struct FontLibrary::Impl {
         scriptFaces[int(Script::THAI)] = open(kThai);
         scriptFaces[int(Script::DEVANAGARI)] = open(kDevanagari);
 
-        const float fontSize = std::clamp(std::isfinite(style.fontSize) ? style.fontSize : kMinFontSize,
-                                          kMinFontSize, kMaxFontSize);
-        const long size26 = std::lround(fontSize * 64.f);
-        const float letterSpacing = std::isfinite(style.letterSpacing) ? style.letterSpacing : 0.f;
-        const float lineSpacing = std::isfinite(style.lineSpacing) ? style.lineSpacing : 0.f;
-        const float wrapWidth = std::isfinite(style.dimensions.width) && style.dimensions.width > 0
-                                    ? style.dimensions.width
-                                    : 0.f;
-
-        // Paragraphs of placed characters.
-        std::vector<std::vector<Placed>> paragraphs(1);
+        std::vector<Paragraph> paragraphs = paragraphsOf(utf8);
         std::vector<bool> facesUsed(faces.size(), false);
         facesUsed[size_t(chainFaces.front())] = true;
-        std::vector<char32_t> text = decodeUtf8(utf8);
-        reorderForDisplay(text);
-        for (char32_t cp : text) {
-            if (cp == '\n') {
-                paragraphs.emplace_back();
-                continue;
-            }
-            if (cp == '\r') continue;
-            if (cp == '\t') cp = ' ';
-            Placed p;
-            p.cp = cp;
-            if (cp < 0x20 || cp == 0x7F) {  // control characters take no room
-                paragraphs.back().push_back(p);
-                continue;
-            }
-            if (!pick(cp, chainFaces, scriptFaces, p.face, p.glyph)) return false;
-            facesUsed[size_t(p.face)] = true;
-            p.advance = float(glyph(p.face, p.glyph, size26, false).advance26) / 64.f;
-            paragraphs.back().push_back(p);
+        for (Paragraph& p : paragraphs) {
+            chooseFaces(p, chainFaces, scriptFaces);
+            for (int f : p.faces) facesUsed[size_t(f)] = true;
         }
-        if (utf8.empty()) paragraphs.clear();
 
-        // One line height for the whole text: the tallest font used, so mixed scripts line up.
-        float ascent = 0, descent = 0;
-        for (size_t f = 0; f < faces.size(); ++f) {
-            if (!facesUsed[f] || !setSize(int(f), size26)) continue;
-            const FT_Size_Metrics& m = faces[f].face->size->metrics;
-            ascent = std::max(ascent, float(m.ascender) / 64.f);
-            descent = std::max(descent, float(-m.descender) / 64.f);
-        }
-        out.ascent = ascent;
-        out.lineHeight = ascent + descent;
+        const float fontSize = std::clamp(finiteOr(style.fontSize, kMinFontSize), kMinFontSize, kMaxFontSize);
+        Request r;
+        r.size26 = std::lround(fontSize * 64.f);
+        r.letterSpacing = finiteOr(style.letterSpacing, 0.f);
+        r.lineSpacing = finiteOr(style.lineSpacing, 0.f);
+        r.wrapWidth = std::max(0.f, finiteOr(style.dimensions.width, 0.f));
+        r.boxHeight = std::max(0.f, finiteOr(style.dimensions.height, 0.f));
+        layoutAt(paragraphs, facesUsed, r, out);
+        const bool boxed = r.wrapWidth > 0 || r.boxHeight > 0;
+        if (out.fits || style.overflow != TextOverflow::SHRINK || !boxed) return true;
 
-        auto widthOf = [&](const std::vector<Placed>& g, size_t from, size_t to) {
-            float w = 0;
-            for (size_t i = from; i < to; ++i) {
-                w += g[i].advance;
-                if (i + 1 < to && g[i].advance > 0) w += letterSpacing;
-            }
-            return w;
+        // Sizes are tried downwards a quarter pixel at a time, the spacings scaled with the size,
+        // down to half the style's size: the first that fits is the largest (a text does not fit
+        // better at every smaller size, as its lines fall differently). Below half, the range is
+        // halved until the largest size that fits is found.
+        const long nominal = r.size26;
+        auto at = [&](long size26, Layout& l) {
+            Request smaller = r;
+            smaller.size26 = size26;
+            const float scale = float(size26) / float(nominal);
+            smaller.letterSpacing = r.letterSpacing * scale;
+            smaller.lineSpacing = r.lineSpacing * scale;
+            layoutAt(paragraphs, facesUsed, smaller, l);
         };
-        auto isSpace = [](char32_t c) { return c == ' ' || c == 0x3000 || c == 0xA0; };
-
-        for (const std::vector<Placed>& para : paragraphs) {
-            if (wrapWidth <= 0 || para.empty()) {
-                out.lines.push_back(Line{para, widthOf(para, 0, para.size())});
-                continue;
-            }
-            size_t start = 0;
-            while (start < para.size()) {
-                // Grow the line while it fits; remember the last place a line may end.
-                size_t end = start, lastBreak = start;
-                while (end < para.size()) {
-                    const size_t next = end + 1;
-                    // Trailing spaces hang outside the box.
-                    size_t visible = next;
-                    while (visible > start && isSpace(para[visible - 1].cp)) --visible;
-                    if (widthOf(para, start, visible) > wrapWidth && visible > start) break;
-                    end = next;
-                    const char32_t c = para[end - 1].cp;
-                    const bool nextIsSpace = end < para.size() && isSpace(para[end].cp);
-                    if ((isSpace(c) && !nextIsSpace) || breaksAnywhere(c) ||
-                        (end < para.size() && breaksAnywhere(para[end].cp)))
-                        lastBreak = end;
-                }
-                if (end < para.size()) {
-                    if (lastBreak > start) {
-                        end = lastBreak;
-                    } else if (end == start) {
-                        end = start + 1;  // a character wider than the box stands alone
-                    }
-                    // Combining marks (no advance) stay with the character they sit on.
-                    while (end < para.size() && para[end].advance == 0 && !isSpace(para[end].cp)) ++end;
-                }
-                size_t visible = end;
-                while (visible > start && isSpace(para[visible - 1].cp)) --visible;
-                Line line;
-                line.glyphs.assign(para.begin() + std::ptrdiff_t(start),
-                                   para.begin() + std::ptrdiff_t(visible));
-                line.width = widthOf(para, start, visible);
-                out.lines.push_back(std::move(line));
-                start = end;
-                while (start < para.size() && isSpace(para[start].cp)) ++start;
+        const long smallest = std::lround(kMinFontSize * 64.f);
+        const long half = std::max(smallest, nominal / 2);
+        Layout trial;
+        for (long size26 = nominal - kShrinkStep26; size26 >= half; size26 -= kShrinkStep26) {
+            at(size26, trial);
+            if (trial.fits) {
+                out = std::move(trial);
+                return true;
             }
         }
-
-        out.textWidth = 0;
-        for (const Line& l : out.lines) out.textWidth = std::max(out.textWidth, l.width);
-        const size_t n = out.lines.size();
-        out.textHeight = n == 0 ? 0.f : float(n) * out.lineHeight + float(n - 1) * lineSpacing;
-        const float boxH = std::isfinite(style.dimensions.height) && style.dimensions.height > 0
-                               ? style.dimensions.height
-                               : 0.f;
-        out.size = Size(wrapWidth > 0 ? wrapWidth : out.textWidth, boxH > 0 ? boxH : out.textHeight);
+        long lo = smallest, hi = half;  // hi does not fit
+        Layout best;
+        at(lo, best);
+        if (!best.fits) return true;  // too much for the box at any size: cut, as CLIP would
+        while (hi - lo > kShrinkStep26) {
+            const long mid = lo + std::max(kShrinkStep26, (hi - lo) / 2 / kShrinkStep26 * kShrinkStep26);
+            at(mid, trial);
+            if (trial.fits) {
+                lo = mid;
+                best = std::move(trial);
+            } else {
+                hi = mid;
+            }
+        }
+        out = std::move(best);
         return true;
     }
 };
@@ -438,6 +708,26 @@ TextLayout FontLibrary::measure(const std::string& utf8, const TextStyle& style)
     if (!impl_->layout(utf8, style, l)) return out;
     out.size = l.size;
     out.lineCount = int(l.lines.size());
+    out.fontSize = float(l.size26) / 64.f;
+    out.textSize = Size(l.textWidth, l.textHeight);
+    out.fits = l.fits;
+    return out;
+}
+
+std::vector<TextLine> FontLibrary::lines(const std::string& utf8, const TextStyle& style) {
+    Layout l;
+    std::vector<TextLine> out;
+    if (!impl_->layout(utf8, style, l)) return out;
+    for (const Line& line : l.lines) {
+        TextLine t;
+        t.begin = line.begin;
+        t.end = line.end;
+        t.width = line.width;
+        for (const Placed& g : line.glyphs)
+            t.glyphs.push_back(
+                TextGlyph{g.cluster, g.glyph, impl_->faces[size_t(g.face)].path, g.x, g.y, g.advance});
+        out.push_back(std::move(t));
+    }
     return out;
 }
 
@@ -450,12 +740,6 @@ Texture* FontLibrary::render(const std::string& utf8, const TextStyle& style) {
     std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 0);
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
 
-    const float fontSize =
-        std::clamp(std::isfinite(style.fontSize) ? style.fontSize : kMinFontSize, kMinFontSize, kMaxFontSize);
-    const long size26 = std::lround(fontSize * 64.f);
-    const float letterSpacing = std::isfinite(style.letterSpacing) ? style.letterSpacing : 0.f;
-    const float lineSpacing = std::isfinite(style.lineSpacing) ? style.lineSpacing : 0.f;
-
     // Text block placement inside the picture (y down from the top row); what falls outside is cut.
     float top = 0;
     if (style.vAlign == TextVAlignment::CENTER) top = (float(h) - l.textHeight) * 0.5f;
@@ -466,26 +750,21 @@ Texture* FontLibrary::render(const std::string& utf8, const TextStyle& style) {
         float x = 0;
         if (style.hAlign == TextHAlignment::CENTER) x = (float(w) - line.width) * 0.5f;
         if (style.hAlign == TextHAlignment::RIGHT) x = float(w) - line.width;
-        const float baseline = top + float(li) * (l.lineHeight + lineSpacing) + l.ascent;
-        for (size_t gi = 0; gi < line.glyphs.size(); ++gi) {
-            const Placed& p = line.glyphs[gi];
-            if (p.face >= 0) {
-                const Glyph& g = impl_->glyph(p.face, p.glyph, size26, true);
-                const int ox = int(std::lround(x)) + g.left;
-                const int oy = int(std::lround(baseline)) - g.top;
-                for (int y = 0; y < g.rows; ++y) {
-                    const int py = oy + y;
-                    if (py < 0 || py >= h) continue;
-                    for (int xx = 0; xx < g.width; ++xx) {
-                        const int px = ox + xx;
-                        if (px < 0 || px >= w) continue;
-                        uint8_t& a = rgba[(size_t(py) * size_t(w) + size_t(px)) * 4 + 3];
-                        a = std::max(a, g.coverage[size_t(y) * size_t(g.width) + size_t(xx)]);
-                    }
+        const float baseline = top + float(li) * (l.lineHeight + l.lineSpacing) + l.ascent;
+        for (const Placed& p : line.glyphs) {
+            const Glyph& g = impl_->glyph(p.face, p.glyph, l.size26);
+            const int ox = int(std::lround(x + p.x)) + g.left;
+            const int oy = int(std::lround(baseline - p.y)) - g.top;
+            for (int y = 0; y < g.rows; ++y) {
+                const int py = oy + y;
+                if (py < 0 || py >= h) continue;
+                for (int xx = 0; xx < g.width; ++xx) {
+                    const int px = ox + xx;
+                    if (px < 0 || px >= w) continue;
+                    uint8_t& a = rgba[(size_t(py) * size_t(w) + size_t(px)) * 4 + 3];
+                    a = std::max(a, g.coverage[size_t(y) * size_t(g.width) + size_t(xx)]);
                 }
             }
-            x += p.advance;
-            if (gi + 1 < line.glyphs.size() && p.advance > 0) x += letterSpacing;
         }
     }
     return Texture::createFromRGBA(w, h, std::move(rgba), "text");

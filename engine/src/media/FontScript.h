@@ -24,9 +24,4 @@ constexpr Script scriptOf(char32_t c) {
     return Script::COMMON;
 }
 
-/// Han and kana are written without spaces: a line may end before or after any of them.
-constexpr bool breaksAnywhere(char32_t c) {
-    return scriptOf(c) == Script::CJK && !inRange(c, 0xFF01, 0xFF5E);
-}
-
 }  // namespace eng

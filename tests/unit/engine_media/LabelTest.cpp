@@ -154,17 +154,6 @@ TEST_F(Text, EveryScriptOfTheGameMeasuresAndDraws) {
     }
 }
 
-// Devanagari's vowel sign I is stored after its consonant cluster and drawn before it.
-TEST_F(Text, DevanagariVowelSignIIsDrawnBeforeItsCluster) {
-    const std::string ki = "\xE0\xA4\x95\xE0\xA4\xBF";                           // क ि
-    const std::string drawnOrder = "\xE0\xA4\xBF\xE0\xA4\x95";                   // ि क
-    const std::string kti = "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xA4\xE0\xA4\xBF";  // क ् त ि
-    const std::string ktiDrawn = "\xE0\xA4\xBF\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xA4";
-    EXPECT_EQ(ink(ki, style()).px, ink(drawnOrder, style()).px);
-    EXPECT_EQ(ink(kti, style()).px, ink(ktiDrawn, style()).px) << "the whole conjunct";
-    EXPECT_NE(ink(ki, style()).px, ink("\xE0\xA4\x95", style()).px);
-}
-
 TEST_F(Text, AlignmentPlacesTheTextInItsBox) {
     TextStyle s = style(20, Size(120, 80));
     int lastLeft = -1, lastTop = -1;

@@ -36,7 +36,11 @@ public:
     float getAdditionalKerning() const { return style_.letterSpacing; }
     void setSystemFontSize(float size);
     float getSystemFontSize() const { return style_.fontSize; }
+    /// What a text larger than the box does (TextOverflow): cut, or drawn smaller until it fits.
+    void setOverflow(TextOverflow overflow);
     int getLineCount() const { return layout_.lineCount; }
+    /// The text as laid out: lines, the size it is drawn at, whether it fits the box.
+    const TextLayout& getTextLayout() const { return layout_; }
 
     void draw(DrawContext& ctx, const Affine& nodeToWorld) override;
 
