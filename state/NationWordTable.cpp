@@ -20,7 +20,7 @@ constexpr Texts nationWord_exit = {
     "Вы хотите\nвыйти из игры?",
     "Deseja\nsair do jogo?",
     "Möchtest du\ndas Spiel beenden?",
-    "Voulez-vous\nquitter le jeu ?",
+    "Voulez-vous\nquitter le jeu ?",
     "确定要\n退出游戏吗？",
     "Vuoi\nuscire dal gioco?",
     "คุณต้องการ\nออกจากเกมหรือไม่?",
@@ -37,12 +37,12 @@ constexpr Texts nationWord_enemyExit = {
     "與對手的連線已中斷。\n即將返回主選單。",
     "Se perdió la conexión con el rival.\nVolviendo al menú principal.",
     "Соединение с соперником потеряно.\nВозврат в главное меню.",
-    "A conexão com o adversário caiu.\nVoltando ao menu principal.",
+    "A conexão com o adversário foi perdida.\nVoltando ao menu principal.",
     "Verbindung zum Gegner verloren.\nZurück zum Hauptmenü.",
     "Connexion avec l’adversaire perdue.\nRetour au menu principal.",
     "与对手的连接已断开。\n即将返回主菜单。",
-    "Connessione con l’avversario persa.\nRitorno al menu principale.",
-    "การเชื่อมต่อกับคู่แข่งขาดหาย\nกำลังกลับไปที่เมนูหลัก",
+    "Connessione con l’avversario interrotta.\nRitorno al menu principale.",
+    "ขาดการเชื่อมต่อกับคู่ต่อสู้\nกำลังกลับไปที่เมนูหลัก",
     "Koneksi dengan lawan terputus.\nKembali ke menu utama.",
     "Mất kết nối với đối thủ.\nĐang quay về menu chính.",
     "प्रतिद्वंद्वी से कनेक्शन टूट गया।\nमुख्य मेनू पर जा रहे हैं।",
@@ -65,7 +65,7 @@ constexpr Texts nationWord_networkError = {
     "Anda harus terhubung\nke jaringan.\nSilakan periksa status\nkoneksi wifi Anda.",
     "Bạn cần kết nối\nvới mạng.\nVui lòng kiểm tra trạng thái\nkết nối wifi của bạn.",
     "आपका किसी नेटवर्क से\nजुड़ा होना ज़रूरी है।\nकृपया अपने वाई-फ़ाई\nकनेक्शन की स्थिति जाँचें।",
-    "Bir ağa bağlı\nolmanız gerekiyor.\nLütfen wifi ağ\nbağlantınızın durumunu kontrol edin.",
+    "Bir ağa bağlı\nolmanız gerekiyor.\nLütfen Wi-Fi bağlantınızın\ndurumunu kontrol edin.",
 };
 
 constexpr Texts nationWord_enemyWaiting = {
@@ -83,20 +83,20 @@ constexpr Texts nationWord_enemyWaiting = {
     "กำลังดำเนินการ โปรดรอสักครู่…",
     "Sedang diproses, mohon tunggu…",
     "Đang xử lý, vui lòng chờ…",
-    "प्रोसेस हो रहा है, कृपया प्रतीक्षा करें…",
+    "प्रक्रिया जारी है, कृपया प्रतीक्षा करें…",
     "İşleniyor, lütfen bekleyin…",
 };
 
 constexpr Texts nationWord_giveupNowGame = {
     "Do you want to\nforfeit the game?",
     "게임을 포기하시겠습니까?",
-    "ゲームを\n放棄しますか？",
+    "このゲームを\n棄権しますか？",
     "確定要\n放棄這場遊戲嗎？",
     "¿Quieres\nabandonar la partida?",
     "Вы хотите\nсдать партию?",
     "Deseja\ndesistir da partida?",
     "Möchtest du\ndas Spiel aufgeben?",
-    "Voulez-vous\nabandonner la partie ?",
+    "Voulez-vous\nabandonner la partie ?",
     "确定要\n放弃这局游戏吗？",
     "Vuoi\nabbandonare la partita?",
     "คุณต้องการ\nยอมแพ้เกมนี้หรือไม่?",
@@ -114,15 +114,15 @@ constexpr Texts nationWord_multiInvited = {
     "Un amigo te ha invitado a una partida multijugador.\n¿Aceptas?",
     "Друг приглашает вас в сетевую игру.\nПринять приглашение?",
     "Um amigo convidou você para uma partida multijogador.\nVocê aceita?",
-    "Ein Freund hat dich zu einem Mehrspielerspiel eingeladen.\nMöchtest du annehmen?",
-    "Un ami vous invite à une partie multijoueur.\nAcceptez-vous ?",
+    "Ein Freund hat dich zu einer Mehrspieler-Partie eingeladen.\nMöchtest du annehmen?",
+    "Un ami vous invite à une partie multijoueur.\nAcceptez-vous ?",
     "您的好友邀请您进行多人游戏。\n是否接受？",
     "Un amico ti ha invitato a una partita multigiocatore.\nAccetti?",
-    "เพื่อนของคุณชวนคุณเล่นแบบหลายผู้เล่น\nคุณต้องการตอบรับหรือไม่?",
-    "Teman Anda mengundang Anda bermain multipemain.\nApakah Anda setuju?",
-    "Bạn của bạn đã mời bạn chơi chế độ nhiều người chơi.\nBạn có đồng ý không?",
-    "आपके दोस्त ने आपको मल्टीप्लेयर खेलने के लिए आमंत्रित किया है।\nक्या आप स्वीकार करते हैं?",
-    "Arkadaşınız sizi çok oyunculu oyuna davet etti.\nKabul ediyor musunuz?",
+    "เพื่อนเชิญคุณเข้าร่วมเกมแบบผู้เล่นหลายคน\nตอบรับคำเชิญหรือไม่?",
+    "Teman Anda mengundang Anda ke permainan multipemain.\nTerima undangannya?",
+    "Một người bạn mời bạn tham gia trận đấu nhiều người.\nChấp nhận lời mời?",
+    "आपके दोस्त ने आपको मल्टीप्लेयर गेम के लिए आमंत्रित किया है।\nक्या आप स्वीकार करते हैं?",
+    "Arkadaşınız sizi çok oyunculu bir oyuna davet etti.\nKabul ediyor musunuz?",
 };
 
 constexpr Texts nationWord_timeOver = {
@@ -153,7 +153,7 @@ constexpr Texts nationWord_review = {
     "Вам понравилась игра?",
     "Você gostou do jogo?",
     "Hat dir das Spiel gefallen?",
-    "Avez-vous aimé le jeu ?",
+    "Avez-vous aimé le jeu ?",
     "您喜欢这款游戏吗？",
     "Ti è piaciuto il gioco?",
     "คุณสนุกกับเกมนี้ไหม?",
@@ -178,8 +178,8 @@ constexpr Texts nationWord_Appriaisal = {
     "ให้คะแนน",
     "Beri nilai",
     "Đánh giá",
-    "रेट करें",
-    "Değerlendir",
+    "रेटिंग दें",
+    "Puan ver",
 };
 
 constexpr Texts nationWord_Apologize = {
@@ -192,10 +192,10 @@ constexpr Texts nationWord_Apologize = {
     "игры!",
     "Sentimos muito por decepcionar você.\nVamos nos esforçar para trazer jogos ainda mais divertidos e "
     "emocionantes!",
-    "Es tut uns leid, dass wir dich enttäuscht haben.\nWir geben uns Mühe, dir noch mehr spannende und "
+    "Es tut uns leid, dass wir dich enttäuscht haben.\nWir geben uns noch mehr Mühe, dir spannende und "
     "unterhaltsame Spiele zu bieten!",
     "Nous sommes désolés de vous avoir déçu.\nNous ferons de notre mieux pour vous proposer des jeux encore "
-    "plus amusants et passionnants !",
+    "plus amusants et passionnants !",
     "很抱歉让您失望了。\n我们会更加努力，为您带来更多有趣又刺激的游戏！",
     "Ci dispiace averti deluso.\nCi impegneremo per offrirti giochi ancora più divertenti ed emozionanti!",
     "ขออภัยที่ทำให้คุณผิดหวัง\nเราจะพยายามมากขึ้นเพื่อสร้างเกมที่สนุกและน่าตื่นเต้นยิ่งขึ้นให้คุณ!",

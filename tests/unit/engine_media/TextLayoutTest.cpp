@@ -58,15 +58,27 @@ TEST_F(TextLayout, ShapingFormsTheClustersOfEachScript) {
         size_t glyphs;
     };
     const Case cases[] = {
-        {"Devanagari conjunct: half form, no virama of its own", "\u0915\u094D\u092F\u093E",  // क्या
-         {"\u0915\u094D", "\u092F\u093E"}, 3},
+        {"Devanagari conjunct: half form, no virama of its own",
+         "\u0915\u094D\u092F\u093E",  // क्या
+         {"\u0915\u094D", "\u092F\u093E"},
+         3},
+        {"Devanagari half form asked for by a joiner",
+         "\u0915\u094D\u200D\u0937",  // क्‍ष
+         {"\u0915\u094D\u200D", "\u0937"},
+         3},
         {"Devanagari vowel sign I with its consonant", "\u0915\u093F", {"\u0915\u093F"}, 2},  // कि
-        {"Devanagari vowel sign I before a whole conjunct", "\u0915\u094D\u0924\u093F",       // क्ति
-         {"\u0915\u094D\u0924\u093F"}, 2},
-        {"Thai vowel and tone mark on one letter", "\u0E02\u0E36\u0E49\u0E19",  // ขึ้น
-         {"\u0E02\u0E36\u0E49", "\u0E19"}, 4},
-        {"Thai word", "\u0E2A\u0E23\u0E49\u0E32\u0E07",  // สร้าง
-         {"\u0E2A", "\u0E23\u0E49", "\u0E32", "\u0E07"}, 5},
+        {"Devanagari vowel sign I before a whole conjunct",
+         "\u0915\u094D\u0924\u093F",  // क्ति
+         {"\u0915\u094D\u0924\u093F"},
+         2},
+        {"Thai vowel and tone mark on one letter",
+         "\u0E02\u0E36\u0E49\u0E19",  // ขึ้น
+         {"\u0E02\u0E36\u0E49", "\u0E19"},
+         4},
+        {"Thai word",
+         "\u0E2A\u0E23\u0E49\u0E32\u0E07",  // สร้าง
+         {"\u0E2A", "\u0E23\u0E49", "\u0E32", "\u0E07"},
+         5},
         {"Vietnamese o with circumflex and acute, decomposed", "o\u0302\u0301", {"o\u0302\u0301"}, 1},
         {"Vietnamese e with dot below and circumflex, decomposed", "e\u0323\u0302", {"e\u0323\u0302"}, 1},
         {"Latin letters", "Bat", {"B", "a", "t"}, 3},
@@ -167,8 +179,8 @@ TEST_F(TextLayout, LinesEndOnlyWhereTheLanguageAllows) {
                 size_t end = line.end;
                 while (end < text.size() && text[end] == ' ') ++end;
                 const auto at = std::find(allowed.begin(), allowed.end(), end);
-                EXPECT_NE(at, allowed.end()) << "a line ends inside \"" << text.substr(line.begin, 40) << "\" at "
-                                             << box;
+                EXPECT_NE(at, allowed.end())
+                    << "a line ends inside \"" << text.substr(line.begin, 40) << "\" at " << box;
                 if (i + 1 == l.size() || at == allowed.end() || at + 1 == allowed.end()) continue;
                 // The next piece would not have fitted on this line.
                 std::string longer = text.substr(line.begin, *(at + 1) - line.begin);
@@ -188,7 +200,7 @@ TEST_F(TextLayout, AWordWiderThanTheBoxIsCutBetweenWholeCharacters) {
         std::vector<size_t> cuts;
     };
     const Case cases[] = {
-        {"ขึ้น", {0, 9}},          // ขึ้ | น
+        {"ขึ้น", {0, 9}},              // ขึ้ | น
         {"कमला", {0, 3, 6}},         // क | म | ला
         {"o\u0302\u0301x", {0, 5}},  // ố | x
     };
@@ -221,7 +233,8 @@ TEST_F(TextLayout, ShrinkFitsALongTextIntoItsBox) {
         bool shrinks;
     };
     const Case cases[] = {
-        {"too many lines", "We will try harder to bring you more fun and exciting games!", Size(240, 80), true},
+        {"too many lines", "We will try harder to bring you more fun and exciting games!", Size(240, 80),
+         true},
         {"a word too wide", "Mehrspielerpartie", Size(160, 100), true},
         {"Thai too tall", "เราจะพยายามมากขึ้นเพื่อสร้างเกมที่สนุก", Size(160, 70), true},
         {"fits already", "Rate", Size(200, 60), false},
@@ -274,8 +287,8 @@ TEST_F(TextLayout, ShrinkFitsALongTextIntoItsBox) {
 }
 
 TEST_F(TextLayout, ALabelShrinksItsTextWhenAskedTo) {
-    eng::Label* label = eng::Label::createWithSystemFont("We will try harder to bring you more fun", "Arial", 24,
-                                                         Size(150, 60));
+    eng::Label* label = eng::Label::createWithSystemFont("We will try harder to bring you more fun", "Arial",
+                                                         24, Size(150, 60));
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->getTextLayout().fits);
     label->setOverflow(TextOverflow::SHRINK);

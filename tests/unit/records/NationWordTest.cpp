@@ -75,5 +75,25 @@ TEST_F(RecordsTest, EveryTextIsPresentValidAndShapedLikeTheEnglish) {
     }
 }
 
+// French sets "?" and "!" apart by a narrow no-break space, which a line is never broken at: no
+// line of a French text starts with either.
+TEST_F(RecordsTest, FrenchQuestionAndExclamationMarksKeepToTheirWord) {
+    constexpr int kFrench = 8;
+    const std::string narrowNoBreakSpace = "\u202F";
+    int marks = 0;
+    for (int id = 0; id < nationword::kWordCount; ++id) {
+        const std::string text = nationword::lookup(id, kFrench);
+        for (size_t at = text.find_first_of("?!"); at != std::string::npos;
+             at = text.find_first_of("?!", at + 1)) {
+            ++marks;
+            EXPECT_GE(at, narrowNoBreakSpace.size()) << text;
+            EXPECT_EQ(text.substr(at - narrowNoBreakSpace.size(), narrowNoBreakSpace.size()),
+                      narrowNoBreakSpace)
+                << "word " << id << ": " << text;
+        }
+    }
+    EXPECT_GE(marks, 5);
+}
+
 }  // namespace
 }  // namespace records_test
