@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "DesktopNotes.h"
 #include "engine/Engine.h"
 #include "engine/backend/Backend.h"
 #include "host/Host.h"
@@ -59,66 +60,23 @@ constexpr Meaning kMeanings[] = {
     {HostMessage::QuickMatch, "quick match"},
 };
 
-// What needs the phone's game service, which the desktop does not have: the player is told so.
-constexpr HostMessage kGameServiceMessages[] = {HostMessage::SignIn, HostMessage::QuickMatch,
-                                                HostMessage::AcceptInvitation, HostMessage::ShowLeaderboards,
-                                                HostMessage::ShowAchievements};
-constexpr const char* kNoGameService = "Online play, rankings and achievements need the phone's game service";
-
-// What else only the phone has, said in the player's language when the game asks for it: one row a
-// host message, its note in the game's language order (en ko ja zh-Hant es ru pt de fr zh-Hans it
-// th id vi hi tr).
-struct Note {
+// The messages the desktop answers with a note of its own (DesktopNotes.h): what needs the
+// phone's game service, which the desktop does not have, and what else only the phone has.
+struct Noted {
     HostMessage message;
-    const char* text[DesktopHost::kLanguageCount];
+    DesktopNote note;
 };
-constexpr Note kPhoneOnlyNotes[] = {
-    {HostMessage::Share,
-     {"Sharing works on the phone only", "공유는 휴대폰에서만 할 수 있습니다",
-      "シェアはスマートフォン版でのみ利用できます", "分享功能僅限手機版",
-      "Compartir solo está disponible en el móvil", "Поделиться можно только на телефоне",
-      "Compartilhar só está disponível no celular", "Teilen ist nur auf dem Handy möglich",
-      "Le partage n'est possible que sur le téléphone", "分享功能仅限手机版",
-      "La condivisione è disponibile solo sul telefono", "แชร์ได้เฉพาะบนโทรศัพท์เท่านั้น",
-      "Berbagi hanya tersedia di ponsel", "Chỉ có thể chia sẻ trên điện thoại", "शेयर करना केवल फ़ोन पर उपलब्ध है",
-      "Paylaşma yalnızca telefonda kullanılabilir"}},
-    {HostMessage::VideoChannel,
-     {"The video channel opens on the phone only", "동영상 채널은 휴대폰에서만 열 수 있습니다",
-      "動画チャンネルはスマートフォン版でのみ開けます", "影片頻道僅能在手機版開啟",
-      "El canal de vídeos solo se abre en el móvil", "Видеоканал открывается только на телефоне",
-      "O canal de vídeos só abre no celular", "Der Videokanal öffnet sich nur auf dem Handy",
-      "La chaîne vidéo ne s'ouvre que sur le téléphone", "视频频道仅能在手机版打开",
-      "Il canale video si apre solo sul telefono", "ช่องวิดีโอเปิดได้เฉพาะบนโทรศัพท์",
-      "Kanal video hanya bisa dibuka di ponsel", "Kênh video chỉ mở được trên điện thoại",
-      "वीडियो चैनल केवल फ़ोन पर खुलता है", "Video kanalı yalnızca telefonda açılır"}},
-    {HostMessage::StorePage,  // more games, without a catalogue to show
-     {"More games are in the store on your phone", "더 많은 게임은 휴대폰의 스토어에서 만나 보세요",
-      "ほかのゲームはスマートフォンのストアでどうぞ", "更多遊戲請至手機的商店查看",
-      "Encontrarás más juegos en la tienda de tu móvil", "Другие игры ищите в магазине на телефоне",
-      "Mais jogos na loja do seu celular", "Weitere Spiele findest du im Store auf deinem Handy",
-      "D'autres jeux vous attendent dans la boutique de votre téléphone", "更多游戏请前往手机上的应用商店",
-      "Altri giochi ti aspettano nello store del telefono", "ดูเกมอื่น ๆ ได้ที่สโตร์ในโทรศัพท์ของคุณ",
-      "Game lainnya ada di toko aplikasi ponselmu", "Xem thêm trò chơi trong cửa hàng trên điện thoại",
-      "और गेम आपके फ़ोन के स्टोर में मिलेंगे", "Diğer oyunlar telefonunuzdaki mağazada"}},
-    {HostMessage::RateInStore,
-     {"Rate the game in the store on your phone", "게임 평가는 휴대폰의 스토어에서 할 수 있습니다",
-      "評価はスマートフォンのストアからお願いします", "請在手機的商店為遊戲評分",
-      "Puedes valorar el juego en la tienda de tu móvil", "Оценить игру можно в магазине на телефоне",
-      "Avalie o jogo na loja do seu celular", "Bewerten kannst du das Spiel im Store auf deinem Handy",
-      "Notez le jeu dans la boutique de votre téléphone", "请在手机上的应用商店为游戏评分",
-      "Puoi valutare il gioco nello store del telefono", "ให้คะแนนเกมได้ที่สโตร์ในโทรศัพท์ของคุณ",
-      "Beri nilai game ini di toko aplikasi ponselmu", "Hãy đánh giá trò chơi trong cửa hàng trên điện thoại",
-      "गेम को अपने फ़ोन के स्टोर में रेट करें", "Oyunu telefonunuzdaki mağazada puanlayabilirsiniz"}},
-    {HostMessage::SocialPage,
-     {"The community page opens on the phone only", "커뮤니티 페이지는 휴대폰에서만 열 수 있습니다",
-      "コミュニティページはスマートフォン版でのみ開けます", "社群頁面僅能在手機版開啟",
-      "La página de la comunidad solo se abre en el móvil",
-      "Страница сообщества открывается только на телефоне", "A página da comunidade só abre no celular",
-      "Die Community-Seite öffnet sich nur auf dem Handy",
-      "La page de la communauté ne s'ouvre que sur le téléphone", "社区页面仅能在手机版打开",
-      "La pagina della community si apre solo sul telefono", "หน้าชุมชนเปิดได้เฉพาะบนโทรศัพท์",
-      "Halaman komunitas hanya bisa dibuka di ponsel", "Trang cộng đồng chỉ mở được trên điện thoại",
-      "कम्युनिटी पेज केवल फ़ोन पर खुलता है", "Topluluk sayfası yalnızca telefonda açılır"}},
+constexpr Noted kNotedMessages[] = {
+    {HostMessage::SignIn, DesktopNote::SignIn},
+    {HostMessage::QuickMatch, DesktopNote::SignIn},
+    {HostMessage::AcceptInvitation, DesktopNote::SignIn},
+    {HostMessage::ShowLeaderboards, DesktopNote::Rankings},
+    {HostMessage::ShowAchievements, DesktopNote::Achievements},
+    {HostMessage::Share, DesktopNote::Share},
+    {HostMessage::VideoChannel, DesktopNote::VideoChannel},
+    {HostMessage::StorePage, DesktopNote::MoreGames},  // more games, without a catalogue to show
+    {HostMessage::RateInStore, DesktopNote::Rate},
+    {HostMessage::SocialPage, DesktopNote::Community},
 };
 
 std::string textArg(const std::vector<host::Arg>& args, size_t i) {
@@ -275,18 +233,18 @@ void DesktopHost::onMessage(int code, int arg, bool intCall) {
     for (const Meaning& m : kMeanings)
         if (m.message == message) line += std::string(" ") + m.what;
     log(line);
-    if (std::find(std::begin(kGameServiceMessages), std::end(kGameServiceMessages), message) !=
-        std::end(kGameServiceMessages))
-        showToast(kNoGameService);
-    for (const Note& n : kPhoneOnlyNotes)
-        if (n.message == message) showToast(n.text[options_.languageIndex]);
+    for (const Noted& n : kNotedMessages)
+        if (n.message == message) showNote(n.note);
 }
 
 const char* DesktopHost::phoneOnlyNote(HostMessage message, int languageIndex) {
-    if (languageIndex < 0 || languageIndex >= kLanguageCount) languageIndex = 0;
-    for (const Note& n : kPhoneOnlyNotes)
-        if (n.message == message) return n.text[languageIndex];
+    for (const Noted& n : kNotedMessages)
+        if (n.message == message) return desktopnote::text(n.note, languageIndex);
     return nullptr;
+}
+
+void DesktopHost::showNote(DesktopNote note) {
+    showToast(desktopnote::text(note, languageIndex()));
 }
 
 void DesktopHost::showToast(const std::string& text) {
@@ -314,6 +272,7 @@ void DesktopHost::openLink(const std::string& url) {
         options_.openLinks && isWebAddress(url) ? findInPath("xdg-open") : std::string();
     if (opener.empty()) {
         std::cout << "torvanel: open " << oneLine(url) << "\n";
+        showNote(DesktopNote::LinkPrinted);
         return;
     }
     // The address is one argument of the opener: no shell ever sees it.
@@ -324,8 +283,10 @@ void DesktopHost::openLink(const std::string& url) {
     pid_t pid = 0;
     if (posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, environ) == 0) {
         children_.push_back(pid);
+        showNote(DesktopNote::LinkOpened);
     } else {
         std::cout << "torvanel: open " << oneLine(url) << "\n";
+        showNote(DesktopNote::LinkPrinted);
     }
 }
 

@@ -1,17 +1,19 @@
 #pragma once
 // The host side of the desktop game, registered with the host boundary's native registry: what the
 // phone's activity and bridge classes do, done the desktop way. Toasts become a short note drawn
-// over the game, and so does a request for what only the phone's game service does (sign-in,
-// matchmaking, leaderboards, achievements) or what only the phone has (sharing, the video channel,
-// the store's more games and rating, the community page: in the player's language); host messages, analytics,
-// achievements and leaderboard scores are appended to "host.log" in the writable directory; policy pages open
-// in the desktop's browser (xdg-open, started without a shell) or are printed; the device language comes from
-// the locale; no privacy consent is required. Main thread only.
+// over the game; so does, in the player's language (DesktopNotes.h), a request for what only the
+// phone's game service does (sign-in, matchmaking, leaderboards, achievements), what only the
+// phone has (sharing, the video channel, the store's more games and rating, the community page)
+// and a policy page opened; host messages, analytics, achievements and leaderboard scores are
+// appended to "host.log" in the writable directory; policy pages open in the desktop's browser
+// (xdg-open, started without a shell) or are printed; the device language comes from the locale;
+// no privacy consent is required. Main thread only.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "DesktopNotes.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 #include "host/HostMessage.h"
@@ -24,7 +26,7 @@ class Texture;
 class DesktopHost {
 public:
     /// Languages in the game's order: index 0 English, 1 Korean, ... 15 Turkish.
-    static constexpr int kLanguageCount = 16;
+    static constexpr int kLanguageCount = desktopnote::kLanguageCount;
     /// Game seconds a toast stays on the screen.
     static constexpr double kToastSeconds = 2.5;
     static constexpr const char* kLogName = "host.log";
@@ -54,8 +56,9 @@ public:
     /// The two-letter code the game's terms agreement checks ("ko" for Korean).
     static const char* languageCode(int languageIndex);
 
-    /// The note shown for what only the phone does (share, the video channel, more games, rating,
-    /// the community page), in that language; nullptr for a message that has none.
+    /// The note shown for a host message of what only the phone does (the game service, share, the
+    /// video channel, more games, rating, the community page), in that language (English outside
+    /// 0..15); nullptr for a message that has none.
     static const char* phoneOnlyNote(HostMessage message, int languageIndex);
 
     int languageIndex() const { return options_.languageIndex; }
@@ -71,6 +74,7 @@ private:
     void log(const std::string& line);
     void onMessage(int code, int arg, bool intCall);
     void showToast(const std::string& text);
+    void showNote(DesktopNote note);
     void openLink(const std::string& url);
 
     Options options_;

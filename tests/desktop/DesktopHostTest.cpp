@@ -2,12 +2,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
 
 #include "DesktopHost.h"
+#include "DesktopNotes.h"
 #include "SdlRenderFixture.h"
 #include "engine/io/Utf8.h"
 #include "host/Host.h"
@@ -190,6 +192,72 @@ TEST_F(DesktopHostTest, WhatOnlyThePhoneHasIsNotedInThePlayersLanguage) {
         << "a language out of range is English";
 }
 
+// The desktop's own notes come in the player's language: every noted host message and both ways a
+// link can go, in each of the 16 languages.
+TEST_F(DesktopHostTest, NotesSpeakThePlayersLanguage) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        DesktopNote note;
+    };
+    auto message = [](int code) {
+        return [code] { host::callStaticVoid(method::doJniMessage, {code, 0, 0}); };
+    };
+    const Case cases[] = {
+        {"sign-in", message(50), DesktopNote::SignIn},
+        {"quick match", message(52), DesktopNote::SignIn},
+        {"invitation accepted", message(64), DesktopNote::SignIn},
+        {"rankings", message(70), DesktopNote::Rankings},
+        {"achievements", message(71), DesktopNote::Achievements},
+        {"a link without a browser",
+         [] { host::callStaticVoid(method::agm_openUrl, {std::string("https://example.org/terms")}); },
+         DesktopNote::LinkPrinted},
+    };
+    std::ostringstream printed;
+    std::streambuf* old = std::cout.rdbuf(printed.rdbuf());
+    for (int language = 0; language < DesktopHost::kLanguageCount; ++language) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", language " + std::to_string(language));
+            host_ = nullptr;
+            DesktopHost::Options o;
+            o.writableDir = dir_.string();
+            o.languageIndex = language;
+            o.openLinks = false;
+            host_ = std::make_unique<DesktopHost>(o);
+            host_->install();
+            c.call();
+            EXPECT_EQ(host_->currentToast(), desktopnote::text(c.note, language));
+        }
+    }
+    std::cout.rdbuf(old);
+}
+
+// Every note is translated, and every character of it has a glyph in the fonts the note is drawn
+// with (a missing one would show as a box).
+TEST_F(DesktopHostTest, EveryNoteIsTranslatedAndDrawable) {
+    eng::TextStyle style;
+    style.fontSize = 20;
+    for (int n = 0; n < int(DesktopNote::COUNT); ++n) {
+        const auto note = static_cast<DesktopNote>(n);
+        const std::string english = desktopnote::text(note, 0);
+        for (int language = 0; language < DesktopHost::kLanguageCount; ++language) {
+            SCOPED_TRACE("note " + std::to_string(n) + ", language " + std::to_string(language));
+            const std::string text = desktopnote::text(note, language);
+            ASSERT_FALSE(text.empty());
+            if (language > 0) {
+                EXPECT_NE(text, english) << "untranslated";
+            }
+            for (const eng::TextLine& line : eng::FontLibrary::getInstance()->lines(text, style)) {
+                for (const eng::TextGlyph& g : line.glyphs) {
+                    EXPECT_NE(g.glyph, 0u) << "no glyph for \"" << text.substr(g.cluster, 6) << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_STREQ(desktopnote::text(DesktopNote::Rankings, 99), desktopnote::text(DesktopNote::Rankings, 0));
+    EXPECT_STREQ(desktopnote::text(DesktopNote::COUNT, 1), desktopnote::text(DesktopNote::SignIn, 1));
+}
+
 TEST_F(DesktopHostTest, AnswersTheConsentAndTermsQuestions) {
     EXPECT_EQ(host::callStaticBoolean(method::consentRequest), true);
     EXPECT_EQ(host::callStaticBoolean(method::getConsentProcessEnd), true);
@@ -235,9 +303,10 @@ TEST_F(DesktopHostTest, LinksArePrintedWhenTheyMayNotBeOpened) {
     std::cout.rdbuf(old);
     EXPECT_NE(captured.str().find("open https://example.org/terms?game=x&lang=ko\n"), std::string::npos);
     EXPECT_NE(captured.str().find("open ; rm -rf ~\n"), std::string::npos);
-    const auto lines = logLines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "link https://example.org/terms?game=x&lang=ko");
+    // Each is logged, and the player is told where the address went, in the player's language.
+    const std::string note = std::string("toast ") + desktopnote::text(DesktopNote::LinkPrinted, 1);
+    EXPECT_EQ(logLines(), std::vector<std::string>({"link https://example.org/terms?game=x&lang=ko", note,
+                                                    "link ; rm -rf ~", note}));
 }
 
 TEST_F(DesktopHostTest, WebLinksGoToTheDesktopsOpenerAsOneArgumentWithoutAShell) {

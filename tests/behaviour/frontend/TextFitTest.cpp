@@ -19,8 +19,10 @@ namespace {
 using support::FrontendFixture;
 
 constexpr const char* kLanguages[nationword::kLanguageCount] = {
-    "English", "Korean",  "Japanese", "Chinese (traditional)", "Spanish", "Russian",    "Portuguese", "German",
-    "French",  "Chinese", "Italian",  "Thai",                  "Indonesian", "Vietnamese", "Hindi",   "Turkish"};
+    "English",    "Korean",     "Japanese",   "Chinese (traditional)",
+    "Spanish",    "Russian",    "Portuguese", "German",
+    "French",     "Chinese",    "Italian",    "Thai",
+    "Indonesian", "Vietnamese", "Hindi",      "Turkish"};
 
 // The smallest size the apology may be drawn at to fit its box.
 constexpr float kSmallestApologySize = 16.f;
@@ -104,7 +106,8 @@ public:
         int seen = 0;
         for (eng::Node* c : prompt->getPanel()->getChildren())
             if (auto* s = dynamic_cast<eng::Sprite*>(c);
-                s && s->getTexture() && s->getTexture()->getPath().find("disstar") != std::string::npos && ++seen == n)
+                s && s->getTexture() && s->getTexture()->getPath().find("disstar") != std::string::npos &&
+                ++seen == n)
                 return c;
         return nullptr;
     }
@@ -134,7 +137,8 @@ TEST_F(TextFit, EveryLanguageFitsEveryLabelBoxAtItsSize) {
          [](TextFit& t) {
              ReviewLayer* prompt = t.open<ReviewLayer>();
              ASSERT_NE(prompt, nullptr);
-             auto* message = dynamic_cast<eng::Label*>(prompt->getPanel()->getChildByTag(menu::kTagReviewMessage));
+             auto* message =
+                 dynamic_cast<eng::Label*>(prompt->getPanel()->getChildByTag(menu::kTagReviewMessage));
              ASSERT_NE(message, nullptr);
              EXPECT_TRUE(message->getTextLayout().fits);
              EXPECT_FLOAT_EQ(message->getTextLayout().fontSize, menu::kReviewMessageFontSize);
@@ -155,9 +159,11 @@ TEST_F(TextFit, EveryLanguageFitsEveryLabelBoxAtItsSize) {
              ASSERT_NE(prompt, nullptr);
              t.tapNode(t.star(prompt, 1));
              t.tapItem(menu::kReviewRate, prompt);
-             auto* apology = dynamic_cast<eng::Label*>(prompt->getPanel()->getChildByTag(menu::kTagReviewMessage));
+             auto* apology =
+                 dynamic_cast<eng::Label*>(prompt->getPanel()->getChildByTag(menu::kTagReviewMessage));
              ASSERT_NE(apology, nullptr);
-             ASSERT_EQ(apology->getString(), hGamehandler::sharedInstand()->getNationWord(eNationWord_Apologize));
+             ASSERT_EQ(apology->getString(),
+                       hGamehandler::sharedInstand()->getNationWord(eNationWord_Apologize));
              const eng::TextLayout& layout = apology->getTextLayout();
              EXPECT_TRUE(layout.fits);
              EXPECT_LE(layout.fontSize, menu::kReviewApologyFontSize);
