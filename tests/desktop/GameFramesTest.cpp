@@ -3,6 +3,8 @@
 // texels, never against stored images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,8 +12,12 @@
 
 #include "GameDriver.h"
 #include "ScriptRunner.h"
+#include "app/services/hNetworkMessage.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "menu/MenuConstants.h"
+#include "menu/ReviewLayer.h"
+#include "state/NationWordTable.h"
 #include "support/TestDir.h"
 
 namespace {
@@ -151,7 +157,7 @@ protected:
         return checked;
     }
 
-    eng::MenuItem* findItem(int id) const {
+    eng::MenuItem* findItem(int id, eng::Node* root = nullptr) const {
         eng::MenuItem* found = nullptr;
         std::function<void(eng::Node*)> walk = [&](eng::Node* n) {
             if (auto* item = dynamic_cast<eng::MenuItem*>(n);
@@ -159,8 +165,20 @@ protected:
                 found = found ? found : item;
             for (eng::Node* c : n->getChildren()) walk(c);
         };
-        walk(eng::Director::getInstance()->getRunningScene());
+        walk(root ? root : eng::Director::getInstance()->getRunningScene());
         return found;
+    }
+
+    /// Frame pixels darker than half grey (text drawn in black) in rows [top, bottom) and columns
+    /// [left, right) of the frame, rows counted from the top.
+    int darkPixels(int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = std::max(0, top); y < std::min(h_, bottom); ++y)
+            for (int x = std::max(0, left); x < std::min(w_, right); ++x) {
+                const uint8_t* p = &rgba_[(size_t(y) * size_t(w_) + size_t(x)) * 4];
+                n += (p[0] + p[1] + p[2]) / 3 < 128;
+            }
+        return n;
     }
 
     fs::path dir_;
@@ -188,6 +206,64 @@ TEST_F(GameFrames, MainMenuAndBoardShowTheirPicturesWhereTheTreePutsThem) {
     ASSERT_TRUE(traced("scene TorvanelScene")) << trace_.str();
     readFrame();
     EXPECT_GE(probeSprites(), 20) << "too few points of the board could be checked";
+}
+
+// The review prompt's apology in every language, as drawn: all of its text inside the message box
+// (as much ink as the whole text has, none on the box's top and bottom rows), nothing cut.
+TEST_F(GameFrames, TheApologyIsDrawnWholeInsideItsBoxInEveryLanguage) {
+    run("launch");
+    run("advance 1.5");
+    ASSERT_TRUE(traced("scene MainMenuScene")) << trace_.str();
+    for (int language = 0; language < nationword::kLanguageCount; ++language) {
+        SCOPED_TRACE("language " + std::to_string(language));
+        hNetworkMessage::SharedInstance()->languageIndex = language;
+        eng::RefPtr<ReviewLayer> prompt(ReviewLayer::create());
+        ASSERT_TRUE(prompt);
+        eng::Director::getInstance()->getRunningScene()->addChild(prompt.get(), 1000);
+        run("advance 0.1");
+        eng::Node* star = nullptr;
+        for (eng::Node* c : prompt->getPanel()->getChildren())
+            if (auto* s = dynamic_cast<eng::Sprite*>(c);
+                !star && s && s->getTexture() &&
+                s->getTexture()->getPath().find("disstar") != std::string::npos)
+                star = c;
+        ASSERT_NE(star, nullptr);
+        driver_->tapNode(star);
+        driver_->tapNode(findItem(menu::kReviewRate, prompt.get()));
+        run("advance 0.1");
+        auto* apology = dynamic_cast<eng::Label*>(prompt->getPanel()->getChildByTag(menu::kTagReviewMessage));
+        ASSERT_NE(apology, nullptr);
+        ASSERT_EQ(apology->getString(), nationword::lookup(12, language));
+        readFrame();
+
+        // The box in frame pixels (rows from the top).
+        const eng::Size box = apology->getContentSize();
+        const eng::Vec2 low = apology->convertToWorldSpace(eng::Vec2(0, 0));
+        const int left = int(std::floor(low.x)), right = int(std::ceil(low.x + box.width));
+        const int top = kHeight - int(std::ceil(low.y + box.height)),
+                  bottom = kHeight - int(std::floor(low.y));
+        EXPECT_EQ(darkPixels(left, top, right, top + 2), 0) << "text on the box's top edge";
+        EXPECT_EQ(darkPixels(left, bottom - 2, right, bottom), 0) << "text on the box's bottom edge";
+
+        // The whole text at the size it is drawn at, without a box height to cut it.
+        eng::TextStyle whole = apology->getStyle();
+        const float scale = apology->getTextLayout().fontSize / whole.fontSize;
+        whole.fontSize = apology->getTextLayout().fontSize;
+        whole.lineSpacing *= scale;
+        whole.letterSpacing *= scale;
+        whole.dimensions.height = 0;
+        whole.overflow = eng::TextOverflow::CLIP;
+        eng::Texture* picture = eng::FontLibrary::getInstance()->render(apology->getString(), whole);
+        ASSERT_NE(picture, nullptr);
+        int ink = 0;
+        const std::vector<uint8_t>& px = picture->getRGBA();
+        for (size_t i = 3; i < px.size(); i += 4) ink += px[i] >= 128;
+        const int drawn = darkPixels(left, top, right, bottom);
+        EXPECT_GT(drawn, ink * 9 / 10) << "of " << ink << " pixels of text, " << drawn << " are drawn";
+        EXPECT_LT(drawn, ink * 11 / 10) << "of " << ink << " pixels of text, " << drawn << " are drawn";
+        prompt->removeFromParent();
+        run("advance 0.1");
+    }
 }
 
 TEST_F(GameFrames, ScreenshotOfTheFrameIsAPngOfTheWindowSize) {
