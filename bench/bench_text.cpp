@@ -1,9 +1,11 @@
 // The cost of the game's texts: laying out the review prompt's apology (the longest message) in
-// its box, as a label does on every change of its text or style, and drawing its picture, as the
-// SDL backend does once a label is shown; one language of each script.
+// its box, as a label does on every change of its text or style, cut at the box or fitted into it
+// (drawn smaller until it fits, as the prompt shows it), and drawing its picture, as the SDL
+// backend does once a label is shown; one language of each script.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 #include "GameDriver.h"
 #include "engine/Engine.h"
@@ -31,16 +33,38 @@ eng::TextStyle apologyStyle() {
 
 constexpr int kApology = 12;
 
+// The font library keeps the last layout (a label measures, then draws the same text): the
+// alignment, which costs nothing to lay out, alternates so that every call is laid out anew.
+eng::TextStyle alternate(eng::TextStyle style, bool odd) {
+    style.hAlign = odd ? eng::TextHAlignment::RIGHT : eng::TextHAlignment::LEFT;
+    return style;
+}
+
 void BM_MeasureApology(benchmark::State& state) {
     const Language& language = kLanguages[state.range(0)];
     GameDriver driver{GameDriver::Options{}};
     const std::string text = nationword::lookup(kApology, language.index);
     const eng::TextStyle style = apologyStyle();
     auto* fonts = eng::FontLibrary::getInstance();
-    for (auto _ : state) benchmark::DoNotOptimize(fonts->measure(text, style));
+    bool odd = false;
+    for (auto _ : state) benchmark::DoNotOptimize(fonts->measure(text, alternate(style, odd = !odd)));
     state.SetLabel(language.name);
 }
 BENCHMARK(BM_MeasureApology)->DenseRange(0, int(std::size(kLanguages)) - 1)->Unit(benchmark::kMicrosecond);
+
+void BM_FitApology(benchmark::State& state) {
+    const Language& language = kLanguages[state.range(0)];
+    GameDriver driver{GameDriver::Options{}};
+    const std::string text = nationword::lookup(kApology, language.index);
+    eng::TextStyle style = apologyStyle();
+    style.overflow = eng::TextOverflow::SHRINK;
+    auto* fonts = eng::FontLibrary::getInstance();
+    bool odd = false;
+    for (auto _ : state) benchmark::DoNotOptimize(fonts->measure(text, alternate(style, odd = !odd)));
+    state.SetLabel(std::string(language.name) + " at " +
+                   std::to_string(fonts->measure(text, style).fontSize));
+}
+BENCHMARK(BM_FitApology)->DenseRange(0, int(std::size(kLanguages)) - 1)->Unit(benchmark::kMicrosecond);
 
 void BM_RenderApology(benchmark::State& state) {
     const Language& language = kLanguages[state.range(0)];
@@ -48,8 +72,9 @@ void BM_RenderApology(benchmark::State& state) {
     const std::string text = nationword::lookup(kApology, language.index);
     const eng::TextStyle style = apologyStyle();
     auto* fonts = eng::FontLibrary::getInstance();
+    bool odd = false;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fonts->render(text, style));
+        benchmark::DoNotOptimize(fonts->render(text, alternate(style, odd = !odd)));
         eng::AutoreleasePool::drain();
     }
     state.SetLabel(language.name);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "FontScript.h"
@@ -99,6 +100,9 @@ struct Paragraph {
     std::vector<hb_codepoint_t> text;
     std::vector<size_t> bytes;  // one more than text: the last is where the paragraph ends
     std::vector<int> faces;
+    // Where a line may end and where a character ends (one more than text), found once for every
+    // size a shrinking text is tried at; empty when the text is not wrapped.
+    std::vector<uint8_t> lineEnds, characterEnds;
 };
 
 // Every byte of a malformed sequence reads as one U+FFFD; tabs are spaces and other control
@@ -248,6 +252,14 @@ struct FontLibrary::Impl {
     // cannot open them, and then lines end at spaces and words are cut between code points.
     UBreakIterator* lineBreaks = nullptr;
     UBreakIterator* characterBreaks = nullptr;
+    // The last text laid out: a label measures its text and then draws it, and a text fitted into
+    // its box is not fitted twice.
+    struct Recent {
+        std::string text;
+        TextStyle style;
+        Layout layout;
+    };
+    std::optional<Recent> recent;
 
     Impl() {
         if (FT_Init_FreeType(&library) != 0) library = nullptr;
@@ -519,8 +531,8 @@ struct FontLibrary::Impl {
             while (e > s && isBreakingSpace(p.text[e - 1])) --e;
             return e;
         };
-        const std::vector<uint8_t> ends = lineEnds(p);
-        std::vector<uint8_t> characters;
+        const std::vector<uint8_t>& ends = p.lineEnds;
+        const std::vector<uint8_t>& characters = p.characterEnds;
 
         size_t start = 0;
         while (start < n) {
@@ -548,7 +560,6 @@ struct FontLibrary::Impl {
             } else {
                 // The first word alone is wider than the box: as many whole characters as fit, at
                 // least one.
-                if (characters.empty()) characters = characterEnds(p);
                 size_t word = start + 1;
                 while (!ends[word]) ++word;
                 end = start + 1;
@@ -605,6 +616,16 @@ struct FontLibrary::Impl {
     }
 
     bool layout(const std::string& utf8, const TextStyle& style, Layout& out) {
+        if (recent && recent->text == utf8 && recent->style == style) {
+            out = recent->layout;
+            return true;
+        }
+        if (!layoutAnew(utf8, style, out)) return false;
+        recent = Recent{utf8, style, out};
+        return true;
+    }
+
+    bool layoutAnew(const std::string& utf8, const TextStyle& style, Layout& out) {
         std::vector<int> chainFaces;
         for (const std::string& file : chainFor(style.fontName)) {
             int f = open(file);
@@ -623,9 +644,14 @@ struct FontLibrary::Impl {
         std::vector<Paragraph> paragraphs = paragraphsOf(utf8);
         std::vector<bool> facesUsed(faces.size(), false);
         facesUsed[size_t(chainFaces.front())] = true;
+        const bool wrapped = std::isfinite(style.dimensions.width) && style.dimensions.width > 0;
         for (Paragraph& p : paragraphs) {
             chooseFaces(p, chainFaces, scriptFaces);
             for (int f : p.faces) facesUsed[size_t(f)] = true;
+            if (wrapped && !p.text.empty()) {
+                p.lineEnds = lineEnds(p);
+                p.characterEnds = characterEnds(p);
+            }
         }
 
         const float fontSize = std::clamp(finiteOr(style.fontSize, kMinFontSize), kMinFontSize, kMaxFontSize);
@@ -689,6 +715,7 @@ FontLibrary* FontLibrary::getInstance() {
 }
 
 void FontLibrary::setFallbackChain(const std::string& fontName, std::vector<std::string> files) {
+    impl_->recent.reset();
     if (files.empty()) {
         if (fontName != "*") impl_->chains.erase(fontName);
         return;

@@ -300,4 +300,16 @@ TEST_F(TextLayout, ALabelShrinksItsTextWhenAskedTo) {
     EXPECT_FLOAT_EQ(label->getTextLayout().fontSize, 24.f);
 }
 
+// The library keeps the last layout; a font chain changed for a name is used from the next call on.
+TEST_F(TextLayout, AChangedFontChainTakesEffectAtOnce) {
+    TextStyle s = style(24, 300);
+    s.fontName = "Probe";
+    FontLibrary::getInstance()->setFallbackChain("Probe", {"fonts/DejaVuSans.ttf"});
+    const float regular = FontLibrary::getInstance()->measure("Wide enough text", s).textSize.width;
+    FontLibrary::getInstance()->setFallbackChain("Probe", {"fonts/DejaVuSans-Bold.ttf"});
+    const float bold = FontLibrary::getInstance()->measure("Wide enough text", s).textSize.width;
+    EXPECT_GT(bold, regular + 5);
+    EXPECT_NE(lines("Wide enough text", s)[0].glyphs[0].fontFile.find("Bold"), std::string::npos);
+}
+
 }  // namespace

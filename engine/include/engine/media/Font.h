@@ -41,6 +41,7 @@ struct TextStyle {
     /// stays together). Ligatures are not formed while it is not zero.
     float letterSpacing = 0.f;
     TextOverflow overflow = TextOverflow::CLIP;
+    bool operator==(const TextStyle&) const = default;
 };
 
 /// A laid-out text: its size and, on demand, its picture (white glyphs with alpha).
