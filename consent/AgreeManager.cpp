@@ -80,14 +80,8 @@ AgreeManager::AgreeManager()
 
 bool AgreeManager::isAcceptableBaseUrl(const std::string& url) {
     if (startsWith(url, "https://")) return url.size() > 8;
-    if (!startsWith(url, "http://")) return false;
-    // Plain http only to this machine: a test server, never the network.
-    const std::string rest = url.substr(7);
-    const std::string host = rest.substr(0, rest.find_first_of("/?#"));
-    if (host.find('@') != std::string::npos) return false;  // "http://127.0.0.1@elsewhere"
-    const std::string name =
-        host[0] == '[' ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
-    return name == "localhost" || name == "[::1]" || startsWith(name, "127.");
+    // Plain http only to this machine by its address (a test server), never the network.
+    return startsWith(url, "http://") && eng::isLoopbackUrl(url);
 }
 
 bool AgreeManager::setPolicyBaseUrl(const std::string& url) {

@@ -31,8 +31,8 @@ public:
     void click_personal_policy();
 
     /// The web page host of the policy pages (scheme and host, with or without a final "/").
-    /// Only https is accepted, and plain http to this machine (127.x, localhost, [::1]); anything
-    /// else is refused (false) and the setting stays.
+    /// Only https is accepted, and plain http to this machine by its address (an IPv4 literal in
+    /// 127.0.0.0/8, [::1] or localhost); anything else is refused (false) and the setting stays.
     bool setPolicyBaseUrl(const std::string& url);
     /// The content-delivery host the policy file is fetched from (scheme and host); same rule.
     bool setCdnBaseUrl(const std::string& url);

@@ -1,6 +1,8 @@
 #include "engine/io/HttpClient.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,6 +53,35 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
+// The host of a URL as curl connects to it (user, password and port taken off, an IPv6 literal in
+// brackets, an IPv4 one in its dotted form), lower case; "" when the text is not a URL.
+std::string hostOf(const std::string& url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string host;
+    char* part = nullptr;
+    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part)
+        host = part;
+    curl_free(part);
+    curl_url_cleanup(u);
+    for (char& c : host)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return host;
+}
+
+// Why a request may not go to `url`, empty when it may. A redirect is held to the same scheme
+// rules as the request, and one made while plain http is allowed must stay on this machine.
+std::string refusal(const HttpRequest& request, const std::string& url, bool redirect) {
+    const bool https = startsWithNoCase(url, "https://");
+    const bool http = startsWithNoCase(url, "http://");
+    if (!https && !http) return redirect ? "redirect to an unsupported URL" : "unsupported URL";
+    if (!request.allowPlainHttp) return https ? "" : "plain http is not allowed";
+    if (isLoopbackUrl(url)) return "";
+    if (http) return "plain http is only allowed to this machine";
+    return redirect ? "a redirect may not leave this machine" : "";
+}
+
 // What a transfer writes into, shared with the curl callbacks of that transfer.
 struct Transfer {
     std::string body;
@@ -76,6 +107,19 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 }  // namespace
+
+bool isLoopbackUrl(const std::string& url) {
+    std::string host = hostOf(url);
+    if (host == "localhost") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        in6_addr v6{};
+        return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+    return false;
+}
 
 struct HttpClient::Impl {
     uint64_t nextId = 1;
@@ -128,12 +172,10 @@ struct HttpClient::Impl {
         t.maxBody = req.options.maxBodyBytes;
         t.stopping = &stopping;
         const char* protocols = req.options.allowPlainHttp ? "http,https" : "https";
-        curl_easy_setopt(curl, CURLOPT_URL, req.options.url.c_str());
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+        // Redirects are followed here, one at a time, so that each new address is checked first.
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -142,9 +184,10 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
                          o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds
                                                      : HttpRequest::kDefaultConnectTimeoutSeconds);
-        curl_easy_setopt(
-            curl, CURLOPT_TIMEOUT,
-            o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds : HttpRequest::kDefaultTotalTimeoutSeconds);
+        const curl_off_t totalMicros =
+            curl_off_t{o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds
+                                                 : HttpRequest::kDefaultTotalTimeoutSeconds} *
+            1000000;
         // A declared length over the cap fails before any body arrives.
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.options.maxBodyBytes));
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
@@ -154,13 +197,44 @@ struct HttpClient::Impl {
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
         curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
 
-        CURLcode rc = curl_easy_perform(curl);
+        std::string url = req.options.url;
+        std::string refused;
+        curl_off_t spentMicros = 0;  // the timeout is for the whole transfer, redirects included
+        CURLcode rc = CURLE_OK;
         long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        for (long redirects = 0;; ++redirects) {
+            t.body.clear();
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                             std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000));
+            rc = curl_easy_perform(curl);
+            curl_off_t micros = 0;
+            curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+            spentMicros += micros;
+            status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            char* location = nullptr;
+            if (rc == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+            if (!location) break;  // the final reply, or a failure
+            if (redirects == kMaxRedirects) {
+                refused = "more than " + std::to_string(kMaxRedirects) + " redirects";
+                break;
+            }
+            refused = refusal(req.options, location, true);
+            if (!refused.empty()) break;
+            url = location;
+            if (spentMicros >= totalMicros) {
+                rc = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
+        }
         curl_easy_cleanup(curl);
 
         out.statusCode = status;
-        if (rc == CURLE_OK) {
+        if (!refused.empty()) {
+            out.statusCode = 0;
+            out.error = refused;
+        } else if (rc == CURLE_OK) {
             out.succeed = true;
             out.body = std::move(t.body);
         } else if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
@@ -206,12 +280,10 @@ void HttpClient::get(HttpRequest request, Callback cb) {
     impl_->callbacks.emplace(id, std::move(cb));
     impl_->tags.emplace(id, std::move(request.tag));
     request.tag.clear();
-    const bool https = startsWithNoCase(request.url, "https://");
-    const bool http = startsWithNoCase(request.url, "http://");
-    if (!https && !(http && request.allowPlainHttp)) {
+    if (std::string why = refusal(request, request.url, false); !why.empty()) {
         Finished f;
         f.id = id;
-        f.response.error = http ? "plain http is not allowed" : "unsupported URL";
+        f.response.error = std::move(why);
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->done.push_back(std::move(f));
         return;

@@ -421,11 +421,21 @@ TEST_F(Agreement, BackKeyQuitsWithoutStoring) {
 
 TEST_F(Agreement, OnlyHttpsOrThisMachineAreAcceptedAsHosts) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://cdn.example.test", true}, {"http://127.0.0.1:8080", true},
-        {"http://localhost/", true},        {"http://[::1]:99", true},
-        {"http://cdn.example.test", false}, {"http://127.0.0.1@cdn.example.test", false},
-        {"ftp://127.0.0.1", false},         {"", false},
-        {"file:///etc/passwd", false},      {"https://", false},
+        {"https://cdn.example.test", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost/", true},
+        {"http://[::1]:99", true},
+        {"http://cdn.example.test", false},
+        {"http://127.0.0.1@cdn.example.test", false},
+        {"ftp://127.0.0.1", false},
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        // Only an address of this machine counts, never a name that starts like one.
+        {"http://127.example.com", false},
+        {"http://127.0.0.1.example.com:80", false},
+        {"http://localhost.example.com", false},
+        {"http://0.0.0.0:8080", false},
     };
     for (const auto& [url, ok] : cases) EXPECT_EQ(AgreeManager::isAcceptableBaseUrl(url), ok) << url;
     AgreeManager* manager = AgreeManager::getInstance();

@@ -253,6 +253,87 @@ TEST_F(Http, SchemesOutsideHttpsFailWithoutAConnection) {
     EXPECT_EQ(server.connections(), 0);
 }
 
+TEST(HttpLoopback, OnlyAddressesOfThisMachineCount) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:8080/x", true},
+        {"http://127.255.1.2", true},
+        {"https://127.0.0.1", true},
+        {"http://localhost/", true},
+        {"http://LOCALHOST:1", true},
+        {"http://[::1]:99/", true},
+        {"http://user:pw@127.0.0.1/", true},
+        // Names that only look like it, or that a resolver may send anywhere.
+        {"http://127.example.com", false},
+        {"http://127.0.0.1.example.com/", false},
+        {"http://localhost.example.com", false},
+        {"http://127.0.0.1@cdn.example.test/", false},
+        {"http://cdn.example.test#@127.0.0.1", false},
+        // Addresses that are not the loopback ones, or that the rule does not name.
+        {"http://0.0.0.0:80", false},
+        {"http://128.0.0.1", false},
+        {"http://[::ffff:127.0.0.1]", false},
+        {"http://[::2]", false},
+        {"", false},
+        {"127.0.0.1", false},
+    };
+    for (const auto& [url, loopback] : cases) EXPECT_EQ(eng::isLoopbackUrl(url), loopback) << url;
+}
+
+TEST_F(Http, PlainHttpRequestsAndTheirRedirectsStayOnThisMachine) {
+    // 0.0.0.0 reaches this very server, yet is no loopback address: a redirect there is the way
+    // out to another host that a test can watch.
+    LoopbackServer server([](const std::string& req) {
+        auto to = [](const std::string& where) {
+            return "HTTP/1.1 302 Found\r\nLocation: " + where +
+                   "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        };
+        const size_t host = req.find("\r\nHost: ");
+        const size_t hostEnd = req.find("\r\n", host + 2);
+        const std::string hostPort = req.substr(host + 8, hostEnd - host - 8);
+        const std::string self = hostPort.substr(hostPort.rfind(':') + 1);
+        const std::string path = req.substr(4, req.find(' ', 4) - 4);
+        if (path == "/to-loopback") return to("http://127.0.0.1:" + self + "/final");
+        if (path == "/to-localhost") return to("http://localhost:" + self + "/final");
+        if (path == "/relative") return to("/final");
+        if (path == "/away") return to("http://0.0.0.0:" + self + "/final");
+        if (path == "/away-https") return to("https://0.0.0.0:" + self + "/final");
+        if (path == "/loop") return to("/loop");
+        return reply("200 OK", "final");
+    });
+    const std::string base = server.url("");
+    const std::string self = base.substr(base.rfind(':') + 1);
+    struct Case {
+        std::string url;
+        bool succeed;
+        const char* error;  // part of the error, when it fails
+    };
+    const Case cases[] = {
+        {server.url("/to-loopback"), true, ""},
+        {server.url("/to-localhost"), true, ""},
+        {server.url("/relative"), true, ""},
+        {server.url("/away"), false, "only allowed to this machine"},
+        {server.url("/away-https"), false, "may not leave this machine"},
+        {server.url("/loop"), false, "redirects"},
+        {"http://0.0.0.0:" + self + "/final", false, "only allowed to this machine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        replies.clear();
+        const size_t before = server.requests().size();
+        get(c.url);
+        finishAndPump();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].succeed, c.succeed) << replies[0].error;
+        EXPECT_EQ(replies[0].body, c.succeed ? "final" : "");
+        EXPECT_NE(replies[0].error.find(c.error), std::string::npos) << replies[0].error;
+        if (!c.succeed) {
+            const std::vector<std::string> seen = server.requests();
+            for (size_t i = before; i < seen.size(); ++i)
+                EXPECT_NE(seen[i].rfind("GET /final ", 0), 0u) << "a refused address was asked";
+        }
+    }
+}
+
 TEST_F(Http, ACallbackMayStartTheNextRequest) {
     LoopbackServer server([](const std::string& req) { return reply("200 OK", req.substr(4, 2)); });
     http()->get(request(server.url("/1")), [&](const HttpResponse& r) {

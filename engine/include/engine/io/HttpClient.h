@@ -2,7 +2,8 @@
 // Asynchronous HTTP GET. The transfer runs on a worker thread of the client; its response is queued
 // and delivered on the main thread by the director's frame loop (never from the worker). HTTPS
 // verifies certificates and host names. The body is capped (default 64 KiB): a longer reply fails.
-// Plain http is refused unless the request allows it (a local test server); https always works.
+// Plain http is refused unless the request allows it, and then only to this machine (a local test
+// server): such a request and its redirects never leave the loopback address. https always works.
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,11 +38,16 @@ struct HttpRequest {
     long totalTimeoutSeconds = kDefaultTotalTimeoutSeconds;
     /// A longer reply fails.
     size_t maxBodyBytes = kDefaultMaxBodyBytes;
-    /// Off by default: an unencrypted reply could be changed on the way.
+    /// Off by default: an unencrypted reply could be changed on the way. On, http is allowed to
+    /// this machine only (isLoopbackUrl), and every redirect must stay on it, whatever its scheme.
     bool allowPlainHttp = false;
     /// An extra CA bundle file to trust (a test server's own certificate); empty: the system's.
     std::string caFile = {};
 };
+
+/// Whether the URL's host is this machine by its address: an IPv4 literal in 127.0.0.0/8, the IPv6
+/// literal [::1], or "localhost". A name that merely resolves to one of them does not count.
+bool isLoopbackUrl(const std::string& url);
 
 class HttpClient {
 public:
@@ -54,10 +60,10 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
     ~HttpClient();
 
-    /// Starts a GET. Only https URLs (and http ones when the request allows it) are accepted,
-    /// redirects included; others fail at once (reply delivered by the next dispatch with
-    /// succeed = false). The callback runs on the main thread, exactly once, unless the client is
-    /// destroyed first.
+    /// Starts a GET. Only https URLs (and http ones to this machine when the request allows it)
+    /// are accepted, redirects included; others fail at once (reply delivered by the next dispatch
+    /// with succeed = false). A redirect that breaks the rules fails the request. The callback runs on the
+    /// main thread, exactly once, unless the client is destroyed first.
     void get(HttpRequest request, Callback cb);
     /// Delivers finished replies on the calling (main) thread.
     void dispatchResponses();
