@@ -56,13 +56,19 @@ std::string percentEncode(const std::string& text) {
     return out;
 }
 
-/// A policy field as an int32. A value that is present but not an integer in range (text, a
-/// boolean, a fraction, a huge number) is treated as missing, so the field's default applies:
-/// a damaged file can then never withdraw or rewrite the acceptance with a made-up number.
+/// A policy field as an int32. A "chkday" that is present but not an integer in range (text, a
+/// boolean, a fraction, a huge number) is treated as missing, so its default applies.
 int32_t intMember(const Json::Value& root, const char* key, int32_t fallback) {
     const Json::Value& v = root[key];
     if (v.isInt()) return v.asInt();
     return fallback;
+}
+
+/// A "version" that is there but is no int32 (text, a boolean, null, a fraction, a huge number)
+/// tells nothing about the policy: read as 0 it would differ from the accepted version and
+/// withdraw the acceptance at every check.
+bool hasUnusableVersion(const Json::Value& root) {
+    return root.isMember("version") && !root["version"].isInt();
 }
 
 std::string lld(int64_t value) {
@@ -191,7 +197,7 @@ void AgreeManager::json_proc(const std::string& body) {
     } catch (const std::exception&) {
         parsed = false;  // too deeply nested and the like: not a policy file either
     }
-    if (!parsed || !root.isObject()) return;
+    if (!parsed || !root.isObject() || hasUnusableVersion(root)) return;
 
     fetchedPolicyVer = intMember(root, "version", 0);
     fetchedCheckDays = intMember(root, "chkday", consent::kDefaultCheckDays);

@@ -149,10 +149,17 @@ TEST_F(Agreement, AcceptedAfterTheReplyStoresThePolicyFile) {
 }
 
 TEST_F(Agreement, AcceptingAfterAFileWithoutAUsableVersionStillCounts) {
-    const char* bodies[] = {R"({"chkday": 5})", R"({"version": "20240301", "chkday": 5})",
-                            R"({"version": 0, "chkday": 5})"};
+    struct Case {
+        const char* body;
+        int checkDays;  // CDN_CHKDAY after OK
+    };
+    // A file without a version, or with version 0, is processed: its days are taken. One whose
+    // version is no number is not used at all, so OK stores the built-in days.
+    const Case cases[] = {{R"({"chkday": 5})", 5},
+                          {R"({"version": "20240301", "chkday": 5})", 7},
+                          {R"({"version": 0, "chkday": 5})", 5}};
     bool first = true;
-    for (const char* body : bodies) {
+    for (const auto& [body, days] : cases) {
         SCOPED_TRACE(body);
         if (!first) {
             restart();
@@ -166,7 +173,7 @@ TEST_F(Agreement, AcceptingAfterAFileWithoutAUsableVersionStillCounts) {
         ASSERT_EQ(screen(), "AgreeLayer");
         accept();
         EXPECT_EQ(policyVer(), 20220101);
-        EXPECT_EQ(checkDays(), 5);
+        EXPECT_EQ(checkDays(), days);
         restart();
         launchAgainst();
         EXPECT_EQ(screen(), "IntroScene") << "accepted: not asked again";
@@ -267,16 +274,14 @@ TEST_F(Agreement, FieldsOfTheWrongTypeCountAsMissing) {
         int version;    // POLICY_VER afterwards
         int checkDays;  // CDN_CHKDAY afterwards
     };
-    // A missing (or unusable) "version" reads 0 and so differs from the accepted one: withdrawn.
-    // A missing "chkday" reads 7.
+    // A missing "version" reads 0 and so differs from the accepted one: withdrawn. A missing or
+    // unusable "chkday" reads 7.
     const Case cases[] = {
         {R"({"version": 20240301, "chkday": "14"})", kVersion, 7},
         {R"({"version": 20240301, "chkday": 2.5})", kVersion, 7},
         {R"({"version": 20240301, "chkday": 99999999999})", kVersion, 7},
         {R"({"version": 20240301})", kVersion, 7},
-        {R"({"version": "20240301", "chkday": 5})", 0, 7},
-        {R"({"version": true, "chkday": 5})", 0, 7},
-        {R"({"version": null})", 0, 7},
+        {R"({"version": 20240301.0, "chkday": 5})", kVersion, 5},
         {R"({"chkday": 5})", 0, 7},
     };
     bool first = true;
@@ -292,6 +297,43 @@ TEST_F(Agreement, FieldsOfTheWrongTypeCountAsMissing) {
         // With the version withdrawn the days are left as they were.
         EXPECT_EQ(checkDays(), c.version == 0 ? 3 : c.checkDays);
         EXPECT_EQ(savedTime(), now());
+    }
+}
+
+TEST_F(Agreement, VersionThatIsNoNumberMakesTheReplyUnusable) {
+    // Read as 0 it would withdraw the acceptance at every check: such a file stores nothing, as
+    // one that is not JSON, and the next launch checks again.
+    const char* bodies[] = {
+        R"({"version": "20240301", "chkday": 14})",
+        R"({"version": "20250101"})",
+        R"({"version": true, "chkday": 14})",
+        R"({"version": null})",
+        R"({"version": 20240301.5, "chkday": 14})",
+        R"({"version": 99999999999, "chkday": 14})",
+        R"({"version": -99999999999})",
+        R"({"version": [20250101], "chkday": 14})",
+        R"({"version": {"id": 20250101}})",
+    };
+    const std::string accepted = std::to_string(clock() - 7 * kDay);
+    bool first = true;
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        if (!first) restart();
+        first = false;
+        storeAcceptance(accepted, kVersion, 7);
+        server->reply(200, body);
+        const size_t before = server->requests().size();
+        launchAgainst();
+        settle();
+        EXPECT_EQ(server->requests().size() - before, 1u);
+        EXPECT_EQ(policyVer(), kVersion);
+        EXPECT_EQ(checkDays(), 7);
+        EXPECT_EQ(savedTime(), accepted);
+        restart();
+        launchAgainst();
+        EXPECT_EQ(screen(), "IntroScene") << "still accepted";
+        settle();
+        EXPECT_EQ(server->requests().size() - before, 2u) << "the check is still due";
     }
 }
 
