@@ -1,5 +1,6 @@
 #include "DesktopHost.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -113,6 +115,31 @@ std::string findInPath(const char* program) {
         start = end + 1;
     }
     return {};
+}
+
+/// The log opened for appending, or nullptr with the reason in `why`. A link in its place is not
+/// followed (it could lead out of the writable directory), a FIFO is not waited on (no reader
+/// would hang the program before its first frame), and anything but a regular file is refused.
+std::FILE* openLog(const std::string& path, std::string& why) {
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = errno == ELOOP ? "a symbolic link" : std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a regular file";
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) {
+        why = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
 }
 
 bool isWebAddress(const std::string& url) {
@@ -255,10 +282,11 @@ void DesktopHost::showToast(const std::string& text) {
 
 void DesktopHost::log(const std::string& line) {
     if (!logFile_ && !logFailed_) {
-        logFile_.reset(std::fopen(logPath_.c_str(), "a"));
+        std::string why;
+        logFile_.reset(openLog(logPath_, why));
         if (!logFile_) {
             logFailed_ = true;
-            std::cerr << "torvanel: cannot write " << logPath_ << "; host messages are not logged\n";
+            std::cerr << "torvanel: cannot write " << logPath_ << " (" << why << "); logging is off\n";
         }
     }
     if (!logFile_) return;

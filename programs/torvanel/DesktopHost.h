@@ -5,9 +5,10 @@
 // phone's game service does (sign-in, matchmaking, leaderboards, achievements), what only the
 // phone has (sharing, the video channel, the store's more games and rating, the community page)
 // and a policy page opened; host messages, analytics, achievements and leaderboard scores are
-// appended to "host.log" in the writable directory; policy pages open in the desktop's browser
-// (xdg-open, started without a shell) or are printed; the device language comes from the locale;
-// no privacy consent is required. Main thread only.
+// appended to "host.log" in the writable directory (a regular file only: with a link, a FIFO or
+// anything else in its place logging is off, as standard error says once); policy pages open in
+// the desktop's browser (xdg-open, started without a shell) or are printed; the device language
+// comes from the locale; no privacy consent is required. Main thread only.
 #include <cstdio>
 #include <memory>
 #include <string>

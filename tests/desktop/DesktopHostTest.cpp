@@ -1,4 +1,9 @@
-// The desktop's host: locale to language, what each host call does, and the toast note.
+// The desktop's host: locale to language, what each host call does, the log, and the toast note.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -109,6 +114,70 @@ TEST_F(DesktopHostTest, LogsEveryReportedCallAsOneLine) {
     const std::vector<std::string> lines = logLines();
     ASSERT_EQ(lines.size(), std::size(cases));
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
+}
+
+TEST_F(DesktopHostTest, LogIsOnlyEverARegularFileOfItsOwn) {
+    const fs::path log = dir_ / DesktopHost::kLogName;
+    const fs::path outside = dir_ / "outside.txt";
+    int reader = -1;
+    struct Case {
+        const char* what;
+        std::function<void()> plant;  // what stands where the log would be
+        std::function<void()> check;  // that nothing went there
+        bool wouldBlock = false;      // a log that waits for a reader would hang the test here
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere",
+         [&] {
+             std::ofstream(outside).close();
+             fs::create_symlink(outside, log);
+         },
+         [&] { EXPECT_EQ(fs::file_size(outside), 0u); }},
+        {"a link to nothing yet", [&] { fs::create_symlink(dir_ / "nowhere", log); },
+         [&] { EXPECT_FALSE(fs::exists(dir_ / "nowhere")); }},
+        {"a FIFO with a reader",
+         [&] {
+             ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+             reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(reader, 0);
+         },
+         [&] {
+             char byte = 0;
+             EXPECT_LE(::read(reader, &byte, 1), 0) << "the log went into the FIFO";
+             ::close(reader);
+         }},
+        {"a directory", [&] { fs::create_directory(log); }, [] {}},
+        {"a FIFO without a reader", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, [] {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.wouldBlock && HasFailure()) return;  // the cases before showed it would
+        fs::remove(log);
+        c.plant();
+        DesktopHost::Options o;
+        o.writableDir = dir_.string();
+        o.openLinks = false;
+        host_ = std::make_unique<DesktopHost>(o);
+        host_->install();
+        std::ostringstream said;
+        std::streambuf* old = std::cerr.rdbuf(said.rdbuf());
+        host::callStaticVoid(method::doJniMessage, {122, 0, 0});
+        host::callStaticVoid(method::doAnalytics_ScreenName, {std::string("VSCOM")});
+        std::cerr.rdbuf(old);
+        c.check();
+        const std::string text = said.str();
+        EXPECT_NE(text.find("logging is off"), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "said once: " << text;
+        EXPECT_NE(fs::symlink_status(log).type(), fs::file_type::regular) << "nothing took its place";
+    }
+    // With the path free again, the log is a file of its own once more.
+    fs::remove(log);
+    DesktopHost::Options o;
+    o.writableDir = dir_.string();
+    host_ = std::make_unique<DesktopHost>(o);
+    host_->install();
+    host::callStaticVoid(method::doJniMessage, {122, 0, 0});
+    EXPECT_EQ(logLines(), std::vector<std::string>{"message 122 0"});
 }
 
 TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
