@@ -175,21 +175,28 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             break;  // an unknown kind changes nothing; the file is still rewritten
     }
 
-    bool keptAside = false;
-    const std::string bad = files->getWritablePath() + kDamagedRecordFile;
-    if (damaged) {
-        // This save starts a fresh file; the unreadable one is kept beside it rather than lost.
-        files->removeFile(bad);
-        keptAside = files->renameFile(path, bad);
-    }
+    // This save starts a fresh file; the unreadable one is kept beside it rather than lost.
+    const std::string keptAt = damaged ? keepDamagedFile(path) : std::string();
     // A failed write leaves the old file whole (the write is atomic) and the new values in memory.
     if (files->writeValueMapToFile(map, path)) {
         lastGoodFile_ = std::move(map);
-    } else if (keptAside) {
+    } else if (!keptAt.empty()) {
         // No fresh file took its place: the damaged one goes back, so that the next save finds it
         // unreadable again and rebuilds from memory instead of finding no file and starting empty.
-        files->renameFile(bad, path);
+        files->renameFile(keptAt, path);
     }
+}
+
+std::string hGamehandler::keepDamagedFile(const std::string& path) {
+    auto* files = eng::FileUtils::getInstance();
+    const std::string bad = files->getWritablePath() + kDamagedRecordFile;
+    // A file kept by an earlier save is replaced, as the rename does; a directory is not, and the
+    // next name is tried.
+    for (int spare = 0; spare <= kDamagedRecordFileSpares; ++spare) {
+        const std::string name = spare == 0 ? bad : bad + "." + std::to_string(spare);
+        if (files->renameFile(path, name)) return name;
+    }
+    return {};
 }
 
 eng::ValueMap hGamehandler::recoverFromMemory() const {

@@ -57,8 +57,11 @@ enum _nationWord : int {  // NOLINT(bugprone-reserved-identifier)
 class hGamehandler : public eng::Ref {
 public:
     static constexpr const char* kRecordFile = "GameData.plist";
-    /// An unreadable record file is kept here before the next save replaces it.
+    /// An unreadable record file is kept here before the next save replaces it; where that name
+    /// is taken by something a file cannot replace (a directory), under the first of
+    /// "GameData.plist.bad.1" to ".bad.<kDamagedRecordFileSpares>" that takes it.
     static constexpr const char* kDamagedRecordFile = "GameData.plist.bad";
+    static constexpr int kDamagedRecordFileSpares = 9;
 
     /// The first call creates the state and loads the record file.
     static hGamehandler* sharedInstand();
@@ -117,6 +120,9 @@ private:
     /// What a save starts from when the file is there but cannot be read: the keys of the last
     /// good read or write, each of ours holding its record as it is in memory.
     eng::ValueMap recoverFromMemory() const;
+    /// Moves the unreadable file at `path` aside (kDamagedRecordFile or a spare name); the path it
+    /// went to, or "" when no name took it.
+    static std::string keepDamagedFile(const std::string& path);
 
     /// Host message 76 for every threshold `value` has reached, lowest first.
     template <size_t N>

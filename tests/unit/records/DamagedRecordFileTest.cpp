@@ -50,6 +50,58 @@ TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
     }
 }
 
+// Something a file cannot replace stands where the damaged file is kept: it goes under the first
+// spare name that takes it, and what stood there is left as it was.
+TEST_F(RecordsTest, DamagedFileIsKeptUnderAFreeNameWhenItsOwnIsTaken) {
+    const std::string damaged = "<plist><dict><key>SaveKind_WinCount</key>";
+    struct Case {
+        const char* what;
+        std::vector<std::string> directories;  // names in the writable directory
+        std::string keptAs;
+    };
+    const Case cases[] = {
+        {"nothing there", {}, "GameData.plist.bad"},
+        {"a directory", {"GameData.plist.bad"}, "GameData.plist.bad.1"},
+        {"two directories", {"GameData.plist.bad", "GameData.plist.bad.1"}, "GameData.plist.bad.2"},
+        {"a gap", {"GameData.plist.bad", "GameData.plist.bad.2"}, "GameData.plist.bad.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nextRun();
+        for (const auto& entry : fs::directory_iterator(writableDir)) fs::remove_all(entry.path());
+        for (const std::string& d : c.directories) {
+            fs::create_directory(writableDir + d);
+            writeFile(writableDir + d + "/inside", "mine");
+        }
+        writeFile(recordPath(), damaged);
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
+        EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
+        bool kept = false;
+        EXPECT_EQ(readFile(writableDir + c.keptAs, &kept), damaged);
+        EXPECT_TRUE(kept);
+        for (const std::string& d : c.directories) EXPECT_EQ(readFile(writableDir + d + "/inside"), "mine");
+
+        // The next damage in the same place replaces the file kept there, and only that.
+        writeFile(recordPath(), "broken again");
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
+        EXPECT_EQ(readFile(writableDir + c.keptAs), "broken again");
+        size_t kepts = 0;
+        for (const auto& entry : fs::directory_iterator(writableDir))
+            kepts += entry.path().filename().string().rfind("GameData.plist.bad", 0) == 0;
+        EXPECT_EQ(kepts, c.directories.size() + 1) << "one file kept, beside what stood there";
+    }
+}
+
+// Every spare name taken as well: the save still writes its fresh file.
+TEST_F(RecordsTest, DamagedFileWithNoNameFreeStillLetsTheSaveWrite) {
+    fs::create_directory(badPath());
+    for (int i = 1; i <= hGamehandler::kDamagedRecordFileSpares; ++i)
+        fs::create_directory(badPath() + "." + std::to_string(i));
+    writeFile(recordPath(), "not a plist");
+    state()->gameData_Save(_saveGameDataKind::Lose, 0);
+    EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
+}
+
 using Records = std::map<std::string, std::string>;
 
 // The file breaks while the game runs, after it was read or written whole. The next save must
