@@ -28,7 +28,7 @@ build: configure assets
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the libFuzzer programs (when clang is there) over their seed corpora; one summary of all three.
+# every libFuzzer program (when clang is there) over its seed corpus; one summary of all three.
 test test-asan test-fuzz fuzz-build fuzz bench format format-check lint: DEPS = test
 test: build
 	@BUILD=$(BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) MAKE="$(MAKE)" bash tools/run-tests.sh
@@ -40,22 +40,28 @@ test-asan: configure assets
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE noasan
 
-# libFuzzer needs clang; without it the corpora still replay in the plain and sanitizer runs.
-fuzz-build: deps
+# libFuzzer needs clang; without it the corpora still replay in the plain and sanitizer runs. The
+# fuzz build instruments every library (coverage, ASan, UBSan), so each program sees the game.
+FUZZERS = $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
+
+fuzz-build: deps assets
 	@if command -v clang++ > /dev/null; then \
-	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DTORVANEL_BUILD_SDL=OFF -DTORVANEL_BUILD_JNI=OFF $(CMAKE_ARGS) > /dev/null && \
-	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target plist_fuzzer; \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVANEL_FUZZ=ON \
+	    -DTORVANEL_BUILD_SDL=OFF -DTORVANEL_BUILD_JNI=OFF -DTORVANEL_ASSET_DIR=$(CURDIR)/$(BUILD)/assets \
+	    $(CMAKE_ARGS) > /dev/null && \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS); \
 	else echo "no clang++: the libFuzzer programs are not built"; fi
 
 test-fuzz: fuzz-build
-	@if [ -x $(FUZZ_BUILD)/bin/plist_fuzzer ]; then \
-	  $(FUZZ_BUILD)/bin/plist_fuzzer -runs=0 tests/fuzz/corpus/plist; fi
+	@for f in $(FUZZERS); do \
+	  if [ -x $(FUZZ_BUILD)/bin/$$f ]; then \
+	    $(FUZZ_BUILD)/bin/$$f -runs=0 tests/fuzz/corpus/$${f%_fuzzer} || exit 1; \
+	  fi; \
+	done
 
 # Every libFuzzer program for FUZZ_SECONDS on a scratch copy of its corpus; findings land in
 # $(FUZZ_BUILD)/findings. Only what is worth keeping goes into tests/fuzz/corpus by hand.
 fuzz: fuzz-build
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzzer.cpp))
 	@for f in $(FUZZ_BUILD)/bin/*_fuzzer; do \
 	  name=$$(basename $$f _fuzzer); work=$(FUZZ_BUILD)/work/$$name; \
 	  mkdir -p $$work $(FUZZ_BUILD)/findings && cp -r tests/fuzz/corpus/$$name/. $$work/ 2>/dev/null; \
