@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "ScratchDir.h"
 #include "app/Game.h"
 #include "consent/AgreeManager.h"
 #include "consent/ConsentConstants.h"
@@ -33,15 +34,6 @@ constexpr int kAcceptedVersion = 20240301;
 constexpr int kAcceptedDays = 7;
 // The check goes to a loopback port nobody listens on; its own reply never comes in this run.
 constexpr const char* kNoPolicyServer = "http://127.0.0.1:1";
-
-const std::string& writableDir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/policy-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return dir;
-}
 
 void fail(const char* what) {
     std::fprintf(stderr, "policy reply: %s\n", what);
@@ -97,13 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::optional<Json::Value> file = policyFile(body);
 
-    eng::shutdownEngine();
-    ::unlink((writableDir() + eng::KeyValueStore::FILE_NAME).c_str());
-    eng::FileUtils::getInstance()->setWritablePath(writableDir());
+    // A fresh store and manager for each input; the HTTP client (and its worker) stays.
+    eng::KeyValueStore::destroyInstance();
+    ::unlink((fuzz::scratchDir() + eng::KeyValueStore::FILE_NAME).c_str());
+    eng::FileUtils::getInstance()->setWritablePath(fuzz::scratchDir());
     eng::Clock::setFixed(kNow);
-    host::registerMethod(host::method::agm_getLanguage, [](const std::vector<host::Arg>&) {
-        return host::Result(std::string("ko"));
-    });
+    host::registerMethod(host::method::agm_getLanguage,
+                         [](const std::vector<host::Arg>&) { return host::Result(std::string("ko")); });
     {
         Game game;  // owns the manager for this input
         auto* store = eng::KeyValueStore::getInstance();
@@ -153,13 +145,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
         if (after != expected) {
-            std::fprintf(stderr, "stored %s %d %d, expected %s %d %d\n", after.time.c_str(), after.version, after.days,
-                         expected.time.c_str(), expected.version, expected.days);
+            std::fprintf(stderr, "stored %s %d %d, expected %s %d %d\n", after.time.c_str(), after.version,
+                         after.days, expected.time.c_str(), expected.version, expected.days);
             fail("the store holds what the rules do not say");
         }
         if (moment != Moment::ACCEPTED_CHECK && after.version == 0) fail("an acceptance reads as none");
+
+        // The check's own reply (refused) arrives, and changes nothing.
+        eng::HttpClient::getInstance()->waitUntilIdle(10);
+        eng::HttpClient::pump();
+        if (stored() != after) fail("a refused check changed the store");
     }
-    eng::shutdownEngine();
     host::clearRegistry();
+    eng::AutoreleasePool::drain();
     return 0;
 }

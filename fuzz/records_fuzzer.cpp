@@ -10,30 +10,18 @@
 #include <optional>
 #include <string>
 
+#include "ScratchDir.h"
 #include "app/Game.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDevices.h"
 #include "engine/io/Plist.h"
 #include "state/hGamehandler.h"
 
-namespace {
-
-const std::string& writableDir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/records-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return dir;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::Engine engine(eng::headless::backend());  // a fresh one for every input
     auto* files = eng::FileUtils::getInstance();
-    files->setWritablePath(writableDir());
-    const std::string path = writableDir() + hGamehandler::kRecordFile;
+    files->setWritablePath(fuzz::scratchDir());
+    const std::string path = fuzz::scratchDir() + hGamehandler::kRecordFile;
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -52,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!untouched) {
             std::optional<std::string> text = files->getStringFromFile(path, 1 << 20);
             if (!text || !eng::plist::parseDictionary(*text)) __builtin_trap();
-            const std::string bad = writableDir() + hGamehandler::kDamagedRecordFile;
+            const std::string bad = fuzz::scratchDir() + hGamehandler::kDamagedRecordFile;
             if (files->isFileExist(bad)) {
                 std::optional<std::string> kept = files->getStringFromFile(bad, 1 << 20);
                 if (!kept || *kept != std::string(reinterpret_cast<const char*>(data), size))
@@ -62,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     eng::AutoreleasePool::drain();
     ::unlink(path.c_str());
-    ::unlink((writableDir() + hGamehandler::kDamagedRecordFile).c_str());
+    ::unlink((fuzz::scratchDir() + hGamehandler::kDamagedRecordFile).c_str());
     return 0;
 }

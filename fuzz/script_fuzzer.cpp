@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "GameDriver.h"
+#include "ScratchDir.h"
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "host/HostMethods.h"
@@ -45,17 +47,31 @@ private:
     size_t at_ = 0;
 };
 
-enum class Op { ADVANCE, TAP, TAP_BUTTON, KEY, BACKGROUND, FOREGROUND, RANDOM, HOST, CALLBACK, SETTING, SHOW };
+enum class Op {
+    ADVANCE,
+    TAP,
+    TAP_BUTTON,
+    KEY,
+    BACKGROUND,
+    FOREGROUND,
+    RANDOM,
+    HOST,
+    CALLBACK,
+    SETTING,
+    SHOW
+};
 // The kind byte's low four bits: time and the buttons on the screen come up most.
-constexpr Op kOps[16] = {Op::ADVANCE,    Op::ADVANCE,    Op::ADVANCE,  Op::TAP_BUTTON, Op::TAP_BUTTON, Op::TAP_BUTTON,
-                         Op::TAP,        Op::TAP,        Op::KEY,      Op::BACKGROUND, Op::FOREGROUND, Op::RANDOM,
-                         Op::HOST,       Op::CALLBACK,   Op::SETTING,  Op::SHOW};
+constexpr Op kOps[16] = {Op::ADVANCE,    Op::ADVANCE,    Op::ADVANCE,    Op::TAP_BUTTON,
+                         Op::TAP_BUTTON, Op::TAP_BUTTON, Op::TAP,        Op::TAP,
+                         Op::KEY,        Op::BACKGROUND, Op::FOREGROUND, Op::RANDOM,
+                         Op::HOST,       Op::CALLBACK,   Op::SETTING,    Op::SHOW};
 
-constexpr const char* kIntCallbacks[] = {"doneCountryCode", "doneLangageCode", "doneNowVer", "doneGooPlayEnemyPoint"};
-constexpr const char* kTextCallbacks[] = {"doneGooPlayEnemyName", "doneGooPlayEnemyNation", "doneGooPlayNation",
-                                          "doneVerCode"};
-constexpr const char* kIntArgs[] = {"0", "1", "2", "3", "15", "16", "-1", "99", "2147483647", "-2147483648", "+4",
-                                    "x", "99999999999"};
+constexpr const char* kIntCallbacks[] = {"doneCountryCode", "doneLangageCode", "doneNowVer",
+                                         "doneGooPlayEnemyPoint"};
+constexpr const char* kTextCallbacks[] = {"doneGooPlayEnemyName", "doneGooPlayEnemyNation",
+                                          "doneGooPlayNation", "doneVerCode"};
+constexpr const char* kIntArgs[] = {"0",  "1",          "2",           "3",  "15", "16",         "-1",
+                                    "99", "2147483647", "-2147483648", "+4", "x",  "99999999999"};
 constexpr const char* kLanguages[] = {"ko", "en", "KO_kr", "ja", "zh", "none", "k", "th"};
 
 std::string number(double v) {
@@ -71,7 +87,9 @@ std::string word(Bytes& in) {
     const int length = 1 + in.next() % 12;
     for (int i = 0; i < length; ++i) {
         auto c = static_cast<char>(in.next());
-        if (c == '#' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == '\0') c = 'a';
+        if (c == '#' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
+            c == '\0')
+            c = 'a';
         w += c;
     }
     return w;
@@ -125,7 +143,8 @@ std::string callback(Bytes& in) {
     if (pick % 2 == 0)
         return std::string("callback ") + kIntCallbacks[(pick / 2) % std::size(kIntCallbacks)] + " " +
                kIntArgs[in.next() % std::size(kIntArgs)];
-    const std::string name = pick == 255 ? "doneNothing" : kTextCallbacks[(pick / 2) % std::size(kTextCallbacks)];
+    const std::string name =
+        pick == 255 ? "doneNothing" : kTextCallbacks[(pick / 2) % std::size(kTextCallbacks)];
     return "callback " + name + (in.next() % 8 == 0 ? "" : " " + word(in));
 }
 
@@ -150,7 +169,8 @@ public:
                 return tapAnywhere(in);
             case Op::TAP_BUTTON: {
                 std::vector<eng::Node*> shownButtons;
-                if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) buttons(scene, shownButtons);
+                if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
+                    buttons(scene, shownButtons);
                 const uint8_t pick = in.next();
                 if (shownButtons.empty()) return tapAnywhere(in);
                 eng::Node* button = shownButtons[pick % shownButtons.size()];
@@ -215,7 +235,12 @@ public:
 
 private:
     static GameDriver::Options options() {
+        // The records and the store of the input before are gone: each input is a fresh install.
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(fuzz::scratchDir(), ec))
+            std::filesystem::remove_all(entry.path(), ec);
         GameDriver::Options o;
+        o.writableDir = fuzz::scratchDir();
         o.drawing = false;
         o.clock = kEpoch;
         o.httpRepliesInNextFrame = true;  // the refused policy check answers in the next frame
@@ -243,7 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The first byte: how many lines come before the launch (host answers, seeds, ...).
         const int beforeLaunch = in.next() % 4;
         bool goesOn = true;
-        for (int lines = 0; goesOn && lines < kMaxLines && (!in.done() || !session.driver().launched()); ++lines) {
+        for (int lines = 0; goesOn && lines < kMaxLines && (!in.done() || !session.driver().launched());
+             ++lines) {
             if (lines == beforeLaunch && !session.driver().launched()) {
                 goesOn = session.run("launch");
                 continue;

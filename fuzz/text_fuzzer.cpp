@@ -169,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host::registerMethod(host::method::doAnalytics_Event, record);
         hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
         const size_t third = bytes.size() / 3;
-        const std::string parts[] = {bytes.substr(0, third), bytes.substr(third, third), bytes.substr(2 * third)};
+        const std::string parts[] = {bytes.substr(0, third), bytes.substr(third, third),
+                                     bytes.substr(2 * third)};
         bridge->setToastMsg(bytes);
         bridge->analytics_Event(parts[0], parts[1], parts[2]);
         if (got.size() != 4) fail("the host did not get every text");
@@ -179,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string upToNul = sent[i].substr(0, std::strlen(sent[i].c_str()));
             checkCut(host::sanitizeUtf8(upToNul), got[i], hNetworkMessage::kTextBuffer - 1);
         }
-        if (!hNetworkMessage::hostCallback("doneGooPlayEnemyName", bytes)) fail("a text callback was refused");
+        if (!hNetworkMessage::hostCallback("doneGooPlayEnemyName", bytes))
+            fail("a text callback was refused");
         if (!isStrictUtf8(bridge->enemyInfo->name)) fail("a text from the host is not well-formed");
         host::clearRegistry();
     }
