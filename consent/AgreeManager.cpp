@@ -188,6 +188,7 @@ void AgreeManager::json_proc(const std::string& body) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     builder["failIfExtra"] = true;
+    builder["stackLimit"] = consent::kMaxReplyDepth;
     Json::Value root;
     std::string errors;
     bool parsed = false;

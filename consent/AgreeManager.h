@@ -22,8 +22,9 @@ public:
     bool is_AgreeSceneView();
     /// Sends the GET for the policy file; a 200 reply goes to json_proc in a later frame.
     void cdn_connect();
-    /// Parses and applies the policy file. Anything that is not a JSON object, or whose "version"
-    /// is there but no 32-bit integer, is ignored: nothing is stored.
+    /// Parses and applies the policy file. Anything that is not a JSON object (nested at most
+    /// consent::kMaxReplyDepth deep), or whose "version" is there but no 32-bit integer, is
+    /// ignored: nothing is stored.
     void json_proc(const std::string& body);
     /// Stores the acceptance (the agreement screen's OK button): the processed policy file's
     /// version and days, or the built-in ones; never version 0, which would read as not accepted.

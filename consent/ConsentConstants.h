@@ -24,6 +24,9 @@ inline constexpr const char* kPolicyBaseUrlEnv = "TORVANEL_POLICY_BASE_URL";
 inline constexpr const char* kCdnBaseUrlEnv = "TORVANEL_CDN_BASE_URL";
 /// The policy file is a few dozen bytes; a longer reply is not it.
 inline constexpr size_t kMaxReplyBytes = 16 * 1024;
+/// It is one flat object, too: a reply nested deeper than this is not it either, and is not read
+/// as deep as the JSON reader would go (a thousand levels, one recursion each).
+inline constexpr int kMaxReplyDepth = 16;
 /// Seconds: to connect, and for the whole transfer.
 inline constexpr long kConnectTimeout = 10;
 inline constexpr long kTransferTimeout = 20;

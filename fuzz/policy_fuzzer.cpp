@@ -40,10 +40,12 @@ void fail(const char* what) {
     __builtin_trap();
 }
 
-/// The body as a policy file, read as the game reads JSON: an object, whole, with nothing after.
+/// The body as a policy file, read as the game reads JSON: an object, whole, with nothing after,
+/// nested no deeper than a policy file is.
 std::optional<Json::Value> policyFile(const std::string& body) {
     Json::CharReaderBuilder builder;
     builder["failIfExtra"] = true;
+    builder["stackLimit"] = consent::kMaxReplyDepth;
     Json::Value root;
     std::string errors;
     try {

@@ -249,6 +249,8 @@ TEST_F(Agreement, RepliesThatAreNotAPolicyFileChangeNothing) {
         {"not found", 404, ""},
         {"body over the cap", 200, R"({"version": 20250101, "pad": ")" + std::string(20000, 'x') + "\"}"},
         {"deep nesting", 200, std::string(5000, '[') + std::string(5000, ']')},
+        {"an object nested deeper than a policy file", 200,
+         R"({"version": 20250101, "chkday": 3, "x": )" + std::string(20, '[') + std::string(20, ']') + "}"},
     };
     const std::string accepted = std::to_string(clock() - 7 * kDay);
     bool first = true;
