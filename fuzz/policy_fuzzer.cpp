@@ -24,6 +24,7 @@
 #include "consent/AgreeManager.h"
 #include "consent/ConsentConstants.h"
 #include "engine/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "host/Host.h"
 
 namespace {
@@ -91,9 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::optional<Json::Value> file = policyFile(body);
 
-    // A fresh store and manager for each input; the HTTP client (and its worker) stays.
-    eng::KeyValueStore::destroyInstance();
     ::unlink((fuzz::scratchDir() + eng::KeyValueStore::FILE_NAME).c_str());
+    const eng::Engine engine(eng::headless::backend());  // a fresh one for every input
     eng::FileUtils::getInstance()->setWritablePath(fuzz::scratchDir());
     eng::Clock::setFixed(kNow);
     host::registerMethod(host::method::agm_getLanguage,
@@ -159,6 +159,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (stored() != after) fail("a refused check changed the store");
     }
     host::clearRegistry();
-    eng::AutoreleasePool::drain();
     return 0;
 }

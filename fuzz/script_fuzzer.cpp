@@ -278,7 +278,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!line.empty()) goesOn = session.run(line);
         }
         if (goesOn) session.finish();
-    }
-    eng::AutoreleasePool::drain();
+    }  // the session's end takes its engine with it
     return 0;
 }

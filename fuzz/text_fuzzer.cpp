@@ -19,6 +19,7 @@
 #include "app/Game.h"
 #include "app/services/hNetworkMessage.h"
 #include "engine/Engine.h"
+#include "engine/headless/HeadlessDevices.h"
 #include "host/Host.h"
 #include "host/Utf8.h"
 
@@ -159,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Through the bridge to the host, and from the host through a text callback.
     {
+        const eng::Engine engine(eng::headless::backend());
         const Game game;
         std::vector<std::string> got;
         auto record = [&](const std::vector<host::Arg>& args) {
@@ -185,6 +187,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!isStrictUtf8(bridge->enemyInfo->name)) fail("a text from the host is not well-formed");
         host::clearRegistry();
     }
-    eng::AutoreleasePool::drain();
     return 0;
 }
