@@ -2,8 +2,7 @@
 // A directory of the fuzz program's own for the files an input writes, made once per process:
 // in /dev/shm when the machine has it, since every save there is synced and a sync to memory is
 // free, else in /tmp. Ends with "/".
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <string>
 
 namespace fuzz {

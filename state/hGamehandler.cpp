@@ -193,7 +193,7 @@ std::string hGamehandler::keepDamagedFile(const std::string& path) {
     // A file kept by an earlier save is replaced, as the rename does; a directory is not, and the
     // next name is tried.
     for (int spare = 0; spare <= kDamagedRecordFileSpares; ++spare) {
-        const std::string name = spare == 0 ? bad : bad + "." + std::to_string(spare);
+        std::string name = spare == 0 ? bad : bad + "." + std::to_string(spare);
         if (files->renameFile(path, name)) return name;
     }
     return {};
