@@ -205,8 +205,9 @@ struct HttpClient::Impl {
         for (long redirects = 0;; ++redirects) {
             t.body.clear();
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            // A long, as curl reads this option.
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                             std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000));
+                             static_cast<long>(std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000)));
             rc = curl_easy_perform(curl);
             curl_off_t micros = 0;
             curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
