@@ -3,10 +3,13 @@
 #include "app/IntroScene.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
+#include "board/OnlineProtocol.h"
 #include "board/TorvanelScene.h"
 #include "consent/AgreeManager.h"
 #include "consent/GdprManager.h"
 #include "menu/MainMenuScene.h"
+#include "menu/NetworkWaitScene.h"
+#include "menu/NoticesLayer.h"
 #include "menu/PlayerSelectLayer.h"
 #include "menu/ReviewLayer.h"
 #include "more/MoreManager.h"
@@ -17,6 +20,7 @@
 Game::Game() {
     install();
     hGamehandler::setShell(this);
+    hNetworkMessage::SharedInstance()->setOnlineMessageHandler(&OnlineProtocol::RiceiveGooglePlayMsg);
 }
 
 Game::~Game() {
@@ -37,6 +41,18 @@ eng::Scene* Game::returnToMainMenu() {
 
 eng::Layer* Game::playerSelectLayer() {
     return PlayerSelectLayer::create();
+}
+
+eng::Scene* Game::matchWaitingScene() {
+    return NetworkWaitScene::scene();
+}
+
+eng::Layer* Game::noticesLayer(int mode) {
+    return NoticesLayer::createWithNoticesMode(static_cast<_nationWord>(mode));
+}
+
+eng::Layer* Game::invitationNotice() {
+    return NoticesLayer::createWithNoticesMode(eNationWord_MultiInvited);
 }
 
 bool Game::soundSwitch() const {

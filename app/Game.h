@@ -1,11 +1,13 @@
 #pragma once
 // The game's single objects for one run of the application: the bridge, the game state, the sound
 // manager, the board scene of the running match and the consent and catalogue managers. Each is
-// still made on its first use through its own accessor (`hGamehandler::sharedInstand()` ...);
-// this object owns them all and destroys them in the reverse of the order declared below. It is
-// also what the lower layers reach upwards through: the screen flow that builds the screens they
-// lead to, and the records that the sound manager and the bridge hold, with the reports for the
-// host. The application object holds one; main thread only.
+// still made on its first use through its own accessor (`hGamehandler::sharedInstand()` ...),
+// except the bridge, which is made at once so that the online protocol (board/OnlineProtocol.h)
+// handles every message the host relays from the start; this object owns them all and destroys
+// them in the reverse of the order declared below. It is also what the lower layers reach upwards
+// through: the screen flow that builds the screens they lead to, and the records that the sound
+// manager and the bridge hold, with the reports for the host. The application object holds one;
+// main thread only.
 #include <cstdint>
 
 #include "app/services/ScreenFlow.h"
@@ -21,7 +23,8 @@ class hSound;
 
 class Game final : public ScreenFlow, public RecordShell {
 public:
-    /// Installs the screen flow and the record shell; makes none of the single objects.
+    /// Installs the screen flow and the record shell, and the online protocol as the bridge's
+    /// online message handler.
     Game();
     ~Game() override;
     Game(const Game&) = delete;
@@ -32,6 +35,9 @@ public:
     eng::Scene* mainMenuScene() override;
     eng::Scene* returnToMainMenu() override;
     eng::Layer* playerSelectLayer() override;
+    eng::Scene* matchWaitingScene() override;
+    eng::Layer* noticesLayer(int mode) override;
+    eng::Layer* invitationNotice() override;
 
     // ---- RecordShell ---------------------------------------------------------------------------
     bool soundSwitch() const override;

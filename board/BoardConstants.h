@@ -145,6 +145,16 @@ inline constexpr float kShake = 10.f;
 inline constexpr float kShakeStep = 0.25f;
 }  // namespace Board::Enemy
 
+// The online opponent's piece (slot 1) and its throw.
+namespace Board::Opponent {
+inline constexpr int kPlayerIndex = 4;
+// Its dice, placed from the screen position of its cell.
+inline constexpr eng::Vec2 kDiceBgOffset{0.f, 45.f};
+inline constexpr eng::Vec2 kDiceOffset{-27.f, 30.f};
+inline constexpr float kDiceScale = 0.5f;
+inline constexpr float kHopHeight = 15.f;
+}  // namespace Board::Opponent
+
 // The mystery boxes and their items (times in seconds).
 namespace Board::Item {
 inline constexpr int kBoxCells[] = {5, 13, 25, 33, 43, 55, 61, 75, 87};

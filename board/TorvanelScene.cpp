@@ -96,7 +96,8 @@ bool TorvanelScene::init() {
         dice->setContentSize(eng::Size(pic.width, pic.height * Board::kDiceButtonTouchHeight));
         addChild(ui::menuAt(eng::Vec2(float(W / 2), Board::kDiceButtonY), {dice}), BoardDepth::DiceButton);
     }
-    // The online match's per-frame network update is scheduled by its own mode.
+    // The host's messages reach the online board through its per-frame network update.
+    if (online()) online_.startNetworkUpdate();
     return true;
 }
 
@@ -138,6 +139,10 @@ int TorvanelScene::indexOf(const PlayerInfo* p) const {
 
 bool TorvanelScene::survival() const {
     return state()->gameMode == GameMode::Survival;
+}
+
+bool TorvanelScene::online() const {
+    return state()->gameMode == GameMode::Online;
 }
 
 void TorvanelScene::addSurvivalScore(int points) {
@@ -266,8 +271,13 @@ void TorvanelScene::resetGame() {
     else if (mode == GameMode::Survival) {
         if (scoreCounter) scoreCounter->resetScore();
         survivalModeStart();
+    } else if (mode == GameMode::Online) {
+        online_.rematch();
     }
-    // The online rematch is the online match's own (the standby until the opponent answers).
+}
+
+void TorvanelScene::multiModeStart() {
+    online_.multiModeStart();
 }
 
 // ---- turn cycle -------------------------------------------------------------------------------
@@ -289,6 +299,7 @@ void TorvanelScene::ButtonCallback(eng::Ref* sender) {
     }
     scheduleOnce([this](float dt) { diceDrowDelayTime(dt); }, Board::kThrowToMove, Board::kDiceDelayKey);
     state()->turnPhase = TurnPhase::Thrown;
+    if (online()) online_.localThrew(diceValue);
 }
 
 void TorvanelScene::diceDrowDelayTime(float) {
@@ -363,6 +374,10 @@ void TorvanelScene::createPon(int index, int cell) {
     pic->runAction(eng::Sequence::create(
         eng::FadeIn::create(Board::kFadeIn),
         eng::CallFuncN::create([this, keep](eng::Node* n) { nextMove(n, keep.get()); })));
+    addShadow(pic);
+}
+
+void TorvanelScene::addShadow(eng::Sprite* pic) {
     if (eng::Sprite* shadow = eng::Sprite::create(Board::kShadowPicture)) {
         shadow->setOpacity(Board::kShadowOpacity);
         shadow->setPosition(shadowRest(pic));
@@ -376,6 +391,7 @@ void TorvanelScene::showResult() {
     if (getChildByTag(BoardTag::Result)) return;
     play(Sounds::MatchEnd);
     state()->turnPhase = TurnPhase::Over;
+    stopTurnLimit();
     delayResult();
 }
 
@@ -523,6 +539,7 @@ void TorvanelScene::passTurn() {
         turnIndex = next;
     else
         turnIndex = 0;
+    if (online() && turnIndex == Online::kOpponentSlot) online_.opponentTurnBegins();
 }
 
 void TorvanelScene::turnOverEvent(eng::Node*, PlayerInfo* p) {
@@ -538,14 +555,16 @@ void TorvanelScene::turnOverEvent(eng::Node*, PlayerInfo* p) {
             enemies_.enemyTurnOver(p);
         return;
     }
-    // Online ends its moves by its own rules (the mode code chooses).
     PlayerInfo* cur = pieceAt(turnIndex);
     if (cur && cur->cellIndex >= Match::kGoalCell) {
         showResult();  // a ladder that ends on 100
         return;
     }
+    // Pieces spread on a shared cell pass the turn when the spreading ends: in an online match
+    // both phones see the same landing and pass it alike, without a message.
     if (samePosJudge()) return;
     passTurn();
+    if (online() && !online_.turnPassed()) return;
     whoTurnPlayer();
 }
 

@@ -6,10 +6,12 @@
 // state: throw (phase 4), 1.1 s later the move (phase 5) hop by hop, a ladder or snake ride, the
 // spreading of pieces that share a cell, then the next turn (phase 3) or the end at cell 100 (8).
 // A survival match hands the end of each move to its enemies (enemies()) and a landing on a
-// mystery box to its items (items()).
+// mystery box to its items (items()); an online match moves the opponent's piece and follows the
+// host's messages by its own rules (onlineMatch()).
 #include <array>
 
 #include "board/CellInfo.h"
+#include "board/OnlineMatch.h"
 #include "board/PlayerInfo.h"
 #include "board/SurvivalEnemies.h"
 #include "board/SurvivalItems.h"
@@ -34,6 +36,8 @@ public:
     void comModeStart() override;
     /// The survival match: the player alone on the start, no enemies, the boxes placed.
     void survivalModeStart() override;
+    /// The online match: both pieces on the start, the opener by the start sides (OnlineMatch).
+    void multiModeStart() override;
     /// Restarts the match of the current mode (the result screen's retry).
     void resetGame() override;
 
@@ -65,6 +69,9 @@ public:
     void soundEffect(eng::Node* sender, int kind);
     void destroyImg(eng::Node* sender);
 
+    // ---- online -----------------------------------------------------------------------------
+    OnlineMatch& onlineMatch() { return online_; }
+
     // ---- survival ---------------------------------------------------------------------------
     SurvivalEnemies& enemies() { return enemies_; }
     SurvivalItems& items() { return items_; }
@@ -93,6 +100,7 @@ protected:
     ~TorvanelScene() override;
 
 private:
+    friend class OnlineMatch;
     friend class SurvivalEnemies;
     friend class SurvivalItems;
 
@@ -107,12 +115,16 @@ private:
     eng::Vec2 shadowRest(const eng::Sprite* pic) const;
     /// The hop of a piece to `to` with its squash, and the shadow's hop in place.
     eng::FiniteTimeAction* hopTo(PlayerInfo* p, eng::Vec2 to, float height);
+    /// The shadow under a piece's picture as it leaves the start, fading in with it.
+    void addShadow(eng::Sprite* pic);
     void showResult();
     void passTurn();
     int indexOf(const PlayerInfo* p) const;
     bool survival() const;
+    bool online() const;
     void awardLanding(int points);
 
+    OnlineMatch online_{*this};
     SurvivalEnemies enemies_{*this};
     SurvivalItems items_{*this};
     ScoreParts scoreParts_;

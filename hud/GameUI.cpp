@@ -1,6 +1,8 @@
 #include "hud/GameUI.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 
 #include "app/services/AppConstants.h"
 #include "app/services/SceneTags.h"
@@ -51,6 +53,9 @@ bool GameUI::init() {
 
     if (state->gameMode == GameMode::Online) {
         retryStandby(0.f);  // the opponent is waiting: no delay
+        hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+        bridge->JniGooglePlayMsgInt(HostMessage::OwnPoints, bridge->meInfo->point);
+        bridge->JniMessage(HostMessage::BoardBuilt, 0);
     } else if (state->gameMode == GameMode::Survival && state->survivalPlayCount < Hud::kSurvivalTipShows) {
         if (GameTipLayer* tip = GameTipLayer::create()) addChild(tip, Hud::kDepthTip, BoardTag::SurvivalTip);
     } else {
@@ -79,6 +84,10 @@ void GameUI::onExit() {
 
 void GameUI::stopMatchTimers() {
     unschedule(kTimeOverKey);
+    unschedule(kLimitKey);
+}
+
+void GameUI::stopTurnLimit() {
     unschedule(kLimitKey);
 }
 
@@ -112,8 +121,63 @@ void GameUI::retryStandby(float) {
         comModeStart();
     } else if (mode == GameMode::Survival) {
         survivalModeStart();
+    } else if (mode == GameMode::Online) {
+        StandbyPannel();
     }
-    // The online match's standby panel comes with the online mode.
+}
+
+void GameUI::StandbyPannel() {
+    const eng::Size win = ui::winSize();
+    if (eng::LayerColor* band = eng::LayerColor::create(eng::Color4B(0, 0, 0, OnlineHud::kBandOpacity),
+                                                        win.width, OnlineHud::kBandHeight)) {
+        band->setPosition(0.f, win.height * 0.5f - OnlineHud::kBandHeight * 0.5f);
+        addChild(band, BoardDepth::OnlineStandby, BoardTag::OnlineStandby);
+    }
+    float textRight = win.width * 0.5f;
+    const char* waiting = hGamehandler::sharedInstand()->getNationWord(eNationWord_EnemyWaiting);
+    if (eng::Label* text = eng::Label::createWithSystemFont(waiting, "Helvetica", OnlineHud::kTextSize)) {
+        text->setTextColor(eng::Color4B(255, 255, 255, 255));
+        text->setPosition(win.width * 0.5f, win.height * 0.5f);
+        addChild(text, BoardDepth::OnlineStandby, BoardTag::OnlineStandby);
+        textRight += text->getContentSize().width * 0.5f;
+    }
+    if (eng::Sprite* loading = eng::Sprite::create(OnlineHud::kLoading)) {
+        loading->setPosition(textRight + OnlineHud::kLoadingGap, win.height * 0.5f);
+        addChild(loading, BoardDepth::OnlineStandby, BoardTag::OnlineStandby);
+        loading->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::DelayTime::create(OnlineHud::kLoadingStep),
+                                  eng::RotateBy::create(0.f, OnlineHud::kLoadingTurn))));
+    }
+    // A watchdog already running starts over: the wait is counted from this panel.
+    unschedule(kTimeOverKey);
+    scheduleOnce([this](float dt) { delayTimeOver(dt); }, OnlineHud::kStandbyWatchdog, kTimeOverKey);
+}
+
+void GameUI::delayTimeOver(float) {
+    if (hGamehandler::sharedInstand()->turnPhase == TurnPhase::Over) return;
+    hNetworkMessage::SharedInstance()->JniMessage(HostMessage::WaitWatchdog, 0);
+}
+
+void GameUI::multiGameLimitTime(float) {
+    limitCount -= 1;
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    if (limitCount == OnlineHud::kWarnAt) {
+        bridge->setToastMsg(hGamehandler::sharedInstand()->getNationWord(eNationWord_TimeOver));
+    } else if (limitCount >= 1 && limitCount <= OnlineHud::kCountdownFrom) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", limitCount);
+        bridge->setToastMsg(text);
+    } else if (limitCount < 0) {
+        unschedule(kTimeOverKey);
+        hGamehandler::sharedInstand()->turnPhase = TurnPhase::Over;
+        unschedule(kLimitKey);
+        bridge->JniMessage(HostMessage::GiveUp, 0);
+        removeAllChildrenByTag(BoardTag::PausePopup);
+        removeAllChildrenByTag(BoardTag::NoticePopup);
+        if (getChildByTag(BoardTag::Result)) return;
+        if (ResultLayer* result = ResultLayer::createWithMultiResult(ResultId::TimeOver))
+            addChild(result, BoardDepth::Result, BoardTag::Result);
+    }
 }
 
 void GameUI::gameStartMsg() {
@@ -189,8 +253,104 @@ void GameUI::bottomUI() {
         addPicture(Match::kComputerPiece, eng::Vec2(cursorX[1], y));
     } else if (mode == GameMode::Survival) {
         survivalPanel(y);
+    } else if (mode == GameMode::Online) {
+        onlinePanel(y);
     }
-    // The online (7) panels come with the online mode.
+}
+
+namespace {
+
+/// The flag picture of a nation code as the host reports it. The code becomes part of a path, so
+/// only a plain code of letters, digits, '-' and '_' is looked up; anything else, or a code
+/// without a picture, shows the flag of no nation.
+std::string flagPicture(const std::string& nation) {
+    const bool plain = !nation.empty() && nation.size() <= 16 &&
+                       std::all_of(nation.begin(), nation.end(), [](char c) {
+                           return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+                       });
+    if (!plain) return OnlineHud::kNoFlag;
+    char path[64];
+    std::snprintf(path, sizeof path, OnlineHud::kFlag, nation.c_str());
+    return eng::FileUtils::getInstance()->isFileExist(path) ? std::string(path) : OnlineHud::kNoFlag;
+}
+
+}  // namespace
+
+void GameUI::onlinePanel(float y) {
+    const eng::Size win = ui::winSize();
+    cursorX[0] = win.width * OnlineHud::kCursorXLocal + OnlineHud::kCursorInset;
+    cursorX[1] = win.width * OnlineHud::kCursorXOpponent - OnlineHud::kCursorInset;
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    onlineSide(0, *bridge->meInfo, y);
+    onlineSide(1, *bridge->enemyInfo, y);
+    onlineAutoButton(eng::Vec2(win.width * OnlineHud::kAutoX, win.height * OnlineHud::kAutoY));
+    if (eng::Sprite* opponent = eng::Sprite::create(OnlineHud::kOpponentPiece)) {
+        opponent->setScale(OnlineHud::kPieceScale);
+        opponent->setPosition(win.width * OnlineHud::kOpponentX, win.height * OnlineHud::kOpponentY);
+        addChild(opponent, Hud::kDepthPanel, BoardTag::BottomPanel);
+    }
+}
+
+void GameUI::onlineSide(int side, const MultiPlayerInfo& who, float y) {
+    const eng::Size win = ui::winSize();
+    const eng::Vec2 centre(win.width * OnlineHud::kPanelX[side], y);
+    if (eng::Sprite* panel = eng::Sprite::create(Hud::kComPanel)) {
+        panel->setScale(OnlineHud::kPanelScale);
+        panel->setPosition(centre);
+        addChild(panel, Hud::kDepthPanel, BoardTag::BottomPanel);
+    }
+    if (eng::Sprite* flag = eng::Sprite::create(flagPicture(who.nation))) {
+        flag->setScale(OnlineHud::kFlagScale);
+        flag->setPosition(centre + OnlineHud::kFlagAt);
+        addChild(flag, Hud::kDepthPanelButton, BoardTag::BottomPanel);
+    }
+    if (eng::Label* name = eng::Label::createWithSystemFont(who.name, "Helvetica", OnlineHud::kNameSize[side])) {
+        name->setTextColor(eng::Color4B(255, 255, 255, 255));
+        name->setPosition(centre + OnlineHud::kNameAt);
+        addChild(name, Hud::kDepthPanelButton, BoardTag::BottomPanel);
+    }
+    MyColonNumberLayer* points =
+        MyColonNumberLayer::createWithResultLayer(who.point, Counter::kDigits, Counter::kSeparator,
+                                                  Counter::kDigitWidth, Counter::kDigitHeight, OnlineHud::kPointsScale);
+    if (points) {
+        points->setPosition(centre + OnlineHud::kPointsAt);
+        addChild(points, Hud::kDepthPanelButton, BoardTag::BottomPanel);
+    }
+    if (eng::Sprite* mark = eng::Sprite::create(OnlineHud::kPointsMark)) {
+        mark->setScale(OnlineHud::kPointsScale);
+        mark->setAnchorPoint(eng::Vec2(0.f, 0.f));
+        mark->setPosition(centre + OnlineHud::kPointsAt);
+        addChild(mark, Hud::kDepthPanelButton, BoardTag::BottomPanel);
+    }
+}
+
+void GameUI::onlineAutoButton(eng::Vec2 at) {
+    eng::Sprite* normal = eng::Sprite::create(OnlineHud::kLocalPiece);
+    eng::Sprite* pressed = eng::Sprite::create(OnlineHud::kLocalPiece);
+    if (!normal || !pressed) return;
+    const eng::Size size = normal->getContentSize();
+    const eng::Size touch(size.width * OnlineHud::kAutoTouch, size.height * OnlineHud::kAutoTouch);
+    // Both pictures sit in the middle of the doubled touch area; the pressed one a little larger.
+    const float grow = OnlineHud::kPieceSelectedScale / OnlineHud::kPieceScale;
+    normal->setPosition(touch.width * 0.5f, touch.height * 0.5f);
+    pressed->setPosition(touch.width * 0.5f, touch.height * 0.5f);
+    pressed->setScale(grow);
+    if (eng::Sprite* off = eng::Sprite::create(Hud::kAutoOff)) {
+        off->setPosition(size.width * 0.5f, size.height * 0.5f);
+        normal->addChild(off, 0, BoardTag::AutoPicture);
+    }
+    if (eng::Sprite* on = eng::Sprite::create(Hud::kAutoOn)) {
+        on->setPosition(size.width * 0.5f, size.height * 0.5f);
+        pressed->addChild(on);
+    }
+    eng::MenuItemSprite* item =
+        eng::MenuItemSprite::create(normal, pressed, [this](eng::Ref* s) { MenuCallback(s); });
+    if (!item) return;
+    item->setContentSize(touch);
+    item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    item->setScale(OnlineHud::kPieceScale);
+    item->setUserValue(HudId::AutoFirst);
+    addChild(ui::menuAt(at, {item}), Hud::kDepthPanelButton, BoardTag::BottomPanel);
 }
 
 void GameUI::survivalPanel(float y) {
@@ -275,8 +435,30 @@ void GameUI::whoTurnPlayer() {
         const std::optional<PieceState> player = pieceState(Survival::kPlayerSlot);
         asleep = player && player->sleepState == 0;
     }
-    // The online cursor comes with the online mode.
     eng::Size win = ui::winSize();
+    if (hGamehandler::sharedInstand()->gameMode == GameMode::Online) {
+        eng::Sprite* cursor = eng::Sprite::create(OnlineHud::kTurnCursor);
+        if (!cursor) cursor = eng::Sprite::create();
+        cursor->setScale(OnlineHud::kCursorScaleX, OnlineHud::kCursorScaleY);
+        cursor->setOpacity(OnlineHud::kCursorOpacity);
+        const bool mine = turnIndex == 0;
+        cursor->setPosition(cursorX[mine ? 0 : 1], win.height * Hud::kCursorY);
+        addChild(cursor, Hud::kDepthCursor, BoardTag::TurnCursor);
+        const TurnPhase next = mine ? TurnPhase::WaitThrow : TurnPhase::OpponentThrow;
+        cursor->runAction(
+            eng::Sequence::create(eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
+                                  eng::CallFuncN::create([this, next](eng::Node* n) { stateChange(n, next); })));
+        // Timers scheduled again keep their elapsed time: each turn's starts from nothing.
+        unschedule(kTimeOverKey);
+        unschedule(kLimitKey);
+        if (mine) {
+            limitCount = OnlineHud::kTurnSeconds;
+            schedule([this](float dt) { multiGameLimitTime(dt); }, OnlineHud::kTick, kLimitKey);
+        } else {
+            scheduleOnce([this](float dt) { delayTimeOver(dt); }, OnlineHud::kOpponentWatchdog, kTimeOverKey);
+        }
+        return;
+    }
     eng::Sprite* cursor = eng::Sprite::create(Hud::kTurnCursor);
     if (!cursor) cursor = eng::Sprite::create();  // the turn must open even without the picture
     cursor->setScale(Hud::kCursorScale);
@@ -326,6 +508,9 @@ void GameUI::removeTurnPannel() {
 
 void GameUI::stateChange(eng::Node*, TurnPhase type) {
     hGamehandler* state = hGamehandler::sharedInstand();
+    // A turn whose cursor was still blinking when the match ended opens nothing (an online match
+    // ends whenever the opponent leaves or the network goes).
+    if (state->turnPhase == TurnPhase::Over) return;
     if (type == TurnPhase::Sleeping) {
         itemuse_DestroySleep();
         return;

@@ -2,13 +2,15 @@
 // The match's heads-up display and the base of the board scene: one layer carrying the board and
 // everything drawn over it. It builds the background, the pause button, the goal picture and the
 // bottom player panels, shows whose turn it is and opens each throw, and handles the pause and
-// auto buttons and the back key. The board scene provides the mode set-ups and the dice.
+// auto buttons and the back key. In an online match it also shows the standby panel, runs the wait
+// watchdog and the local turn's time limit. The board scene provides the mode set-ups and the dice.
 #include <string>
 
 #include "engine/Engine.h"
 #include "hud/MatchBoard.h"
 #include "state/TurnPhase.h"
 
+class MultiPlayerInfo;
 class MyColonNumberLayer;
 
 class GameUI : public eng::Layer, public MatchBoard {
@@ -49,6 +51,16 @@ public:
     /// The gauge full again and the roulette button off (a survival start).
     void resetRoulettePer();
 
+    // ---- online -------------------------------------------------------------------------------
+    /// The standby panel (tag 203) until the match starts, and the 20 s wait watchdog.
+    void StandbyPannel();
+    /// The wait watchdog: host message 66 unless the match is over. It ends nothing here; the host
+    /// is expected to follow with a leaving or error message.
+    void delayTimeOver(float dt);
+    /// Every second of the local player's turn: the countdown toasts, then at 21 s the time-out
+    /// (host message 57, the match lost: result kind 2).
+    void multiGameLimitTime(float dt);
+
     void setKeyHandling(bool on) override { keyHandling_ = on; }
     bool isKeyHandling() const { return keyHandling_; }
     void stopMatchTimers() override;
@@ -78,11 +90,17 @@ protected:
     void throwAtOnce();
     /// Adds the pause popup unless it is open already.
     void openPause();
+    /// Stops the online turn time limit (the throw, the goal).
+    void stopTurnLimit();
 
 private:
     void registerKeys();
     /// The survival part of the bottom panel: roulette, the player's auto button, the score.
     void survivalPanel(float y);
     void openRoulette();
+    /// The online bottom panel: the two participants with flags, names and points.
+    void onlinePanel(float y);
+    void onlineSide(int side, const MultiPlayerInfo& who, float y);
+    void onlineAutoButton(eng::Vec2 at);
     bool keyHandling_ = true;
 };

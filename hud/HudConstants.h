@@ -91,6 +91,57 @@ inline constexpr const char* kEnemyTurn = "game/game_text_enemyturn.png";
 inline constexpr float kMyIconScale = 0.8f, kEnemyIconScale = 1.f;
 }  // namespace SurvivalHud
 
+// The online match's HUD: the standby panel and its watchdog, the turn cursor and the turn time
+// limit, the bottom panels with the two participants.
+namespace OnlineHud {
+// The standby panel: a dark band across the middle with the waiting text and a turning picture.
+inline constexpr uint8_t kBandOpacity = 200;
+inline constexpr float kBandHeight = 60.f;
+inline constexpr float kTextSize = 22.f;
+inline constexpr float kLoadingGap = 30.f;  // from the text's right end to the picture's centre
+inline constexpr float kLoadingTurn = -30.f;
+inline constexpr float kLoadingStep = 0.1f;
+inline constexpr const char* kLoading = "game/game_img_loading.png";
+// The wait watchdog: host message 66 this long after the standby panel, or into the opponent's
+// turn.
+inline constexpr float kStandbyWatchdog = 20.f;
+inline constexpr float kOpponentWatchdog = 30.f;
+
+inline constexpr const char* kTurnCursor = "game/game_img_turncursor.png";
+inline constexpr float kCursorScaleX = 2.f, kCursorScaleY = 1.f;
+inline constexpr uint8_t kCursorOpacity = 180;
+inline constexpr float kCursorInset = 10.f;  // cursor x: 0.2 W + 10 (local) and 0.8 W - 10
+inline constexpr float kCursorXLocal = 0.2f, kCursorXOpponent = 0.8f;
+
+// The turn time limit: counted down once a second from 20; the toasts at 10 and 5 to 1, the
+// time-out when it drops below 0 (21 s after the turn began).
+inline constexpr int kTurnSeconds = 20;
+inline constexpr float kTick = 1.f;
+inline constexpr int kWarnAt = 10;
+inline constexpr int kCountdownFrom = 5;
+
+// The bottom panels: one per participant, the local one on the left.
+inline constexpr float kPanelX[2] = {0.3f, 0.7f};
+inline constexpr float kPanelScale = 1.2f;
+inline constexpr const char* kFlag = "flag/%s.png";
+inline constexpr const char* kNoFlag = "flag/none.png";
+inline constexpr float kNameSize[2] = {22.f, 10.f};
+inline constexpr float kPointsScale = 0.6f;
+inline constexpr const char* kPointsMark = "global/global_text_p.png";
+// Inside a panel, from its centre: the flag on the left, the name on top, the points below.
+inline constexpr eng::Vec2 kFlagAt{-52.f, 10.f};
+inline constexpr eng::Vec2 kNameAt{18.f, 12.f};
+inline constexpr eng::Vec2 kPointsAt{52.f, -26.f};  // the number's right end, its baseline
+inline constexpr float kFlagScale = 0.8f;
+// The participants' pieces beside their panels; the local one is the auto button.
+inline constexpr const char* kLocalPiece = "game/game_unit_smallpon1.png";
+inline constexpr const char* kOpponentPiece = "game/game_unit_smallpon4.png";
+inline constexpr float kPieceScale = 1.5f, kPieceSelectedScale = 1.55f;
+inline constexpr float kAutoX = 0.1f, kAutoY = 0.08f;
+inline constexpr float kOpponentX = 0.9f, kOpponentY = 0.06f;
+inline constexpr float kAutoTouch = 2.f;  // the auto button takes touches over twice its size
+}  // namespace OnlineHud
+
 // The survival overlays: the item slot machine and the roulette.
 namespace SlotMachine {
 inline constexpr const char* kFrame = "game/survival_img_slotbg.png";
@@ -171,6 +222,10 @@ inline constexpr float kScoreY = 0.5f, kTopY = 0.46f;
 inline constexpr float kScoreScale = 0.8f, kTopScale = 0.7f;
 inline constexpr float kNewGap = 20.f, kTopGap = 15.f, kMarkLift = 10.f;
 inline constexpr float kNewBlink = 0.5f;  // one blink each
+// Online: the points gained and the new total, right-aligned on one column.
+inline constexpr float kOnlineTextX = 0.22f;
+inline constexpr float kOnlineFigureX = 0.8f;
+inline constexpr float kOnlineGainedY = 0.52f, kOnlineTotalTextY = 0.47f, kOnlineTotalY = 0.455f;
 }  // namespace Result
 
 // The score counter's pictures: a strip of the ten digits and the group separator.

@@ -1,7 +1,7 @@
 #pragma once
 // What the HUD and the board scene both know of a match: the tags and depths under which every
 // overlay of the board scene is added, found and removed, the piece slots of the match against
-// the computer, the goal, and the dice roll's frames.
+// the computer and of the online match, the goal, and the dice roll's frames.
 #include "engine/core/Types.h"
 
 namespace BoardTag {
@@ -47,11 +47,12 @@ inline constexpr int ResultParticles = 0;  // in the result layer
 inline constexpr int PlayerSelect = 100;
 inline constexpr int Result = 101;
 inline constexpr int OnlineStandby = 102;
-inline constexpr int NoticeLost = 103;
+inline constexpr int NoticeLost = 103;  // the notices of a broken online match
 inline constexpr int Roulette = 104;
 inline constexpr int SlotMachine = 105;
 inline constexpr int TurnPanel = 106;
 inline constexpr int PausePopup = 107;
+inline constexpr int NoticeGiveUp = 107;  // the question whether to give up, over the pause popup
 }  // namespace BoardDepth
 
 namespace Match {
@@ -63,6 +64,14 @@ inline constexpr int kComputerSlot = 1;
 inline constexpr const char* kHumanPiece = "game/game_unit_me.png";
 inline constexpr const char* kComputerPiece = "game/game_unit_com.png";
 }  // namespace Match
+
+// What the online HUD and its result share with the board: the two pieces' slots and the points a
+// goal is worth.
+namespace Online {
+inline constexpr int kLocalSlot = 0;
+inline constexpr int kOpponentSlot = 1;
+inline constexpr int kGoalPoints = 200;
+}  // namespace Online
 
 // What the survival HUD and its overlays share with the board: the player's slot, the items the
 // slot machine shows, the roulette gauge.

@@ -75,8 +75,17 @@ void PauseLayer::ButtonCallback(eng::Ref* sender) {
             state->gameData_Save(_saveGameDataKind::SoundSwitch, 1);
             break;
         case PauseId::Menu: {
-            // Leaving an online match asks whether to forfeit; that question is the online match's.
-            if (state->gameMode == GameMode::Online) break;
+            if (state->gameMode == GameMode::Online) {
+                // Leaving an online match asks first whether to give it up; the pause popup stays
+                // under the question.
+                ScreenFlow* flow = ScreenFlow::current();
+                eng::Node* board = getParent();
+                if (board && flow && !board->getChildByTag(BoardTag::NoticePopup))
+                    if (eng::Layer* question = flow->noticesLayer(eNationWord_GiveupNowGame))
+                        board->addChild(question, BoardDepth::NoticeGiveUp, BoardTag::NoticePopup);
+                director->resume();
+                break;
+            }
             leaving_ = true;
             hSound::sharedInstand()->Sound_StopBg();
             hNetworkMessage* bridge = hNetworkMessage::SharedInstance();

@@ -1,5 +1,7 @@
 #include "hud/ResultLayer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -30,7 +32,17 @@ constexpr const char* kSurvivalTitle = "game/result/game_ttf_result.png";
 constexpr const char* kNewMark = "game/result/game_text_new.png";
 constexpr const char* kTopMark = "game/result/game_text_top.png";
 constexpr const char* kNewTopEffect = "effect/result2.plist";
+constexpr const char* kScoreText = "game/game_text_score.png";
+constexpr const char* kTotalText = "game/game_text_total.png";
 constexpr eng::Color4B kBarColour{98, 66, 49, 255};
+
+/// The opponent's points total with `points` more: the host reports any total, so the sum stays
+/// in range rather than overflow.
+void addToOpponent(int points) {
+    int32_t& total = hNetworkMessage::SharedInstance()->enemyInfo->point;
+    const int64_t sum = int64_t{total} + points;
+    total = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 
 void stopBoardTimers() {
     if (MatchBoard* board = MatchBoard::current()) board->stopMatchTimers();
@@ -91,7 +103,9 @@ bool ResultLayer::init() {
         setComputerModeUI();
     else if (mode == GameMode::Survival)
         setSurvivalModeUI();
-    // The online match (7) shows its own result; other codes show the frame only.
+    else if (mode == GameMode::Online)
+        setMultiModeUI();
+    // Other codes show the frame only.
     return true;
 }
 
@@ -224,6 +238,59 @@ void ResultLayer::setSurvivalModeUI() {
                    eng::Vec2(at.x - top->getSizeWidth() - Result::kTopGap, at.y + Result::kMarkLift));
     }
     addShareButton();
+}
+
+void ResultLayer::setMultiModeUI() {
+    eng::Size win = ui::winSize();
+    const float W = win.width, H = win.height;
+    hGamehandler* state = hGamehandler::sharedInstand();
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
+    // The cells the two pieces stand on; -1 for a piece that is not there.
+    auto cellOf = [](int slot) {
+        MatchBoard* board = MatchBoard::current();
+        const std::optional<MatchBoard::PieceState> piece = board ? board->pieceState(slot) : std::nullopt;
+        return piece ? piece->cellIndex : -1;
+    };
+    const int own = cellOf(Online::kLocalSlot);
+    const int opponent = cellOf(Online::kOpponentSlot);
+    const eng::Vec2 title(0.5f * W, 0.6f * H);
+
+    int gained = 0;
+    if (resultKind == ResultId::TimeOver) {
+        addPicture(kLose, title);
+        bridge->JniMessage(HostMessage::GiveUp, 0);
+    } else if (resultKind == ResultId::OpponentLost) {
+        addPicture(kWin, title);
+        if (own >= 0) {
+            gained = own;
+            state->gameData_Save(_saveGameDataKind::MultiPoint, gained);
+        }
+    } else if (own == Match::kGoalCell) {
+        addPicture(kWin, title);
+        if (opponent >= 0) addToOpponent(opponent);
+        gained = Online::kGoalPoints;
+        state->gameData_Save(_saveGameDataKind::MultiPoint, gained);
+    } else {
+        addPicture(kLose, title);
+        gained = std::max(own, 0);
+        addToOpponent(Online::kGoalPoints);
+        state->gameData_Save(_saveGameDataKind::MultiPoint, gained);
+    }
+
+    addPicture(kScoreText, eng::Vec2(Result::kOnlineTextX * W, Result::kOnlineGainedY * H));
+    addPicture(kTotalText, eng::Vec2(Result::kOnlineTextX * W, Result::kOnlineTotalTextY * H));
+    if (eng::LabelAtlas* plus = addPlusTTF(gained)) {
+        plus->setAnchorPoint(eng::Vec2(1.f, 0.f));
+        plus->setPosition(Result::kOnlineFigureX * W, Result::kOnlineGainedY * H);
+        contentLayer->addChild(plus);
+    }
+    if (MyColonNumberLayer* total = MyColonNumberLayer::createWithResultLayer(
+            bridge->meInfo->point, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth,
+            Counter::kDigitHeight, Result::kCounterScale)) {
+        total->setAnchorPoint(eng::Vec2(1.f, 0.f));
+        total->setPosition(Result::kOnlineFigureX * W, Result::kOnlineTotalY * H);
+        contentLayer->addChild(total);
+    }
 }
 
 void ResultLayer::onExit() {

@@ -14,6 +14,8 @@ public:
     void setVsModeUI();
     void setComputerModeUI();
     void setSurvivalModeUI();
+    /// The online result: won or lost, the points gained (saved with save kind 3), the new total.
+    void setMultiModeUI();
     void onExit() override;
 
     void MenuCallback(eng::Ref* sender);

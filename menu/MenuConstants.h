@@ -149,6 +149,20 @@ inline constexpr const char* kEventSideMultiplay = "SIDE_MULTIPLAY";
 inline constexpr float kMatchWaitSeconds = 30.0f;
 inline constexpr float kWaitBackgroundScale = 1.2f;
 
+// ---- notices popup of online play --------------------------------------------------------------------
+/// The close button's id; the OK button's id is the popup's mode (its localised word).
+inline constexpr int kNoticeClose = 0;
+inline constexpr eng::Size kNoticePanelSize{400, 240};
+inline constexpr float kNoticeFontSize = 24.f;
+inline constexpr float kNoticeLift = 15.f;  // everything sits this much lower than its fraction
+inline constexpr float kNoticeCloseX = 0.93f, kNoticeCloseY = 0.49f;
+inline constexpr float kNoticeCloseDrop = 17.f;
+inline constexpr float kNoticeOkY = 0.25f;
+inline constexpr float kNoticeTextY = 0.38f;
+/// From OK to the main menu when the popup gives the match up or has lost the opponent, in seconds.
+inline constexpr float kNoticeLeaveDelay = 0.4f;
+inline constexpr const char* kPicNoticeOk = "global/global_btn_ok_0.png";
+
 // ---- exit popup -------------------------------------------------------------------------------------
 enum ExitButton : int { kExitNo = 0, kExitYes = 10, kExitMoreGames = 11 };
 inline constexpr eng::Size kExitPanelSize{450, 340};

@@ -1,13 +1,21 @@
 #pragma once
-// One queued online event: a code 200..207 with its value, waiting for the board scene.
+// One queued online event: a code 200..207 (OnlineEvent) with its value, waiting for the board
+// scene.
 #include <cstdint>
 
+#include "app/services/OnlineEvent.h"
 #include "engine/core/Ref.h"
 
 class MessageStack : public eng::Ref {
 public:
     /// A new record owned by the caller (count 1, not autoreleased), position 0.
     static MessageStack* createWithStack(int32_t code, int32_t value);
+    static MessageStack* createWithStack(OnlineEvent event, int32_t value) {
+        return createWithStack(static_cast<int32_t>(event), value);
+    }
+
+    /// Whether the record holds `event`.
+    bool is(OnlineEvent event) const { return eventCode == static_cast<int32_t>(event); }
 
     int32_t eventCode = 0;
     /// The opponent's throw for the dice event, otherwise 0.

@@ -1,8 +1,12 @@
 #pragma once
-// Tags of the overlays that lie on the running scene itself, above whatever screen it shows, and
-// that more than one screen looks for.
+// Tags and depths of the overlays that lie on the running scene itself, above whatever screen it
+// shows, and that more than one screen looks for.
 
 namespace SceneTag {
 /// The online invitation notice: over the main menu or a match, whichever is running.
 inline constexpr int InvitationNotice = 959;
 }  // namespace SceneTag
+
+namespace SceneDepth {
+inline constexpr int InvitationNotice = 1000;
+}  // namespace SceneDepth

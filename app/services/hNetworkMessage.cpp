@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "app/services/SceneTags.h"
+#include "app/services/ScreenFlow.h"
 #include "host/Host.h"
 #include "host/Utf8.h"
 
@@ -11,6 +13,9 @@ namespace {
 hNetworkMessage* g_instance = nullptr;
 
 constexpr size_t kInitialQueueRoom = 10;
+/// From the host's invitation to its notice, in seconds.
+constexpr float kInvitationDelay = 0.1f;
+constexpr const char* kInvitationKey = "hNetworkMessage.testFun";
 
 // What the host gets from a 128-byte text buffer: at most 127 bytes, and never half a character
 // (a cut multi-byte character would not be valid text for the host).
@@ -97,6 +102,22 @@ void hNetworkMessage::RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length) 
     // A copy: the handler may replace itself (or release the bridge's state) while it runs.
     OnlineMessageHandler handler = onlineHandler_;
     handler(bytes, length);
+}
+
+void hNetworkMessage::queueEvent(OnlineEvent event, int32_t value) {
+    eventQueue.push_back(eng::RefPtr<MessageStack>::adopt(MessageStack::createWithStack(event, value)));
+}
+
+void hNetworkMessage::startInvitationTimer() {
+    scheduleOnce([this](float dt) { testFun(dt); }, kInvitationDelay, kInvitationKey);
+}
+
+void hNetworkMessage::testFun(float) {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    ScreenFlow* flow = ScreenFlow::current();
+    if (!running || !flow || running->getChildByTag(SceneTag::InvitationNotice)) return;
+    if (eng::Layer* notice = flow->invitationNotice())
+        running->addChild(notice, SceneDepth::InvitationNotice, SceneTag::InvitationNotice);
 }
 
 bool hNetworkMessage::hostCallback(const std::string& name, const std::string& arg) {

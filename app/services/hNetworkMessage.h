@@ -72,6 +72,15 @@ public:
 
     /// Empties `eventQueue`, dropping the queue's references.
     void clearEventQueue() { eventQueue.clear(); }
+    /// Appends a new event to `eventQueue`.
+    void queueEvent(OnlineEvent event, int32_t value = 0);
+
+    // ---- the invitation to an online match ------------------------------------------------------
+    /// Runs testFun once, 0.1 s from now, on the bridge's own timer.
+    void startInvitationTimer();
+    /// The timer's target: the invitation notice on the running scene (depth 1000, tag 959),
+    /// unless one is shown there already.
+    void testFun(float dt);
 
     // ---- state, in the order the host and the screens rely on -----------------------------
     /// Online events for the board scene, oldest first.
