@@ -325,28 +325,30 @@ void GameUI::onlineSide(int side, const MultiPlayerInfo& who, float y) {
 }
 
 void GameUI::onlineAutoButton(eng::Vec2 at) {
-    eng::Sprite* normal = eng::Sprite::create(OnlineHud::kLocalPiece);
-    eng::Sprite* pressed = eng::Sprite::create(OnlineHud::kLocalPiece);
-    if (!normal || !pressed) return;
-    const eng::Size size = normal->getContentSize();
+    eng::Sprite* probe = eng::Sprite::create(OnlineHud::kLocalPiece);
+    if (!probe) return;
+    // The button takes touches over twice the picture's size; the picture and its auto mark stay
+    // in its middle, pressed a little larger.
+    const eng::Size size = probe->getContentSize();
     const eng::Size touch(size.width * OnlineHud::kAutoTouch, size.height * OnlineHud::kAutoTouch);
-    // Both pictures sit in the middle of the doubled touch area; the pressed one a little larger.
-    const float grow = OnlineHud::kPieceSelectedScale / OnlineHud::kPieceScale;
-    normal->setPosition(touch.width * 0.5f, touch.height * 0.5f);
-    pressed->setPosition(touch.width * 0.5f, touch.height * 0.5f);
-    pressed->setScale(grow);
-    if (eng::Sprite* off = eng::Sprite::create(Hud::kAutoOff)) {
-        off->setPosition(size.width * 0.5f, size.height * 0.5f);
-        normal->addChild(off, 0, BoardTag::AutoPicture);
-    }
-    if (eng::Sprite* on = eng::Sprite::create(Hud::kAutoOn)) {
-        on->setPosition(size.width * 0.5f, size.height * 0.5f);
-        pressed->addChild(on);
-    }
-    eng::MenuItemSprite* item =
-        eng::MenuItemSprite::create(normal, pressed, [this](eng::Ref* s) { MenuCallback(s); });
+    auto image = [&](const char* mark, float scale, int markTag) -> eng::Node* {
+        eng::Node* area = eng::Node::create();
+        area->setContentSize(touch);
+        const eng::Vec2 middle(touch.width * 0.5f, touch.height * 0.5f);
+        for (const char* path : {OnlineHud::kLocalPiece, mark}) {
+            eng::Sprite* picture = eng::Sprite::create(path);
+            if (!picture) continue;
+            picture->setPosition(middle);
+            picture->setScale(scale);
+            area->addChild(picture, 0, path == mark ? markTag : -1);
+        }
+        return area;
+    };
+    eng::MenuItemSprite* item = eng::MenuItemSprite::create(
+        image(Hud::kAutoOff, 1.f, BoardTag::AutoPicture),
+        image(Hud::kAutoOn, OnlineHud::kPieceSelectedScale / OnlineHud::kPieceScale, -1),
+        [this](eng::Ref* s) { MenuCallback(s); });
     if (!item) return;
-    item->setContentSize(touch);
     item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     item->setScale(OnlineHud::kPieceScale);
     item->setUserValue(HudId::AutoFirst);
