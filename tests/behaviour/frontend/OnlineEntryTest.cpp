@@ -1,7 +1,9 @@
 // The side bar of the main menu and the match waiting screen.
 #include "app/services/MessageStack.h"
+#include "app/services/SceneTags.h"
 #include "app/services/hNetworkMessage.h"
 #include "board/TorvanelScene.h"
+#include "hud/MatchConstants.h"
 #include "menu/GoogleSidebarLayer.h"
 #include "menu/MainMenuScene.h"
 #include "menu/NetworkWaitScene.h"
@@ -194,6 +196,207 @@ TEST_F(WaitScreen, ReadyAndCancelledInOneFrameEndOnTheMenuWithNoBoardLeftOver) {
     frames(1);
     ASSERT_EQ(screen(), "TorvanelScene");
     EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Computer);
+}
+
+}  // namespace
+
+// ---- driven by the host's messages ----------------------------------------------------------------
+
+namespace {
+
+class HostMessages : public FrontendFixture {
+protected:
+    void send(std::vector<uint8_t> bytes) { driver().onlineMessage(bytes); }
+    void send(char kind) { send(std::vector<uint8_t>{static_cast<uint8_t>(kind)}); }
+    bool musicOn() const { return eng::SimpleAudio::getInstance()->isBackgroundMusicPlaying(); }
+    eng::Node* invitation() const {
+        return runningScene() ? runningScene()->getChildByTag(SceneTag::InvitationNotice) : nullptr;
+    }
+    int count(int code) const {
+        int n = 0;
+        for (int c : codes()) n += c == code;
+        return n;
+    }
+    /// The side bar's quick match, signed in: the waiting screen.
+    void quickMatch() {
+        send({'g', 1});
+        tapItem(11);
+        advance(0.2);
+        tap(460, 300);
+        frames(1);
+        ASSERT_EQ(screen(), "NetworkWaitScene");
+    }
+};
+
+TEST_F(HostMessages, TheSignInReportSwapsTheSideBarsButtonWithinAFrame) {
+    launchToMenu();
+    GoogleSidebarLayer* bar = screenAs<MainMenuScene>()->getSideBar();
+    send({'g', 1});
+    frames(1);
+    EXPECT_NE(bar->getPanel()->getChildByTag(1), nullptr);
+    EXPECT_EQ(bar->getPanel()->getChildByTag(0), nullptr);
+    send({'g', 0});
+    frames(1);
+    EXPECT_NE(bar->getPanel()->getChildByTag(0), nullptr);
+    EXPECT_EQ(bar->getPanel()->getChildByTag(1), nullptr);
+}
+
+TEST_F(HostMessages, AReadyRoomOpensTheBoardInItsStandbyWhichTellsTheHostItIsBuilt) {
+    launchToMenu();
+    quickMatch();
+    clearHostCalls();
+    send('w');
+    frames(2);
+    ASSERT_EQ(screen(), "TorvanelScene");
+    EXPECT_EQ(hGamehandler::sharedInstand()->turnPhase, TurnPhase::Built);
+    EXPECT_NE(TorvanelScene::current()->getChildByTag(BoardTag::OnlineStandby), nullptr);
+    EXPECT_EQ(count(53), 1);
+    EXPECT_FALSE(musicOn());
+}
+
+TEST_F(HostMessages, AnEndedSearchReturnsToTheMenuAndNothingOfItReachesTheNextMatch) {
+    launchToMenu();
+    quickMatch();
+    send({'c', 0});
+    send('b');
+    frames(2);
+    EXPECT_EQ(screen(), "MainMenuScene");
+    EXPECT_TRUE(hNetworkMessage::SharedInstance()->eventQueue.empty());
+    EXPECT_EQ(count(123), 0);
+}
+
+TEST_F(HostMessages, AReadyReportWithNoWaitingScreenOpensTheBoardFromTheNextOne) {
+    launchToMenu();
+    send('w');
+    frames(2);
+    EXPECT_EQ(screen(), "MainMenuScene");
+    quickMatch();
+    frames(2);
+    EXPECT_EQ(screen(), "TorvanelScene");
+}
+
+TEST_F(HostMessages, TheWaitingScreenMessageLeavesAnyScreenForIt) {
+    struct Case {
+        const char* name;
+        bool fromMatch;
+    };
+    for (const Case& c : {Case{"the main menu", false}, Case{"a match against the computer", true}}) {
+        SCOPED_TRACE(c.name);
+        launchToMenu();
+        if (c.fromMatch) {
+            tapItem(0);
+            advance(1.0);
+            ASSERT_EQ(screen(), "TorvanelScene");
+        }
+        send('l');
+        EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Online);
+        EXPECT_EQ(TorvanelScene::current(), nullptr) << "any board is released";
+        frames(1);
+        EXPECT_EQ(screen(), "NetworkWaitScene");
+        EXPECT_FALSE(musicOn());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HostMessages, TheLeaveMessageEndsTheOnlineScreensAndStopsTheMusicEverywhere) {
+    struct Case {
+        const char* name;
+        int stage;  // 0 the menu, 1 the waiting screen, 2 the online board
+        const char* after;
+    };
+    for (const Case& c : {Case{"the main menu", 0, "MainMenuScene"}, Case{"the waiting screen", 1, "MainMenuScene"},
+                          Case{"the online board", 2, "MainMenuScene"}}) {
+        SCOPED_TRACE(c.name);
+        launchToMenu();
+        if (c.stage >= 1) quickMatch();
+        if (c.stage >= 2) {
+            send('w');
+            frames(2);
+            ASSERT_EQ(screen(), "TorvanelScene");
+        }
+        send('h');
+        frames(1);
+        EXPECT_EQ(screen(), c.after);
+        EXPECT_EQ(TorvanelScene::current(), nullptr);
+        EXPECT_FALSE(musicOn()) << "the music stops in every case";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HostMessages, AnInvitationShowsItsNoticeAfterATenthOfASecondAndAcceptingOpensTheWaitingScreen) {
+    launchToMenu();
+    clearHostCalls();
+    send('i');
+    send('i');  // one notice for both
+    advance(0.08);
+    EXPECT_EQ(invitation(), nullptr);
+    advance(0.05);
+    ASSERT_NE(invitation(), nullptr);
+    EXPECT_EQ(invitation()->getLocalZOrder(), 1000);
+    EXPECT_EQ(findAllByTag(SceneTag::InvitationNotice).size(), 1u);
+    EXPECT_EQ(count(80), 1);
+    clearHostCalls();
+    tapItem(8, invitation());
+    EXPECT_EQ(codes().front(), 81);
+    EXPECT_EQ(count(64), 1);
+    frames(1);
+    EXPECT_EQ(screen(), "NetworkWaitScene");
+    EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Online);
+}
+
+TEST_F(HostMessages, AnInvitationDeclinedByItsCloseButtonOrTheBackKeyOnlyGoes) {
+    for (bool backKey : {false, true}) {
+        SCOPED_TRACE(backKey ? "back key" : "close button");
+        launchToMenu();
+        send('i');
+        advance(0.2);
+        ASSERT_NE(invitation(), nullptr);
+        clearHostCalls();
+        if (backKey)
+            keyBack();
+        else
+            tapItem(0, invitation());
+        frames(1);
+        EXPECT_EQ(invitation(), nullptr);
+        EXPECT_EQ(screen(), "MainMenuScene");
+        EXPECT_GE(count(81), 1);
+        EXPECT_EQ(count(64), 0);
+        EXPECT_EQ(screenAs<MainMenuScene>()->getChildByTag(1), nullptr) << "the back key took the notice only";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(HostMessages, AnInvitationDuringAnOnlineMatchDoesNothingButOverAnyOtherMatchItIsShown) {
+    struct Case {
+        const char* name;
+        bool online;
+    };
+    for (const Case& c : {Case{"online", true}, Case{"against the computer", false}}) {
+        SCOPED_TRACE(c.name);
+        launchToMenu();
+        if (c.online) {
+            quickMatch();
+            send('w');
+        } else {
+            tapItem(0);
+        }
+        advance(1.0);
+        ASSERT_EQ(screen(), "TorvanelScene");
+        send('i');
+        advance(1.0);
+        EXPECT_EQ(invitation() != nullptr, !c.online);
+        if (!c.online) {
+            tapItem(8, invitation());
+            frames(1);
+            EXPECT_EQ(screen(), "NetworkWaitScene");
+            EXPECT_EQ(TorvanelScene::current(), nullptr);
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
