@@ -151,8 +151,8 @@ void OnlineMatch::multiModeStart() {
     opponentThrew_ = false;
     scene_.diceValue = 0;
     // The participant on start side 0 moves first.
-    scene_.turnIndex =
-        bridge()->meInfo->startSide != MultiPlayerInfo::kFirstSide ? Online::kOpponentSlot : Online::kLocalSlot;
+    scene_.turnIndex = bridge()->meInfo->startSide != MultiPlayerInfo::kFirstSide ? Online::kOpponentSlot
+                                                                                  : Online::kLocalSlot;
     scene_.GameUI::multiModeStart();
     scene_.gameStartMsg();
     scene_.bottomUI();
@@ -213,13 +213,14 @@ void OnlineMatch::nextEnemyMove(eng::Node*, PlayerInfo* p, bool stepped) {
         if (const PlayerInfo* current = scene_.pieceAt(scene_.turnIndex); current && current->cellIndex != 0)
             scene_.samePosJudge_Start();
         if (stepped) play(Sounds::CursorMove);
+        const int next = p->cellIndex + 1;
         const float s = Board::kScaleSmall;
         eng::RefPtr<PlayerInfo> keep(p);
         p->ponSprite->runAction(eng::Sequence::create(
             eng::Spawn::create(
                 eng::Sequence::create(eng::ScaleTo::create(Board::kSquashHalf, s, Board::kSquashY * s),
                                       eng::ScaleTo::create(Board::kSquashHalf, s)),
-                eng::JumpTo::create(Board::kHop, scene_.cells[size_t(p->cellIndex + 1)]->position, kHopHeight, 1)),
+                eng::JumpTo::create(Board::kHop, scene_.cells[size_t(next)]->position, kHopHeight, 1)),
             eng::CallFuncN::create([this, keep](eng::Node* n) { addEnemyMove(n, keep.get()); })));
         return;
     }
@@ -259,7 +260,8 @@ void OnlineMatch::rematch() {
         multiModeStart();
         // For the next start, not this one.
         int32_t& side = b->meInfo->startSide;
-        side = side == MultiPlayerInfo::kFirstSide ? MultiPlayerInfo::kSecondSide : MultiPlayerInfo::kFirstSide;
+        side =
+            side == MultiPlayerInfo::kFirstSide ? MultiPlayerInfo::kSecondSide : MultiPlayerInfo::kFirstSide;
         return;
     }
     state()->turnPhase = TurnPhase::Rematch;

@@ -80,7 +80,7 @@ void toWaitingScreen(uint8_t) {
 void opponentThrew(uint8_t raw) {
     // The byte is a signed 8-bit value; only a face of the dice can be played (0 would never end
     // the move, a negative one would walk the piece off towards the goal).
-    const int value = static_cast<int8_t>(raw);
+    const int value = raw < 128 ? raw : raw - 256;
     if (value < 1 || value > Board::kDiceFaces) return;
     bridge()->queueEvent(OnlineEvent::OpponentThrew, value);
 }

@@ -45,13 +45,14 @@ private:
 
 enum class Op { MESSAGE, RAW_MESSAGE, FRAMES, SECONDS, DICE, BUTTON, KEY, CALLBACK };
 // The kind byte's low four bits: messages and time come up most.
-constexpr Op kOps[16] = {Op::MESSAGE, Op::MESSAGE, Op::MESSAGE, Op::MESSAGE, Op::MESSAGE,     Op::RAW_MESSAGE,
-                         Op::FRAMES,  Op::FRAMES,  Op::FRAMES,  Op::SECONDS, Op::SECONDS,     Op::DICE,
+constexpr Op kOps[16] = {Op::MESSAGE, Op::MESSAGE, Op::MESSAGE, Op::MESSAGE, Op::MESSAGE, Op::RAW_MESSAGE,
+                         Op::FRAMES,  Op::FRAMES,  Op::FRAMES,  Op::SECONDS, Op::SECONDS, Op::DICE,
                          Op::BUTTON,  Op::BUTTON,  Op::KEY,     Op::CALLBACK};
 
 constexpr const char* kCallbacks[] = {"doneGooPlayEnemyName", "doneGooPlayEnemyNation", "doneGooPlayNation",
                                       "doneGooPlayEnemyPoint"};
-constexpr const char* kCallbackArgs[] = {"Ben", "kr", "../../x", "", "2147483647", "-2147483648", "none", "jp"};
+constexpr const char* kCallbackArgs[] = {"Ben",        "kr",          "../../x", "",
+                                         "2147483647", "-2147483648", "none",    "jp"};
 
 bool shown(eng::Node* node) {
     for (; node; node = node->getParent())
@@ -124,7 +125,8 @@ public:
                 break;
             case Op::BUTTON: {
                 std::vector<eng::Node*> shownButtons;
-                if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) buttons(scene, shownButtons);
+                if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
+                    buttons(scene, shownButtons);
                 const uint8_t pick = in.next();
                 if (shownButtons.empty()) break;
                 say("button " + std::to_string(pick % shownButtons.size()));

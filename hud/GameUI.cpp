@@ -264,10 +264,10 @@ namespace {
 /// only a plain code of letters, digits, '-' and '_' is looked up; anything else, or a code
 /// without a picture, shows the flag of no nation.
 std::string flagPicture(const std::string& nation) {
-    const bool plain = !nation.empty() && nation.size() <= 16 &&
-                       std::all_of(nation.begin(), nation.end(), [](char c) {
-                           return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
-                       });
+    const bool plain =
+        !nation.empty() && nation.size() <= 16 && std::all_of(nation.begin(), nation.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+        });
     if (!plain) return OnlineHud::kNoFlag;
     char path[64];
     std::snprintf(path, sizeof path, OnlineHud::kFlag, nation.c_str());
@@ -304,14 +304,15 @@ void GameUI::onlineSide(int side, const MultiPlayerInfo& who, float y) {
         flag->setPosition(centre + OnlineHud::kFlagAt);
         addChild(flag, Hud::kDepthPanelButton, BoardTag::BottomPanel);
     }
-    if (eng::Label* name = eng::Label::createWithSystemFont(who.name, "Helvetica", OnlineHud::kNameSize[side])) {
+    if (eng::Label* name =
+            eng::Label::createWithSystemFont(who.name, "Helvetica", OnlineHud::kNameSize[side])) {
         name->setTextColor(eng::Color4B(255, 255, 255, 255));
         name->setPosition(centre + OnlineHud::kNameAt);
         addChild(name, Hud::kDepthPanelButton, BoardTag::BottomPanel);
     }
-    MyColonNumberLayer* points =
-        MyColonNumberLayer::createWithResultLayer(who.point, Counter::kDigits, Counter::kSeparator,
-                                                  Counter::kDigitWidth, Counter::kDigitHeight, OnlineHud::kPointsScale);
+    MyColonNumberLayer* points = MyColonNumberLayer::createWithResultLayer(
+        who.point, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight,
+        OnlineHud::kPointsScale);
     if (points) {
         points->setPosition(centre + OnlineHud::kPointsAt);
         addChild(points, Hud::kDepthPanelButton, BoardTag::BottomPanel);
@@ -447,9 +448,9 @@ void GameUI::whoTurnPlayer() {
         cursor->setPosition(cursorX[mine ? 0 : 1], win.height * Hud::kCursorY);
         addChild(cursor, Hud::kDepthCursor, BoardTag::TurnCursor);
         const TurnPhase next = mine ? TurnPhase::WaitThrow : TurnPhase::OpponentThrow;
-        cursor->runAction(
-            eng::Sequence::create(eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
-                                  eng::CallFuncN::create([this, next](eng::Node* n) { stateChange(n, next); })));
+        cursor->runAction(eng::Sequence::create(
+            eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
+            eng::CallFuncN::create([this, next](eng::Node* n) { stateChange(n, next); })));
         // Timers scheduled again keep their elapsed time: each turn's starts from nothing.
         unschedule(kTimeOverKey);
         unschedule(kLimitKey);

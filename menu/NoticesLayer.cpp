@@ -52,11 +52,12 @@ bool NoticesLayer::initWithNoticesMode(_nationWord mode) {
 
     if (isQuestion(mode))
         if (eng::MenuItemSprite* close = ui::pictureButton(menu::kPicPopupClose, menu::kNoticeClose, cb))
-            addChild(ui::menuAt({win.width * menu::kNoticeCloseX,
-                                 win.height * menu::kNoticeCloseY - menu::kNoticeCloseDrop},
-                                {close}));
+            addChild(ui::menuAt(
+                {win.width * menu::kNoticeCloseX, win.height * menu::kNoticeCloseY - menu::kNoticeCloseDrop},
+                {close}));
 
-    if (auto* panel = eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
+    if (auto* panel =
+            eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
         panel->setPreferredSize(menu::kNoticePanelSize);
         panel->setPosition(win.width * 0.5f, win.height / 3.f - menu::kNoticeLift);
         addChild(panel);
@@ -118,8 +119,9 @@ void NoticesLayer::leaveLater(int step) {
     // Nothing of the match may act during the wait: the back key, and what would end it and take
     // this popup with it (a piece reaching the goal, the time limit, the opponent's messages).
     if (TorvanelScene* board = TorvanelScene::current()) board->onlineMatch().leave();
-    runAction(eng::Sequence::create(eng::DelayTime::create(menu::kNoticeLeaveDelay),
-                                    eng::CallFuncN::create([this, step](eng::Node* n) { delayEventAction(n, step); })));
+    runAction(eng::Sequence::create(
+        eng::DelayTime::create(menu::kNoticeLeaveDelay),
+        eng::CallFuncN::create([this, step](eng::Node* n) { delayEventAction(n, step); })));
 }
 
 void NoticesLayer::delayEventAction(eng::Node*, int step) {

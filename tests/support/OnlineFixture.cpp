@@ -42,9 +42,12 @@ bool OnlineFixture::localTurn(int face, TurnPhase stop) {
 bool OnlineFixture::opponentTurn(int face) {
     if (phase() != TurnPhase::OpponentThrow) return false;
     message({'m', face});
-    return until([this] { return phase() == TurnPhase::OpponentMoved || phase() == TurnPhase::WaitThrow ||
-                                 phase() == TurnPhase::Over; },
-                 30.0);
+    return until(
+        [this] {
+            return phase() == TurnPhase::OpponentMoved || phase() == TurnPhase::WaitThrow ||
+                   phase() == TurnPhase::Over;
+        },
+        30.0);
 }
 
 bool OnlineFixture::opponentTurnAndOver(int face) {

@@ -206,7 +206,7 @@ namespace {
 
 class HostMessages : public FrontendFixture {
 protected:
-    void send(std::vector<uint8_t> bytes) { driver().onlineMessage(bytes); }
+    void send(const std::vector<uint8_t>& bytes) { driver().onlineMessage(bytes); }
     void send(char kind) { send(std::vector<uint8_t>{static_cast<uint8_t>(kind)}); }
     bool musicOn() const { return eng::SimpleAudio::getInstance()->isBackgroundMusicPlaying(); }
     eng::Node* invitation() const {
@@ -305,8 +305,9 @@ TEST_F(HostMessages, TheLeaveMessageEndsTheOnlineScreensAndStopsTheMusicEverywhe
         int stage;  // 0 the menu, 1 the waiting screen, 2 the online board
         const char* after;
     };
-    for (const Case& c : {Case{"the main menu", 0, "MainMenuScene"}, Case{"the waiting screen", 1, "MainMenuScene"},
-                          Case{"the online board", 2, "MainMenuScene"}}) {
+    for (const Case& c :
+         {Case{"the main menu", 0, "MainMenuScene"}, Case{"the waiting screen", 1, "MainMenuScene"},
+          Case{"the online board", 2, "MainMenuScene"}}) {
         SCOPED_TRACE(c.name);
         launchToMenu();
         if (c.stage >= 1) quickMatch();
@@ -363,7 +364,8 @@ TEST_F(HostMessages, AnInvitationDeclinedByItsCloseButtonOrTheBackKeyOnlyGoes) {
         EXPECT_EQ(screen(), "MainMenuScene");
         EXPECT_GE(count(81), 1);
         EXPECT_EQ(count(64), 0);
-        EXPECT_EQ(screenAs<MainMenuScene>()->getChildByTag(1), nullptr) << "the back key took the notice only";
+        EXPECT_EQ(screenAs<MainMenuScene>()->getChildByTag(1), nullptr)
+            << "the back key took the notice only";
         TearDown();
         SetUp();
     }

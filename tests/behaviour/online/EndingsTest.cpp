@@ -89,10 +89,27 @@ TEST_F(Endings, EachEndShowsItsResultAndAddsItsPoints) {
     };
     const Case cases[] = {
         {"the local piece reaches the goal", End::LocalGoal, true, 200, true, kEnemyPoints + 41, {0, 1}},
-        {"the opponent's piece reaches the goal", End::OpponentGoal, false, 11, true, kEnemyPoints + 200, {0, 1}},
+        {"the opponent's piece reaches the goal",
+         End::OpponentGoal,
+         false,
+         11,
+         true,
+         kEnemyPoints + 200,
+         {0, 1}},
         {"the opponent leaves during the match", End::OpponentLeft, true, 11, true, kEnemyPoints, {3}},
-        {"the opponent's phone is gone during the match", End::OpponentGone, true, 11, true, kEnemyPoints, {3}},
-        {"the opponent leaves before the pieces are there", End::LeftBeforeTheStart, true, 0, false, kEnemyPoints,
+        {"the opponent's phone is gone during the match",
+         End::OpponentGone,
+         true,
+         11,
+         true,
+         kEnemyPoints,
+         {3}},
+        {"the opponent leaves before the pieces are there",
+         End::LeftBeforeTheStart,
+         true,
+         0,
+         false,
+         kEnemyPoints,
          {3}},
         {"the local turn's time runs out", End::TimeOut, false, 0, false, kEnemyPoints, {2}},
     };
@@ -102,7 +119,8 @@ TEST_F(Endings, EachEndShowsItsResultAndAddsItsPoints) {
         ASSERT_NE(result(), nullptr);
         EXPECT_EQ(result()->getLocalZOrder(), 101);
         EXPECT_EQ(phase(), TurnPhase::Over);
-        EXPECT_TRUE(shows(c.won ? "game/result/game_img_win.png" : "game/result/game_img_lose.png", result()));
+        EXPECT_TRUE(
+            shows(c.won ? "game/result/game_img_win.png" : "game/result/game_img_lose.png", result()));
         EXPECT_EQ(gainedFigure(), std::to_string(c.gained));
         const int total = kOwnPoints + (c.written ? c.gained : 0);
         EXPECT_EQ(bridge()->meInfo->point, total);
@@ -152,7 +170,8 @@ TEST_F(Endings, AGoalByALadderEndsTheMatchForEitherPiece) {
             ASSERT_TRUE(untilPhase(TurnPhase::Over, 10.0));
         }
         EXPECT_EQ(piece(local ? 0 : 1)->cellIndex, 100);
-        EXPECT_TRUE(shows(local ? "game/result/game_img_win.png" : "game/result/game_img_lose.png", result()));
+        EXPECT_TRUE(
+            shows(local ? "game/result/game_img_win.png" : "game/result/game_img_lose.png", result()));
         TearDown();
         SetUp();
     }
@@ -230,7 +249,8 @@ TEST_F(Rematch, TheSecondMatchShowsThePointsTheFirstOneAdded) {
     ASSERT_TRUE(untilPhase(TurnPhase::WaitThrow, 3.0));
     std::vector<int> points;
     for (eng::Node* n : allNodes(board()))
-        if (auto* a = dynamic_cast<eng::LabelAtlas*>(n); a && a->getParent()->getTag() == BoardTag::BottomPanel)
+        if (auto* a = dynamic_cast<eng::LabelAtlas*>(n);
+            a && a->getParent()->getTag() == BoardTag::BottomPanel)
             points.push_back(std::stoi(a->getString()));
     EXPECT_EQ(points, (std::vector<int>{kOwnPoints + 200, kEnemyPoints + 41}));
 }
@@ -258,7 +278,8 @@ TEST_F(Notices, EachModeShowsItsTextAndOnlyTheQuestionsHaveACloseButton) {
         bool close;
     };
     const Case cases[] = {
-        {3, "You must be connected\nto a network.\nPlease check your wifi\nnetwork connection status.", false},
+        {3, "You must be connected\nto a network.\nPlease check your wifi\nnetwork connection status.",
+         false},
         {5, "Do you want to\nforfeit the game?", true},
         {7, "Opponent connection lost.\nProceeding to main menu.", false},
         {8, "Your friend invited you to multiplay.\nDo you agree?", true},
@@ -309,8 +330,8 @@ TEST_F(Notices, GivingUpTellsTheHostAtOnceAndLeavesForTheMenuAfterAPauseInWhichN
     askToGiveUp();
     clearHostCalls();
     tapButton(5, notice());
-    EXPECT_EQ(jniMessages(),
-              (std::vector<HostMessage>{HostMessage::PopupClosed, HostMessage::BackToMenu, HostMessage::GiveUp}));
+    EXPECT_EQ(jniMessages(), (std::vector<HostMessage>{HostMessage::PopupClosed, HostMessage::BackToMenu,
+                                                       HostMessage::GiveUp}));
     EXPECT_FALSE(board()->isKeyHandling());
     clearHostCalls();
     keyBack();

@@ -125,8 +125,9 @@ TEST_F(Turns, ALandingOnTheOtherPieceSpreadsThemAndPassesTheTurnWithoutAMessage)
             ASSERT_TRUE(localTurn(3));
             clearHostCalls();
             message({'m', 3});
-            ASSERT_TRUE(until([this] { return phase() == TurnPhase::WaitThrow || phase() == TurnPhase::OpponentMoved; },
-                              10.0));
+            ASSERT_TRUE(until(
+                [this] { return phase() == TurnPhase::WaitThrow || phase() == TurnPhase::OpponentMoved; },
+                10.0));
             EXPECT_EQ(phase(), TurnPhase::WaitThrow) << "no turn-over message is waited for";
             EXPECT_EQ(turn(), 0);
         }
@@ -268,8 +269,8 @@ TEST_F(Turns, TheBottomPanelsShowBothParticipantsNamesFlagsAndPoints) {
     startOnline();
     EXPECT_EQ(labels(), (std::vector<std::string>{"me", "Ben"}));
     const auto pictures = panelPictures();
-    for (const char* p : {"game/game_img_infobg.png", "game/game_img_vscominfobg.png", "flag/jp.png", "flag/kr.png",
-                          "global/global_text_p.png", "game/game_unit_smallpon4.png"})
+    for (const char* p : {"game/game_img_infobg.png", "game/game_img_vscominfobg.png", "flag/jp.png",
+                          "flag/kr.png", "global/global_text_p.png", "game/game_unit_smallpon4.png"})
         EXPECT_NE(std::find(pictures.begin(), pictures.end(), p), pictures.end()) << p;
     std::vector<int> points;
     for (eng::Node* n : findAllByTag(BoardTag::BottomPanel, board()))
@@ -313,7 +314,8 @@ TEST_F(Turns, TheAutoButtonThrowsAtOnceAndPlaysTheLocalTurnsByItself) {
     ASSERT_TRUE(opponentTurn(1));
     clearHostCalls();
     message('t');
-    ASSERT_TRUE(until([this] { return count(HostMessage::OwnThrow) == 1; }, 2.0)) << "the next throw by itself";
+    ASSERT_TRUE(until([this] { return count(HostMessage::OwnThrow) == 1; }, 2.0))
+        << "the next throw by itself";
 }
 
 TEST_F(Turns, ThePausePopupPausesNothingAndOffersNoRetry) {
