@@ -434,3 +434,26 @@ TEST_F(Waiting, AnEventThatIsNotOneOfTheMatchsWaitsUntilALeavingMessageOvertakes
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Waiting, OnlyTheOnlineBoardTakesEventsOffTheQueue) {
+    startMatch(GameMode::Computer);
+    bridge()->queueEvent(OnlineEvent::OpponentLeft);
+    advance(1.0);
+    EXPECT_EQ(queued(), std::vector<int>{205});
+    EXPECT_EQ(result(), nullptr);
+}
+
+TEST_F(Waiting, AQueuedThrowThatIsNoFaceOfTheDiceIsDropped) {
+    startOnline(false);
+    bridge()->queueEvent(OnlineEvent::OpponentThrew, 0);
+    bridge()->queueEvent(OnlineEvent::OpponentThrew, -3);
+    bridge()->queueEvent(OnlineEvent::OpponentThrew, 9);
+    message({'m', 2});
+    ASSERT_TRUE(untilPhase(TurnPhase::OpponentMoved, 5.0));
+    EXPECT_EQ(piece(1)->cellIndex, 2);
+    EXPECT_TRUE(queued().empty());
+}
+
+}  // namespace
