@@ -1,0 +1,66 @@
+#pragma once
+// The vocabulary of online play between a player's host and the match service: the subjects, and
+// the first payload byte of each frame (host/online/Frame.h).
+//
+//   player -> service   "tv.svc"                          control and ack frames (ServiceRequest)
+//   player -> service   "tv.m.<shard>.<match>.<player>"   the player's game and ack frames
+//   service -> player   "tv.p.<player>"                   everything for that player
+//
+// Players may publish only to "tv.svc" and to their own match subjects, and read only their own
+// inbox; only the service publishes to inboxes. A player id is 64 bits, written as 16 lower-case
+// hex digits in subjects.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace online {
+
+inline constexpr const char* kServiceSubject = "tv.svc";
+inline constexpr const char* kMatchSubjects = "tv.m.>";
+
+/// What a player asks of the service (control frames on "tv.svc").
+enum class ToService : uint8_t {
+    HELLO = 1,      // nonce, nation, name: opens a session (sequence 0, repeated until welcomed)
+    HEARTBEAT = 2,  // background flag (sequence 0, every second)
+    BYE = 3,        // signed out
+    QUICK = 4,      // join the quick-match queue
+    CANCEL = 5,     // give up the search, or the pairing before the start
+    READY = 6,      // points: the board is built
+    REMATCH = 7,
+    FORFEIT = 8,  // give up (idempotent)
+    LEAVE = 9,    // leave the match: the peer gets "o" during a game, else "x"
+    STATUS = 10,  // the wait watchdog fired; ends nothing
+    INVITE = 11,  // name: invite that player
+    ACCEPT = 12,  // accept the invitation kept for this player
+    ACK = 13,     // an ack frame of the control channel
+};
+
+/// What the service tells a player (control frames on "tv.p.<player>").
+enum class ToPlayer : uint8_t {
+    WELCOME = 1,       // session: the hello was taken (the first frame of the session)
+    RESET = 2,         // the session is unknown (the service started again): say hello again
+    PAIRED = 3,        // match, shard, nation, name: the opponent found
+    LOBBY = 4,         // the invited player accepted: go to the waiting screen
+    START = 5,         // match, side, points: the match starts; side 0: this player opens
+    LEFT = 6,          // match, during: the opponent left (during a game or outside one)
+    FAILURE = 7,       // this player broke a rule or lost the link: network failure
+    SEARCH_ENDED = 8,  // the search gave up without a match
+    INVITED = 9,       // name: an invitation is kept for this player
+};
+
+/// A game frame's payload, either way.
+enum class GameMove : uint8_t {
+    THROW = 1,      // value 1..6
+    TURN_OVER = 2,  //
+};
+
+/// "tv.p.<player>".
+std::string playerInbox(uint64_t player);
+/// "tv.m.<shard>.<match>.<player>".
+std::string matchSubject(uint32_t shard, uint32_t match, uint64_t player);
+/// 16 lower-case hex digits.
+std::string playerIdText(uint64_t player);
+/// The id of 1 to 16 hex digits; nullopt for anything else.
+std::optional<uint64_t> parsePlayerId(const std::string& text);
+
+}  // namespace online

@@ -1,0 +1,46 @@
+#pragma once
+// A connection to the broker as online play needs it: publish bytes on a subject, subscribe to
+// subjects, and take what arrived. Whatever the connection's own threads receive waits in an
+// inbox until drain() hands it over, in arrival order, on the thread that polls (the main
+// thread), so nothing that a transport delivers ever runs anywhere else.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace online {
+
+struct TransportEvent {
+    enum class Kind {
+        MESSAGE,       // `data` arrived on `subject`
+        DISCONNECTED,  // the link to the broker is down (the transport keeps trying)
+        RECONNECTED,   // it is back; subscriptions are in place again
+        CLOSED,        // it is gone for good
+    };
+    Kind kind = Kind::MESSAGE;
+    std::string subject;
+    std::vector<uint8_t> data;
+};
+
+class Transport {
+public:
+    virtual ~Transport() = default;
+    /// Opens the connection; false when the broker cannot be reached (or refuses the user).
+    virtual bool connect() = 0;
+    virtual void close() = 0;
+    virtual bool connected() const = 0;
+    /// False when it could not even be queued (not connected and no buffer).
+    virtual bool publish(const std::string& subject, const std::vector<uint8_t>& data) = 0;
+    /// Subjects may end with ">" (anything below) or hold "*" (one token).
+    virtual bool subscribe(const std::string& subject) = 0;
+    /// Everything that arrived since the last drain, oldest first.
+    virtual std::vector<TransportEvent> drain() = 0;
+    /// Blocks until something arrives or `seconds` pass (0: returns at once); for loops that have
+    /// nothing else to do. Never called by the game's frame loop.
+    virtual void waitForEvent(double seconds) = 0;
+};
+
+/// True when `subject` matches `pattern` in the broker's way ("a.*.c", "a.>").
+bool subjectMatches(const std::string& pattern, const std::string& subject);
+
+}  // namespace online
