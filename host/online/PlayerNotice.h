@@ -12,6 +12,9 @@ namespace online {
 
 class PlayerNotice {
 public:
+    PlayerNotice() = default;
+    explicit PlayerNotice(ToPlayer k) : kind(k) {}
+
     ToPlayer kind = ToPlayer::RESET;
     uint32_t session = 0;  // WELCOME
     uint32_t match = 0;    // PAIRED, START, LEFT, FAILURE

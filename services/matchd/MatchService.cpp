@@ -1,0 +1,560 @@
+#include "services/matchd/MatchService.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+#include "host/online/Protocol.h"
+
+namespace matchd {
+
+using online::Frame;
+using online::FrameType;
+using online::GameMove;
+using online::PlayerNotice;
+using online::ServiceRequest;
+using online::ToPlayer;
+using online::ToService;
+
+namespace {
+
+// The first byte of an ack frame's payload to a player: whose numbering it acknowledges.
+constexpr uint8_t kAckOfGame = 1;
+constexpr uint8_t kAckOfControl = 2;
+
+online::ReliableChannel::Settings channelSettings(const ServiceSettings& s) {
+    online::ReliableChannel::Settings c;
+    c.resendAfter = s.resendAfter;
+    return c;
+}
+
+std::vector<std::string> tokens(const std::string& subject) {
+    std::vector<std::string> out;
+    std::istringstream in(subject);
+    std::string t;
+    while (std::getline(in, t, '.')) out.push_back(t);
+    return out;
+}
+
+std::optional<uint32_t> parseU32(const std::string& s) {
+    if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const unsigned long long v = std::stoull(s);
+    if (v > 0xffffffffull) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+const char* endName(int why) {
+    static constexpr const char* kNames[] = {"left", "cancelled", "forfeit", "violation", "away"};
+    return kNames[why];
+}
+
+}  // namespace
+
+MatchService::MatchService(online::Transport& transport, online::Transport* system, ServiceSettings settings)
+    : transport_(transport), system_(system), settings_(std::move(settings)) {
+    if (settings_.seed) {
+        random_.seed(*settings_.seed);
+    } else {
+        std::random_device device;
+        random_.seed(device());
+    }
+    epoch_ = freshId();
+}
+
+uint32_t MatchService::freshId() {
+    uint32_t v = 0;
+    while (v == 0) v = static_cast<uint32_t>(random_());
+    return v;
+}
+
+void MatchService::log(const std::string& line) {
+    if (log_) log_(line);
+}
+
+bool MatchService::start(double now) {
+    if (!transport_.connected()) return false;
+    bool ok = transport_.subscribe(online::kServiceSubject);
+    ok = transport_.subscribe(online::kMatchSubjects) && ok;
+    if (system_ && system_->connected()) system_->subscribe(kDisconnectNotices);
+    (void)now;
+    return ok;
+}
+
+// ---- arrivals --------------------------------------------------------------------------------
+
+void MatchService::poll(double now) {
+    for (const online::TransportEvent& e : transport_.drain()) onEvent(e, now);
+    if (system_)
+        for (const online::TransportEvent& e : system_->drain())
+            if (e.kind == online::TransportEvent::Kind::MESSAGE) onDisconnectNotice(e.data, now);
+
+    // Presence.
+    std::vector<uint64_t> toForget;
+    for (auto& [id, p] : players_) {
+        if (!p.away && now - p.lastHeard > settings_.awayAfter) markAway(p, now);
+        Match* m = findMatch(p.match);
+        if (m && m->phase == Phase::PLAYING) {
+            const int index = indexIn(*m, id);
+            if (p.away && now - p.awaySince > settings_.reconnectGrace) {
+                log("player " + online::playerIdText(id) + " did not come back");
+                endMatch(*m, index, End::AWAY, now);
+            } else if (p.background && now - p.backgroundSince > settings_.backgroundForfeit) {
+                log("player " + online::playerIdText(id) + " stayed in the background");
+                endMatch(*m, index, End::AWAY, now);
+            }
+        }
+        if (p.away && p.match == 0 && now - p.awaySince > settings_.forgetAfter) toForget.push_back(id);
+    }
+    for (uint64_t id : toForget) forget(id, now);
+
+    // Searches that found nobody.
+    for (uint64_t id : std::vector<uint64_t>(queue_)) {
+        Player* p = findPlayer(id);
+        if (p && now - p->queuedAt > settings_.searchTimeout) {
+            p->queued = false;
+            std::erase(queue_, id);
+            notify(*p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
+        }
+    }
+
+    // Resends.
+    if (!transport_.connected()) return;
+    for (auto& [id, p] : players_)
+        for (const auto& out : p.control.due(now)) sendControl(p, out.sequence, out.payload);
+    for (auto& [id, m] : matches_)
+        for (int i = 0; i < 2; ++i)
+            for (const auto& out : m.channels[size_t(i)].due(now)) sendGame(m, i, out.sequence, out.payload);
+}
+
+std::optional<double> MatchService::nextDeadline() const {
+    std::optional<double> when;
+    auto consider = [&when](std::optional<double> t) {
+        if (t && (!when || *t < *when)) when = t;
+    };
+    for (const auto& [id, p] : players_) {
+        consider(p.away ? p.awaySince + settings_.reconnectGrace : p.lastHeard + settings_.awayAfter);
+        if (p.background) consider(p.backgroundSince + settings_.backgroundForfeit);
+        if (p.queued) consider(p.queuedAt + settings_.searchTimeout);
+        consider(p.control.nextDue());
+    }
+    for (const auto& [id, m] : matches_)
+        for (const auto& c : m.channels) consider(c.nextDue());
+    return when;
+}
+
+void MatchService::onEvent(const online::TransportEvent& e, double now) {
+    using Kind = online::TransportEvent::Kind;
+    if (e.kind == Kind::RECONNECTED) {
+        // Our own outage: nobody could be heard, so nobody is taken for gone because of it.
+        log("broker back: presence clocks restarted");
+        for (auto& [id, p] : players_) {
+            p.lastHeard = now;
+            p.away = false;
+            if (p.background) p.backgroundSince = now;
+            for (const auto& out : p.control.all(now)) sendControl(p, out.sequence, out.payload);
+        }
+        for (auto& [id, m] : matches_)
+            for (int i = 0; i < 2; ++i)
+                for (const auto& out : m.channels[size_t(i)].all(now)) sendGame(m, i, out.sequence, out.payload);
+        return;
+    }
+    if (e.kind != Kind::MESSAGE) return;
+    const std::optional<Frame> frame = Frame::decode(e.data);
+    if (!frame) {
+        ++counters_.dropped;
+        return;
+    }
+    if (e.subject == online::kServiceSubject)
+        onServiceFrame(*frame, now);
+    else
+        onMatchFrame(e.subject, *frame, now);
+}
+
+void MatchService::onServiceFrame(const Frame& f, double now) {
+    const std::optional<ServiceRequest> r = ServiceRequest::decode(f.payload);
+    if (!r || f.type == FrameType::GAME) {
+        ++counters_.dropped;
+        return;
+    }
+    if (r->kind == ToService::HELLO) {
+        onHello(*r, now);
+        return;
+    }
+    Player* p = findPlayer(r->player);
+    if (!p || f.matchId != p->session) {
+        // A session this service never opened (it started again meanwhile): say hello again.
+        ++counters_.dropped;
+        if (r->kind != ToService::BYE)
+            transport_.publish(online::playerInbox(r->player),
+                               Frame{FrameType::CONTROL, epoch_, 0, 0, PlayerNotice{ToPlayer::RESET}.encode()}
+                                   .encode());
+        return;
+    }
+    heard(*p, now);
+    p->control.acknowledge(f.ack);
+    if (f.type == FrameType::ACK) return;
+    if (f.sequence == 0) {
+        // Sent once: heartbeats, and the goodbye of a player signing out.
+        if (r->kind == ToService::HEARTBEAT) {
+            if (r->background && !p->background) p->backgroundSince = now;
+            p->background = r->background;
+            ackControl(*p);
+        } else if (r->kind == ToService::BYE) {
+            forget(p->id, now);
+        }
+        return;
+    }
+    const uint64_t id = p->id;
+    for (const auto& payload : p->control.receive(f.sequence, f.payload)) {
+        Player* again = findPlayer(id);  // a request may forget the player
+        if (!again) return;
+        if (auto req = ServiceRequest::decode(payload)) onRequest(*again, *req, now);
+    }
+    if (Player* again = findPlayer(id)) ackControl(*again);
+}
+
+void MatchService::onHello(const ServiceRequest& r, double now) {
+    if (r.player == 0) return;
+    auto [it, fresh] = players_.try_emplace(r.player);
+    Player& p = it->second;
+    if (!fresh && p.session != 0 && p.nonce == r.nonce) {
+        // The same run saying hello again: its welcome is on its way (and is resent).
+        heard(p, now);
+        return;
+    }
+    if (!fresh) {
+        // A new run of a known player: what the old one was doing is over.
+        if (Match* m = findMatch(p.match)) endMatch(*m, indexIn(*m, p.id), End::LEFT, now);
+        p.queued = false;
+        std::erase(queue_, p.id);
+    }
+    p.id = r.player;
+    p.nonce = r.nonce;
+    p.session = freshId();
+    p.name = r.name;
+    p.nation = r.nation;
+    p.control = online::ReliableChannel(channelSettings(settings_));
+    p.background = false;
+    heard(p, now);
+    PlayerNotice welcome{ToPlayer::WELCOME};
+    welcome.session = p.session;
+    notify(p, welcome, now);
+    log("hello " + online::playerIdText(p.id) + " \"" + p.name + "\"");
+}
+
+void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
+    Match* m = findMatch(p.match);
+    const int index = m ? indexIn(*m, p.id) : -1;
+    switch (r.kind) {
+        case ToService::QUICK:
+            if (m) endMatch(*m, index, End::LEFT, now);
+            enqueue(p, now);
+            break;
+        case ToService::CANCEL:
+            p.queued = false;
+            std::erase(queue_, p.id);
+            if (m) endMatch(*m, index, m->phase == Phase::PLAYING ? End::LEFT : End::CANCELLED, now);
+            break;
+        case ToService::LEAVE:
+            p.queued = false;
+            std::erase(queue_, p.id);
+            if (m) endMatch(*m, index, End::LEFT, now);
+            break;
+        case ToService::READY:
+            if (!m || m->phase != Phase::PAIRED) break;
+            m->ready[size_t(index)] = true;
+            m->points[size_t(index)] = r.points;
+            if (m->ready[0] && m->ready[1]) startGame(*m, now);
+            break;
+        case ToService::REMATCH:
+            if (!m || m->phase != Phase::FINISHED) break;
+            m->rematch[size_t(index)] = true;
+            if (m->rematch[0] && m->rematch[1]) startGame(*m, now);
+            break;
+        case ToService::FORFEIT:
+            // Idempotent: the game sends it twice on a time-out.
+            if (m && m->phase == Phase::PLAYING) endMatch(*m, index, End::FORFEIT, now);
+            break;
+        case ToService::STATUS:
+            break;
+        case ToService::INVITE: {
+            Player* target = nullptr;
+            for (auto& [id, q] : players_)
+                if (id != p.id && !q.away && q.name == r.name) target = &q;
+            if (!target) break;
+            // Only the latest invitation is kept.
+            target->invitedBy = p.id;
+            target->invitedAt = now;
+            PlayerNotice invited{ToPlayer::INVITED};
+            invited.name = p.name;
+            notify(*target, invited, now);
+            break;
+        }
+        case ToService::ACCEPT: {
+            Player* inviter = findPlayer(p.invitedBy);
+            const bool fresh = inviter && now - p.invitedAt <= settings_.invitationLife && !inviter->away;
+            p.invitedBy = 0;
+            if (!fresh) {
+                notify(p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
+                break;
+            }
+            if (m) endMatch(*m, index, End::LEFT, now);
+            if (Match* theirs = findMatch(inviter->match)) endMatch(*theirs, indexIn(*theirs, inviter->id), End::LEFT, now);
+            for (Player* q : {&p, inviter}) {
+                q->queued = false;
+                std::erase(queue_, q->id);
+            }
+            notify(*inviter, PlayerNotice{ToPlayer::LOBBY}, now);
+            pair(*inviter, p, now);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MatchService::onMatchFrame(const std::string& subject, const Frame& f, double now) {
+    // "tv.m.<shard>.<match>.<player>": the broker lets only that player publish there.
+    const std::vector<std::string> t = tokens(subject);
+    const auto matchId = t.size() == 5 ? parseU32(t[3]) : std::nullopt;
+    const auto playerId = t.size() == 5 ? online::parsePlayerId(t[4]) : std::nullopt;
+    Match* m = matchId ? findMatch(*matchId) : nullptr;
+    const int index = m && playerId ? indexIn(*m, *playerId) : -1;
+    if (!m || index < 0 || f.matchId != m->id || f.type == FrameType::CONTROL) {
+        ++counters_.dropped;
+        return;
+    }
+    if (Player* p = findPlayer(*playerId)) heard(*p, now);
+    auto& channel = m->channels[size_t(index)];
+    channel.acknowledge(f.ack);
+    if (f.type == FrameType::ACK || f.sequence == 0) return;
+    const uint32_t id = m->id;
+    for (const auto& payload : channel.receive(f.sequence, f.payload)) {
+        Match* again = findMatch(id);  // a violation ends the match
+        if (!again) return;
+        onMove(*again, index, payload, now);
+    }
+    if (Match* again = findMatch(id)) ackGame(*again, index);
+}
+
+void MatchService::onMove(Match& m, int index, const std::vector<uint8_t>& payload, double now) {
+    // A move that crossed the end of the game (a forfeit, the goal) is nobody's fault.
+    if (m.phase != Phase::PLAYING) return;
+    Referee::Verdict verdict = Referee::Verdict::VIOLATION;
+    if (payload.size() == 2 && payload[0] == uint8_t(GameMove::THROW))
+        verdict = m.referee.onThrow(index, payload[1]);
+    else if (payload.size() == 1 && payload[0] == uint8_t(GameMove::TURN_OVER))
+        verdict = m.referee.onTurnOver(index);
+    if (verdict == Referee::Verdict::VIOLATION) {
+        ++counters_.violations;
+        endMatch(m, index, End::VIOLATION, now);
+        return;
+    }
+    relay(m, 1 - index, payload, now);
+    if (verdict == Referee::Verdict::GOAL) {
+        m.phase = Phase::FINISHED;
+        m.rematch = {false, false};
+        log("match " + std::to_string(m.id) + " won by " + online::playerIdText(m.players[size_t(index)]));
+    }
+}
+
+void MatchService::onDisconnectNotice(const std::vector<uint8_t>& json, double now) {
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    const char* begin = reinterpret_cast<const char*>(json.data());
+    if (!reader->parse(begin, begin + json.size(), &root, nullptr) || !root.isObject()) return;
+    const Json::Value& client = root["client"];
+    if (!client.isObject() || !client["name"].isString()) return;
+    const auto id = online::parsePlayerId(client["name"].asString());
+    if (!id) return;
+    if (Player* p = findPlayer(*id); p && !p->away) markAway(*p, now);
+}
+
+// ---- what goes out ---------------------------------------------------------------------------
+
+void MatchService::notify(Player& p, const PlayerNotice& n, double now) {
+    std::vector<uint8_t> payload = n.encode();
+    if (n.kind == ToPlayer::WELCOME) p.control.reset();  // a session's numbering starts with it
+    if (auto seq = p.control.send(payload, now)) sendControl(p, *seq, payload);
+}
+
+void MatchService::sendControl(Player& p, uint32_t sequence, const std::vector<uint8_t>& payload) {
+    transport_.publish(online::playerInbox(p.id),
+                       Frame{FrameType::CONTROL, epoch_, sequence, p.control.delivered(), payload}.encode());
+}
+
+void MatchService::relay(Match& m, int to, const std::vector<uint8_t>& payload, double now) {
+    ++counters_.framesRelayed;
+    if (auto seq = m.channels[size_t(to)].send(payload, now)) sendGame(m, to, *seq, payload);
+}
+
+void MatchService::sendGame(Match& m, int to, uint32_t sequence, const std::vector<uint8_t>& payload) {
+    const auto& channel = m.channels[size_t(to)];
+    transport_.publish(online::playerInbox(m.players[size_t(to)]),
+                       Frame{FrameType::GAME, m.id, sequence, channel.delivered(), payload}.encode());
+}
+
+void MatchService::ackControl(const Player& p) {
+    transport_.publish(online::playerInbox(p.id),
+                       Frame{FrameType::ACK, epoch_, 0, p.control.delivered(), {kAckOfControl}}.encode());
+}
+
+void MatchService::ackGame(Match& m, int index) {
+    transport_.publish(online::playerInbox(m.players[size_t(index)]),
+                       Frame{FrameType::ACK, m.id, 0, m.channels[size_t(index)].delivered(), {kAckOfGame}}.encode());
+}
+
+// ---- matches ---------------------------------------------------------------------------------
+
+void MatchService::enqueue(Player& p, double now) {
+    if (!p.queued) {
+        p.queued = true;
+        p.queuedAt = now;
+        queue_.push_back(p.id);
+    }
+    // The two who waited longest, both still there.
+    std::vector<Player*> waiting;
+    for (uint64_t id : queue_) {
+        Player* q = findPlayer(id);
+        if (q && !q->away) waiting.push_back(q);
+        if (waiting.size() == 2) break;
+    }
+    if (waiting.size() < 2) return;
+    for (Player* q : waiting) {
+        q->queued = false;
+        std::erase(queue_, q->id);
+    }
+    pair(*waiting[0], *waiting[1], now);
+}
+
+void MatchService::pair(Player& a, Player& b, double now) {
+    uint32_t id = freshId();
+    while (matches_.count(id)) id = freshId();
+    Match& m = matches_[id];
+    m.id = id;
+    m.shard = id % settings_.shards;
+    m.players = {a.id, b.id};
+    m.channels = {online::ReliableChannel(channelSettings(settings_)),
+                  online::ReliableChannel(channelSettings(settings_))};
+    a.match = id;
+    b.match = id;
+    Player* side[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const Player& other = *side[1 - i];
+        PlayerNotice paired{ToPlayer::PAIRED};
+        paired.match = id;
+        paired.shard = static_cast<uint8_t>(m.shard);
+        paired.nation = other.nation;
+        paired.name = other.name;
+        notify(*side[i], paired, now);
+    }
+    log("match " + std::to_string(id) + ": " + online::playerIdText(a.id) + " and " + online::playerIdText(b.id));
+}
+
+void MatchService::startGame(Match& m, double now) {
+    // A random opener for the first game, then each game the other one.
+    m.opener = m.played ? 1 - m.opener : static_cast<int>(random_() % 2);
+    m.played = true;
+    m.phase = Phase::PLAYING;
+    m.rematch = {false, false};
+    m.referee.start(m.opener);
+    ++counters_.matchesStarted;
+    for (int i = 0; i < 2; ++i) {
+        Player* p = findPlayer(m.players[size_t(i)]);
+        if (!p) continue;
+        PlayerNotice start{ToPlayer::START};
+        start.match = m.id;
+        start.side = i == m.opener ? 0 : 1;
+        start.points = m.points[size_t(1 - i)];
+        notify(*p, start, now);
+    }
+    log("match " + std::to_string(m.id) + " starts, opened by " + online::playerIdText(m.players[size_t(m.opener)]));
+}
+
+void MatchService::endMatch(Match& m, int culprit, End why, double now) {
+    const bool during = m.phase == Phase::PLAYING;
+    log("match " + std::to_string(m.id) + " ends: " + endName(int(why)) +
+        (culprit >= 0 ? " by " + online::playerIdText(m.players[size_t(culprit)]) : std::string()));
+    if (why == End::FORFEIT) {
+        // The game stays for a rematch; the one who gave up sees its own loss.
+        ++counters_.forfeits;
+        if (Player* peer = findPlayer(m.players[size_t(1 - culprit)])) {
+            PlayerNotice left{ToPlayer::LEFT};
+            left.match = m.id;
+            left.during = true;
+            notify(*peer, left, now);
+        }
+        m.phase = Phase::FINISHED;
+        m.rematch = {false, false};
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        Player* p = findPlayer(m.players[size_t(i)]);
+        if (!p) continue;
+        p->match = 0;
+        if (i == culprit) {
+            // A rule broken, or a link lost for good: this side's game hears of a failure.
+            if (why == End::VIOLATION || why == End::AWAY) {
+                PlayerNotice failure{ToPlayer::FAILURE};
+                failure.match = m.id;
+                notify(*p, failure, now);
+            }
+            continue;
+        }
+        PlayerNotice left{ToPlayer::LEFT};
+        left.match = m.id;
+        left.during = during;
+        notify(*p, left, now);
+    }
+    matches_.erase(m.id);
+}
+
+// ---- presence --------------------------------------------------------------------------------
+
+void MatchService::heard(Player& p, double now) {
+    p.lastHeard = now;
+    p.away = false;
+}
+
+void MatchService::markAway(Player& p, double now) {
+    p.away = true;
+    p.awaySince = now;
+    log("player " + online::playerIdText(p.id) + " away");
+    // Outside a game nobody waits for an away player.
+    if (p.queued) {
+        p.queued = false;
+        std::erase(queue_, p.id);
+    }
+    Match* m = findMatch(p.match);
+    if (m && m->phase != Phase::PLAYING) endMatch(*m, indexIn(*m, p.id), End::LEFT, now);
+}
+
+void MatchService::forget(uint64_t id, double now) {
+    Player* p = findPlayer(id);
+    if (!p) return;
+    if (Match* m = findMatch(p->match)) endMatch(*m, indexIn(*m, id), End::LEFT, now);
+    std::erase(queue_, id);
+    players_.erase(id);
+}
+
+MatchService::Player* MatchService::findPlayer(uint64_t id) {
+    auto it = players_.find(id);
+    return it == players_.end() ? nullptr : &it->second;
+}
+
+MatchService::Match* MatchService::findMatch(uint32_t id) {
+    if (id == 0) return nullptr;
+    auto it = matches_.find(id);
+    return it == matches_.end() ? nullptr : &it->second;
+}
+
+int MatchService::indexIn(const Match& m, uint64_t player) const {
+    if (m.players[0] == player) return 0;
+    if (m.players[1] == player) return 1;
+    return -1;
+}
+
+}  // namespace matchd

@@ -1,0 +1,141 @@
+#pragma once
+// The match service: sessions, quick match, invitations, presence, the referee and the rematch
+// barrier, over a broker transport (host/online/Protocol.h says what goes where). One thread:
+// poll(now) drains the transports, handles every frame in arrival order and runs the timers.
+// Time is passed in, so tests run it on a virtual clock over the in-memory broker.
+//
+// Presence: a player counts as away after `awayAfter` of silence, or at once when the broker
+// says its connection went. During a game an away player has `reconnectGrace` to come back;
+// then, or after `backgroundForfeit` in the background, the game is forfeited (the peer gets
+// LEFT during the game, the player FAILURE). After the service's own broker outage everyone's
+// clock starts again, so the outage forfeits nobody.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "host/online/Frame.h"
+#include "host/online/PlayerNotice.h"
+#include "host/online/ReliableChannel.h"
+#include "host/online/ServiceRequest.h"
+#include "host/online/Transport.h"
+#include "services/matchd/Referee.h"
+#include "services/matchd/ServiceSettings.h"
+
+namespace matchd {
+
+class MatchService {
+public:
+    /// The broker's notices that a client went (on the system account).
+    static constexpr const char* kDisconnectNotices = "$SYS.ACCOUNT.*.DISCONNECT";
+
+    struct Counters {
+        uint64_t matchesStarted = 0;
+        uint64_t framesRelayed = 0;
+        uint64_t violations = 0;
+        uint64_t forfeits = 0;
+        uint64_t dropped = 0;  // frames that decode to nothing, or name no session or match
+    };
+
+    /// `system` may be null (no notices: silence alone tells). Neither is owned.
+    MatchService(online::Transport& transport, online::Transport* system, ServiceSettings settings);
+    MatchService(const MatchService&) = delete;
+    MatchService& operator=(const MatchService&) = delete;
+
+    /// Subscribes to what the service reads; false when the transport is not connected.
+    bool start(double now);
+    void poll(double now);
+    /// When poll() next has a timer to run.
+    std::optional<double> nextDeadline() const;
+
+    /// Each line the service has to say (pairings, starts, ends and why).
+    void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
+    uint32_t epoch() const { return epoch_; }
+    const Counters& counters() const { return counters_; }
+    size_t players() const { return players_.size(); }
+    size_t matches() const { return matches_.size(); }
+
+private:
+    enum class Phase { PAIRED, PLAYING, FINISHED };
+
+    struct Player {
+        uint64_t id = 0;
+        uint32_t nonce = 0;
+        uint32_t session = 0;
+        std::string name, nation;
+        online::ReliableChannel control;
+        double lastHeard = 0;
+        bool away = false;
+        double awaySince = 0;
+        bool background = false;
+        double backgroundSince = 0;
+        uint32_t match = 0;
+        bool queued = false;
+        double queuedAt = 0;
+        uint64_t invitedBy = 0;
+        double invitedAt = 0;
+    };
+
+    struct Match {
+        uint32_t id = 0;
+        uint32_t shard = 0;
+        std::array<uint64_t, 2> players{};
+        std::array<online::ReliableChannel, 2> channels;
+        std::array<bool, 2> ready{};
+        std::array<int32_t, 2> points{};
+        std::array<bool, 2> rematch{};
+        Phase phase = Phase::PAIRED;
+        int opener = 0;
+        bool played = false;  // a game has started, so the next opener alternates
+        Referee referee;
+    };
+
+    enum class End { LEFT, CANCELLED, FORFEIT, VIOLATION, AWAY };
+
+    void onEvent(const online::TransportEvent& e, double now);
+    void onServiceFrame(const online::Frame& f, double now);
+    void onMatchFrame(const std::string& subject, const online::Frame& f, double now);
+    void onDisconnectNotice(const std::vector<uint8_t>& json, double now);
+    void onHello(const online::ServiceRequest& r, double now);
+    void onRequest(Player& p, const online::ServiceRequest& r, double now);
+    void onMove(Match& m, int index, const std::vector<uint8_t>& payload, double now);
+
+    void notify(Player& p, const online::PlayerNotice& n, double now);
+    void sendControl(Player& p, uint32_t sequence, const std::vector<uint8_t>& payload);
+    void relay(Match& m, int to, const std::vector<uint8_t>& payload, double now);
+    void sendGame(Match& m, int to, uint32_t sequence, const std::vector<uint8_t>& payload);
+    void ackControl(const Player& p);
+    void ackGame(Match& m, int index);
+
+    void enqueue(Player& p, double now);
+    void pair(Player& a, Player& b, double now);
+    void startGame(Match& m, double now);
+    /// Ends `m` for `culprit` (an index, or -1), telling each side what it needs to hear.
+    void endMatch(Match& m, int culprit, End why, double now);
+    void heard(Player& p, double now);
+    void markAway(Player& p, double now);
+    void forget(uint64_t id, double now);
+
+    Player* findPlayer(uint64_t id);
+    Match* findMatch(uint32_t id);
+    int indexIn(const Match& m, uint64_t player) const;
+    uint32_t freshId();
+    void log(const std::string& line);
+
+    online::Transport& transport_;
+    online::Transport* system_;
+    ServiceSettings settings_;
+    std::mt19937 random_;
+    uint32_t epoch_ = 0;
+    std::map<uint64_t, Player> players_;
+    std::map<uint32_t, Match> matches_;
+    std::vector<uint64_t> queue_;  // quick match, oldest first
+    std::function<void(const std::string&)> log_;
+    Counters counters_;
+};
+
+}  // namespace matchd

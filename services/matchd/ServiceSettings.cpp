@@ -1,0 +1,98 @@
+#include "services/matchd/ServiceSettings.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace matchd {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    const size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool seconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0 || v > 86400) return false;
+    out = v;
+    return true;
+}
+
+bool unsignedValue(const std::string& text, uint32_t min, uint32_t& out) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || end == text.c_str() || *end != '\0' || errno != 0 || v < min ||
+        v > 0xffffffffull)
+        return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+}  // namespace
+
+bool ServiceSettings::set(const std::string& key, const std::string& value) {
+    struct Duration {
+        const char* key;
+        double ServiceSettings::*field;
+    };
+    static constexpr Duration kDurations[] = {
+        {"away_after", &ServiceSettings::awayAfter},
+        {"reconnect_grace", &ServiceSettings::reconnectGrace},
+        {"background_forfeit", &ServiceSettings::backgroundForfeit},
+        {"search_timeout", &ServiceSettings::searchTimeout},
+        {"invitation_life", &ServiceSettings::invitationLife},
+        {"resend_after", &ServiceSettings::resendAfter},
+        {"forget_after", &ServiceSettings::forgetAfter},
+    };
+    for (const Duration& d : kDurations)
+        if (key == d.key) return seconds(value, this->*d.field);
+    if (key == "url") {
+        url = value;
+        return !value.empty();
+    }
+    if (key == "system_url") {
+        systemUrl = value;
+        return true;
+    }
+    if (key == "ca_file") {
+        caFile = value;
+        return true;
+    }
+    if (key == "shards") return unsignedValue(value, 1, shards);
+    if (key == "seed") {
+        uint32_t v = 0;
+        if (!unsignedValue(value, 0, v)) return false;
+        seed = v;
+        return true;
+    }
+    return false;
+}
+
+ServiceSettings::Read ServiceSettings::fromFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return {std::nullopt, "cannot read " + path};
+    ServiceSettings s;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        // Only whole lines are comments: a password may hold a '#'.
+        line = trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const size_t eq = line.find('=');
+        const std::string key = eq == std::string::npos ? line : trim(line.substr(0, eq));
+        const std::string value = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+        if (eq == std::string::npos || !s.set(key, value))
+            return {std::nullopt, path + ":" + std::to_string(number) + ": cannot use \"" + key + "\""};
+    }
+    return {s, ""};
+}
+
+}  // namespace matchd

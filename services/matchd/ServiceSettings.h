@@ -1,0 +1,44 @@
+#pragma once
+// What the match service is told: where the broker is, and every time limit of presence and
+// matchmaking (tests shorten them). Read from a file of "key = value" lines (a line starting
+// with '#' is a comment), so that a password in a broker URL lives in a setting and never in code or on a
+// command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace matchd {
+
+struct ServiceSettings {
+    /// The broker, as the service's own user ("nats://matchd:secret@127.0.0.1:4222").
+    std::string url = "nats://127.0.0.1:4222";
+    /// The broker's system account, for its notices that a client went away; none: silence
+    /// alone tells.
+    std::string systemUrl;
+    /// PEM authorities for a tls:// broker.
+    std::string caFile;
+
+    double awayAfter = 5;            // seconds of silence before a player counts as away
+    double reconnectGrace = 10;      // an away player's game waits this long, then is forfeited
+    double backgroundForfeit = 60;   // in the background longer than this during a game forfeits
+    double searchTimeout = 25;       // a quick match search gives up (before the game's own 30 s)
+    double invitationLife = 60;      // an invitation can be accepted this long
+    double resendAfter = 1;          // an unacknowledged frame goes again after this
+    double forgetAfter = 120;        // an away player with no match is forgotten after this
+    uint32_t shards = 1;             // match subjects are "tv.m.<match % shards>..."
+    /// Seeds the openers, sessions and match ids; none: a fresh seed each run.
+    std::optional<uint32_t> seed;
+
+    struct Read;
+    /// The settings of a file; what it does not name keeps its default.
+    static Read fromFile(const std::string& path);
+    /// One "key = value" line; false for an unknown key or a value that does not fit it.
+    bool set(const std::string& key, const std::string& value);
+};
+
+struct ServiceSettings::Read {
+    std::optional<ServiceSettings> settings;  // nullopt: `error` says why
+    std::string error;
+};
+
+}  // namespace matchd

@@ -1,0 +1,132 @@
+// matchd: the online match service. One command, on a running broker:
+//
+//   matchd [--config FILE] [--url URL] [--system-url URL] [--ca FILE] [--set KEY=VALUE]...
+//
+// The file holds "key = value" lines (services/matchd/ServiceSettings.h); options override it.
+// It says where it serves on standard output, then one line per pairing, start and end, and
+// runs until SIGINT or SIGTERM.
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "host/online/NatsTransport.h"
+#include "services/matchd/MatchService.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void requestStop(int) {
+    g_stop = 1;
+}
+
+// How long a start waits for the broker to come up, and how often it asks.
+constexpr double kConnectWaitSeconds = 10;
+constexpr double kConnectRetrySeconds = 0.25;
+// The longest the loop sleeps in the transport's wait, so a stop request or a notice on the
+// system account is seen soon.
+constexpr double kMaxWaitSeconds = 0.05;
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int usage(int rc) {
+    (rc == 0 ? std::cout : std::cerr)
+        << "usage: matchd [--config FILE] [--url URL] [--system-url URL] [--ca FILE] [--set KEY=VALUE]...\n"
+           "  keys: url system_url ca_file away_after reconnect_grace background_forfeit search_timeout\n"
+           "        invitation_life resend_after forget_after shards seed\n";
+    return rc;
+}
+
+bool connectWithin(online::NatsTransport& t, double seconds) {
+    const double until = now() + seconds;
+    while (!t.connect()) {
+        if (now() > until || g_stop) return false;
+        t.waitForEvent(kConnectRetrySeconds);
+    }
+    return true;
+}
+
+int serve(const matchd::ServiceSettings& settings) {
+    online::NatsTransport::Options main;
+    main.url = settings.url;
+    main.name = "matchd";
+    main.caFile = settings.caFile;
+    online::NatsTransport transport(main);
+    if (!connectWithin(transport, kConnectWaitSeconds)) {
+        std::cerr << "matchd: cannot reach " << online::NatsTransport::displayUrl(settings.url) << ": "
+                  << transport.lastError() << "\n";
+        return 1;
+    }
+    std::unique_ptr<online::NatsTransport> system;
+    if (!settings.systemUrl.empty()) {
+        online::NatsTransport::Options sys = main;
+        sys.url = settings.systemUrl;
+        sys.name = "matchd-notices";
+        system = std::make_unique<online::NatsTransport>(sys);
+        if (!connectWithin(*system, kConnectWaitSeconds)) {
+            std::cerr << "matchd: no broker notices (" << system->lastError()
+                      << "); away players are told by their silence\n";
+            system.reset();
+        }
+    }
+    matchd::MatchService service(transport, system.get(), settings);
+    service.setLog([](const std::string& line) { std::cout << "matchd: " << line << std::endl; });
+    if (!service.start(now())) {
+        std::cerr << "matchd: cannot subscribe\n";
+        return 1;
+    }
+    char epoch[16];
+    std::snprintf(epoch, sizeof epoch, "%08x", service.epoch());
+    std::cout << "matchd: serving on " << online::NatsTransport::displayUrl(settings.url) << " (epoch " << epoch
+              << (system ? ", broker notices on" : ", no broker notices") << ")" << std::endl;
+    while (!g_stop) {
+        const double t = now();
+        double wait = kMaxWaitSeconds;
+        if (auto next = service.nextDeadline()) wait = std::max(0.0, std::min(wait, *next - t));
+        transport.waitForEvent(wait);
+        service.poll(now());
+    }
+    std::cout << "matchd: stopped" << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    matchd::ServiceSettings settings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--config" && hasValue) {
+            auto read = matchd::ServiceSettings::fromFile(argv[++i]);
+            if (!read.settings) {
+                std::cerr << "matchd: " << read.error << "\n";
+                return 2;
+            }
+            settings = *read.settings;
+        } else if ((arg == "--url" || arg == "--system-url" || arg == "--ca") && hasValue) {
+            const char* key = arg == "--url" ? "url" : arg == "--system-url" ? "system_url" : "ca_file";
+            settings.set(key, argv[++i]);
+        } else if (arg == "--set" && hasValue) {
+            const std::string kv = argv[++i];
+            const size_t eq = kv.find('=');
+            if (eq == std::string::npos || !settings.set(kv.substr(0, eq), kv.substr(eq + 1))) {
+                std::cerr << "matchd: cannot use " << kv << "\n";
+                return 2;
+            }
+        } else if (arg == "--help" || arg == "-h") {
+            return usage(0);
+        } else {
+            return usage(2);
+        }
+    }
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    const int rc = serve(settings);
+    online::NatsTransport::shutdownLibrary();
+    return rc;
+}
