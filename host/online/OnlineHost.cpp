@@ -97,7 +97,9 @@ void OnlineHost::hostMessage(int32_t code, int32_t arg) {
             leaveMatchState();
             break;
         case HostMessage::AcceptInvitation:
+            // The waiting screen follows: a search of sorts, which "b" ends when it comes to nothing.
             leaveMatchState();
+            searching_ = true;
             request(ToService::ACCEPT);
             break;
         case HostMessage::WaitWatchdog:

@@ -67,6 +67,9 @@ public:
     /// A host code the game sent (doJniMessage or doJniMessageInt: code, argument). Codes that
     /// are not online play's are ignored.
     void hostMessage(int32_t code, int32_t arg);
+    /// Asks the service to invite the player of that name (the phone's game service had a screen
+    /// of its own for it; no host code asks for it).
+    void invite(const std::string& name) { request(ToService::INVITE, 0, name); }
     /// The application went to the background or came back (the heartbeats say so).
     void setBackground(bool background) { background_ = background; }
     /// Once a frame: what arrived, the timers, then the game's callbacks.

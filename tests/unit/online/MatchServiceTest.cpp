@@ -1,0 +1,203 @@
+// The match service's presence, referee, search and invitations, on the in-memory broker and a
+// virtual clock (OnlineWorld.h: away after 2 s, a grace of 3 s, the background forfeits after
+// 6 s, a search gives up after 5 s, an invitation lives 4 s).
+#include <gtest/gtest.h>
+
+#include "OnlineWorld.h"
+#include "host/online/Frame.h"
+#include "host/online/FakeTransport.h"
+#include "host/online/Protocol.h"
+
+namespace {
+
+using onlinetest::Player;
+using onlinetest::World;
+using Words = std::vector<std::string>;
+
+struct Pair {
+    Player& opener;
+    Player& other;
+};
+
+Pair started(World& w) {
+    Player& ann = w.add(0xa1, "Ann");
+    Player& ben = w.add(0xb2, "Ben");
+    Player& opener = w.start(ann, ben);
+    return {opener, &opener == &ann ? ben : ann};
+}
+
+TEST(MatchServicePresence, AVanishedPlayersPeerWinsWhenTheGraceRunsOutNotBefore) {
+    World w;
+    auto [opener, other] = started(w);
+    w.broker.vanish(opener.transport);  // the broker's notice: away at once
+    opener.frozen = true;
+    w.run(2.9);
+    EXPECT_TRUE(other.take().empty()) << "the grace is still running";
+    w.run(0.2);
+    EXPECT_EQ(other.takeMessages(), (Words{"o"}));
+    EXPECT_EQ(w.service.matches(), 0u);
+}
+
+TEST(MatchServicePresence, AFrozenPlayerIsAwayAfterItsSilenceThenForfeitsAfterTheGrace) {
+    World w;
+    auto [opener, other] = started(w);
+    opener.frozen = true;  // the socket stays open; nothing is heard
+    w.run(4.9);
+    EXPECT_TRUE(other.take().empty()) << "2 s of silence, then 3 s of grace";
+    w.run(0.3);
+    EXPECT_EQ(other.takeMessages(), (Words{"o"}));
+    opener.frozen = false;  // it wakes up to a lost game
+    w.run(0.6);
+    EXPECT_EQ(opener.takeMessages(), (Words{"e"}));
+}
+
+TEST(MatchServicePresence, APlayerBackWithinTheGracePlaysOn) {
+    World w;
+    auto [opener, other] = started(w);
+    opener.frozen = true;
+    w.run(4);
+    opener.frozen = false;
+    opener.code(HostMessage::OwnThrow, 2);
+    w.run(3);
+    EXPECT_EQ(other.takeMessages(), (Words{"m2"}));
+    EXPECT_TRUE(opener.take().empty());
+    EXPECT_EQ(w.service.matches(), 1u);
+}
+
+TEST(MatchServicePresence, TooLongInTheBackgroundForfeitsTheGame) {
+    World w;
+    auto [opener, other] = started(w);
+    opener.host.setBackground(true);
+    w.run(5.5);
+    EXPECT_TRUE(other.take().empty());
+    w.run(1.2);
+    EXPECT_EQ(other.takeMessages(), (Words{"o"}));
+    EXPECT_EQ(opener.takeMessages(), (Words{"e"}));
+}
+
+TEST(MatchServicePresence, TheServicesOwnBrokerOutageForfeitsNobody) {
+    World w;
+    auto [opener, other] = started(w);
+    w.broker.down();
+    w.run(4);  // longer than the silence that makes a player away, shorter than the link's limit
+    w.broker.up();
+    w.run(4);
+    EXPECT_TRUE(other.take().empty());
+    EXPECT_TRUE(opener.take().empty());
+    opener.code(HostMessage::OwnThrow, 5);
+    w.run(0.3);
+    EXPECT_EQ(other.takeMessages(), (Words{"m5"}));
+}
+
+TEST(MatchServiceSearch, GivesUpWithBAfterItsTimeAndNotBefore) {
+    World w;
+    Player& ann = w.add(0xa1, "Ann");
+    ann.code(HostMessage::SignIn);
+    w.run(0.2);
+    ann.take();
+    ann.code(HostMessage::QuickMatch);
+    w.run(4.8);
+    EXPECT_TRUE(ann.take().empty());
+    w.run(0.4);
+    EXPECT_EQ(ann.take(), (Words{"b"}));
+    Player& ben = w.add(0xb2, "Ben");
+    ben.code(HostMessage::SignIn);
+    ben.code(HostMessage::QuickMatch);
+    w.run(0.3);
+    EXPECT_EQ(ben.takeMessages(), (Words{"g1"})) << "the one who gave up is no longer waiting";
+}
+
+TEST(MatchServiceReferee, AForgedThrowGivesTheCulpritEAndThePeerO) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> payload;
+        bool byOpener;
+    };
+    const Case cases[] = {
+        {"a throw of 9", {1, 9}, true},
+        {"a throw of 0", {1, 0}, true},
+        {"a throw out of turn", {1, 3}, false},
+        {"a turn over before the throw", {2}, true},
+        {"an unknown move", {7, 1}, true},
+    };
+    for (const Case& c : cases) {
+        World w;
+        auto [opener, other] = started(w);
+        Player& culprit = c.byOpener ? opener : other;
+        Player& peer = c.byOpener ? other : opener;
+        // Straight onto the culprit's own match subject, past its host's checks.
+        const uint32_t match = culprit.host.matchId();
+        const auto subject = online::matchSubject(match % 1, match, culprit.host.identity().player);
+        culprit.transport.publish(subject, online::Frame{online::FrameType::GAME, match, 1, 0, c.payload}.encode());
+        w.run(0.3);
+        EXPECT_EQ(culprit.takeMessages(), (Words{"e"})) << c.what;
+        EXPECT_EQ(peer.takeMessages(), (Words{"o"})) << c.what;
+        EXPECT_EQ(w.service.counters().violations, 1u) << c.what;
+    }
+}
+
+TEST(MatchServiceReferee, GarbageAndOtherMatchesFramesAreDroppedAndChangeNothing) {
+    World w;
+    auto [opener, other] = started(w);
+    const uint32_t match = opener.host.matchId();
+    const uint64_t id = opener.host.identity().player;
+    const std::string mine = online::matchSubject(0, match, id);
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> garbage = {
+        {mine, {'m', 9}},
+        {mine, {}},
+        {mine, {'T', 'V', 9, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+        {mine, online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
+        {online::matchSubject(0, match + 1, id), online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
+        {online::kServiceSubject, {0xff, 0xfe}},
+        {online::kServiceSubject, online::Frame{online::FrameType::CONTROL, 1, 1, 0, {42}}.encode()},
+    };
+    for (const auto& [subject, bytes] : garbage) opener.transport.publish(subject, bytes);
+    w.run(0.3);
+    EXPECT_TRUE(other.take().empty());
+    EXPECT_TRUE(opener.take().empty());
+    EXPECT_EQ(w.service.counters().violations, 0u);
+    EXPECT_GE(w.service.counters().dropped, garbage.size());
+    opener.code(HostMessage::OwnThrow, 6);
+    w.run(0.3);
+    EXPECT_EQ(other.takeMessages(), (Words{"m6"})) << "the match goes on";
+}
+
+TEST(MatchServiceInvitation, TheLatestInvitationIsKeptAndAcceptingItBringsBothToTheWaitingScreen) {
+    World w;
+    Player& ann = w.add(0xa1, "Ann");
+    Player& ben = w.add(0xb2, "Ben");
+    Player& cat = w.add(0xc3, "Cat");
+    for (Player* p : {&ann, &ben, &cat}) p->code(HostMessage::SignIn);
+    w.run(0.2);
+    for (Player* p : {&ann, &ben, &cat}) p->take();
+    // There is no host code for inviting: the desktop host asks for it by name.
+    auto invite = [&](Player& from, const std::string& name) { from.host.invite(name); };
+    invite(ann, "Ben");
+    w.run(0.2);
+    invite(cat, "Ben");
+    w.run(0.2);
+    EXPECT_EQ(ben.take(), (Words{"i", "i"}));
+    ben.code(HostMessage::AcceptInvitation);
+    w.run(0.2);
+    EXPECT_EQ(cat.take(), (Words{"l", "name Ben", "nation kr", "w"})) << "the latest inviter";
+    EXPECT_EQ(ben.take(), (Words{"name Cat", "nation kr", "w"}));
+    EXPECT_TRUE(ann.take().empty());
+}
+
+TEST(MatchServiceInvitation, AnInvitationOutlivedEndsTheWaitWithB) {
+    World w;
+    Player& ann = w.add(0xa1, "Ann");
+    Player& ben = w.add(0xb2, "Ben");
+    for (Player* p : {&ann, &ben}) p->code(HostMessage::SignIn);
+    w.run(0.2);
+    ann.host.invite("Ben");
+    w.run(4.5);
+    ann.take();
+    EXPECT_EQ(ben.take(), (Words{"g1", "i"}));
+    ben.code(HostMessage::AcceptInvitation);
+    w.run(0.2);
+    EXPECT_EQ(ben.take(), (Words{"b"}));
+    EXPECT_TRUE(ann.take().empty());
+}
+
+}  // namespace
