@@ -1,0 +1,43 @@
+#pragma once
+// A program the relay tests start (the broker, the match service): its standard output and error
+// come through a pipe that is read without blocking, and it is stopped by its own id.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace relay {
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    /// Starts `argv[0]` with these arguments; false when it cannot be started.
+    bool start(const std::vector<std::string>& argv);
+    /// Reads what it printed until a line holds `text`, `seconds` at most; whether one did.
+    bool waitForOutput(const std::string& text, double seconds);
+    /// Reads what is there now.
+    void drain();
+    /// Everything it printed so far.
+    const std::string& output() const { return output_; }
+
+    /// Sends `signal` (SIGSTOP, SIGCONT...); false when it is not running.
+    bool signal(int sig);
+    /// SIGKILL, then waits for it.
+    void kill();
+    /// SIGTERM, then waits for it (SIGKILL after `seconds`).
+    void stop(double seconds = 3);
+    bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+private:
+    void reap(double seconds);
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string output_;
+};
+
+}  // namespace relay
