@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 #include <utility>
 
@@ -20,6 +22,14 @@ namespace fs = std::filesystem;
 
 // Longer than any transfer can last with the HTTP client's timeouts.
 constexpr double kHttpWaitSeconds = 60;
+// A run following the wall clock that fell this far behind (a stall) starts counting afresh
+// rather than racing to catch up.
+constexpr double kMaxLagSeconds = 0.25;
+
+double wallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 /// Subscribers of one kind. A subscriber may come or go while they are told: each is called
 /// through a copy, one that went is skipped, one that came is told too, and the list is tidied
@@ -241,6 +251,7 @@ bool GameDriver::foreground() {
 void GameDriver::frames(int n) {
     // The director is asked for again every frame: a frame may end it, or the engine.
     for (int i = 0; i < n && !eng::Director::getInstance()->isEnded(); ++i) {
+        paceFrame();
         if (options_.httpRepliesInNextFrame) {
             auto* http = eng::HttpClient::getInstance();
             if (http->pending() > 0) http->waitUntilIdle(kHttpWaitSeconds);
@@ -248,6 +259,44 @@ void GameDriver::frames(int n) {
         eng::Director::getInstance()->mainLoop();
         observers_->frames.notify();
     }
+}
+
+void GameDriver::paceFrame() {
+    const double speed = options_.wallClockSpeed;
+    if (speed <= 0) return;
+    const double interval = eng::Director::getInstance()->getAnimationInterval();
+    const double step = (interval > 0 ? interval : app::kFrameInterval) / speed;
+    double now = wallSeconds();
+    if (paceStart_ < 0 || now - (paceStart_ + double(pacedFrames_) * step) > kMaxLagSeconds) {
+        paceStart_ = now;
+        pacedFrames_ = 0;
+    }
+    const double due = paceStart_ + double(pacedFrames_) * step;
+    while (now < due) {
+        if (options_.idle)
+            options_.idle(due - now);
+        else
+            std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+        now = wallSeconds();
+    }
+    ++pacedFrames_;
+}
+
+void GameDriver::setWallClockSpeed(double speed) {
+    options_.wallClockSpeed = speed > 0 ? speed : 0;
+    paceStart_ = -1;
+}
+
+bool GameDriver::runUntil(const std::function<bool()>& done, double seconds) {
+    // Counted in frames, as advance() does: in the background game time stands still.
+    const double interval = eng::Director::getInstance()->getAnimationInterval();
+    const double n = std::ceil(seconds / (interval > 0 ? interval : app::kFrameInterval) - 1e-6);
+    const long long count = n < double(INT_MAX) ? static_cast<long long>(n) : INT_MAX;
+    for (long long i = 0; i < count && !eng::Director::getInstance()->isEnded(); ++i) {
+        if (done()) return true;
+        frames(1);
+    }
+    return done();
 }
 
 void GameDriver::advance(double seconds) {

@@ -52,6 +52,13 @@ public:
         /// lands in the first frame after its request however fast the network is: a script's
         /// trace then does not depend on it. Off, replies come when they come.
         bool httpRepliesInNextFrame = false;
+        /// Above 0: game time follows the wall clock times this factor (a frame runs only when
+        /// its time has come), so that two processes meet on a broker. 0: frames run as fast as
+        /// they are asked for, and game time owes nothing to the wall clock.
+        double wallClockSpeed = 0;
+        /// How a run following the wall clock waits for the next frame's time: at most `seconds`,
+        /// back earlier when something arrives (the online host's link). Unset: it sleeps.
+        std::function<void(double seconds)> idle;
     };
 
     /// Keeps an observer subscribed until it is dropped; harmless after the driver went.
@@ -114,6 +121,12 @@ public:
     void frames(int n);
     /// Runs frames for that much game time, rounded up to whole frames of the current interval.
     void advance(double seconds);
+    /// Runs frames until `done` holds (asked after each frame) or `seconds` of game time pass;
+    /// whether it came to hold.
+    bool runUntil(const std::function<bool()>& done, double seconds);
+    /// Game time follows the wall clock times `speed` from now on (0: it does not); see Options.
+    void setWallClockSpeed(double speed);
+    double wallClockSpeed() const { return options_.wallClockSpeed; }
     /// A finger down and up at design coordinates (origin bottom left); runs the frame that
     /// dispatches it.
     void tap(float x, float y);
@@ -174,6 +187,8 @@ public:
 
 private:
     void setUpEngine();
+    /// In the wall clock's mode, waits until the next frame's time has come.
+    void paceFrame();
     void endGame();
     void endEngine();
 
@@ -184,5 +199,7 @@ private:
     bool launched_ = false;
     bool shutDown_ = false;
     double launchTime_ = 0;  // game time at launch()
+    double paceStart_ = -1;  // wall clock seconds when pacing last started (-1: not yet)
+    long long pacedFrames_ = 0;
     std::shared_ptr<Observers> observers_;
 };

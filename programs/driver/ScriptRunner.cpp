@@ -16,6 +16,7 @@ namespace {
 // a float coordinate.
 constexpr double kMaxAdvanceSeconds = 100000;  // a little over a day of game time
 constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxWallClockSpeed = 50;
 
 using Arg = ScriptRunner::Arg;
 using Value = ScriptRunner::Value;
@@ -209,6 +210,17 @@ void ScriptRunner::addBuiltIns() {
              driver_.onlineMessage(bytes);
          }},
         {"clock", {Arg::INTEGER}, {}, [this](const Call& c) { driver_.setClock(c.integer(0)); }},
+        {"realtime",
+         {Arg::DURATION},
+         {},
+         [this](const Call& c) {
+             if (c.number(0) > kMaxWallClockSpeed) {
+                 error("realtime: the speed is 0 (off) to " + std::to_string(int(kMaxWallClockSpeed)));
+                 return;
+             }
+             driver_.setWallClockSpeed(c.number(0));
+         }},
+        {"await", {Arg::INTEGER, Arg::DURATION}, {}, [this](const Call& c) { await(c); }},
         {"dump", {}, Arg::IGNORED, [this](const Call&) { dump(); }},
         {"records",
          {},
@@ -313,6 +325,19 @@ void ScriptRunner::launch(const Call& call) {
         return;
     }
     if (driver_.launch() == GameDriver::LaunchResult::NO_APPLICATION) error(call.name + ": no application");
+}
+
+void ScriptRunner::await(const Call& call) {
+    const long long code = call.integer(0);
+    bool seen = false;
+    // A host message is a doJniMessage or doJniMessageInt call whose first argument is its code.
+    const GameDriver::Subscription watch = driver_.onHostCall([&](const host::Call& c) {
+        if (c.className != host::kBridgeClass || c.args.empty()) return;
+        if (c.method != host::method::doJniMessage.name && c.method != host::method::doJniMessageInt.name) return;
+        if (const auto* first = std::get_if<int32_t>(&c.args[0]); first && *first == code) seen = true;
+    });
+    if (!driver_.runUntil([&] { return seen; }, call.number(1)))
+        error("await: no host message " + std::to_string(code) + " within " + call.words[1] + " s");
 }
 
 void ScriptRunner::setHostAnswer(const Call& call) {

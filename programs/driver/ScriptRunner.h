@@ -3,6 +3,10 @@
 // '#' starts a comment. Every command runs on the main thread between frames; `advance` is the only
 // one that lets game time pass (tap and key run the one frame that dispatches them).
 //
+// `realtime SPEED` makes game time follow the wall clock times SPEED (0 ends it), and
+// `await CODE SECONDS` runs frames until the game sends the host message CODE, SECONDS of game
+// time at most: what two processes playing each other through a broker need to meet.
+//
 // Trace lines (to the output stream) start with the game time since launch in seconds, three
 // decimals, then a stable word: `host CLASS METHOD SIGNATURE ARGS...`, `sound PATH`,
 // `music play PATH`, `music stop`, `scene NAME`, `error ...`. `dump`, `records` and `store` print
@@ -97,6 +101,7 @@ private:
 
     void launch(const Call& call);
     void setHostAnswer(const Call& call);
+    void await(const Call& call);
     void dump();
 
     GameDriver& driver_;

@@ -1,17 +1,44 @@
 // torvanel-sim: the headless scenario driver. Reads a script (a file, or standard input) and
 // prints the trace of what the game does. See README.md for the script language.
+//
+// With --online URL the game's online host codes go to the match service through the broker, and
+// game time follows the wall clock (--realtime sets the factor), so that two of them play each
+// other.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "GameDriver.h"
+#include "OnlineSession.h"
 #include "ScriptRunner.h"
+#include "host/Host.h"
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: torvanel-sim [--writable DIR] [--assets DIR] [SCRIPT]\n";
+    std::cerr << "usage: torvanel-sim [--writable DIR] [--assets DIR] [--online URL [--ca FILE] [--name NAME]]\n"
+                 "                    [--realtime SPEED] [SCRIPT]\n";
     return 2;
+}
+
+/// The game's online host codes go to the session; the call is traced as any other.
+void routeOnlineCodes(OnlineSession& session) {
+    for (const host::Method* m : {&host::method::doJniMessage, &host::method::doJniMessageInt}) {
+        host::registerMethod(*m, [&session](const std::vector<host::Arg>& args) {
+            const auto* code = args.size() > 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
+            const auto* arg = code ? std::get_if<int32_t>(&args[1]) : nullptr;
+            if (code && arg && OnlineSession::isOnlineCode(*code)) session.hostMessage(*code, *arg);
+            return host::Result{};
+        });
+    }
+}
+
+std::string localeFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return {};
 }
 
 }  // namespace
@@ -21,12 +48,28 @@ int main(int argc, char** argv) {
     // Scripts wait for HTTP replies, so that their traces do not depend on the network's speed.
     options.httpRepliesInNextFrame = true;
     std::string script;
+    OnlineSession::Options online;
+    double realtime = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--writable" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--writable" && hasValue) {
             options.writableDir = argv[++i];
-        } else if (arg == "--assets" && i + 1 < argc) {
+        } else if (arg == "--assets" && hasValue) {
             options.searchPaths = {argv[++i]};
+        } else if (arg == "--online" && hasValue) {
+            online.url = argv[++i];
+        } else if (arg == "--ca" && hasValue) {
+            online.caFile = argv[++i];
+        } else if (arg == "--name" && hasValue) {
+            online.name = argv[++i];
+        } else if (arg == "--realtime" && hasValue) {
+            char* end = nullptr;
+            realtime = std::strtod(argv[++i], &end);
+            if (*end != '\0' || !(realtime >= 0 && realtime <= 50)) {
+                std::cerr << "torvanel-sim: --realtime wants 0..50\n";
+                return 2;
+            }
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;
@@ -36,6 +79,9 @@ int main(int argc, char** argv) {
             script = arg;
         }
     }
+    // Online, the other side plays in its own time: game time follows the wall clock.
+    if (realtime < 0) realtime = online.url.empty() ? 0 : 1;
+    options.wallClockSpeed = realtime;
 
     std::ifstream file;
     if (!script.empty()) {
@@ -45,9 +91,35 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    std::unique_ptr<OnlineSession> session;
+    if (!online.url.empty()) {
+        // The driver waits for its next frame on the session's link, so what arrives is handed
+        // over at once.
+        options.idle = [&session](double seconds) {
+            if (session) session->idle(seconds);
+        };
+    }
     GameDriver driver(options);
-    ScriptRunner runner(driver, std::cout);
-    runner.run(script.empty() ? std::cin : file);
-    driver.shutdown();  // while the runner still traces: the application's end stops the music
+    GameDriver::Subscription polling;
+    if (!online.url.empty()) {
+        online.locale = localeFromEnvironment();
+        OnlineSession::Made made = OnlineSession::create(driver, online);
+        if (!made.session) {
+            std::cerr << "torvanel-sim: no online play: " << made.error << "\n";
+            return 1;
+        }
+        session = std::move(made.session);
+        std::cerr << "torvanel-sim: online as " << session->describe() << "\n";
+        routeOnlineCodes(*session);
+        polling = driver.onFrame([&session] { session->poll(); });
+    }
+    {
+        ScriptRunner runner(driver, std::cout);
+        runner.run(script.empty() ? std::cin : file);
+        polling.cancel();
+        driver.shutdown();  // while the runner still traces: the application's end stops the music
+    }
+    session.reset();
+    online::NatsTransport::shutdownLibrary();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "DesktopNotes.h"
+#include "OnlineSession.h"
 #include "engine/Engine.h"
 #include "engine/backend/Backend.h"
 #include "host/Host.h"
@@ -260,6 +261,10 @@ void DesktopHost::onMessage(int code, int arg, bool intCall) {
     for (const Meaning& m : kMeanings)
         if (m.message == message) line += std::string(" ") + m.what;
     log(line);
+    if (online_ && OnlineSession::isOnlineCode(code)) {
+        online_(code, arg);
+        return;
+    }
     for (const Noted& n : kNotedMessages)
         if (n.message == message) showNote(n.note);
 }

@@ -2,14 +2,17 @@
 // The host side of the desktop game, registered with the host boundary's native registry: what the
 // phone's activity and bridge classes do, done the desktop way. Toasts become a short note drawn
 // over the game; so does, in the player's language (DesktopNotes.h), a request for what only the
-// phone's game service does (sign-in, matchmaking, leaderboards, achievements), what only the
+// phone's game service does (sign-in, matchmaking, leaderboards, achievements; online play's host
+// codes go to the match service instead once setOnline() was called), what only the
 // phone has (sharing, the video channel, the store's more games and rating, the community page)
 // and a policy page opened; host messages, analytics, achievements and leaderboard scores are
 // appended to "host.log" in the writable directory (a regular file only: with a link, a FIFO or
 // anything else in its place logging is off, as standard error says once); policy pages open in
 // the desktop's browser (xdg-open, started without a shell) or are printed; the device language
 // comes from the locale; no privacy consent is required. Main thread only.
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +73,9 @@ public:
     const std::string& currentToast() const { return toast_; }
     /// Reaps finished browser processes; call once a frame.
     void poll();
+    /// From now on online play's host codes go to `forward` (the match service through the
+    /// broker) instead of being answered with the "no game service" note.
+    void setOnline(std::function<void(int32_t code, int32_t arg)> forward) { online_ = std::move(forward); }
 
 private:
     void log(const std::string& line);
@@ -90,4 +96,5 @@ private:
     eng::RefPtr<eng::Texture> toastTexture_;
     std::string toastTextureText_;
     std::vector<int> children_;  // browser processes not yet reaped
+    std::function<void(int32_t, int32_t)> online_;
 };

@@ -16,6 +16,7 @@
 
 #include "DesktopHost.h"
 #include "GameDriver.h"
+#include "OnlineSession.h"
 #include "ScriptRunner.h"
 #include "app/services/AppConstants.h"
 #include "engine/Engine.h"
@@ -50,6 +51,9 @@ struct Options {
     bool trace = false;  // the script language's trace on standard output
     int language = -1;   // -1: from the locale
     unsigned speed = 1;  // engine frames per animation interval of wall time
+    std::string online;  // the broker's URL; empty: no online play
+    std::string caFile;
+    std::string name;
 };
 
 int usage(std::ostream& out, int rc) {
@@ -62,6 +66,9 @@ int usage(std::ostream& out, int rc) {
            "  --seed N        seed of the random engine\n"
            "  --lang N        language 0..15 (0 English, 1 Korean, ...) or a code such as ko\n"
            "  --speed N       play N times faster (1..50)\n"
+           "  --online URL    online play through a broker: nats://user:password@host:port or tls://...\n"
+           "  --ca FILE       the authorities a tls:// broker's certificate comes from\n"
+           "  --name NAME     the name the opponent sees (default: the login name)\n"
            "F12 (or the signal SIGUSR1) writes a screenshot into the writable directory.\n";
     return rc;
 }
@@ -119,6 +126,12 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
                 return false;
             }
             o.speed = unsigned(v);
+        } else if (arg == "--online" && hasValue) {
+            o.online = argv[++i];
+        } else if (arg == "--ca" && hasValue) {
+            o.caFile = argv[++i];
+        } else if (arg == "--name" && hasValue) {
+            o.name = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             rc = usage(std::cout, 0);
             return false;
@@ -214,6 +227,14 @@ public:
         // runs the director's frames itself).
         go.httpRepliesInNextFrame = true;
         prepareDevices(go);
+        if (!o_.online.empty()) {
+            // A script's game time follows the wall clock, so that the other side meets it; the
+            // wait for the next frame is a wait on the broker's link.
+            go.wallClockSpeed = o_.speed;
+            go.idle = [this](double seconds) {
+                if (online_) online_->idle(seconds);
+            };
+        }
         GameDriver driver(go);
         driver_ = &driver;
         writable_ = driver.writableDir();
@@ -237,6 +258,19 @@ public:
         // What the phone's host reports before the first screen.
         driver.hostCallback("doneLangageCode", std::to_string(language));
         driver.hostCallback("doneVerCode", kVersion);
+        GameDriver::Subscription onlinePolling;
+        if (!o_.online.empty()) {
+            OnlineSession::Made made =
+                OnlineSession::create(driver, {o_.online, o_.caFile, o_.name, DesktopHost::localeFromEnvironment()});
+            if (made.session) {
+                online_ = std::move(made.session);
+                std::cerr << "torvanel: online as " << online_->describe() << "\n";
+                host.setOnline([this](int32_t code, int32_t arg) { online_->hostMessage(code, arg); });
+                onlinePolling = driver.onFrame([this] { online_->poll(); });
+            } else {
+                std::cerr << "torvanel: no online play (" << made.error << ")\n";
+            }
+        }
 
         // Without --trace the trace goes nowhere; a script line that cannot run is still said.
         std::ostream nowhere(nullptr);
@@ -264,7 +298,10 @@ public:
             runner.runLine("launch");
             play();
         }
+        onlinePolling.cancel();
         driver.shutdown();  // the director (and with it the render device) goes here
+        online_.reset();
+        online::NatsTransport::shutdownLibrary();
         render_ = nullptr;
         host_ = nullptr;
         driver_ = nullptr;
@@ -369,6 +406,12 @@ private:
         std::cerr << "torvanel: headless run without a script; frame written to " << path << "\n";
     }
 
+    /// What the desktop's host does after each frame of the interactive loop.
+    void afterFrame() {
+        host_->poll();
+        if (online_) online_->poll();
+    }
+
     /// The interactive frame loop: one engine frame per animation interval of wall time.
     void play() {
         auto* director = eng::Director::getInstance();
@@ -400,11 +443,11 @@ private:
                 for (unsigned i = 1; i < o_.speed; ++i) {
                     director->setDrawingEnabled(false);
                     director->mainLoop();
-                    host_->poll();
+                    afterFrame();
                 }
                 director->setDrawingEnabled(true);
                 director->mainLoop();
-                host_->poll();
+                afterFrame();
                 next += step;
                 ++ran;
             }
@@ -419,6 +462,7 @@ private:
     GameDriver* driver_ = nullptr;
     eng::sdl::SdlRenderDevice* render_ = nullptr;  // owned by the director
     DesktopHost* host_ = nullptr;
+    std::unique_ptr<OnlineSession> online_;
     eng::sdl::SdlEvents events_;
 };
 

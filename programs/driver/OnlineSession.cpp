@@ -1,0 +1,86 @@
+#include "OnlineSession.h"
+
+#include <chrono>
+#include <random>
+
+#include "engine/Engine.h"
+#include "host/HostMessage.h"
+#include "host/online/PlayerIdentity.h"
+#include "host/online/Protocol.h"
+
+namespace {
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+OnlineSession::Made OnlineSession::create(GameDriver& driver, Options options) {
+    const std::optional<uint64_t> id = online::PlayerIdentity::loadOrCreate(driver.writableDir());
+    if (!id) return {nullptr, "cannot keep a player id in " + driver.writableDir()};
+    online::OnlineHost::Identity identity;
+    identity.player = *id;
+    identity.name = options.name.empty() ? online::PlayerIdentity::defaultName() : options.name;
+    identity.nation = online::PlayerIdentity::nationFromLocale(options.locale);
+    identity.nonce = std::random_device{}();
+    return {std::unique_ptr<OnlineSession>(new OnlineSession(driver, std::move(options), std::move(identity))), ""};
+}
+
+OnlineSession::OnlineSession(GameDriver& driver, Options options, online::OnlineHost::Identity identity)
+    : driver_(driver), options_(std::move(options)) {
+    online::NatsTransport::Options t;
+    t.url = options_.url;
+    t.caFile = options_.caFile;
+    t.name = online::playerIdText(identity.player);
+    transport_ = std::make_unique<online::NatsTransport>(t);
+    online::OnlineHost::GameCallbacks c;
+    // Each is an exported callback of the game, called here on the main thread.
+    c.message = [this](const std::vector<uint8_t>& bytes) { driver_.onlineMessage(bytes); };
+    c.enemyName = [this](const std::string& name) { driver_.hostCallback("doneGooPlayEnemyName", name); };
+    c.enemyNation = [this](const std::string& nation) { driver_.hostCallback("doneGooPlayEnemyNation", nation); };
+    c.enemyPoint = [this](int32_t points) { driver_.hostCallback("doneGooPlayEnemyPoint", std::to_string(points)); };
+    host_ = std::make_unique<online::OnlineHost>(*transport_, identity, c);
+    if (!identity.nation.empty()) driver_.hostCallback("doneGooPlayNation", identity.nation);
+}
+
+OnlineSession::~OnlineSession() {
+    host_.reset();
+    transport_.reset();
+}
+
+bool OnlineSession::isOnlineCode(int32_t code) {
+    switch (static_cast<HostMessage>(code)) {
+        case HostMessage::SignIn:
+        case HostMessage::SignOut:
+        case HostMessage::QuickMatch:
+        case HostMessage::BoardBuilt:
+        case HostMessage::OwnPoints:
+        case HostMessage::OwnThrow:
+        case HostMessage::OwnTurnOver:
+        case HostMessage::GiveUp:
+        case HostMessage::Rematch:
+        case HostMessage::LeaveFinishedMatch:
+        case HostMessage::AcceptInvitation:
+        case HostMessage::WaitWatchdog:
+        case HostMessage::BackToMenu:
+        case HostMessage::SearchGivenUp:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void OnlineSession::poll() {
+    // The game's application in the background stops its frames; the heartbeats say so.
+    host_->setBackground(!eng::Director::getInstance()->isAnimating());
+    host_->poll(steadySeconds());
+}
+
+std::string OnlineSession::describe() const {
+    const auto& id = host_->identity();
+    return "player " + online::playerIdText(id.player) + " \"" + id.name + "\"" +
+           (id.nation.empty() ? std::string() : " (" + id.nation + ")") + " on " +
+           online::NatsTransport::displayUrl(options_.url);
+}

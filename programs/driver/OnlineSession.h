@@ -1,0 +1,56 @@
+#pragma once
+// Online play for a program that runs the game on a GameDriver (torvanel-sim, the desktop game):
+// the player's identity (the id kept in the writable directory, the name, the nation of the
+// locale), the host side over the broker (host/online), and the glue between them: the game's
+// online host codes go in through hostMessage(), and once a frame poll() hands what the host
+// side received to the game, on the main thread, as the phone's host would.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "GameDriver.h"
+#include "host/online/NatsTransport.h"
+#include "host/online/OnlineHost.h"
+
+class OnlineSession {
+public:
+    struct Options {
+        std::string url;     // "nats://user:password@host:port" or "tls://..."
+        std::string caFile;  // for tls://
+        std::string name;    // empty: the user's login name
+        std::string locale;  // the nation comes from it
+    };
+
+    struct Made {
+        std::unique_ptr<OnlineSession> session;  // null: `error` says why
+        std::string error;
+    };
+
+    /// For the game in `driver`, keeping the id in the driver's writable directory. Nothing
+    /// connects until the game asks to sign in (host code 50).
+    static Made create(GameDriver& driver, Options options);
+    ~OnlineSession();
+    OnlineSession(const OnlineSession&) = delete;
+    OnlineSession& operator=(const OnlineSession&) = delete;
+
+    /// Whether a host code is online play's (what the phone's game service did).
+    static bool isOnlineCode(int32_t code);
+    /// A host code the game sent (doJniMessage / doJniMessageInt).
+    void hostMessage(int32_t code, int32_t arg) { host_->hostMessage(code, arg); }
+    /// Once a frame, on the main thread: the host side's timers and arrivals, then the game's
+    /// callbacks.
+    void poll();
+    /// Waits until something arrives for the host side or `seconds` pass (a frame loop's idle).
+    void idle(double seconds) { transport_->waitForEvent(seconds); }
+
+    const online::OnlineHost::Identity& identity() const { return host_->identity(); }
+    std::string describe() const;
+
+private:
+    OnlineSession(GameDriver& driver, Options options, online::OnlineHost::Identity identity);
+
+    GameDriver& driver_;
+    Options options_;
+    std::unique_ptr<online::NatsTransport> transport_;
+    std::unique_ptr<online::OnlineHost> host_;
+};
