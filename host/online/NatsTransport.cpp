@@ -124,6 +124,7 @@ bool NatsTransport::connect() {
     if (s == NATS_OK) s = natsOptions_SetMaxPingsOut(opts, 3);
     // Every frame is small and waits for nobody: send each at once rather than batching.
     if (s == NATS_OK) s = natsOptions_SetSendAsap(opts, true);
+    if (s == NATS_OK && options_.sharedDelivery) s = natsOptions_UseGlobalMessageDelivery(opts, true);
     if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(opts, onDisconnected, hold);
     if (s == NATS_OK) s = natsOptions_SetReconnectedCB(opts, onReconnected, hold);
     if (s == NATS_OK) s = natsOptions_SetClosedCB(opts, onClosed, hold);

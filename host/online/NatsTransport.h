@@ -27,6 +27,10 @@ public:
         int reconnectWaitMs = 200;
         /// A broker that answers no ping for this long counts as gone.
         int pingIntervalMs = 1000;
+        /// Messages of every such connection in the process are handed over by a small shared
+        /// pool of libnats threads instead of one thread per subscription (many connections in
+        /// one process: load tests).
+        bool sharedDelivery = false;
     };
 
     explicit NatsTransport(Options options);

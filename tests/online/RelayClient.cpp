@@ -12,11 +12,12 @@ double wallClock() {
 }
 
 RelayClient::RelayClient(const std::string& url, uint64_t id, const std::string& name, const std::string& nation,
-                         online::OnlineHost::Settings settings) {
+                         online::OnlineHost::Settings settings, bool sharedDelivery) {
     online::NatsTransport::Options o;
     o.url = url;
     o.name = online::playerIdText(id);
     o.reconnectWaitMs = 100;
+    o.sharedDelivery = sharedDelivery;
     transport_ = std::make_unique<online::NatsTransport>(o);
     online::OnlineHost::GameCallbacks c;
     c.message = [this](const std::vector<uint8_t>& bytes) {

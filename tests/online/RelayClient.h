@@ -23,8 +23,9 @@ double wallClock();
 
 class RelayClient {
 public:
+    /// `sharedDelivery`: see NatsTransport::Options (many clients in one process).
     RelayClient(const std::string& url, uint64_t id, const std::string& name, const std::string& nation,
-                online::OnlineHost::Settings settings);
+                online::OnlineHost::Settings settings, bool sharedDelivery = false);
     RelayClient(const RelayClient&) = delete;
     RelayClient& operator=(const RelayClient&) = delete;
 
