@@ -9,8 +9,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,8 +48,10 @@ public:
                     sentAt_ = 0;
                 }
                 const auto v = board_.onThrow(1, std::stoi(w.substr(1)));
-                if (v == matchd::Referee::Verdict::GOAL) finish();
-                else if (v == matchd::Referee::Verdict::PASSED) mine_ = true;
+                if (v == matchd::Referee::Verdict::GOAL)
+                    finish();
+                else if (v == matchd::Referee::Verdict::PASSED)
+                    mine_ = true;
             } else if (w[0] == 't' && !over_) {
                 board_.onTurnOver(1);
                 mine_ = true;
@@ -134,19 +136,23 @@ bool addMatches(relay::RelayCluster& cluster, std::vector<Match>& matches, int c
     for (size_t i = first; i < matches.size(); ++i) {
         matches[i].a->code(HostMessage::QuickMatch);
         matches[i].b->code(HostMessage::QuickMatch);
-        if (!relay::pumpUntil({matches[i].a.get(), matches[i].b.get()},
-                              [&] { return matches[i].a->told("w") && matches[i].b->told("w"); }, 5))
+        if (!relay::pumpUntil(
+                {matches[i].a.get(), matches[i].b.get()},
+                [&] { return matches[i].a->told("w") && matches[i].b->told("w"); }, 5))
             return false;
         matches[i].a->code(HostMessage::BoardBuilt);
         matches[i].b->code(HostMessage::BoardBuilt);
     }
-    return relay::pumpUntil(fresh, [&] {
-        return std::all_of(fresh.begin(), fresh.end(), [](RelayClient* c) {
-            for (const std::string& w : c->history())
-                if (w[0] == 'c') return true;
-            return false;
-        });
-    }, 20);
+    return relay::pumpUntil(
+        fresh,
+        [&] {
+            return std::all_of(fresh.begin(), fresh.end(), [](RelayClient* c) {
+                for (const std::string& w : c->history())
+                    if (w[0] == 'c') return true;
+                return false;
+            });
+        },
+        20);
 }
 
 /// Runs every match for `seconds`, busy (no waits: the loop's own delay stays out of the figures
@@ -201,9 +207,10 @@ int main() {
             one[0].ga->step(now, rtts);
             one[0].gb->step(now, rtts);
         }
-        std::printf("relay round trip through matchd (throw and turn over each way), %zu round trips: "
-                    "p50 %.3f ms, p99 %.3f ms\n",
-                    rtts.size(), percentile(rtts, 0.5), percentile(rtts, 0.99));
+        std::printf(
+            "relay round trip through matchd (throw and turn over each way), %zu round trips: "
+            "p50 %.3f ms, p99 %.3f ms\n",
+            rtts.size(), percentile(rtts, 0.5), percentile(rtts, 0.99));
     }
 
     // Concurrent matches at one round trip a second each.
@@ -217,12 +224,13 @@ int main() {
         run(matches, 1);  // settle
         const std::vector<double> rtts = run(matches, kStepSeconds);
         const double p50 = percentile(rtts, 0.5), p99 = percentile(rtts, 0.99);
-        std::printf("%4d concurrent matches (%4d hosts): %6zu round trips, p50 %.3f ms, p99 %.3f ms\n", target,
-                    2 * target, rtts.size(), p50, p99);
+        std::printf("%4d concurrent matches (%4d hosts): %6zu round trips, p50 %.3f ms, p99 %.3f ms\n",
+                    target, 2 * target, rtts.size(), p50, p99);
         if (p99 >= kLimitMs) break;
         carried = target;
     }
-    std::printf("one matchd and one broker carried %d concurrent matches at p99 under %.0f ms%s\n", carried, kLimitMs,
+    std::printf("one matchd and one broker carried %d concurrent matches at p99 under %.0f ms%s\n", carried,
+                kLimitMs,
                 carried == kMaxMatches ? " (the benchmark's cap; the simulated hosts share one thread)" : "");
     matches.clear();
     cluster.service().stop();

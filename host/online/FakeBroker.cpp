@@ -34,8 +34,7 @@ void FakeBroker::route(const std::string& subject, const std::vector<uint8_t>& d
 
 void FakeBroker::deliver(const std::string& subject, const std::vector<uint8_t>& data) {
     for (FakeTransport* t : std::vector<FakeTransport*>(clients_))
-        if (t->connected() && t->wants(subject))
-            t->push({TransportEvent::Kind::MESSAGE, subject, data});
+        if (t->connected() && t->wants(subject)) t->push({TransportEvent::Kind::MESSAGE, subject, data});
 }
 
 void FakeBroker::releaseHeld(bool reversed) {
@@ -66,8 +65,9 @@ void FakeBroker::up() {
 
 void FakeBroker::vanish(FakeTransport& client) {
     client.close();
-    const std::string notice = R"({"type":"io.nats.server.advisory.v1.client_disconnect","client":{"acc":"TV","name":")" +
-                               client.name() + R"("},"reason":"Client Closed"})";
+    const std::string notice =
+        R"({"type":"io.nats.server.advisory.v1.client_disconnect","client":{"acc":"TV","name":")" +
+        client.name() + R"("},"reason":"Client Closed"})";
     deliver(kDisconnectSubject, std::vector<uint8_t>(notice.begin(), notice.end()));
 }
 

@@ -6,7 +6,8 @@
 
 namespace online {
 
-FakeTransport::FakeTransport(FakeBroker& broker, std::string name) : broker_(broker), name_(std::move(name)) {}
+FakeTransport::FakeTransport(FakeBroker& broker, std::string name)
+    : broker_(broker), name_(std::move(name)) {}
 
 FakeTransport::~FakeTransport() {
     close();

@@ -45,9 +45,9 @@ void OnlineHost::hostMessage(int32_t code, int32_t arg) {
                 ServiceRequest bye;
                 bye.kind = ToService::BYE;
                 bye.player = identity_.player;
-                transport_.publish(kServiceSubject, Frame{FrameType::CONTROL, session_, 0, control_.delivered(),
-                                                          bye.encode()}
-                                                        .encode());
+                transport_.publish(
+                    kServiceSubject,
+                    Frame{FrameType::CONTROL, session_, 0, control_.delivered(), bye.encode()}.encode());
                 transport_.close();
             }
             subscribed_ = false;
@@ -158,8 +158,9 @@ void OnlineHost::transmitControl(uint32_t sequence, const std::vector<uint8_t>& 
 
 void OnlineHost::transmitGame(uint32_t sequence, const std::vector<uint8_t>& payload) {
     if (!match_) return;
-    transport_.publish(matchSubject(match_->shard, match_->id, identity_.player),
-                       Frame{FrameType::GAME, match_->id, sequence, match_->channel.delivered(), payload}.encode());
+    transport_.publish(
+        matchSubject(match_->shard, match_->id, identity_.player),
+        Frame{FrameType::GAME, match_->id, sequence, match_->channel.delivered(), payload}.encode());
 }
 
 void OnlineHost::sendMove(GameMove move, uint8_t value) {
@@ -305,8 +306,9 @@ void OnlineHost::onFrame(const Frame& frame) {
             lastHeard_ = now_;
             match_->channel.acknowledge(frame.ack);
             std::vector<std::vector<uint8_t>> ready = match_->channel.receive(frame.sequence, frame.payload);
-            transport_.publish(matchSubject(match_->shard, match_->id, identity_.player),
-                               Frame{FrameType::ACK, match_->id, 0, match_->channel.delivered(), {}}.encode());
+            transport_.publish(
+                matchSubject(match_->shard, match_->id, identity_.player),
+                Frame{FrameType::ACK, match_->id, 0, match_->channel.delivered(), {}}.encode());
             for (const auto& payload : ready) onMove(payload);
             break;
         }

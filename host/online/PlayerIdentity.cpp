@@ -21,9 +21,9 @@ struct LanguageNation {
 };
 // The country a language's speakers most likely play from, when the locale names none.
 constexpr LanguageNation kNations[] = {
-    {"en", "us"}, {"ko", "kr"}, {"ja", "jp"}, {"zh", "cn"}, {"es", "es"}, {"ru", "ru"}, {"pt", "br"},
-    {"de", "de"}, {"fr", "fr"}, {"it", "it"}, {"th", "th"}, {"id", "id"}, {"vi", "vn"}, {"hi", "in"},
-    {"tr", "tr"},
+    {"en", "us"}, {"ko", "kr"}, {"ja", "jp"}, {"zh", "cn"}, {"es", "es"},
+    {"ru", "ru"}, {"pt", "br"}, {"de", "de"}, {"fr", "fr"}, {"it", "it"},
+    {"th", "th"}, {"id", "id"}, {"vi", "vn"}, {"hi", "in"}, {"tr", "tr"},
 };
 
 bool isLetters(const std::string& s) {

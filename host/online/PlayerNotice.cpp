@@ -48,7 +48,8 @@ std::vector<uint8_t> PlayerNotice::encode() const {
 std::optional<PlayerNotice> PlayerNotice::decode(const std::vector<uint8_t>& payload) {
     WireBytes in(payload);
     const auto kind = in.u8();
-    if (!kind || *kind < uint8_t(ToPlayer::WELCOME) || *kind > uint8_t(ToPlayer::INVITED)) return std::nullopt;
+    if (!kind || *kind < uint8_t(ToPlayer::WELCOME) || *kind > uint8_t(ToPlayer::INVITED))
+        return std::nullopt;
     PlayerNotice n;
     n.kind = static_cast<ToPlayer>(*kind);
     switch (n.kind) {

@@ -19,10 +19,10 @@ public:
 
     ToService kind = ToService::HEARTBEAT;
     uint64_t player = 0;
-    uint32_t nonce = 0;      // HELLO: one per process, so a repeated hello is told from a new one
-    std::string nation;      // HELLO: two letters, "" for none
-    std::string name;        // HELLO, INVITE
-    int32_t points = 0;      // READY
+    uint32_t nonce = 0;       // HELLO: one per process, so a repeated hello is told from a new one
+    std::string nation;       // HELLO: two letters, "" for none
+    std::string name;         // HELLO, INVITE
+    int32_t points = 0;       // READY
     bool background = false;  // HEARTBEAT
 
     std::vector<uint8_t> encode() const;

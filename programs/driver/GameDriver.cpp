@@ -5,8 +5,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <thread>
 #include <filesystem>
+#include <thread>
 #include <utility>
 
 #include "app/AppMain.h"

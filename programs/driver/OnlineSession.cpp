@@ -25,7 +25,9 @@ OnlineSession::Made OnlineSession::create(GameDriver& driver, Options options) {
     identity.name = options.name.empty() ? online::PlayerIdentity::defaultName() : options.name;
     identity.nation = online::PlayerIdentity::nationFromLocale(options.locale);
     identity.nonce = std::random_device{}();
-    return {std::unique_ptr<OnlineSession>(new OnlineSession(driver, std::move(options), std::move(identity))), ""};
+    return {
+        std::unique_ptr<OnlineSession>(new OnlineSession(driver, std::move(options), std::move(identity))),
+        ""};
 }
 
 OnlineSession::OnlineSession(GameDriver& driver, Options options, online::OnlineHost::Identity identity)
@@ -39,8 +41,12 @@ OnlineSession::OnlineSession(GameDriver& driver, Options options, online::Online
     // Each is an exported callback of the game, called here on the main thread.
     c.message = [this](const std::vector<uint8_t>& bytes) { driver_.onlineMessage(bytes); };
     c.enemyName = [this](const std::string& name) { driver_.hostCallback("doneGooPlayEnemyName", name); };
-    c.enemyNation = [this](const std::string& nation) { driver_.hostCallback("doneGooPlayEnemyNation", nation); };
-    c.enemyPoint = [this](int32_t points) { driver_.hostCallback("doneGooPlayEnemyPoint", std::to_string(points)); };
+    c.enemyNation = [this](const std::string& nation) {
+        driver_.hostCallback("doneGooPlayEnemyNation", nation);
+    };
+    c.enemyPoint = [this](int32_t points) {
+        driver_.hostCallback("doneGooPlayEnemyPoint", std::to_string(points));
+    };
     host_ = std::make_unique<online::OnlineHost>(*transport_, identity, c);
     if (!identity.nation.empty()) driver_.hostCallback("doneGooPlayNation", identity.nation);
 }

@@ -333,7 +333,8 @@ void ScriptRunner::await(const Call& call) {
     // A host message is a doJniMessage or doJniMessageInt call whose first argument is its code.
     const GameDriver::Subscription watch = driver_.onHostCall([&](const host::Call& c) {
         if (c.className != host::kBridgeClass || c.args.empty()) return;
-        if (c.method != host::method::doJniMessage.name && c.method != host::method::doJniMessageInt.name) return;
+        if (c.method != host::method::doJniMessage.name && c.method != host::method::doJniMessageInt.name)
+            return;
         if (const auto* first = std::get_if<int32_t>(&c.args[0]); first && *first == code) seen = true;
     });
     if (!driver_.runUntil([&] { return seen; }, call.number(1)))

@@ -18,8 +18,9 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: torvanel-sim [--writable DIR] [--assets DIR] [--online URL [--ca FILE] [--name NAME]]\n"
-                 "                    [--realtime SPEED] [SCRIPT]\n";
+    std::cerr
+        << "usage: torvanel-sim [--writable DIR] [--assets DIR] [--online URL [--ca FILE] [--name NAME]]\n"
+           "                    [--realtime SPEED] [SCRIPT]\n";
     return 2;
 }
 

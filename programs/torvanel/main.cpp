@@ -260,8 +260,8 @@ public:
         driver.hostCallback("doneVerCode", kVersion);
         GameDriver::Subscription onlinePolling;
         if (!o_.online.empty()) {
-            OnlineSession::Made made =
-                OnlineSession::create(driver, {o_.online, o_.caFile, o_.name, DesktopHost::localeFromEnvironment()});
+            OnlineSession::Made made = OnlineSession::create(
+                driver, {o_.online, o_.caFile, o_.name, DesktopHost::localeFromEnvironment()});
             if (made.session) {
                 online_ = std::move(made.session);
                 std::cerr << "torvanel: online as " << online_->describe() << "\n";

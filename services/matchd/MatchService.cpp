@@ -39,7 +39,8 @@ std::vector<std::string> tokens(const std::string& subject) {
 }
 
 std::optional<uint32_t> parseU32(const std::string& s) {
-    if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     const unsigned long long v = std::stoull(s);
     if (v > 0xffffffffull) return std::nullopt;
     return static_cast<uint32_t>(v);
@@ -157,7 +158,8 @@ void MatchService::onEvent(const online::TransportEvent& e, double now) {
         }
         for (auto& [id, m] : matches_)
             for (int i = 0; i < 2; ++i)
-                for (const auto& out : m.channels[size_t(i)].all(now)) sendGame(m, i, out.sequence, out.payload);
+                for (const auto& out : m.channels[size_t(i)].all(now))
+                    sendGame(m, i, out.sequence, out.payload);
         return;
     }
     if (e.kind != Kind::MESSAGE) return;
@@ -187,9 +189,9 @@ void MatchService::onServiceFrame(const Frame& f, double now) {
         // A session this service never opened (it started again meanwhile): say hello again.
         ++counters_.dropped;
         if (r->kind != ToService::BYE)
-            transport_.publish(online::playerInbox(r->player),
-                               Frame{FrameType::CONTROL, epoch_, 0, 0, PlayerNotice{ToPlayer::RESET}.encode()}
-                                   .encode());
+            transport_.publish(
+                online::playerInbox(r->player),
+                Frame{FrameType::CONTROL, epoch_, 0, 0, PlayerNotice{ToPlayer::RESET}.encode()}.encode());
         return;
     }
     heard(*p, now);
@@ -301,7 +303,8 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
                 break;
             }
             if (m) endMatch(*m, index, End::LEFT, now);
-            if (Match* theirs = findMatch(inviter->match)) endMatch(*theirs, indexIn(*theirs, inviter->id), End::LEFT, now);
+            if (Match* theirs = findMatch(inviter->match))
+                endMatch(*theirs, indexIn(*theirs, inviter->id), End::LEFT, now);
             for (Player* q : {&p, inviter}) {
                 q->queued = false;
                 std::erase(queue_, q->id);
@@ -403,8 +406,9 @@ void MatchService::ackControl(const Player& p) {
 }
 
 void MatchService::ackGame(Match& m, int index) {
-    transport_.publish(online::playerInbox(m.players[size_t(index)]),
-                       Frame{FrameType::ACK, m.id, 0, m.channels[size_t(index)].delivered(), {kAckOfGame}}.encode());
+    transport_.publish(
+        online::playerInbox(m.players[size_t(index)]),
+        Frame{FrameType::ACK, m.id, 0, m.channels[size_t(index)].delivered(), {kAckOfGame}}.encode());
 }
 
 // ---- matches ---------------------------------------------------------------------------------
@@ -451,7 +455,8 @@ void MatchService::pair(Player& a, Player& b, double now) {
         paired.name = other.name;
         notify(*side[i], paired, now);
     }
-    log("match " + std::to_string(id) + ": " + online::playerIdText(a.id) + " and " + online::playerIdText(b.id));
+    log("match " + std::to_string(id) + ": " + online::playerIdText(a.id) + " and " +
+        online::playerIdText(b.id));
 }
 
 void MatchService::startGame(Match& m, double now) {
@@ -471,7 +476,8 @@ void MatchService::startGame(Match& m, double now) {
         start.points = m.points[size_t(1 - i)];
         notify(*p, start, now);
     }
-    log("match " + std::to_string(m.id) + " starts, opened by " + online::playerIdText(m.players[size_t(m.opener)]));
+    log("match " + std::to_string(m.id) + " starts, opened by " +
+        online::playerIdText(m.players[size_t(m.opener)]));
 }
 
 void MatchService::endMatch(Match& m, int culprit, End why, double now) {

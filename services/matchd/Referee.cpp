@@ -22,7 +22,8 @@ int Referee::cellAfter(int from, int value) {
 }
 
 Referee::Verdict Referee::onThrow(int player, int value) {
-    if (state_ != State::AWAIT_THROW || player != toMove_ || value < 1 || value > 6) return Verdict::VIOLATION;
+    if (state_ != State::AWAIT_THROW || player != toMove_ || value < 1 || value > 6)
+        return Verdict::VIOLATION;
     auto& mine = cells_[static_cast<size_t>(player)];
     mine = cellAfter(mine, value);
     if (mine == kGoal) {

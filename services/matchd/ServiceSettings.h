@@ -18,14 +18,14 @@ struct ServiceSettings {
     /// PEM authorities for a tls:// broker.
     std::string caFile;
 
-    double awayAfter = 5;            // seconds of silence before a player counts as away
-    double reconnectGrace = 10;      // an away player's game waits this long, then is forfeited
-    double backgroundForfeit = 60;   // in the background longer than this during a game forfeits
-    double searchTimeout = 25;       // a quick match search gives up (before the game's own 30 s)
-    double invitationLife = 60;      // an invitation can be accepted this long
-    double resendAfter = 1;          // an unacknowledged frame goes again after this
-    double forgetAfter = 120;        // an away player with no match is forgotten after this
-    uint32_t shards = 1;             // match subjects are "tv.m.<match % shards>..."
+    double awayAfter = 5;           // seconds of silence before a player counts as away
+    double reconnectGrace = 10;     // an away player's game waits this long, then is forfeited
+    double backgroundForfeit = 60;  // in the background longer than this during a game forfeits
+    double searchTimeout = 25;      // a quick match search gives up (before the game's own 30 s)
+    double invitationLife = 60;     // an invitation can be accepted this long
+    double resendAfter = 1;         // an unacknowledged frame goes again after this
+    double forgetAfter = 120;       // an away player with no match is forgotten after this
+    uint32_t shards = 1;            // match subjects are "tv.m.<match % shards>..."
     /// Seeds the openers, sessions and match ids; none: a fresh seed each run.
     std::optional<uint32_t> seed;
 

@@ -5,8 +5,8 @@
 // The file holds "key = value" lines (services/matchd/ServiceSettings.h); options override it.
 // It says where it serves on standard output, then one line per pairing, start and end, and
 // runs until SIGINT or SIGTERM.
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -81,8 +81,8 @@ int serve(const matchd::ServiceSettings& settings) {
     }
     char epoch[16];
     std::snprintf(epoch, sizeof epoch, "%08x", service.epoch());
-    std::cout << "matchd: serving on " << online::NatsTransport::displayUrl(settings.url) << " (epoch " << epoch
-              << (system ? ", broker notices on" : ", no broker notices") << ")" << std::endl;
+    std::cout << "matchd: serving on " << online::NatsTransport::displayUrl(settings.url) << " (epoch "
+              << epoch << (system ? ", broker notices on" : ", no broker notices") << ")" << std::endl;
     while (!g_stop) {
         const double t = now();
         double wait = kMaxWaitSeconds;

@@ -106,8 +106,10 @@ void ChildProcess::reap(double seconds) {
             break;
         }
         pollfd p{out_, POLLIN, 0};
-        if (out_ >= 0 && ::poll(&p, 1, int(std::min(left, 0.05) * 1000) + 1) > 0) drain();
-        else if (out_ < 0) waitpid(pid_, &status, 0), pid_ = -1;
+        if (out_ >= 0 && ::poll(&p, 1, int(std::min(left, 0.05) * 1000) + 1) > 0)
+            drain();
+        else if (out_ < 0)
+            waitpid(pid_, &status, 0), pid_ = -1;
     }
     drain();
 }

@@ -11,8 +11,9 @@ double wallClock() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-RelayClient::RelayClient(const std::string& url, uint64_t id, const std::string& name, const std::string& nation,
-                         online::OnlineHost::Settings settings, bool sharedDelivery) {
+RelayClient::RelayClient(const std::string& url, uint64_t id, const std::string& name,
+                         const std::string& nation, online::OnlineHost::Settings settings,
+                         bool sharedDelivery) {
     online::NatsTransport::Options o;
     o.url = url;
     o.name = online::playerIdText(id);
@@ -30,7 +31,8 @@ RelayClient::RelayClient(const std::string& url, uint64_t id, const std::string&
     c.enemyNation = [this](const std::string& n) { told_.push_back("nation " + n); };
     c.enemyPoint = [this](int32_t v) { told_.push_back("points " + std::to_string(v)); };
     host_ = std::make_unique<online::OnlineHost>(
-        *transport_, online::OnlineHost::Identity{id, name, nation, static_cast<uint32_t>(wallClock() * 1000)}, c,
+        *transport_,
+        online::OnlineHost::Identity{id, name, nation, static_cast<uint32_t>(wallClock() * 1000)}, c,
         settings);
 }
 

@@ -71,7 +71,8 @@ bool RelayCluster::writeConfig() {
          << "  SYS { users = [ {user: sys, password: \"" << systemPassword_ << "\"} ] }\n"
          << "  TV {\n    users = [\n"
          << "      {user: matchd, password: \"" << servicePassword_
-         << "\", permissions: {publish: {allow: [\"tv.p.>\"]}, subscribe: {allow: [\"tv.svc\", \"tv.m.>\"]}}}\n";
+         << "\", permissions: {publish: {allow: [\"tv.p.>\"]}, subscribe: {allow: [\"tv.svc\", "
+            "\"tv.m.>\"]}}}\n";
     for (uint64_t p : players_) {
         const std::string id = online::playerIdText(p);
         conf << "      {user: \"" << id << "\", password: \"" << passwords_[p]

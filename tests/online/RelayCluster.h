@@ -29,7 +29,8 @@ public:
 
     /// `dir` ends with '/'; `players` are the ids that may connect.
     RelayCluster(std::string dir, std::vector<uint64_t> players, Limits limits);
-    RelayCluster(std::string dir, std::vector<uint64_t> players) : RelayCluster(std::move(dir), std::move(players), Limits()) {}
+    RelayCluster(std::string dir, std::vector<uint64_t> players)
+        : RelayCluster(std::move(dir), std::move(players), Limits()) {}
     ~RelayCluster();
     RelayCluster(const RelayCluster&) = delete;
     RelayCluster& operator=(const RelayCluster&) = delete;

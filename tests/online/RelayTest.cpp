@@ -25,7 +25,8 @@ constexpr uint64_t kAnn = 0xa1, kBen = 0xb2;
 class Relay : public ::testing::Test {
 protected:
     void SetUp() override {
-        cluster = std::make_unique<RelayCluster>(support::freshTestDir("relay-"), std::vector<uint64_t>{kAnn, kBen});
+        cluster = std::make_unique<RelayCluster>(support::freshTestDir("relay-"),
+                                                 std::vector<uint64_t>{kAnn, kBen});
         ASSERT_TRUE(cluster->start()) << cluster->error();
         online::OnlineHost::Settings s;
         s.heartbeat = 0.2;
@@ -44,12 +45,14 @@ protected:
     void startMatch(int32_t annPoints = 0, int32_t benPoints = 0) {
         ann->code(HostMessage::SignIn);
         ben->code(HostMessage::SignIn);
-        ASSERT_TRUE(pumpUntil(both(), [&] { return ann->told("g1") && ben->told("g1"); }, 5));
+        ASSERT_TRUE(pumpUntil(
+            both(), [&] { return ann->told("g1") && ben->told("g1"); }, 5));
         ann->take();
         ben->take();
         ann->code(HostMessage::QuickMatch);
         ben->code(HostMessage::QuickMatch);
-        ASSERT_TRUE(pumpUntil(both(), [&] { return ann->told("w") && ben->told("w"); }, 5));
+        ASSERT_TRUE(pumpUntil(
+            both(), [&] { return ann->told("w") && ben->told("w"); }, 5));
         EXPECT_EQ(ann->take(), (Words{"name Ben", "nation fr", "w"}));
         EXPECT_EQ(ben->take(), (Words{"name Ann", "nation kr", "w"}));
         ann->code(HostMessage::OwnPoints, annPoints);
@@ -60,10 +63,12 @@ protected:
 
     /// Plays both games until both are over (or `seconds` pass).
     bool play(ScriptedGame& a, ScriptedGame& b, double seconds) {
-        return pumpUntil(both(), [&] { return a.over() && b.over(); }, seconds, [&] {
-            a.step();
-            b.step();
-        });
+        return pumpUntil(
+            both(), [&] { return a.over() && b.over(); }, seconds,
+            [&] {
+                a.step();
+                b.step();
+            });
     }
 
     std::unique_ptr<RelayCluster> cluster;
@@ -76,7 +81,8 @@ TEST_F(Relay, AWholeMatchEndsInOneWinAndOneLossWithMirroredMovesThenARematch) {
     ASSERT_TRUE(play(a, b, 30));
     EXPECT_EQ(a.peerPoints(), 45) << "the opponent's points, before the start";
     EXPECT_EQ(b.peerPoints(), 120);
-    EXPECT_TRUE((a.result() == "won" && b.result() == "lost") || (a.result() == "lost" && b.result() == "won"))
+    EXPECT_TRUE((a.result() == "won" && b.result() == "lost") ||
+                (a.result() == "lost" && b.result() == "won"))
         << a.result() << " / " << b.result();
     EXPECT_EQ(a.peerMoves(), b.ownMoves()) << "Ben's moves, as Ann's game got them";
     EXPECT_EQ(b.peerMoves(), a.ownMoves());
@@ -87,15 +93,20 @@ TEST_F(Relay, AWholeMatchEndsInOneWinAndOneLossWithMirroredMovesThenARematch) {
 
     // The rematch: a fresh "c" to both when both asked, the other one opening.
     ann->code(HostMessage::Rematch);
-    ASSERT_FALSE(pumpUntil(both(), [&] { return a.starts() == 2 || b.starts() == 2; }, 0.5, [&] {
-        a.step();
-        b.step();
-    })) << "the barrier waits for both";
+    ASSERT_FALSE(pumpUntil(
+        both(), [&] { return a.starts() == 2 || b.starts() == 2; }, 0.5,
+        [&] {
+            a.step();
+            b.step();
+        }))
+        << "the barrier waits for both";
     ben->code(HostMessage::Rematch);
-    ASSERT_TRUE(pumpUntil(both(), [&] { return a.starts() == 2 && b.starts() == 2; }, 5, [&] {
-        a.step();
-        b.step();
-    }));
+    ASSERT_TRUE(pumpUntil(
+        both(), [&] { return a.starts() == 2 && b.starts() == 2; }, 5,
+        [&] {
+            a.step();
+            b.step();
+        }));
     EXPECT_NE(a.opened(), annOpenedFirst) << "the other one opens the rematch";
     EXPECT_NE(a.opened(), b.opened());
     ASSERT_TRUE(play(a, b, 30));
@@ -108,14 +119,17 @@ TEST_F(Relay, AWholeMatchEndsInOneWinAndOneLossWithMirroredMovesThenARematch) {
 TEST_F(Relay, WhenOneSideIsKilledAfterTheStartTheOtherWinsWithinTheGrace) {
     startMatch();
     ScriptedGame a(*ann, {2}), b(*ben, {3});
-    ASSERT_TRUE(pumpUntil(both(), [&] { return a.starts() == 1 && b.starts() == 1; }, 5, [&] {
-        a.step();
-        b.step();
-    }));
+    ASSERT_TRUE(pumpUntil(
+        both(), [&] { return a.starts() == 1 && b.starts() == 1; }, 5,
+        [&] {
+            a.step();
+            b.step();
+        }));
     ann->kill();
     ann->frozen = true;
     const double killed = wallClock();
-    ASSERT_TRUE(pumpUntil({ben.get()}, [&] { return b.over(); }, 6, [&] { b.step(); }));
+    ASSERT_TRUE(pumpUntil(
+        {ben.get()}, [&] { return b.over(); }, 6, [&] { b.step(); }));
     const double took = wallClock() - killed;
     EXPECT_EQ(b.result(), "opponent left");
     EXPECT_GE(took, 1.0) << "the grace is waited out";
@@ -125,15 +139,19 @@ TEST_F(Relay, WhenOneSideIsKilledAfterTheStartTheOtherWinsWithinTheGrace) {
 TEST_F(Relay, WhenOneSideFreezesTheOtherWinsAndTheFrozenOneHearsOfAFailure) {
     startMatch();
     ScriptedGame a(*ann, {2}), b(*ben, {3});
-    ASSERT_TRUE(pumpUntil(both(), [&] { return a.starts() == 1 && b.starts() == 1; }, 5, [&] {
-        a.step();
-        b.step();
-    }));
+    ASSERT_TRUE(pumpUntil(
+        both(), [&] { return a.starts() == 1 && b.starts() == 1; }, 5,
+        [&] {
+            a.step();
+            b.step();
+        }));
     ann->frozen = true;  // the socket stays up; nothing is heard
-    ASSERT_TRUE(pumpUntil({ben.get()}, [&] { return b.over(); }, 8, [&] { b.step(); }));
+    ASSERT_TRUE(pumpUntil(
+        {ben.get()}, [&] { return b.over(); }, 8, [&] { b.step(); }));
     EXPECT_EQ(b.result(), "opponent left");
     ann->frozen = false;
-    ASSERT_TRUE(pumpUntil({ann.get()}, [&] { return a.over(); }, 5, [&] { a.step(); }));
+    ASSERT_TRUE(pumpUntil(
+        {ann.get()}, [&] { return a.over(); }, 5, [&] { a.step(); }));
     EXPECT_EQ(a.result(), "failure");
 }
 
@@ -141,17 +159,20 @@ TEST_F(Relay, TheBrokerRestartedMidMatchLosesAndRepeatsNothing) {
     startMatch();
     ScriptedGame a(*ann, {1, 2, 3, 5, 6, 2, 3}), b(*ben, {2, 3, 1, 6, 5, 1, 2});
     bool restarted = false;
-    ASSERT_TRUE(pumpUntil(both(), [&] { return a.over() && b.over(); }, 40, [&] {
-        a.step();
-        b.step();
-        // Once a few moves went each way, the broker goes down and comes back.
-        if (!restarted && a.peerMoves().size() + b.peerMoves().size() >= 6) {
-            restarted = true;
-            ASSERT_TRUE(cluster->restartBroker()) << cluster->error();
-        }
-    }));
+    ASSERT_TRUE(pumpUntil(
+        both(), [&] { return a.over() && b.over(); }, 40,
+        [&] {
+            a.step();
+            b.step();
+            // Once a few moves went each way, the broker goes down and comes back.
+            if (!restarted && a.peerMoves().size() + b.peerMoves().size() >= 6) {
+                restarted = true;
+                ASSERT_TRUE(cluster->restartBroker()) << cluster->error();
+            }
+        }));
     EXPECT_TRUE(restarted);
-    EXPECT_TRUE((a.result() == "won" && b.result() == "lost") || (a.result() == "lost" && b.result() == "won"))
+    EXPECT_TRUE((a.result() == "won" && b.result() == "lost") ||
+                (a.result() == "lost" && b.result() == "won"))
         << a.result() << " / " << b.result();
     EXPECT_EQ(a.peerMoves(), b.ownMoves()) << "every move once, in order";
     EXPECT_EQ(b.peerMoves(), a.ownMoves());
@@ -165,7 +186,8 @@ TEST_F(Relay, AForgedDiceValueFailsItsSenderAndGarbageChangesNothing) {
             if (w[0] == 'c') return true;
         return false;
     };
-    ASSERT_TRUE(pumpUntil(both(), [&] { return started(*ann) && started(*ben); }, 5));
+    ASSERT_TRUE(pumpUntil(
+        both(), [&] { return started(*ann) && started(*ben); }, 5));
     ann->take();
     ben->take();
     const uint32_t match = ann->host().matchId();
@@ -176,25 +198,31 @@ TEST_F(Relay, AForgedDiceValueFailsItsSenderAndGarbageChangesNothing) {
     t.publish(mine, {'m', 0x80});
     t.publish(mine, {'T', 'V', 7, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0});
     t.publish(mine, online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode());
-    t.publish(online::matchSubject(match % 1, match, kBen), online::Frame{online::FrameType::GAME, match, 1, 0, {1, 6}}.encode());
-    t.publish(online::playerInbox(kBen), online::Frame{online::FrameType::GAME, match, 1, 0, {1, 6}}.encode());
-    pumpUntil(both(), [] { return false; }, 0.6);
+    t.publish(online::matchSubject(match % 1, match, kBen),
+              online::Frame{online::FrameType::GAME, match, 1, 0, {1, 6}}.encode());
+    t.publish(online::playerInbox(kBen),
+              online::Frame{online::FrameType::GAME, match, 1, 0, {1, 6}}.encode());
+    pumpUntil(
+        both(), [] { return false; }, 0.6);
     EXPECT_TRUE(ann->takeMessages().empty());
     EXPECT_TRUE(ben->takeMessages().empty()) << "nothing of it reached Ben's game";
     // Then a throw of 9 as Ann's first game frame.
     t.publish(mine, online::Frame{online::FrameType::GAME, match, 1, 0, {1, 9}}.encode());
-    ASSERT_TRUE(pumpUntil(both(), [&] { return ann->told("e") && ben->told("o"); }, 5));
+    ASSERT_TRUE(pumpUntil(
+        both(), [&] { return ann->told("e") && ben->told("o"); }, 5));
     EXPECT_EQ(ann->takeMessages(), (Words{"e"}));
     EXPECT_EQ(ben->takeMessages(), (Words{"o"}));
 }
 
 TEST_F(Relay, ASearchWithNobodyToMeetGivesUpWithB) {
     ann->code(HostMessage::SignIn);
-    ASSERT_TRUE(pumpUntil({ann.get()}, [&] { return ann->told("g1"); }, 5));
+    ASSERT_TRUE(pumpUntil(
+        {ann.get()}, [&] { return ann->told("g1"); }, 5));
     ann->take();
     ann->code(HostMessage::QuickMatch);
     const double asked = wallClock();
-    ASSERT_TRUE(pumpUntil({ann.get()}, [&] { return ann->told("b"); }, 5));
+    ASSERT_TRUE(pumpUntil(
+        {ann.get()}, [&] { return ann->told("b"); }, 5));
     EXPECT_GE(wallClock() - asked, 1.3);
     EXPECT_EQ(ann->take(), (Words{"b"}));
 }

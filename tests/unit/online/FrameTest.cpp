@@ -16,8 +16,8 @@ std::vector<uint8_t> bytesOf(size_t n, uint8_t fill = 0x5a) {
 TEST(Frame, EncodesTheHeaderBigEndianAndComesBackTheSame) {
     const Frame f{FrameType::CONTROL, 0x01020304u, 0x0a0b0c0du, 0xfffffffeu, {'m', 3}};
     const std::vector<uint8_t> wire = f.encode();
-    const std::vector<uint8_t> expected = {'T', 'V', 1, 3, 1, 2, 3, 4, 0x0a, 0x0b, 0x0c, 0x0d,
-                                           0xff, 0xff, 0xff, 0xfe, 2, 'm', 3};
+    const std::vector<uint8_t> expected = {'T',  'V',  1,    3,    1,    2,    3, 4,   0x0a, 0x0b,
+                                           0x0c, 0x0d, 0xff, 0xff, 0xff, 0xfe, 2, 'm', 3};
     EXPECT_EQ(wire, expected);
     EXPECT_EQ(Frame::decode(wire), f);
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "OnlineWorld.h"
-#include "host/online/Frame.h"
 #include "host/online/FakeTransport.h"
+#include "host/online/Frame.h"
 #include "host/online/Protocol.h"
 
 namespace {
@@ -114,10 +114,8 @@ TEST(MatchServiceReferee, AForgedThrowGivesTheCulpritEAndThePeerO) {
         bool byOpener;
     };
     const Case cases[] = {
-        {"a throw of 9", {1, 9}, true},
-        {"a throw of 0", {1, 0}, true},
-        {"a throw out of turn", {1, 3}, false},
-        {"a turn over before the throw", {2}, true},
+        {"a throw of 9", {1, 9}, true},         {"a throw of 0", {1, 0}, true},
+        {"a throw out of turn", {1, 3}, false}, {"a turn over before the throw", {2}, true},
         {"an unknown move", {7, 1}, true},
     };
     for (const Case& c : cases) {
@@ -128,7 +126,8 @@ TEST(MatchServiceReferee, AForgedThrowGivesTheCulpritEAndThePeerO) {
         // Straight onto the culprit's own match subject, past its host's checks.
         const uint32_t match = culprit.host.matchId();
         const auto subject = online::matchSubject(match % 1, match, culprit.host.identity().player);
-        culprit.transport.publish(subject, online::Frame{online::FrameType::GAME, match, 1, 0, c.payload}.encode());
+        culprit.transport.publish(subject,
+                                  online::Frame{online::FrameType::GAME, match, 1, 0, c.payload}.encode());
         w.run(0.3);
         EXPECT_EQ(culprit.takeMessages(), (Words{"e"})) << c.what;
         EXPECT_EQ(peer.takeMessages(), (Words{"o"})) << c.what;
@@ -147,7 +146,8 @@ TEST(MatchServiceReferee, GarbageAndOtherMatchesFramesAreDroppedAndChangeNothing
         {mine, {}},
         {mine, {'T', 'V', 9, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
         {mine, online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
-        {online::matchSubject(0, match + 1, id), online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
+        {online::matchSubject(0, match + 1, id),
+         online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
         {online::kServiceSubject, {0xff, 0xfe}},
         {online::kServiceSubject, online::Frame{online::FrameType::CONTROL, 1, 1, 0, {42}}.encode()},
     };

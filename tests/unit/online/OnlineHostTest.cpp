@@ -97,7 +97,8 @@ TEST(OnlineHostMatch, ThrowsAndTurnOversReachThePeerOnceEachInOrderOverALossyLin
         int everyNth;  // the filter's period
         int copies;    // what it does to every n-th frame
     };
-    const Case cases[] = {{"every third frame lost", 3, 0}, {"every frame twice", 1, 2}, {"every other one lost", 2, 0}};
+    const Case cases[] = {
+        {"every third frame lost", 3, 0}, {"every frame twice", 1, 2}, {"every other one lost", 2, 0}};
     for (const Case& c : cases) {
         World w;
         Player& ann = w.add(0xa1, "Ann");

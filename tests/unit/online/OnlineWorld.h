@@ -75,9 +75,12 @@ struct Player {
 
 class World {
 public:
-    explicit World(matchd::ServiceSettings settings = shortSettings(), online::OnlineHost::Settings hostSettings = hostDefaults())
-        : serviceTransport_(broker, "matchd"), systemTransport_(broker, "matchd-notices"),
-          service(serviceTransport_, &systemTransport_, settings), hostSettings_(hostSettings) {
+    explicit World(matchd::ServiceSettings settings = shortSettings(),
+                   online::OnlineHost::Settings hostSettings = hostDefaults())
+        : serviceTransport_(broker, "matchd"),
+          systemTransport_(broker, "matchd-notices"),
+          service(serviceTransport_, &systemTransport_, settings),
+          hostSettings_(hostSettings) {
         serviceTransport_.connect();
         systemTransport_.connect();
         service.start(now);
