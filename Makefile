@@ -82,7 +82,7 @@ bench: build
 # The project's own C++ files: what `format` rewrites and `lint` checks.
 CXX_FILES   = $(shell git ls-files '*.cpp' '*.h' | grep -v '^tools/')
 # Every source of ours in the compile database (the sanitizer-free build's).
-TIDY_FILES  = '^$(CURDIR)/(engine|host|app|state|ui|hud|board|consent|more|menu|programs|tests|bench|fuzz)/.*\.cpp$$'
+TIDY_FILES  = '^$(CURDIR)/(engine|host|app|state|ui|hud|board|consent|more|menu|programs|services|tests|bench|fuzz)/.*\.cpp$$'
 
 format: deps
 	@clang-format -i $(CXX_FILES)

@@ -6,10 +6,9 @@
 //     carry with the round trip's p99 under 5 ms: the number of matches doubles until the p99
 //     passes 5 ms or the cap is reached.
 // Bounded in count and time: at most kMaxMatches matches, a few seconds a step.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -3,14 +3,13 @@
 // callbacks only append to a locked inbox, which drain() empties on the caller's thread. The
 // connection reconnects by itself (reporting DISCONNECTED, then RECONNECTED with the
 // subscriptions in place), and buffers what is published meanwhile.
+#include <nats/nats.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/online/Transport.h"
-
-struct __natsConnection;
-struct __natsSubscription;
 
 namespace online {
 
@@ -58,8 +57,8 @@ public:
 private:
     Options options_;
     std::shared_ptr<Shared> shared_;
-    __natsConnection* connection_ = nullptr;
-    std::vector<__natsSubscription*> subscriptions_;
+    natsConnection* connection_ = nullptr;
+    std::vector<natsSubscription*> subscriptions_;
     void* connectionHold_ = nullptr;  // the connection callbacks' share of `shared_`
     std::string lastError_;
 };

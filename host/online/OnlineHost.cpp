@@ -335,7 +335,7 @@ void OnlineHost::onNotice(const PlayerNotice& n) {
             m.name = n.name;
             m.channel = ReliableChannel(channelSettings(settings_));
             match_ = std::move(m);
-            outbox_.push_back([this, name = n.name, nation = match_->nation] {
+            outbox_.emplace_back([this, name = n.name, nation = match_->nation] {
                 if (callbacks_.enemyName) callbacks_.enemyName(name);
                 if (callbacks_.enemyNation) callbacks_.enemyNation(nation);
             });
@@ -355,7 +355,7 @@ void OnlineHost::onNotice(const PlayerNotice& n) {
             if (!match_ || match_->id != n.match) return;
             match_->started = true;
             // Name, nation and points before "c": the bottom panels read them at the start.
-            outbox_.push_back([this, name = match_->name, nation = match_->nation, points = n.points] {
+            outbox_.emplace_back([this, name = match_->name, nation = match_->nation, points = n.points] {
                 if (callbacks_.enemyName) callbacks_.enemyName(name);
                 if (callbacks_.enemyNation) callbacks_.enemyNation(nation);
                 if (callbacks_.enemyPoint) callbacks_.enemyPoint(points);
@@ -410,7 +410,7 @@ void OnlineHost::dropSession() {
 }
 
 void OnlineHost::tell(std::vector<uint8_t> bytes) {
-    outbox_.push_back([this, bytes = std::move(bytes)] {
+    outbox_.emplace_back([this, bytes = std::move(bytes)] {
         if (callbacks_.message) callbacks_.message(bytes);
     });
 }

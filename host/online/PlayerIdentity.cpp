@@ -76,7 +76,7 @@ std::string PlayerIdentity::nationFromLocale(const std::string& locale) {
     const size_t sep = base.find_first_of("_-");
     const std::string language = lower(base.substr(0, sep));
     if (sep != std::string::npos) {
-        const std::string country = lower(base.substr(sep + 1));
+        std::string country = lower(base.substr(sep + 1));
         if (country.size() == 2 && isLetters(country)) return country;
     }
     for (const LanguageNation& ln : kNations)

@@ -43,11 +43,12 @@ std::optional<double> ReliableChannel::nextDue() const {
     return when;
 }
 
-std::vector<std::vector<uint8_t>> ReliableChannel::receive(uint32_t sequence, std::vector<uint8_t> payload) {
+std::vector<std::vector<uint8_t>> ReliableChannel::receive(uint32_t sequence,
+                                                           const std::vector<uint8_t>& payload) {
     std::vector<std::vector<uint8_t>> out;
     // Compared as distances from what was delivered, so that no sum can overflow.
     if (sequence <= delivered_ || sequence - delivered_ > settings_.maxEarly + 1) return out;
-    early_.try_emplace(sequence, std::move(payload));
+    early_.try_emplace(sequence, payload);
     for (auto it = early_.find(delivered_ + 1); it != early_.end(); it = early_.find(delivered_ + 1)) {
         out.push_back(std::move(it->second));
         early_.erase(it);

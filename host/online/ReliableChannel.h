@@ -49,7 +49,7 @@ public:
     // ---- receiving -------------------------------------------------------------------------
     /// One received frame's payload: what can now be delivered in order (possibly several, when
     /// it fills a gap; nothing for a duplicate, one too early to hold, or sequence 0).
-    std::vector<std::vector<uint8_t>> receive(uint32_t sequence, std::vector<uint8_t> payload);
+    std::vector<std::vector<uint8_t>> receive(uint32_t sequence, const std::vector<uint8_t>& payload);
     /// The cumulative ack to send back.
     uint32_t delivered() const { return delivered_; }
     size_t held() const { return early_.size(); }

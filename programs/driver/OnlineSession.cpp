@@ -25,12 +25,11 @@ OnlineSession::Made OnlineSession::create(GameDriver& driver, Options options) {
     identity.name = options.name.empty() ? online::PlayerIdentity::defaultName() : options.name;
     identity.nation = online::PlayerIdentity::nationFromLocale(options.locale);
     identity.nonce = std::random_device{}();
-    return {
-        std::unique_ptr<OnlineSession>(new OnlineSession(driver, std::move(options), std::move(identity))),
-        ""};
+    return {std::unique_ptr<OnlineSession>(new OnlineSession(driver, std::move(options), identity)), ""};
 }
 
-OnlineSession::OnlineSession(GameDriver& driver, Options options, online::OnlineHost::Identity identity)
+OnlineSession::OnlineSession(GameDriver& driver, Options options,
+                             const online::OnlineHost::Identity& identity)
     : driver_(driver), options_(std::move(options)) {
     online::NatsTransport::Options t;
     t.url = options_.url;

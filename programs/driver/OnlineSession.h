@@ -47,7 +47,7 @@ public:
     std::string describe() const;
 
 private:
-    OnlineSession(GameDriver& driver, Options options, online::OnlineHost::Identity identity);
+    OnlineSession(GameDriver& driver, Options options, const online::OnlineHost::Identity& identity);
 
     GameDriver& driver_;
     Options options_;

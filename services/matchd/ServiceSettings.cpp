@@ -89,8 +89,11 @@ ServiceSettings::Read ServiceSettings::fromFile(const std::string& path) {
         const size_t eq = line.find('=');
         const std::string key = eq == std::string::npos ? line : trim(line.substr(0, eq));
         const std::string value = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
-        if (eq == std::string::npos || !s.set(key, value))
-            return {std::nullopt, path + ":" + std::to_string(number) + ": cannot use \"" + key + "\""};
+        if (eq == std::string::npos || !s.set(key, value)) {
+            std::string why = path;
+            why += ":" + std::to_string(number) + ": cannot use \"" + key + "\"";
+            return {std::nullopt, why};
+        }
     }
     return {s, ""};
 }

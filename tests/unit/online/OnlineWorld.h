@@ -79,7 +79,7 @@ public:
                    online::OnlineHost::Settings hostSettings = hostDefaults())
         : serviceTransport_(broker, "matchd"),
           systemTransport_(broker, "matchd-notices"),
-          service(serviceTransport_, &systemTransport_, settings),
+          service(serviceTransport_, &systemTransport_, std::move(settings)),
           hostSettings_(hostSettings) {
         serviceTransport_.connect();
         systemTransport_.connect();
