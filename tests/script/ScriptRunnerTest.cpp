@@ -2,6 +2,7 @@
 // real application, headless.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -295,6 +296,45 @@ TEST_F(Script, DumpRecordsAndStorePrintWithoutTime) {
     EXPECT_TRUE(records) << "records come from the record file in the writable directory";
     EXPECT_TRUE(store);
     EXPECT_TRUE(fs::exists(fs::path(dir) / "GameData.plist"));
+}
+
+}  // namespace
+
+namespace {
+
+// What two processes need to meet through a broker: a wait for a host message, bounded, and game
+// time that follows the wall clock.
+TEST_F(Script, AwaitRunsUntilTheHostMessageAndNoLongerThanItsBound) {
+    // The intro says 82 when it has finished (after its second), then the menu is built.
+    auto ls = run("launch\nawait 82 5\nrecords\n");
+    const auto finished = withWord(ls, "host com/brelvox/Torvanel/NetworkJNI doJniMessage (III)V 82");
+    ASSERT_EQ(finished.size(), 1u);
+    const double at = std::stod(finished[0]);
+    EXPECT_NEAR(driver->secondsSinceLaunch(), at, 0.02) << "no frame more than the one that sent it";
+    EXPECT_TRUE(withWord(ls, "error ").empty());
+
+    ls = run("await 123 2\n");
+    const auto errors = withWord(ls, "error ");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("error await: no host message 123 within 2 s"), std::string::npos) << errors[0];
+    EXPECT_NEAR(driver->secondsSinceLaunch(), at + 2, 0.02);
+
+    ls = run("background\nawait 123 1\nforeground\n");
+    EXPECT_EQ(withWord(ls, "error await").size(), 2u) << "in the background too it ends at its bound";
+}
+
+TEST_F(Script, RealtimePacesGameTimeByTheWallClock) {
+    auto ls = run("realtime 51\nrealtime -1\n");
+    const auto errors = withWord(ls, "error realtime");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("the speed is 0 (off) to 50"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("not a duration: -1"), std::string::npos) << errors[1];
+    const auto start = std::chrono::steady_clock::now();
+    run("launch\nrealtime 50\nadvance 0.5\nrealtime 0\nadvance 10\n");
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(wall, 0.5 / 50 * 0.9) << "half a second of game time at 50 times the wall clock";
+    EXPECT_NEAR(driver->secondsSinceLaunch(), 10.5, 0.05) << "game time still counts frames";
+    EXPECT_EQ(driver->wallClockSpeed(), 0);
 }
 
 }  // namespace
