@@ -85,6 +85,25 @@ bool ChildProcess::waitForOutput(const std::string& text, double seconds) {
     }
 }
 
+bool ChildProcess::waitForExit(double seconds) {
+    const double until = now() + seconds;
+    while (pid_ > 0) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        const double left = until - now();
+        if (left <= 0) return false;
+        // Its output, or its end (the pipe closing), wakes this wait.
+        pollfd p{out_, POLLIN, 0};
+        if (::poll(&p, 1, int(std::min(left, 0.05) * 1000) + 1) > 0) drain();
+    }
+    drain();
+    return true;
+}
+
 bool ChildProcess::signal(int sig) {
     return pid_ > 0 && ::kill(pid_, sig) == 0;
 }

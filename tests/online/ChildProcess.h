@@ -26,6 +26,10 @@ public:
 
     /// Sends `signal` (SIGSTOP, SIGCONT...); false when it is not running.
     bool signal(int sig);
+    /// Waits for it to end by itself, `seconds` at most (its output read meanwhile); whether it
+    /// did, and then its exit status in exitCode().
+    bool waitForExit(double seconds);
+    int exitCode() const { return exitCode_; }
     /// SIGKILL, then waits for it.
     void kill();
     /// SIGTERM, then waits for it (SIGKILL after `seconds`).
@@ -38,6 +42,7 @@ private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string output_;
+    int exitCode_ = -1;
 };
 
 }  // namespace relay

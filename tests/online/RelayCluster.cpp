@@ -52,6 +52,10 @@ const char* RelayCluster::matchd() {
     return TORVANEL_MATCHD;
 }
 
+const char* RelayCluster::simulator() {
+    return TORVANEL_SIM;
+}
+
 RelayCluster::RelayCluster(std::string dir, std::vector<uint64_t> players, Limits limits)
     : dir_(std::move(dir)), players_(std::move(players)), limits_(limits) {
     servicePassword_ = password();

@@ -54,6 +54,7 @@ public:
     /// The programs, as the build found them.
     static const char* natsServer();
     static const char* matchd();
+    static const char* simulator();
 
 private:
     bool writeConfig();
