@@ -1,19 +1,28 @@
 // The relay on loopback: a broker (nats-server) and matchd of their own, players' hosts speaking
-// the host codes in this process. Prints
+// the host codes. Prints
 //   - the round trip between two hosts through matchd (a throw and turn over one way, the reply
-//     the other way: two relayed hops), p50 and p99 over a run of back-to-back turns;
+//     the other way: two relayed hops), p50 and p99 over a run of back-to-back turns, both hosts
+//     in this process;
 //   - how many concurrent matches, each playing one round trip a second, one matchd and one broker
-//     carry with the round trip's p99 under 5 ms: the number of matches doubles until the p99
-//     passes 5 ms or the cap is reached.
+//     carry with the round trip's p99 under 5 ms. The simulated hosts run in kWorkers processes of
+//     this program (`bench_relay --worker FILE SECONDS`), so that their own loop is not what is
+//     measured; the number of matches doubles until the p99 passes 5 ms or the cap is reached.
 // Bounded in count and time: at most kMaxMatches matches, a few seconds a step.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "online/ChildProcess.h"
 #include "online/RelayClient.h"
 #include "online/RelayCluster.h"
 #include "services/matchd/Referee.h"
@@ -24,8 +33,12 @@ using relay::RelayClient;
 using relay::wallClock;
 
 constexpr int kRoundTrips = 2000;
-constexpr int kMaxMatches = 512;
-constexpr double kStepSeconds = 4;
+constexpr int kMaxMatches = 1024;
+constexpr int kWorkers = 4;
+constexpr double kStepSeconds = 8;
+// A step over the limit is tried once more before it counts: the machine may be busy with others.
+constexpr int kTries = 2;
+constexpr double kSettleSeconds = 1;
 constexpr double kLimitMs = 5;
 
 // One side's game: by the board's rules, throwing 1 each turn; the pinger throws when its turn
@@ -105,15 +118,16 @@ online::OnlineHost::Settings hostSettings() {
 }
 
 /// Signs in, pairs and starts `count` more matches; false when they do not all start in time.
-bool addMatches(relay::RelayCluster& cluster, std::vector<Match>& matches, int count, uint64_t& nextId,
-                double period) {
+bool addMatches(const std::function<std::string(uint64_t)>& urlOf, std::vector<Match>& matches, int count,
+                uint64_t& nextId, double period,
+                const std::shared_ptr<online::Doorbell>& doorbell = nullptr) {
     std::vector<RelayClient*> fresh;
     const size_t first = matches.size();
     for (int i = 0; i < count; ++i) {
         Match m;
         const uint64_t a = nextId++, b = nextId++;
-        m.a = std::make_unique<RelayClient>(cluster.playerUrl(a), a, "A", "kr", hostSettings(), true);
-        m.b = std::make_unique<RelayClient>(cluster.playerUrl(b), b, "B", "fr", hostSettings(), true);
+        m.a = std::make_unique<RelayClient>(urlOf(a), a, "A", "kr", hostSettings(), true, doorbell);
+        m.b = std::make_unique<RelayClient>(urlOf(b), b, "B", "fr", hostSettings(), true, doorbell);
         m.ga = std::make_unique<BenchGame>(*m.a, true, period);
         m.gb = std::make_unique<BenchGame>(*m.b, false, period);
         matches.push_back(std::move(m));
@@ -130,19 +144,32 @@ bool addMatches(relay::RelayCluster& cluster, std::vector<Match>& matches, int c
             });
         };
     };
-    if (!relay::pumpUntil(fresh, all("g1"), 20)) return false;
+    if (!relay::pumpUntil(fresh, all("g1"), 20)) {
+        int connected = 0, signedIn = 0;
+        std::string why;
+        for (RelayClient* c : fresh) {
+            connected += c->transport().connected();
+            signedIn += c->host().signedIn();
+            if (!c->transport().connected() && why.empty()) why = c->transport().lastError();
+        }
+        std::printf("worker: %d of %zu hosts signed in, %d connected (%s)\n", signedIn, fresh.size(),
+                    connected, why.c_str());
+        return false;
+    }
     // Two at a time, so that the queue pairs each match's own two.
     for (size_t i = first; i < matches.size(); ++i) {
         matches[i].a->code(HostMessage::QuickMatch);
         matches[i].b->code(HostMessage::QuickMatch);
         if (!relay::pumpUntil(
                 {matches[i].a.get(), matches[i].b.get()},
-                [&] { return matches[i].a->told("w") && matches[i].b->told("w"); }, 5))
+                [&] { return matches[i].a->told("w") && matches[i].b->told("w"); }, 5)) {
+            std::printf("worker: match %zu was not paired\n", i);
             return false;
+        }
         matches[i].a->code(HostMessage::BoardBuilt);
         matches[i].b->code(HostMessage::BoardBuilt);
     }
-    return relay::pumpUntil(
+    const bool allStarted = relay::pumpUntil(
         fresh,
         [&] {
             return std::all_of(fresh.begin(), fresh.end(), [](RelayClient* c) {
@@ -152,14 +179,29 @@ bool addMatches(relay::RelayCluster& cluster, std::vector<Match>& matches, int c
             });
         },
         20);
+    if (!allStarted) {
+        int started = 0;
+        for (RelayClient* c : fresh)
+            for (const std::string& w : c->history())
+                if (w[0] == 'c') {
+                    ++started;
+                    break;
+                }
+        std::printf("worker: %d of %zu hosts told \"c\"\n", started, fresh.size());
+    }
+    return allStarted;
 }
 
 /// Runs every match for `seconds`, busy (no waits: the loop's own delay stays out of the figures
 /// as far as it can); the round trips measured.
-std::vector<double> run(std::vector<Match>& matches, double seconds) {
+std::vector<double> run(std::vector<Match>& matches, double seconds,
+                        const std::shared_ptr<online::Doorbell>& doorbell = nullptr) {
     std::vector<double> rtts;
     const double until = wallClock() + seconds;
     while (wallClock() < until) {
+        // Woken by whatever arrives for any host here, or at the next millisecond for the pings
+        // that fall due; without a doorbell, busy.
+        if (doorbell) doorbell->wait(0.001);
         for (Match& m : matches) {
             m.a->poll();
             m.b->poll();
@@ -171,16 +213,51 @@ std::vector<double> run(std::vector<Match>& matches, double seconds) {
     return rtts;
 }
 
+/// A worker: the matches of the players in FILE ("id url" lines, two a match), set up one after
+/// the other, then played for `seconds` after a settling second; prints "ready" once they all
+/// started, then one "rtt MS" line a round trip.
+int worker(const std::string& file, double seconds) {
+    std::map<uint64_t, std::string> urls;
+    std::vector<uint64_t> order;
+    std::ifstream in(file);
+    std::string idText, url;
+    while (in >> idText >> url) {
+        const auto id = online::parsePlayerId(idText);
+        if (!id) return 2;
+        urls[*id] = url;
+        order.push_back(*id);
+    }
+    if (order.empty() || order.size() % 2) return 2;
+    std::vector<Match> matches;
+    uint64_t next = order.front();
+    auto doorbell = std::make_shared<online::Doorbell>();
+    if (!addMatches([&](uint64_t id) { return urls[id]; }, matches, int(order.size() / 2), next, 1.0,
+                    doorbell)) {
+        std::printf("worker: the matches did not all start\n");
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    run(matches, kSettleSeconds, doorbell);
+    for (double ms : run(matches, seconds, doorbell)) std::printf("rtt %.4f\n", ms);
+    std::fflush(stdout);
+    matches.clear();
+    online::NatsTransport::shutdownLibrary();
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--worker") return worker(argv[2], std::atof(argv[3]));
+
     std::string pattern = (std::filesystem::temp_directory_path() / "bench-relay-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     const std::string dir = pattern + "/";
     std::vector<uint64_t> ids;
-    for (uint64_t i = 1; i <= 2 * kMaxMatches + 2; ++i) ids.push_back(0x1000 + i);
+    for (uint64_t i = 1; i <= 6 * kMaxMatches + 2; ++i) ids.push_back(0x1000 + i);
     relay::RelayCluster::Limits limits;
-    limits.awayAfter = 30;  // a busy benchmark loop is never away
+    limits.awayAfter = 30;  // the simulated hosts' loops are busy: nobody is away
     limits.reconnectGrace = 30;
     limits.searchTimeout = 30;
     relay::RelayCluster cluster(dir, ids, limits);
@@ -189,11 +266,17 @@ int main() {
         return 1;
     }
     uint64_t nextId = 0x1001;
+    if (std::ifstream load("/proc/loadavg"); load) {
+        std::string one;
+        load >> one;
+        std::printf("machine: %u cores, load average %s at the start\n", std::thread::hardware_concurrency(),
+                    one.c_str());
+    }
 
     // Back-to-back turns in one match: the round trip alone.
     {
         std::vector<Match> one;
-        if (!addMatches(cluster, one, 1, nextId, 0)) {
+        if (!addMatches([&](uint64_t id) { return cluster.playerUrl(id); }, one, 1, nextId, 0)) {
             std::fprintf(stderr, "bench_relay: the first match did not start\n%s", cluster.logs().c_str());
             return 1;
         }
@@ -212,26 +295,67 @@ int main() {
             rtts.size(), percentile(rtts, 0.5), percentile(rtts, 0.99));
     }
 
-    // Concurrent matches at one round trip a second each.
-    std::vector<Match> matches;
+    // Concurrent matches at one round trip a second each, their hosts in worker processes.
+    auto step = [&](int target) -> std::optional<std::vector<double>> {
+        std::vector<std::unique_ptr<relay::ChildProcess>> workers;
+        bool ok = true;
+        for (int w = 0; w < kWorkers && ok; ++w) {
+            const std::string file = dir + "worker-" + std::to_string(nextId);
+            std::ofstream list(file);
+            for (int m = 0; m < target / kWorkers; ++m)
+                for (int side = 0; side < 2; ++side) {
+                    list << online::playerIdText(nextId) << " " << cluster.playerUrl(nextId) << "\n";
+                    ++nextId;
+                }
+            list.close();
+            workers.push_back(std::make_unique<relay::ChildProcess>());
+            // One worker's matches are paired before the next one's start, so that the queue pairs
+            // each match's own two hosts; the later ones settle while the first ones already play.
+            ok = workers.back()->start(
+                     {argv[0], "--worker", file, std::to_string(kStepSeconds + (kWorkers - 1 - w) * 0.5)},
+                     file + ".log") &&
+                 workers.back()->waitForOutput("ready", 60);
+        }
+        std::vector<double> rtts;
+        for (auto& w : workers) {
+            if (!w->waitForExit(kStepSeconds + kWorkers + 30) || w->exitCode() != 0) {
+                ok = false;
+                std::fprintf(stderr, "bench_relay: a worker failed (%d): %s\n", w->exitCode(),
+                             w->output().substr(0, 400).c_str());
+            }
+            std::istringstream out(w->output());
+            std::string word;
+            double ms = 0;
+            while (out >> word)
+                if (word == "rtt" && out >> ms) rtts.push_back(ms);
+        }
+        if (!ok) return std::nullopt;
+        return rtts;
+    };
     int carried = 0;
     for (int target = 16; target <= kMaxMatches; target *= 2) {
-        if (!addMatches(cluster, matches, target - int(matches.size()), nextId, 1.0)) {
-            std::printf("%d matches: could not start them all\n", target);
-            break;
+        double p99 = 0;
+        for (int attempt = 1; attempt <= kTries; ++attempt) {
+            if (nextId + 2 * uint64_t(target) > 0x1000 + ids.size()) break;  // no configured users left
+            const auto rtts = step(target);
+            if (!rtts) {
+                std::printf("%d matches: could not start or run them all\n", target);
+                if (std::getenv("BENCH_RELAY_LOGS")) std::fprintf(stderr, "%s", cluster.logs().c_str());
+                p99 = kLimitMs;
+                break;
+            }
+            p99 = percentile(*rtts, 0.99);
+            std::printf(
+                "%5d concurrent matches (%5d hosts in %d processes): %6zu round trips, p50 %.3f ms, "
+                "p99 %.3f ms\n",
+                target, 2 * target, kWorkers, rtts->size(), percentile(*rtts, 0.5), p99);
+            if (p99 < kLimitMs) break;
         }
-        run(matches, 1);  // settle
-        const std::vector<double> rtts = run(matches, kStepSeconds);
-        const double p50 = percentile(rtts, 0.5), p99 = percentile(rtts, 0.99);
-        std::printf("%4d concurrent matches (%4d hosts): %6zu round trips, p50 %.3f ms, p99 %.3f ms\n",
-                    target, 2 * target, rtts.size(), p50, p99);
         if (p99 >= kLimitMs) break;
         carried = target;
     }
     std::printf("one matchd and one broker carried %d concurrent matches at p99 under %.0f ms%s\n", carried,
-                kLimitMs,
-                carried == kMaxMatches ? " (the benchmark's cap; the simulated hosts share one thread)" : "");
-    matches.clear();
+                kLimitMs, carried == kMaxMatches ? " (the benchmark's cap)" : "");
     cluster.service().stop();
     online::NatsTransport::shutdownLibrary();
     std::error_code ec;

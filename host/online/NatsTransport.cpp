@@ -17,6 +17,7 @@ struct NatsTransport::Shared {
     std::deque<TransportEvent> inbox;
     int openSubscriptions = 0;
     bool closed = false;
+    std::shared_ptr<Doorbell> doorbell;
 
     void push(TransportEvent e) {
         {
@@ -24,6 +25,7 @@ struct NatsTransport::Shared {
             inbox.push_back(std::move(e));
         }
         arrived.notify_all();
+        if (doorbell) doorbell->ring();
     }
 };
 
@@ -83,7 +85,9 @@ constexpr auto kCloseWait = std::chrono::seconds(3);
 }  // namespace
 
 NatsTransport::NatsTransport(Options options)
-    : options_(std::move(options)), shared_(std::make_shared<Shared>()) {}
+    : options_(std::move(options)), shared_(std::make_shared<Shared>()) {
+    shared_->doorbell = options_.doorbell;
+}
 
 NatsTransport::~NatsTransport() {
     close();

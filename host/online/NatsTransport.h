@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/online/Doorbell.h"
 #include "host/online/Transport.h"
 
 namespace online {
@@ -30,6 +31,8 @@ public:
         /// pool of libnats threads instead of one thread per subscription (many connections in
         /// one process: load tests).
         bool sharedDelivery = false;
+        /// Rung whenever something arrives, for a loop that waits on several transports.
+        std::shared_ptr<Doorbell> doorbell;
     };
 
     explicit NatsTransport(Options options);

@@ -90,6 +90,10 @@ void MatchService::poll(double now) {
     if (system_)
         for (const online::TransportEvent& e : system_->drain())
             if (e.kind == online::TransportEvent::Kind::MESSAGE) onDisconnectNotice(e.data, now);
+    // The timers are a sweep over every player and match: not at every frame that arrives, but
+    // at most every kSweepInterval, which is nothing beside limits of seconds.
+    if (now < nextSweep_) return;
+    nextSweep_ = now + kSweepInterval;
 
     // Presence.
     std::vector<uint64_t> toForget;
@@ -130,6 +134,13 @@ void MatchService::poll(double now) {
 }
 
 std::optional<double> MatchService::nextDeadline() const {
+    // Between sweeps nothing is due; the sweep itself finds what is.
+    const std::optional<double> due = sweepDue();
+    if (!due) return std::nullopt;
+    return std::max(nextSweep_, *due);
+}
+
+std::optional<double> MatchService::sweepDue() const {
     std::optional<double> when;
     auto consider = [&when](std::optional<double> t) {
         if (t && (!when || *t < *when)) when = t;

@@ -51,6 +51,8 @@ public:
     void poll(double now);
     /// When poll() next has a timer to run.
     std::optional<double> nextDeadline() const;
+    /// Timers run at most this often, however many frames arrive.
+    static constexpr double kSweepInterval = 0.02;
 
     /// Each line the service has to say (pairings, starts, ends and why).
     void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
@@ -96,6 +98,7 @@ private:
 
     enum class End { LEFT, CANCELLED, FORFEIT, VIOLATION, AWAY };
 
+    std::optional<double> sweepDue() const;
     void onEvent(const online::TransportEvent& e, double now);
     void onServiceFrame(const online::Frame& f, double now);
     void onMatchFrame(const std::string& subject, const online::Frame& f, double now);
@@ -136,6 +139,7 @@ private:
     std::vector<uint64_t> queue_;  // quick match, oldest first
     std::function<void(const std::string&)> log_;
     Counters counters_;
+    double nextSweep_ = 0;
 };
 
 }  // namespace matchd

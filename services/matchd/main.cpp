@@ -24,9 +24,8 @@ extern "C" void requestStop(int) {
 // How long a start waits for the broker to come up, and how often it asks.
 constexpr double kConnectWaitSeconds = 10;
 constexpr double kConnectRetrySeconds = 0.25;
-// The longest the loop sleeps in the transport's wait, so a stop request or a notice on the
-// system account is seen soon.
-constexpr double kMaxWaitSeconds = 0.05;
+// The longest the loop waits for the transports with no timer due, so a stop request is seen soon.
+constexpr double kMaxWaitSeconds = 0.1;
 
 double now() {
     using namespace std::chrono;
@@ -51,7 +50,10 @@ bool connectWithin(online::NatsTransport& t, double seconds) {
 }
 
 int serve(const matchd::ServiceSettings& settings) {
+    // Both connections ring one doorbell: the loop wakes for whatever arrives on either.
+    auto doorbell = std::make_shared<online::Doorbell>();
     online::NatsTransport::Options main;
+    main.doorbell = doorbell;
     main.url = settings.url;
     main.name = "matchd";
     main.caFile = settings.caFile;
@@ -87,7 +89,7 @@ int serve(const matchd::ServiceSettings& settings) {
         const double t = now();
         double wait = kMaxWaitSeconds;
         if (auto next = service.nextDeadline()) wait = std::max(0.0, std::min(wait, *next - t));
-        transport.waitForEvent(wait);
+        doorbell->wait(wait);
         service.poll(now());
     }
     std::cout << "matchd: stopped" << std::endl;

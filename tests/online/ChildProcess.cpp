@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -25,15 +27,16 @@ double now() {
 ChildProcess::~ChildProcess() {
     if (pid_ > 0) kill();
     if (out_ >= 0) ::close(out_);
+    if (notify_ >= 0) ::close(notify_);
 }
 
-bool ChildProcess::start(const std::vector<std::string>& argv) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+bool ChildProcess::start(const std::vector<std::string>& argv, const std::string& log) {
+    const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (logFd < 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, logFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, logFd, 2);
     std::vector<std::vector<char>> storage;
     std::vector<char*> args;
     for (const std::string& a : argv) {
@@ -45,15 +48,18 @@ bool ChildProcess::start(const std::vector<std::string>& argv) {
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (rc != 0) {
-        ::close(fds[0]);
-        return false;
-    }
+    ::close(logFd);
+    if (rc != 0) return false;
     pid_ = pid;
-    out_ = fds[0];
-    fcntl(out_, F_SETFL, fcntl(out_, F_GETFL) | O_NONBLOCK);
-    return true;
+    if (out_ < 0) {
+        // Read from where this start's output begins (a restart appends to the same log).
+        out_ = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+        notify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (notify_ >= 0) inotify_add_watch(notify_, log.c_str(), IN_MODIFY);
+    }
+    drain();
+    started_ = output_.size();
+    return out_ >= 0;
 }
 
 void ChildProcess::drain() {
@@ -66,22 +72,33 @@ void ChildProcess::drain() {
     }
 }
 
+void ChildProcess::waitForMore(double seconds) {
+    if (notify_ < 0 || seconds <= 0) return;
+    pollfd p{notify_, POLLIN, 0};
+    if (::poll(&p, 1, int(seconds * 1000) + 1) > 0) {
+        char events[4096];
+        while (::read(notify_, events, sizeof events) > 0) {
+        }
+    }
+}
+
 bool ChildProcess::waitForOutput(const std::string& text, double seconds) {
     const double until = now() + seconds;
-    size_t searched = 0;
+    size_t searched = started_;
     while (true) {
         drain();
-        if (output_.find(text, searched > text.size() ? searched - text.size() : 0) != std::string::npos)
+        if (output_.find(text, searched > started_ + text.size() ? searched - text.size() : started_) !=
+            std::string::npos)
             return true;
         searched = output_.size();
         const double left = until - now();
-        if (left <= 0 || out_ < 0) return false;
-        pollfd p{out_, POLLIN, 0};
-        if (::poll(&p, 1, int(left * 1000) + 1) <= 0) return output_.find(text) != std::string::npos;
-        if (p.revents & (POLLHUP | POLLERR) && !(p.revents & POLLIN)) {
+        if (left <= 0) return false;
+        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;  // it ended without saying it
             drain();
-            return output_.find(text) != std::string::npos;
+            return output_.find(text, started_) != std::string::npos;
         }
+        waitForMore(std::min(left, 0.1));
     }
 }
 
@@ -96,9 +113,9 @@ bool ChildProcess::waitForExit(double seconds) {
         }
         const double left = until - now();
         if (left <= 0) return false;
-        // Its output, or its end (the pipe closing), wakes this wait.
-        pollfd p{out_, POLLIN, 0};
-        if (::poll(&p, 1, int(std::min(left, 0.05) * 1000) + 1) > 0) drain();
+        // Its output wakes this wait; its end is seen within a twentieth of a second.
+        drain();
+        waitForMore(std::min(left, 0.05));
     }
     drain();
     return true;
@@ -109,26 +126,10 @@ bool ChildProcess::signal(int sig) {
 }
 
 void ChildProcess::reap(double seconds) {
-    // Waiting on the child's own exit, not sleeping: the pipe closes when it is gone.
-    const double until = now() + seconds;
-    while (pid_ > 0) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            break;
-        }
-        const double left = until - now();
-        if (left <= 0) {
-            ::kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-            break;
-        }
-        pollfd p{out_, POLLIN, 0};
-        if (out_ >= 0 && ::poll(&p, 1, int(std::min(left, 0.05) * 1000) + 1) > 0)
-            drain();
-        else if (out_ < 0)
-            waitpid(pid_, &status, 0), pid_ = -1;
+    if (!waitForExit(seconds) && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     drain();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A program the relay tests start (the broker, the match service): its standard output and error
-// come through a pipe that is read without blocking, and it is stopped by its own id.
+// go to a log file (so that a chatty program never blocks on a full pipe nobody reads), which is
+// read as it grows; it is stopped by its own id.
 #include <sys/types.h>
 
 #include <string>
@@ -15,9 +16,11 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    /// Starts `argv[0]` with these arguments; false when it cannot be started.
-    bool start(const std::vector<std::string>& argv);
-    /// Reads what it printed until a line holds `text`, `seconds` at most; whether one did.
+    /// Starts `argv[0]` with these arguments, its output appended to `log`; false when it
+    /// cannot be started.
+    bool start(const std::vector<std::string>& argv, const std::string& log);
+    /// Reads what it printed since its (last) start until a line holds `text`, `seconds` at
+    /// most; whether one did.
     bool waitForOutput(const std::string& text, double seconds);
     /// Reads what is there now.
     void drain();
@@ -39,8 +42,12 @@ public:
 
 private:
     void reap(double seconds);
+    /// Waits until the log grows, or `seconds` pass.
+    void waitForMore(double seconds);
     pid_t pid_ = -1;
-    int out_ = -1;
+    int out_ = -1;        // the log, read from where the last read ended
+    int notify_ = -1;     // inotify on the log
+    size_t started_ = 0;  // where the last start's output begins in output_
     std::string output_;
     int exitCode_ = -1;
 };

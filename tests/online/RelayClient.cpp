@@ -13,12 +13,13 @@ double wallClock() {
 
 RelayClient::RelayClient(const std::string& url, uint64_t id, const std::string& name,
                          const std::string& nation, online::OnlineHost::Settings settings,
-                         bool sharedDelivery) {
+                         bool sharedDelivery, std::shared_ptr<online::Doorbell> doorbell) {
     online::NatsTransport::Options o;
     o.url = url;
     o.name = online::playerIdText(id);
     o.reconnectWaitMs = 100;
     o.sharedDelivery = sharedDelivery;
+    o.doorbell = std::move(doorbell);
     transport_ = std::make_unique<online::NatsTransport>(o);
     online::OnlineHost::GameCallbacks c;
     c.message = [this](const std::vector<uint8_t>& bytes) {

@@ -25,7 +25,8 @@ class RelayClient {
 public:
     /// `sharedDelivery`: see NatsTransport::Options (many clients in one process).
     RelayClient(const std::string& url, uint64_t id, const std::string& name, const std::string& nation,
-                online::OnlineHost::Settings settings, bool sharedDelivery = false);
+                online::OnlineHost::Settings settings, bool sharedDelivery = false,
+                std::shared_ptr<online::Doorbell> doorbell = nullptr);
     RelayClient(const RelayClient&) = delete;
     RelayClient& operator=(const RelayClient&) = delete;
 

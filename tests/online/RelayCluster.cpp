@@ -98,7 +98,7 @@ bool RelayCluster::writeConfig() {
 }
 
 bool RelayCluster::startBroker() {
-    if (!broker_.start({natsServer(), "-c", dir_ + "nats.conf"})) {
+    if (!broker_.start({natsServer(), "-c", dir_ + "nats.conf"}, dir_ + "nats.log")) {
         error_ = std::string("cannot start ") + natsServer();
         return false;
     }
@@ -116,7 +116,7 @@ bool RelayCluster::start() {
         return false;
     }
     if (!startBroker()) return false;
-    if (!service_.start({matchd(), "--config", dir_ + "matchd.conf"}) ||
+    if (!service_.start({matchd(), "--config", dir_ + "matchd.conf"}, dir_ + "matchd.log") ||
         !service_.waitForOutput("matchd: serving on", kStartSeconds)) {
         error_ = "the match service did not come up:\n" + service_.output();
         return false;

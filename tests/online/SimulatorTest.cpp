@@ -37,13 +37,17 @@ TEST(Simulator, SignsInToTheMatchServiceWithTheIdKeptInItsWritableDirectory) {
     std::ofstream(dir + "signin.script") << kSignIn;
 
     ChildProcess sim;
-    ASSERT_TRUE(sim.start({RelayCluster::simulator(), "--writable", writable, "--online", cluster.playerUrl(kAnn),
-                           "--name", "Ann", "--realtime", "5", dir + "signin.script"}));
+    ASSERT_TRUE(
+        sim.start({RelayCluster::simulator(), "--writable", writable, "--online", cluster.playerUrl(kAnn),
+                   "--name", "Ann", "--realtime", "5", dir + "signin.script"},
+                  dir + "sim.log"));
     ASSERT_TRUE(sim.waitForExit(20)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 0) << sim.output();
-    EXPECT_NE(sim.output().find("host com/brelvox/Torvanel/NetworkJNI doJniMessage (III)V 50 0 0"), std::string::npos)
+    EXPECT_NE(sim.output().find("host com/brelvox/Torvanel/NetworkJNI doJniMessage (III)V 50 0 0"),
+              std::string::npos)
         << sim.output();
-    EXPECT_NE(sim.output().find("online as player 00000000000000a1 \"Ann\""), std::string::npos) << sim.output();
+    EXPECT_NE(sim.output().find("online as player 00000000000000a1 \"Ann\""), std::string::npos)
+        << sim.output();
     EXPECT_EQ(sim.output().find("error "), std::string::npos) << sim.output();
     ASSERT_TRUE(cluster.service().waitForOutput("hello 00000000000000a1 \"Ann\"", 5)) << cluster.logs();
     // Its session ended with the process: the broker's notice tells the service at once.

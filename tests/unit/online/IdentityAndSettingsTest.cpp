@@ -42,9 +42,18 @@ TEST(PlayerIdentity, TheNationComesFromTheLocalesCountryElseItsLanguage) {
         const char* nation;
     };
     const Case cases[] = {
-        {"ko_KR.UTF-8", "kr"}, {"en_GB", "gb"},   {"pt_BR.utf8@euro", "br"}, {"ja", "jp"}, {"en", "us"},
-        {"zh-TW", "tw"},       {"vi_VN", "vn"},   {"C", ""},                 {"POSIX", ""}, {"", ""},
-        {"sv", ""},            {"de_1X", "de"},
+        {"ko_KR.UTF-8", "kr"},
+        {"en_GB", "gb"},
+        {"pt_BR.utf8@euro", "br"},
+        {"ja", "jp"},
+        {"en", "us"},
+        {"zh-TW", "tw"},
+        {"vi_VN", "vn"},
+        {"C", ""},
+        {"POSIX", ""},
+        {"", ""},
+        {"sv", ""},
+        {"de_1X", "de"},
     };
     for (const Case& c : cases) EXPECT_EQ(PlayerIdentity::nationFromLocale(c.locale), c.nation) << c.locale;
 }
