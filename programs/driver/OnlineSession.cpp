@@ -81,6 +81,10 @@ void OnlineSession::poll() {
     // The game's application in the background stops its frames; the heartbeats say so.
     host_->setBackground(!eng::Director::getInstance()->isAnimating());
     host_->poll(steadySeconds());
+    if (!invited_ && !options_.invite.empty() && host_->signedIn()) {
+        invited_ = true;
+        host_->invite(options_.invite);
+    }
 }
 
 std::string OnlineSession::describe() const {

@@ -19,6 +19,9 @@ public:
         std::string caFile;  // for tls://
         std::string name;    // empty: the user's login name
         std::string locale;  // the nation comes from it
+        /// Once signed in, invite the player of this name (the phone's game service had a screen
+        /// for it; the game has no host code).
+        std::string invite;
     };
 
     struct Made {
@@ -53,4 +56,5 @@ private:
     Options options_;
     std::unique_ptr<online::NatsTransport> transport_;
     std::unique_ptr<online::OnlineHost> host_;
+    bool invited_ = false;
 };

@@ -18,9 +18,9 @@
 namespace {
 
 int usage() {
-    std::cerr
-        << "usage: torvanel-sim [--writable DIR] [--assets DIR] [--online URL [--ca FILE] [--name NAME]]\n"
-           "                    [--realtime SPEED] [SCRIPT]\n";
+    std::cerr << "usage: torvanel-sim [--writable DIR] [--assets DIR]\n"
+                 "                    [--online URL [--ca FILE] [--name NAME] [--invite NAME]] [--realtime "
+                 "SPEED] [SCRIPT]\n";
     return 2;
 }
 
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
             online.caFile = argv[++i];
         } else if (arg == "--name" && hasValue) {
             online.name = argv[++i];
+        } else if (arg == "--invite" && hasValue) {
+            online.invite = argv[++i];
         } else if (arg == "--realtime" && hasValue) {
             char* end = nullptr;
             realtime = std::strtod(argv[++i], &end);

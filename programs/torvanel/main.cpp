@@ -54,6 +54,7 @@ struct Options {
     std::string online;  // the broker's URL; empty: no online play
     std::string caFile;
     std::string name;
+    std::string invite;
 };
 
 int usage(std::ostream& out, int rc) {
@@ -69,6 +70,7 @@ int usage(std::ostream& out, int rc) {
            "  --online URL    online play through a broker: nats://user:password@host:port or tls://...\n"
            "  --ca FILE       the authorities a tls:// broker's certificate comes from\n"
            "  --name NAME     the name the opponent sees (default: the login name)\n"
+           "  --invite NAME   once signed in, invite the player of that name\n"
            "F12 (or the signal SIGUSR1) writes a screenshot into the writable directory.\n";
     return rc;
 }
@@ -132,6 +134,8 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
             o.caFile = argv[++i];
         } else if (arg == "--name" && hasValue) {
             o.name = argv[++i];
+        } else if (arg == "--invite" && hasValue) {
+            o.invite = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             rc = usage(std::cout, 0);
             return false;
@@ -261,7 +265,7 @@ public:
         GameDriver::Subscription onlinePolling;
         if (!o_.online.empty()) {
             OnlineSession::Made made = OnlineSession::create(
-                driver, {o_.online, o_.caFile, o_.name, DesktopHost::localeFromEnvironment()});
+                driver, {o_.online, o_.caFile, o_.name, DesktopHost::localeFromEnvironment(), o_.invite});
             if (made.session) {
                 online_ = std::move(made.session);
                 std::cerr << "torvanel: online as " << online_->describe() << "\n";
