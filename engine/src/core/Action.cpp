@@ -208,11 +208,17 @@ void CompositeAction::finishAllAtOnce() {
 
 namespace {
 
+// Retired targets stay in the stepping order, marked, until they are at least this many and
+// outnumber the live ones: a target's last action costs the same however many others run.
+constexpr size_t kMinRetiredBeforeCompaction = 32;
+
 struct Element {
     RefPtr<Node> target;                  // keeps the target alive while it has actions
     std::vector<RefPtr<Action>> actions;  // null slots: removed while stepping
+    uint64_t serial = 0;                  // the order of arrival, which is the order of stepping
     bool paused = false;
-    bool removed = false;  // every action gone; erased after the frame's step
+    bool removed = false;  // every action gone; erased from the order later
+    bool holes = false;    // null slots to erase after the frame's step
 };
 
 }  // namespace
@@ -220,7 +226,12 @@ struct Element {
 struct ActionManager::Impl {
     std::vector<std::unique_ptr<Element>> order;  // first-added target first
     std::unordered_map<const Node*, Element*> index;
+    uint64_t nextSerial = 0;
+    size_t retired = 0;  // elements in `order` marked removed
     bool updating = false;
+    // Touched during a step, tidied after it: elements with null slots, and those retired.
+    std::vector<Element*> withHoles;
+    std::vector<Element*> retiredInStep;
     // Targets whose last action went: released when no step is running, so a node is never
     // deleted in the middle of its own call into the manager.
     std::vector<RefPtr<Node>> released;
@@ -234,7 +245,12 @@ struct ActionManager::Impl {
     void dropSlot(Element& e, size_t i) {
         RefPtr<Action> a = std::move(e.actions[i]);
         e.actions[i] = nullptr;
-        if (!updating) e.actions.erase(e.actions.begin() + long(i));
+        if (!updating) {
+            e.actions.erase(e.actions.begin() + long(i));
+        } else if (!e.holes) {
+            e.holes = true;
+            withHoles.push_back(&e);
+        }
         if (a) leave(*a);
         retireIfEmpty(e);
     }
@@ -249,26 +265,52 @@ struct ActionManager::Impl {
         if (e.removed) return;
         for (const auto& a : e.actions)
             if (a) return;
-        e.removed = true;
-        index.erase(e.target.get());
-        if (!updating) compact();
+        markRetired(e);
+        letGo(e);
     }
 
-    // Erases removed slots and elements; releases the targets last, outside any iteration.
-    void compact() {
-        for (auto& e : order) {
+    // No more actions: the element leaves the index now and the stepping order later.
+    void markRetired(Element& e) {
+        e.removed = true;
+        ++retired;
+        index.erase(e.target.get());
+    }
+
+    // The retired element's target is released at once outside a step, after the step inside one.
+    void letGo(Element& e) {
+        if (updating) {
+            retiredInStep.push_back(&e);
+            return;
+        }
+        released.push_back(std::move(e.target));
+        shrinkIfWorthIt();
+        flushReleased();
+    }
+
+    // What a step left behind: null slots erased, the targets retired during it released in the
+    // order they were stepped, the order itself shrunk when mostly retired. Nothing to do (and
+    // nothing done) after a step that removed nothing.
+    void afterStep() {
+        for (Element* e : withHoles) {
+            e->holes = false;
             e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), RefPtr<Action>()),
                              e->actions.end());
         }
-        for (auto it = order.begin(); it != order.end();) {
-            if ((*it)->removed) {
-                released.push_back(std::move((*it)->target));
-                it = order.erase(it);
-            } else {
-                ++it;
-            }
+        withHoles.clear();
+        if (!retiredInStep.empty()) {
+            std::sort(retiredInStep.begin(), retiredInStep.end(),
+                      [](const Element* a, const Element* b) { return a->serial < b->serial; });
+            for (Element* e : retiredInStep) released.push_back(std::move(e->target));
+            retiredInStep.clear();
         }
+        shrinkIfWorthIt();
         flushReleased();
+    }
+
+    void shrinkIfWorthIt() {
+        if (updating || retired < kMinRetiredBeforeCompaction || retired * 2 < order.size()) return;
+        std::erase_if(order, [](const std::unique_ptr<Element>& e) { return e->removed; });
+        retired = 0;
     }
 
     void flushReleased() {
@@ -301,6 +343,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         auto fresh = std::make_unique<Element>();
         fresh->target.reset(target);
         fresh->paused = paused;
+        fresh->serial = impl_->nextSerial++;
         e = fresh.get();
         impl_->order.push_back(std::move(fresh));
         impl_->index[target] = e;
@@ -331,11 +374,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     std::vector<RefPtr<Action>> actions;
     actions.swap(e->actions);
     if (impl_->updating) e->actions.resize(actions.size());  // keep indices valid for the step
-    e->removed = true;
-    impl_->index.erase(target);
+    impl_->markRetired(*e);
     for (auto& a : actions)
         if (a) Impl::leave(*a);
-    if (!impl_->updating) impl_->compact();
+    impl_->letGo(*e);
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -401,7 +443,6 @@ void ActionManager::removeAllActions() {
     for (const auto& e : impl_->order)
         if (!e->removed) targets.push_back(e->target.get());
     for (Node* t : targets) removeAllActionsFromTarget(t);
-    if (!impl_->updating) impl_->compact();
 }
 
 size_t ActionManager::totalRunning() const {
@@ -432,13 +473,17 @@ void ActionManager::update(float dt) {
             // The step may have removed the action (or all of the target's) already.
             if (action->isDone() && ai < e->actions.size() && e->actions[ai] == action) {
                 e->actions[ai] = nullptr;
+                if (!e->holes) {
+                    e->holes = true;
+                    impl_->withHoles.push_back(e);
+                }
                 Impl::leave(*action);
                 impl_->retireIfEmpty(*e);
             }
         }
     }
     impl_->updating = false;
-    impl_->compact();
+    impl_->afterStep();
 }
 
 }  // namespace eng

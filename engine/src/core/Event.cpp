@@ -1,6 +1,7 @@
 #include "engine/core/Event.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "Create.h"
 #include "KeepAlive.h"
@@ -58,6 +59,15 @@ struct EventDispatcher::Impl {
     };
     std::vector<Ranked> order;
     std::vector<const Node*> drawOrder;
+    // Registered scene-graph listeners per node: a node without any (nearly every node) is
+    // paused, resumed and cleaned up without a look at the list.
+    std::unordered_map<const Node*, unsigned> perNode;
+
+    bool hasListeners(const Node* node) const { return perNode.count(node) != 0; }
+    void forgetOne(const Node* node) {
+        auto it = perNode.find(node);
+        if (it != perNode.end() && --it->second == 0) perNode.erase(it);
+    }
 
     // Drops removed listeners and activates the added ones. Releases last: a listener's captured
     // references may run destructors that call back into the dispatcher.
@@ -81,6 +91,7 @@ struct EventDispatcher::Impl {
         dirty = false;
         for (EventListener* l : dead) {
             l->registered_ = false;
+            if (l->node_) forgetOne(l->node_);
             // A listener registered again later must not hear the rest of a touch it took now.
             if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) t->claimed_.clear();
             l->release();
@@ -144,6 +155,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->node_ = node;
     listener->fixedPriority_ = 0;
     listener->paused_ = !node->isRunning();
+    ++impl_->perNode[node];
     (impl_->dispatching > 0 ? impl_->added : impl_->listeners).push_back(listener);
 }
 
@@ -166,7 +178,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    if (!node) return;
+    if (!node || !impl_->hasListeners(node)) return;
     bool any = false;
     for (auto* list : {&impl_->listeners, &impl_->added})
         for (EventListener* l : *list)
@@ -175,12 +187,14 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node) {
+    if (!impl_->hasListeners(node)) return;
     for (auto* list : {&impl_->listeners, &impl_->added})
         for (EventListener* l : *list)
             if (l->node_ == node) l->paused_ = true;
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node) {
+    if (!impl_->hasListeners(node)) return;
     for (auto* list : {&impl_->listeners, &impl_->added})
         for (EventListener* l : *list)
             if (l->node_ == node) l->paused_ = false;

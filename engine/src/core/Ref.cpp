@@ -30,6 +30,8 @@ void ReleasePool::add(Ref* object) {
 void ReleasePool::drain() {
     // Draining swaps the list out first, so a destructor that autoreleases again lands in a fresh
     // list that the same drain then empties too.
+    // Nothing handed over since the last drain (most frames): nothing to do.
+    if (objects_.empty()) return;
     if (active_) return;  // a destructor draining again: the outer loop picks its objects up
     active_ = true;
     while (!objects_.empty()) {

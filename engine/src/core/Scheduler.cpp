@@ -1,6 +1,7 @@
 #include "engine/core/Scheduler.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -12,6 +13,9 @@ namespace {
 // Sums of frame steps are compared with intervals written as decimal seconds: without a little
 // slack a timer of exactly two frames could wait for a third.
 constexpr double kSlack = 1e-7;
+// Removed entries stay in the lists, marked, until they are at least this many and outnumber the
+// live ones: removing a target's timers costs the same whatever else is scheduled.
+constexpr size_t kMinDeadBeforeCompaction = 32;
 
 struct TimerEntry {
     void* target = nullptr;
@@ -34,63 +38,110 @@ struct Update {
     bool removed = false;
 };
 
+// What one target has scheduled, live entries only: the index behind every call by target.
+struct TargetEntries {
+    std::vector<TimerEntry*> timers;
+    Update* update = nullptr;
+};
+
+template <class T>
+void eraseOne(std::vector<T*>& v, T* item) {
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it == v.end()) return;
+    *it = v.back();
+    v.pop_back();
+}
+
 }  // namespace
 
 struct Scheduler::Impl {
-    std::vector<TimerEntry> timers;
-    std::vector<TimerEntry> newTimers;  // scheduled during a step: they count from the next frame
-    std::vector<Update> updates;        // sorted by priority, ties in arrival order
-    std::vector<Update> newUpdates;
+    // Entries live on the heap so that the index by target can point at them while the lists
+    // move them around; the lists keep the order in which they run.
+    std::vector<std::unique_ptr<TimerEntry>> timers;
+    std::vector<std::unique_ptr<TimerEntry>>
+        newTimers;                                 // scheduled during a step: they count from the next frame
+    std::vector<std::unique_ptr<Update>> updates;  // sorted by priority, ties in arrival order
+    std::vector<std::unique_ptr<Update>> newUpdates;
+    std::unordered_map<const void*, TargetEntries> byTarget;
     std::unordered_set<const void*> pausedTargets;
     std::vector<std::function<void()>> nextFrame;
     std::vector<std::function<void()>> running;
+    size_t dead = 0;  // removed entries still in the lists
     bool stepping = false;
     bool dirty = false;  // something was marked removed during a step
 
+    TargetEntries* entriesOf(const void* target) {
+        auto it = byTarget.find(target);
+        return it == byTarget.end() ? nullptr : &it->second;
+    }
     TimerEntry* findTimer(const std::string& key, const void* target) {
-        for (auto* list : {&timers, &newTimers})
-            for (TimerEntry& t : *list)
-                if (!t.removed && t.target == target && t.key == key) return &t;
+        if (TargetEntries* e = entriesOf(target))
+            for (TimerEntry* t : e->timers)
+                if (t->key == key) return t;
         return nullptr;
     }
     Update* findUpdate(const void* target) {
-        for (auto* list : {&updates, &newUpdates})
-            for (Update& u : *list)
-                if (!u.removed && u.target == target) return &u;
-        return nullptr;
+        TargetEntries* e = entriesOf(target);
+        return e ? e->update : nullptr;
     }
-    void insertUpdate(Update u) {
-        auto at = std::upper_bound(updates.begin(), updates.end(), u.priority,
-                                   [](int p, const Update& e) { return p < e.priority; });
+    void forgetIfEmpty(const void* target) {
+        auto it = byTarget.find(target);
+        if (it != byTarget.end() && it->second.timers.empty() && !it->second.update) byTarget.erase(it);
+    }
+    void insertUpdate(std::unique_ptr<Update> u) {
+        auto at = std::upper_bound(updates.begin(), updates.end(), u->priority,
+                                   [](int p, const std::unique_ptr<Update>& e) { return p < e->priority; });
         updates.insert(at, std::move(u));
+    }
+
+    // Marks an entry removed and takes it out of the index. Outside a step its callback goes at
+    // once (into `doomed`, destroyed by the caller once everything is consistent again); during a
+    // step it may be running, so it goes with the compaction after the step.
+    template <class Entry>
+    void markRemoved(Entry& e, std::vector<Scheduler::Callback>& doomed) {
+        e.removed = true;
+        ++dead;
+        if (stepping) {
+            dirty = true;
+        } else {
+            doomed.push_back(std::move(e.cb));
+            e.cb = nullptr;
+        }
+    }
+    void removeTimer(TimerEntry& t, std::vector<Scheduler::Callback>& doomed) {
+        if (TargetEntries* e = entriesOf(t.target)) eraseOne(e->timers, &t);
+        forgetIfEmpty(t.target);
+        markRemoved(t, doomed);
+    }
+    void removeUpdate(Update& u, std::vector<Scheduler::Callback>& doomed) {
+        if (TargetEntries* e = entriesOf(u.target); e && e->update == &u) e->update = nullptr;
+        forgetIfEmpty(u.target);
+        markRemoved(u, doomed);
+    }
+    // Removed entries leave the lists once they outnumber the live ones (after a step, always).
+    void compactIfWorthIt() {
+        if (stepping) return;
+        const size_t total = timers.size() + newTimers.size() + updates.size() + newUpdates.size();
+        if (!dirty && (dead < kMinDeadBeforeCompaction || dead * 2 < total)) return;
+        compact();
     }
     // Drops removed entries; outside a step only, so no loop holds a reference into the lists.
     void compact() {
-        if (stepping) {
-            dirty = true;
-            return;
-        }
         // Callbacks are destroyed after the lists are consistent again: a captured reference
         // released here may run a destructor that calls back into the scheduler.
-        std::vector<TimerEntry> deadTimers;
-        std::vector<Update> deadUpdates;
-        auto splitTimers = [&](std::vector<TimerEntry>& v) {
-            auto it =
-                std::stable_partition(v.begin(), v.end(), [](const TimerEntry& t) { return !t.removed; });
+        std::vector<std::unique_ptr<TimerEntry>> deadTimers;
+        std::vector<std::unique_ptr<Update>> deadUpdates;
+        auto split = [](auto& v, auto& out) {
+            auto it = std::stable_partition(v.begin(), v.end(), [](const auto& e) { return !e->removed; });
             if (it == v.end()) return;
-            for (auto j = it; j != v.end(); ++j) deadTimers.push_back(std::move(*j));
+            for (auto j = it; j != v.end(); ++j) out.push_back(std::move(*j));
             v.erase(it, v.end());
         };
-        auto splitUpdates = [&](std::vector<Update>& v) {
-            auto it = std::stable_partition(v.begin(), v.end(), [](const Update& u) { return !u.removed; });
-            if (it == v.end()) return;
-            for (auto j = it; j != v.end(); ++j) deadUpdates.push_back(std::move(*j));
-            v.erase(it, v.end());
-        };
-        splitTimers(timers);
-        splitTimers(newTimers);
-        splitUpdates(updates);
-        splitUpdates(newUpdates);
+        split(timers, deadTimers);
+        split(newTimers, deadTimers);
+        split(updates, deadUpdates);
+        split(newUpdates, deadUpdates);
+        dead = 0;
         dirty = false;
     }
 };
@@ -102,15 +153,16 @@ Scheduler::~Scheduler() {
     // then finds no Impl and does nothing.
     std::unique_ptr<Impl> impl = std::move(impl_);
     impl->stepping = true;
-    for (TimerEntry& t : impl->timers) t.removed = true;
-    for (TimerEntry& t : impl->newTimers) t.removed = true;
-    for (Update& u : impl->updates) u.removed = true;
-    for (Update& u : impl->newUpdates) u.removed = true;
-    std::vector<TimerEntry> timers = std::move(impl->timers);
-    std::vector<TimerEntry> newTimers = std::move(impl->newTimers);
-    std::vector<Update> updates = std::move(impl->updates);
-    std::vector<Update> newUpdates = std::move(impl->newUpdates);
+    for (auto* list : {&impl->timers, &impl->newTimers})
+        for (auto& t : *list) t->removed = true;
+    for (auto* list : {&impl->updates, &impl->newUpdates})
+        for (auto& u : *list) u->removed = true;
+    std::vector<std::unique_ptr<TimerEntry>> timers = std::move(impl->timers);
+    std::vector<std::unique_ptr<TimerEntry>> newTimers = std::move(impl->newTimers);
+    std::vector<std::unique_ptr<Update>> updates = std::move(impl->updates);
+    std::vector<std::unique_ptr<Update>> newUpdates = std::move(impl->newUpdates);
     std::vector<std::function<void()>> next = std::move(impl->nextFrame);
+    impl->byTarget.clear();
     timers.clear();
     newTimers.clear();
     updates.clear();
@@ -126,39 +178,41 @@ void Scheduler::schedule(Timer timer) {
         t->interval = interval;
         return;
     }
-    TimerEntry t;
-    t.target = timer.target;
-    t.key = std::move(timer.key);
-    t.cb = std::move(timer.callback);
-    t.interval = interval;
-    t.delay = delay;
-    t.remaining = timer.repeat;
-    t.waitingDelay = delay > 0.f;
+    auto t = std::make_unique<TimerEntry>();
+    t->target = timer.target;
+    t->key = std::move(timer.key);
+    t->cb = std::move(timer.callback);
+    t->interval = interval;
+    t->delay = delay;
+    t->remaining = timer.repeat;
+    t->waitingDelay = delay > 0.f;
     if (timer.paused) impl_->pausedTargets.insert(timer.target);
-    t.paused = impl_->pausedTargets.count(timer.target) != 0;
+    t->paused = impl_->pausedTargets.count(timer.target) != 0;
+    impl_->byTarget[timer.target].timers.push_back(t.get());
     (impl_->stepping ? impl_->newTimers : impl_->timers).push_back(std::move(t));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
     if (!impl_) return;
     if (TimerEntry* t = impl_->findTimer(key, target)) {
-        t->removed = true;
-        impl_->compact();
+        std::vector<Callback> doomed;
+        impl_->removeTimer(*t, doomed);
+        impl_->compactIfWorthIt();
     }
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     if (!impl_) return;
-    bool any = false;
-    for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (TimerEntry& t : *list)
-            if (t.target == target && !t.removed) t.removed = any = true;
-    for (auto* list : {&impl_->updates, &impl_->newUpdates})
-        for (Update& u : *list)
-            if (u.target == target && !u.removed) u.removed = any = true;
     // A later object at the same address must not inherit the pause.
     impl_->pausedTargets.erase(target);
-    if (any) impl_->compact();
+    auto it = impl_->byTarget.find(target);
+    if (it == impl_->byTarget.end()) return;
+    TargetEntries entries = std::move(it->second);
+    impl_->byTarget.erase(it);
+    std::vector<Callback> doomed;
+    for (TimerEntry* t : entries.timers) impl_->markRemoved(*t, doomed);
+    if (entries.update) impl_->markRemoved(*entries.update, doomed);
+    impl_->compactIfWorthIt();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -168,12 +222,13 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 void Scheduler::scheduleUpdate(Callback cb, void* target, int priority, bool paused) {
     if (!impl_ || !cb) return;
     if (impl_->findUpdate(target)) return;
-    Update u;
-    u.target = target;
-    u.cb = std::move(cb);
-    u.priority = priority;
+    auto u = std::make_unique<Update>();
+    u->target = target;
+    u->cb = std::move(cb);
+    u->priority = priority;
     if (paused) impl_->pausedTargets.insert(target);
-    u.paused = impl_->pausedTargets.count(target) != 0;
+    u->paused = impl_->pausedTargets.count(target) != 0;
+    impl_->byTarget[target].update = u.get();
     if (impl_->stepping)
         impl_->newUpdates.push_back(std::move(u));
     else
@@ -183,31 +238,28 @@ void Scheduler::scheduleUpdate(Callback cb, void* target, int priority, bool pau
 void Scheduler::unscheduleUpdate(void* target) {
     if (!impl_) return;
     if (Update* u = impl_->findUpdate(target)) {
-        u->removed = true;
-        impl_->compact();
+        std::vector<Callback> doomed;
+        impl_->removeUpdate(*u, doomed);
+        impl_->compactIfWorthIt();
     }
 }
 
 void Scheduler::pauseTarget(void* target) {
     if (!impl_) return;
     impl_->pausedTargets.insert(target);
-    for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (TimerEntry& t : *list)
-            if (t.target == target) t.paused = true;
-    for (auto* list : {&impl_->updates, &impl_->newUpdates})
-        for (Update& u : *list)
-            if (u.target == target) u.paused = true;
+    if (TargetEntries* e = impl_->entriesOf(target)) {
+        for (TimerEntry* t : e->timers) t->paused = true;
+        if (e->update) e->update->paused = true;
+    }
 }
 
 void Scheduler::resumeTarget(void* target) {
     if (!impl_) return;
     impl_->pausedTargets.erase(target);
-    for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (TimerEntry& t : *list)
-            if (t.target == target) t.paused = false;
-    for (auto* list : {&impl_->updates, &impl_->newUpdates})
-        for (Update& u : *list)
-            if (u.target == target) u.paused = false;
+    if (TargetEntries* e = impl_->entriesOf(target)) {
+        for (TimerEntry* t : e->timers) t->paused = false;
+        if (e->update) e->update->paused = false;
+    }
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
@@ -220,12 +272,16 @@ void Scheduler::performInNextFrame(std::function<void()> fn) {
 
 void Scheduler::unscheduleAll() {
     if (!impl_) return;
+    std::vector<Callback> doomed;
     for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (TimerEntry& t : *list) t.removed = true;
+        for (auto& t : *list)
+            if (!t->removed) impl_->markRemoved(*t, doomed);
     for (auto* list : {&impl_->updates, &impl_->newUpdates})
-        for (Update& u : *list) u.removed = true;
+        for (auto& u : *list)
+            if (!u->removed) impl_->markRemoved(*u, doomed);
+    impl_->byTarget.clear();
     impl_->pausedTargets.clear();
-    impl_->compact();
+    if (!impl_->stepping) impl_->compact();
 }
 
 void Scheduler::update(float frameDt) {
@@ -233,9 +289,9 @@ void Scheduler::update(float frameDt) {
     const double dt = double(frameDt) * timeScale_;
 
     // Entries scheduled since the last step join now and count this frame.
-    for (TimerEntry& t : s.newTimers) s.timers.push_back(std::move(t));
+    for (auto& t : s.newTimers) s.timers.push_back(std::move(t));
     s.newTimers.clear();
-    for (Update& u : s.newUpdates) s.insertUpdate(std::move(u));
+    for (auto& u : s.newUpdates) s.insertUpdate(std::move(u));
     s.newUpdates.clear();
 
     s.stepping = true;
@@ -248,11 +304,12 @@ void Scheduler::update(float frameDt) {
     // Indices, not iterators: nothing is inserted into these lists while stepping (new entries
     // wait in newTimers/newUpdates), and removal only marks.
     for (size_t i = 0; i < s.updates.size(); ++i) {  // NOLINT(modernize-loop-convert): see above
-        Update& u = s.updates[i];
+        Update& u = *s.updates[i];
         if (!u.removed && !u.paused) u.cb(float(dt));
     }
+    std::vector<Callback> none;  // a step destroys no callback: they go with the compaction below
     for (size_t i = 0; i < s.timers.size(); ++i) {
-        TimerEntry& t = s.timers[i];
+        TimerEntry& t = *s.timers[i];
         if (t.removed || t.paused) continue;
         t.elapsed += dt;
         const double due = t.waitingDelay ? t.delay : t.interval;
@@ -261,13 +318,14 @@ void Scheduler::update(float frameDt) {
         t.elapsed = 0.0;
         t.waitingDelay = false;
         if (t.remaining == 0) {
-            t.removed = true;  // the last firing: gone before its callback may schedule the key anew
-            s.dirty = true;    // and dropped from the list after the step
+            // The last firing: gone before its callback may schedule the key anew, and dropped
+            // from the list after the step.
+            s.removeTimer(t, none);
         } else if (t.remaining != REPEAT_FOREVER) {
             --t.remaining;
         }
-        // The callback runs from the list's storage, which cannot move during the step.
-        s.timers[i].cb(firedDt);
+        // The callback runs from the entry, which stays where it is during the step.
+        t.cb(firedDt);
     }
     s.stepping = false;
     if (s.dirty) s.compact();
@@ -276,9 +334,7 @@ void Scheduler::update(float frameDt) {
 size_t Scheduler::timerCount() const {
     if (!impl_) return 0;
     size_t n = 0;
-    for (auto* list : {&impl_->timers, &impl_->newTimers})
-        for (const TimerEntry& t : *list)
-            if (!t.removed) ++n;
+    for (const auto& [target, entries] : impl_->byTarget) n += entries.timers.size();
     return n;
 }
 

@@ -32,11 +32,6 @@ std::string withSlash(std::string dir) {
     return dir;
 }
 
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Asset names never climb out of their search directory.
 bool hasParentComponent(const std::string& path) {
     size_t start = 0;
@@ -121,6 +116,7 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::setSearchPaths(std::vector<std::string> dirs) {
     searchPaths_.clear();
     for (auto& d : dirs) searchPaths_.push_back(withSlash(std::move(d)));
+    resolved_.clear();
 }
 
 void FileUtils::addSearchPath(const std::string& dir, bool front) {
@@ -129,6 +125,21 @@ void FileUtils::addSearchPath(const std::string& dir, bool front) {
         searchPaths_.insert(searchPaths_.begin(), d);
     else
         searchPaths_.push_back(d);
+    resolved_.clear();
+}
+
+bool FileUtils::isRegularFile(const std::string& path) const {
+    ++fileLookups_;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FileUtils::searchFor(const std::string& path) const {
+    for (const std::string& dir : searchPaths_) {
+        std::string candidate = dir + path;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return "";
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& path) const {
@@ -137,11 +148,9 @@ std::string FileUtils::fullPathForFilename(const std::string& path) const {
     if (hasParentComponent(path)) return "";
     // Without a search path the working directory is the only place to look.
     if (searchPaths_.empty()) return isRegularFile(path) ? path : "";
-    for (const std::string& dir : searchPaths_) {
-        std::string candidate = dir + path;
-        if (isRegularFile(candidate)) return candidate;
-    }
-    return "";
+    auto it = resolved_.find(path);
+    if (it == resolved_.end()) it = resolved_.emplace(path, searchFor(path)).first;
+    return it->second;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

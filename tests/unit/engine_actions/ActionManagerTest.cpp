@@ -230,3 +230,46 @@ TEST_F(ActionManagerTest, AnActionRunsOnOneTargetAtATime) {
 
 }  // namespace
 }  // namespace actions_test
+
+namespace actions_test {
+namespace {
+
+// Many targets lose their last action (a screen torn down): the others go on stepping in the order
+// they got their first action, a target whose actions all went is released at once, and one that
+// gets an action again steps after every other.
+TEST_F(ActionManagerTest, TargetsKeepTheirOrderWhileManyComeAndGo) {
+    constexpr int kNodes = 120;
+    std::vector<int> stepped;
+    std::vector<eng::Node*> nodes;
+    bool flags[kNodes] = {};
+    for (int i = 0; i < kNodes; ++i) {
+        Probe* p = Probe::create(&flags[i]);
+        scene->addChild(p);
+        p->runAction(
+            eng::RepeatForever::create(eng::CallFunc::create([&stepped, i] { stepped.push_back(i); })));
+        nodes.push_back(p);
+    }
+    frames(1);
+    ASSERT_EQ(stepped.size(), size_t(kNodes));
+    for (int i = 0; i < kNodes; ++i) {
+        if (i % 3 == 0) continue;
+        eng::RefPtr<eng::Node> held(nodes[size_t(i)]);
+        held->removeFromParent();  // with clean-up: its actions stop
+        EXPECT_EQ(held->getReferenceCount(), 1u) << "node " << i << ": nothing but this test holds it";
+    }
+    for (int i = 0; i < kNodes; i += 3) EXPECT_FALSE(flags[i]);
+    // Node 0 stops and starts again: it now steps last.
+    nodes[0]->stopAllActions();
+    nodes[0]->runAction(
+        eng::RepeatForever::create(eng::CallFunc::create([&stepped] { stepped.push_back(0); })));
+    stepped.clear();
+    frames(1);
+    std::vector<int> expected;
+    for (int i = 3; i < kNodes; i += 3) expected.push_back(i);
+    expected.push_back(0);
+    EXPECT_EQ(stepped, expected);
+    EXPECT_EQ(manager()->totalRunning(), expected.size());
+}
+
+}  // namespace
+}  // namespace actions_test

@@ -299,3 +299,52 @@ TEST_F(SchedulerTest, ATimerLetsGoOfItsCallbackAfterItsLastFiring) {
         EXPECT_TRUE(watch.expired()) << "released at the end of its last firing's frame";
     }
 }
+
+// Many targets come and go (as a screen's nodes do when it is torn down): the timers left keep
+// the order they were scheduled in, each target's own timers stay its own, and one scheduled again
+// after its target's timers went starts afresh, after all the others.
+TEST_F(SchedulerTest, TimersKeepTheirOrderWhileManyTargetsComeAndGo) {
+    Scheduler* s = director()->getScheduler();
+    constexpr int kTargets = 200;
+    int targets[kTargets] = {};
+    std::vector<int> fired;
+    auto add = [&](int i, const std::string& key) {
+        s->schedule(
+            {.callback = [&fired, i](float) { fired.push_back(i); }, .target = &targets[i], .key = key});
+    };
+    for (int i = 0; i < kTargets; ++i) {
+        add(i, "a");
+        add(i, "b");
+    }
+    // Three targets in four lose everything outside a step; every tenth loses "a" inside one.
+    for (int i = 0; i < kTargets; ++i)
+        if (i % 4 != 0) s->unscheduleAllForTarget(&targets[i]);
+    s->schedule({.callback =
+                     [&](float) {
+                         for (int i = 0; i < kTargets; i += 10) s->unschedule("a", &targets[i]);
+                     },
+                 .target = &fired,
+                 .delay = 0.5f * float(kInterval),
+                 .key = "remover"});
+    add(1, "a");  // its target's timers went: a fresh timer, last in order
+    s->update(float(kInterval));
+
+    std::vector<int> expected;
+    for (int i = 0; i < kTargets; i += 4) expected.insert(expected.end(), {i, i});
+    expected.push_back(1);
+    EXPECT_EQ(fired, expected) << "the remover, scheduled after them, acts from the next frame on";
+    fired.clear();
+    s->update(float(kInterval));
+    expected.clear();
+    for (int i = 0; i < kTargets; i += 4) {
+        if (i % 10 != 0) expected.push_back(i);
+        expected.push_back(i);
+    }
+    expected.push_back(1);
+    EXPECT_EQ(fired, expected);
+    EXPECT_EQ(s->timerCount(), expected.size() + 1) << "and the remover";
+    EXPECT_TRUE(s->isScheduled("b", &targets[0]));
+    EXPECT_FALSE(s->isScheduled("a", &targets[0]));
+    EXPECT_FALSE(s->isScheduled("b", &targets[3]));
+    s->unscheduleAll();
+}

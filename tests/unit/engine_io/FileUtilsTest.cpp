@@ -226,3 +226,54 @@ TEST_F(Files, RelativeWritablePathIsTakenFromTheWorkingDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// An asset path is looked up once; the answer, found or not, stays until the search path changes.
+TEST_F(Files, AssetPathsAreLookedUpOnceUntilTheSearchPathChanges) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir + "a");
+    fs::create_directories(dir + "b");
+    writeRaw(dir + "a/pic.png", "A");
+    auto* files = FileUtils::getInstance();
+    files->setSearchPaths({dir + "a", dir + "b"});
+
+    struct Ask {
+        std::string path;
+        std::string expected;
+        uint64_t lookups;  // what asking costs the first and the second time
+    };
+    const Ask asks[] = {
+        {"pic.png", dir + "a/pic.png", 1},  // found in the first directory
+        {"late.png", "", 2},                // missing: both directories asked
+    };
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(a.path);
+        const uint64_t before = files->fileLookups();
+        EXPECT_EQ(files->fullPathForFilename(a.path), a.expected);
+        EXPECT_EQ(files->fileLookups() - before, a.lookups);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(files->fullPathForFilename(a.path), a.expected);
+        EXPECT_EQ(files->fileLookups() - before, a.lookups) << "asked again: answered from memory";
+    }
+
+    // A file that appears later is found once the search path changes, and a directory put in
+    // front takes over a path already resolved.
+    writeRaw(dir + "b/late.png", "B");
+    writeRaw(dir + "b/pic.png", "B");
+    EXPECT_EQ(files->fullPathForFilename("late.png"), "") << "the miss is remembered";
+    files->addSearchPath(dir + "b", true);
+    EXPECT_EQ(files->fullPathForFilename("late.png"), dir + "b/late.png");
+    EXPECT_EQ(files->fullPathForFilename("pic.png"), dir + "b/pic.png");
+    files->setSearchPaths({dir + "a"});
+    EXPECT_EQ(files->fullPathForFilename("pic.png"), dir + "a/pic.png");
+    EXPECT_EQ(files->fullPathForFilename("late.png"), "");
+
+    // Absolute paths (the writable directory's files) are asked every time: they come and go.
+    const uint64_t before = files->fileLookups();
+    EXPECT_TRUE(files->isFileExist(dir + "a/pic.png"));
+    fs::remove(dir + "a/pic.png");
+    EXPECT_FALSE(files->isFileExist(dir + "a/pic.png"));
+    EXPECT_EQ(files->fileLookups() - before, 2u);
+}
+
+}  // namespace

@@ -2,8 +2,10 @@
 // Files: the asset search path (read-only pictures, sounds, fonts, particle files) and the
 // writable directory (records, settings). Relative paths are looked up in the search path;
 // absolute paths, among them every path built from the writable directory, are used as they are.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/io/Value.h"
@@ -19,12 +21,18 @@ public:
     FileUtils(const FileUtils&) = delete;
     FileUtils& operator=(const FileUtils&) = delete;
 
-    /// Directories searched in order for relative asset paths.
+    /// Directories searched in order for relative asset paths. Changing them forgets every
+    /// asset path resolved so far.
     void setSearchPaths(std::vector<std::string> dirs);
     void addSearchPath(const std::string& dir, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    /// The existing file for an asset path, or "" when none.
+    /// The existing file for an asset path, or "" when none. An asset path is looked up in the
+    /// search path once, and the answer (found or not) kept until the search path changes: the
+    /// asset set is read-only while the game runs, and a frame that plays a sound or shows a
+    /// picture asks the file system nothing. Absolute paths are asked every time.
     std::string fullPathForFilename(const std::string& path) const;
+    /// How many times the file system was asked whether a file exists (tests, benchmarks).
+    uint64_t fileLookups() const { return fileLookups_; }
 
     /// Absolute, and always ends with "/".
     std::string getWritablePath() const { return writablePath_; }
@@ -61,7 +69,13 @@ private:
     template <class>
     friend class EnginePart;
     FileUtils();
+    bool isRegularFile(const std::string& path) const;
+    std::string searchFor(const std::string& path) const;
+
     std::vector<std::string> searchPaths_;
+    // Asset path -> what searchFor found ("" for nothing), for the current search path.
+    mutable std::unordered_map<std::string, std::string> resolved_;
+    mutable uint64_t fileLookups_ = 0;
     std::string writablePath_;
     WriteStepHook writeHook_ = nullptr;
 };
