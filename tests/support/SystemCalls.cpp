@@ -1,0 +1,69 @@
+#include "support/SystemCalls.h"
+
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace support {
+
+namespace {
+
+// The child's exit status when it could not ask to be traced.
+constexpr int kNotTraceable = 77;
+
+}  // namespace
+
+std::optional<std::vector<long>> systemCallsOf(const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(kNotTraceable);
+        // kill() is one system call, made before the tracer looks: nothing of it is counted.
+        ::kill(::getpid(), SIGSTOP);
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) {
+        if (!WIFEXITED(status)) ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        return std::nullopt;
+    }
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    std::vector<long> calls;
+    int deliver = 0;  // a signal the child got, passed on when it goes on
+    bool exiting = false;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) !=
+            0)
+            break;
+        deliver = 0;
+        if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) break;
+        if (!WIFSTOPPED(status)) continue;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            deliver = WSTOPSIG(status);
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0)
+            continue;
+        if (info.op != PTRACE_SYSCALL_INFO_ENTRY || exiting) continue;
+        const long nr = static_cast<long>(info.entry.nr);
+        if (nr == SYS_exit_group) {
+            exiting = true;
+            continue;
+        }
+        calls.push_back(nr);
+    }
+    if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNotTraceable) return std::nullopt;
+    return calls;
+}
+
+}  // namespace support
