@@ -17,6 +17,16 @@ void HeadlessRenderDevice::drawTriangles(Texture* texture, const Vertex* vertice
     if (record_) vertices_.insert(vertices_.end(), vertices, vertices + count);
 }
 
+void HeadlessRenderDevice::drawQuad(Texture* texture, const Quad& quad, BlendMode blend) {
+    if (record_) {
+        RenderDevice::drawQuad(texture, quad, blend);
+        return;
+    }
+    current_.triangles += 2;
+    ++current_.batches;
+    if (texture) ++current_.textured;
+}
+
 void HeadlessRenderDevice::endFrame() {
     last_ = current_;
     ++frames_;

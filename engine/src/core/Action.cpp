@@ -211,6 +211,8 @@ namespace {
 // Retired targets stay in the stepping order, marked, until they are at least this many and
 // outnumber the live ones: a target's last action costs the same however many others run.
 constexpr size_t kMinRetiredBeforeCompaction = 32;
+// How far ahead a frame's step asks the memory for the targets it steps next.
+constexpr size_t kPrefetchAhead = 8;
 
 struct Element {
     RefPtr<Node> target;                  // keeps the target alive while it has actions
@@ -462,6 +464,12 @@ void ActionManager::update(float dt) {
     // Targets and actions added during this step wait for the next frame.
     const size_t targets = impl_->order.size();
     for (size_t ti = 0; ti < targets; ++ti) {
+        // Many targets are bound by memory: ask for a later one's entry and first action early.
+        if (ti + kPrefetchAhead < targets) {
+            const Element* ahead = impl_->order[ti + kPrefetchAhead].get();
+            __builtin_prefetch(ahead);
+            if (!ahead->actions.empty()) __builtin_prefetch(ahead->actions.front().get());
+        }
         Element* e = impl_->order[ti].get();
         if (e->removed || e->paused) continue;
         const size_t count = e->actions.size();

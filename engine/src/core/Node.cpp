@@ -50,6 +50,8 @@ Node::Node() = default;
 Node::~Node() {
     for (Node* child : children_) {
         child->parent_ = nullptr;
+        // One that somebody else still holds shows its own colours from now on.
+        if (child->getReferenceCount() > 1) child->propagateDisplayChanged();
         child->release();
     }
     children_.clear();
@@ -126,6 +128,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     if (it == children_.end()) return;  // removed again from inside its own exit
     children_.erase(it);
     child->parent_ = nullptr;
+    child->propagateDisplayChanged();
     child->release();
 }
 
@@ -187,34 +190,54 @@ std::string Node::getTypeName() const {
 
 void Node::setPosition(Vec2 p) {
     position_ = p;
+    transformDirty_ = true;
 }
 
 void Node::setAnchorPoint(Vec2 a) {
     anchor_ = a;
+    transformDirty_ = true;
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
     ignoreAnchor_ = ignore;
+    transformDirty_ = true;
 }
 
 void Node::setContentSize(Size s) {
     if (s == contentSize_) return;
     contentSize_ = s;
+    transformDirty_ = true;
     onDisplayChanged();
 }
 
 void Node::setScaleX(float s) {
     scaleX_ = s;
+    transformDirty_ = true;
 }
 void Node::setScaleY(float s) {
     scaleY_ = s;
+    transformDirty_ = true;
 }
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
+    transformDirty_ = true;
 }
 
 void Node::propagateDisplayChanged() {
+    displayDirty_ = true;
     onDisplayChanged();
+    for (Node* c : children_) c->propagateDisplayChanged();
+}
+
+void Node::setCascadeOpacityEnabled(bool on) {
+    if (on == cascadeOpacity_) return;
+    cascadeOpacity_ = on;
+    for (Node* c : children_) c->propagateDisplayChanged();
+}
+
+void Node::setCascadeColorEnabled(bool on) {
+    if (on == cascadeColor_) return;
+    cascadeColor_ = on;
     for (Node* c : children_) c->propagateDisplayChanged();
 }
 
@@ -224,29 +247,28 @@ void Node::setOpacity(uint8_t o) {
     propagateDisplayChanged();
 }
 
-uint8_t Node::getDisplayedOpacity() const {
-    unsigned value = opacity_;
-    for (const Node* p = parent_; p && p->cascadeOpacity_; p = p->parent_) value = value * p->opacity_ / 255u;
-    return uint8_t(value);
-}
-
 void Node::setColor(Color3B c) {
     if (c == color_) return;
     color_ = c;
     propagateDisplayChanged();
 }
 
-Color3B Node::getDisplayedColor() const {
+void Node::updateDisplayed() const {
+    // Nearest ancestor first, rounding down at each step: the order matters for the last bit.
+    unsigned value = opacity_;
+    for (const Node* p = parent_; p && p->cascadeOpacity_; p = p->parent_) value = value * p->opacity_ / 255u;
     unsigned r = color_.r, g = color_.g, b = color_.b;
     for (const Node* p = parent_; p && p->cascadeColor_; p = p->parent_) {
         r = r * p->color_.r / 255u;
         g = g * p->color_.g / 255u;
         b = b * p->color_.b / 255u;
     }
-    return Color3B(uint8_t(r), uint8_t(g), uint8_t(b));
+    displayedOpacity_ = uint8_t(value);
+    displayedColor_ = Color3B(uint8_t(r), uint8_t(g), uint8_t(b));
+    displayDirty_ = false;
 }
 
-Affine Node::getNodeToParentTransform() const {
+void Node::updateTransform() const {
     const Vec2 anchorPts(anchor_.x * contentSize_.width, anchor_.y * contentSize_.height);
     // Rotation and scale act about the anchor point. The anchor sits at the position, or, when
     // the anchor is ignored for positioning, the bottom-left corner does.
@@ -262,7 +284,8 @@ Affine Node::getNodeToParentTransform() const {
     m.d = cs * scaleY_;
     m.tx = pivot.x - (m.a * anchorPts.x + m.c * anchorPts.y);
     m.ty = pivot.y - (m.b * anchorPts.x + m.d * anchorPts.y);
-    return m;
+    transform_ = m;
+    transformDirty_ = false;
 }
 
 Affine Node::getNodeToWorldTransform() const {
@@ -455,13 +478,31 @@ void Node::resume() {
 void Node::visit(DrawContext& ctx, const Affine& parentToWorld) {
     if (!visible_) return;
     const Affine world = parentToWorld * getNodeToParentTransform();
+    if (children_.empty()) {
+        draw(ctx, world);
+        return;
+    }
     sortChildrenIfNeeded();
     // Indices with a bound check: drawing must not change the tree, but a stray change must not
-    // read freed memory either.
+    // read freed memory either. A wide level of nodes (a board of pieces, a particle field) is
+    // bound by memory, so each child asks for a later sibling while it is drawn.
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(ctx, world);
-    draw(ctx, world);
-    for (; i < children_.size(); ++i) children_[i]->visit(ctx, world);
+    bool drawn = false;
+    for (; i < children_.size(); ++i) {
+        Node* child = children_[i];
+        if (!drawn && child->localZOrder_ >= 0) {
+            draw(ctx, world);
+            drawn = true;
+        }
+        if (i + kPrefetchAhead < children_.size()) {
+            const char* ahead = reinterpret_cast<const char*>(children_[i + kPrefetchAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        child->visit(ctx, world);
+    }
+    if (!drawn) draw(ctx, world);
 }
 
 void Node::draw(DrawContext& ctx, const Affine& nodeToWorld) {

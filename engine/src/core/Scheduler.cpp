@@ -16,6 +16,8 @@ constexpr double kSlack = 1e-7;
 // Removed entries stay in the lists, marked, until they are at least this many and outnumber the
 // live ones: removing a target's timers costs the same whatever else is scheduled.
 constexpr size_t kMinDeadBeforeCompaction = 32;
+// How far ahead a frame's step asks the memory for the timers it looks at next.
+constexpr size_t kPrefetchAhead = 8;
 
 struct TimerEntry {
     void* target = nullptr;
@@ -309,6 +311,7 @@ void Scheduler::update(float frameDt) {
     }
     std::vector<Callback> none;  // a step destroys no callback: they go with the compaction below
     for (size_t i = 0; i < s.timers.size(); ++i) {
+        if (i + kPrefetchAhead < s.timers.size()) __builtin_prefetch(s.timers[i + kPrefetchAhead].get());
         TimerEntry& t = *s.timers[i];
         if (t.removed || t.paused) continue;
         t.elapsed += dt;

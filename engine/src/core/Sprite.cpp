@@ -79,6 +79,7 @@ bool Sprite::init() {
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
     if (!Node::init()) return false;
     texture_.reset(texture);
+    uvDirty_ = true;
     setTextureRect(rect);
     return true;
 }
@@ -92,24 +93,34 @@ bool Sprite::setTexture(const std::string& path) {
 
 void Sprite::setTexture(Texture* texture) {
     texture_.reset(texture);
+    uvDirty_ = true;
     setTextureRect(texture ? Rect(Vec2(), texture->getContentSize()) : Rect());
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
     textureRect_ = rect;
+    uvDirty_ = true;
     setContentSize(rect.size);
+}
+
+const Rect& Sprite::uv() const {
+    if (uvDirty_) {
+        Rect uv = pixelsToUv(textureRect_, *texture_);
+        if (flippedX_) uv = Rect(uv.getMaxX(), uv.origin.y, -uv.size.width, uv.size.height);
+        if (flippedY_) uv = Rect(uv.origin.x, uv.getMaxY(), uv.size.width, -uv.size.height);
+        uv_ = uv;
+        uvDirty_ = false;
+    }
+    return uv_;
 }
 
 void Sprite::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     if (!texture_) return;
     const Size cs = getContentSize();
     if (cs.width <= 0 || cs.height <= 0) return;
-    Rect uv = pixelsToUv(textureRect_, *texture_);
-    if (flippedX_) uv = Rect(uv.getMaxX(), uv.origin.y, -uv.size.width, uv.size.height);
-    if (flippedY_) uv = Rect(uv.origin.x, uv.getMaxY(), uv.size.width, -uv.size.height);
     Vec2 corners[4];
     worldCorners(nodeToWorld, 0, 0, cs.width, cs.height, corners);
-    ctx.drawQuad(texture_.get(), corners, uv, displayedColor(*this),
+    ctx.drawQuad(texture_.get(), corners, uv(), displayedColor(*this),
                  additive_ ? BlendMode::ADDITIVE : BlendMode::ALPHA);
 }
 

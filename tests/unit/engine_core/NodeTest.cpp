@@ -2,6 +2,7 @@
 // opacity, transforms, lifecycle order and changes of the tree while it is being walked.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "CoreFixtures.h"
@@ -170,6 +171,111 @@ TEST_F(NodeTest, OpacityAndColourCascadeThroughCascadingParents) {
         EXPECT_EQ(shown.r, c.expected);
         EXPECT_EQ(shown.g, 128);
         EXPECT_EQ(shown.b, c.parentCascades ? 0 : 255);
+    }
+}
+
+// The displayed colour and opacity are kept between frames: every change that moves them, made
+// after they were read, shows in the next read. Opacities of 200, 150 and 100 down the chain
+// round down nearest ancestor first: 100 x 150 / 255 = 58, then 58 x 200 / 255 = 45.
+TEST_F(NodeTest, DisplayedColourAndOpacityFollowEveryChangeAfterTheyWereRead) {
+    struct Case {
+        const char* name;
+        std::function<void(Node* g, Node* p, Node* ch, Node* other)> change;
+        uint8_t opacity;
+        uint8_t red;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](Node*, Node*, Node*, Node*) {}, 45, 45},
+        {"the grandparent fades out", [](Node* g, Node*, Node*, Node*) { g->setOpacity(0); }, 0, 45},
+        {"the parent turns black", [](Node*, Node* p, Node*, Node*) { p->setColor(Color3B::BLACK); }, 45, 0},
+        {"the parent stops cascading",
+         [](Node*, Node* p, Node*, Node*) {
+             p->setCascadeOpacityEnabled(false);
+             p->setCascadeColorEnabled(false);
+         },
+         100, 100},
+        {"the child moves under an opaque parent",
+         [](Node*, Node*, Node* ch, Node* other) {
+             RefPtr<Node> keep(ch);
+             ch->removeFromParent(false);
+             other->addChild(ch);
+         },
+         100, 100},
+        {"the child is taken out of the tree",
+         [](Node*, Node*, Node* ch, Node*) {
+             ch->retain();  // held past the test's own frame by the case's release below
+             ch->removeFromParent(false);
+             ch->autorelease();
+         },
+         100, 100},
+        {"the parent goes while the child is held elsewhere",
+         [](Node*, Node* p, Node* ch, Node*) {
+             ch->retain();
+             p->removeFromParent(false);
+             AutoreleasePool::drain();  // the parent's last reference: it goes, the child stays
+             ch->autorelease();
+         },
+         100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* g = Node::create();
+        Node* p = Node::create();
+        Node* ch = Node::create();
+        Node* other = Node::create();
+        scene->addChild(g);
+        scene->addChild(other);
+        g->addChild(p);
+        p->addChild(ch);
+        g->setOpacity(200);
+        p->setOpacity(150);
+        ch->setOpacity(100);
+        g->setColor(Color3B(200, 255, 255));
+        p->setColor(Color3B(150, 255, 255));
+        ch->setColor(Color3B(100, 255, 255));
+        ASSERT_EQ(ch->getDisplayedOpacity(), 45);  // read once: kept from here on
+        ASSERT_EQ(ch->getDisplayedColor().r, 45);
+        c.change(g, p, ch, other);
+        EXPECT_EQ(ch->getDisplayedOpacity(), c.opacity);
+        EXPECT_EQ(ch->getDisplayedColor().r, c.red);
+        scene->removeAllChildren();
+    }
+}
+
+// The transform to the parent is kept between frames: each setter, used after it was read, shows
+// in the next read, the same as on a node that was set up that way from the start.
+TEST_F(NodeTest, TransformFollowsEverySetterAfterItWasRead) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> change;
+    };
+    const Case cases[] = {
+        {"position", [](Node* n) { n->setPosition(30, 40); }},
+        {"x alone", [](Node* n) { n->setPositionX(-7); }},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(1, 0.25f)); }},
+        {"content size", [](Node* n) { n->setContentSize(Size(50, 8)); }},
+        {"scale", [](Node* n) { n->setScale(3, 0.5f); }},
+        {"rotation", [](Node* n) { n->setRotation(30); }},
+        {"anchor ignored", [](Node* n) { n->setIgnoreAnchorPointForPosition(true); }},
+    };
+    auto setUp = [](Node* n) {
+        n->setContentSize(Size(20, 10));
+        n->setAnchorPoint(Vec2(0.5f, 0.5f));
+        n->setPosition(100, 50);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* n = Node::create();
+        setUp(n);
+        const Vec2 before = n->convertToWorldSpace(Vec2(3, 4));  // read once: kept from here on
+        c.change(n);
+        Node* fresh = Node::create();
+        setUp(fresh);
+        c.change(fresh);
+        const Vec2 got = n->convertToWorldSpace(Vec2(3, 4)), want = fresh->convertToWorldSpace(Vec2(3, 4));
+        EXPECT_NEAR(got.x, want.x, 1e-4f);
+        EXPECT_NEAR(got.y, want.y, 1e-4f);
+        EXPECT_FALSE(got == before) << "the change moved the point";
     }
 }
 

@@ -24,6 +24,22 @@ struct Vertex {
 
 enum class BlendMode { ALPHA, ADDITIVE };
 
+/// A picture's rectangle (or a flat one) as the walk hands most of what it draws: four corners
+/// in design coordinates in the order bottom-left, bottom-right, top-right, top-left (of the
+/// node, however it is turned), with their texture coordinates, all in one colour.
+struct Quad {
+    Vertex corners[4];
+    /// The two triangles that cover it, as drawTriangles takes them: bl, br, tr and bl, tr, tl.
+    void triangles(Vertex out[6]) const {
+        out[0] = corners[0];
+        out[1] = corners[1];
+        out[2] = corners[2];
+        out[3] = corners[0];
+        out[4] = corners[2];
+        out[5] = corners[3];
+    }
+};
+
 /// A device owns window, renderer and uploaded textures: it is never copied.
 class RenderDevice {
 public:
@@ -34,6 +50,13 @@ public:
     virtual void beginFrame(const View& view) = 0;
     /// A triangle list (3 vertices each). `texture` null: flat colour.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) = 0;
+    /// One quad; the same as its two triangles, which is what a device that does not look at
+    /// quads gets.
+    virtual void drawQuad(Texture* texture, const Quad& quad, BlendMode blend) {
+        Vertex v[6];
+        quad.triangles(v);
+        drawTriangles(texture, v, 6, blend);
+    }
     virtual void endFrame() = 0;
     /// False for a device that never shows pixels (headless): texts are then not rasterised, only
     /// their quads counted.
@@ -54,7 +77,17 @@ public:
     /// Four corners in world space: bottom-left, bottom-right, top-right, top-left; `uv` the
     /// texture rectangle (0..1, top-left origin).
     void drawQuad(Texture* texture, const Vec2 corners[4], const Rect& uv, Color4B color,
-                  BlendMode blend = BlendMode::ALPHA);
+                  BlendMode blend = BlendMode::ALPHA) {
+        const float u0 = uv.origin.x, u1 = uv.origin.x + uv.size.width;
+        const float v0 = uv.origin.y, v1 = uv.origin.y + uv.size.height;  // v0: top row
+        const Quad quad{{{corners[0].x, corners[0].y, u0, v1, color},
+                         {corners[1].x, corners[1].y, u1, v1, color},
+                         {corners[2].x, corners[2].y, u1, v0, color},
+                         {corners[3].x, corners[3].y, u0, v0, color}}};
+        ++quads_;
+        triangles_ += 2;
+        if (device_) device_->drawQuad(texture, quad, blend);
+    }
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t count,
                        BlendMode blend = BlendMode::ALPHA);
     size_t quadCount() const { return quads_; }
@@ -65,7 +98,6 @@ private:
     RenderDevice* device_;
     size_t quads_ = 0;
     size_t triangles_ = 0;
-    Vertex scratch_[6];
 };
 
 /// A device owns the sound output and the decoded sounds: it is never copied.

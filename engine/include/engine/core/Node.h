@@ -92,21 +92,32 @@ public:
     bool isVisible() const { return visible_; }
 
     /// Own opacity 0..255. The displayed opacity is own x parent's displayed / 255 when the parent
-    /// cascades (every node cascades by default).
+    /// cascades (every node cascades by default). The displayed values are kept until the node's
+    /// or an ancestor's colour, opacity or cascading changes, or the node moves to another parent.
     virtual void setOpacity(uint8_t o);
     uint8_t getOpacity() const { return opacity_; }
-    uint8_t getDisplayedOpacity() const;
+    uint8_t getDisplayedOpacity() const {
+        if (displayDirty_) updateDisplayed();
+        return displayedOpacity_;
+    }
     virtual void setColor(Color3B c);
     Color3B getColor() const { return color_; }
-    Color3B getDisplayedColor() const;
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
-    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    Color3B getDisplayedColor() const {
+        if (displayDirty_) updateDisplayed();
+        return displayedColor_;
+    }
+    void setCascadeOpacityEnabled(bool on);
+    void setCascadeColorEnabled(bool on);
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     bool isCascadeColorEnabled() const { return cascadeColor_; }
 
     /// The node's rectangle (0,0,content size) in its parent's space.
     Rect getBoundingBox() const;
-    Affine getNodeToParentTransform() const;
+    /// Kept until the position, anchor, size, scale or rotation changes.
+    const Affine& getNodeToParentTransform() const {
+        if (transformDirty_) updateTransform();
+        return transform_;
+    }
     Affine getNodeToWorldTransform() const;
     Affine getWorldToNodeTransform() const;
     Vec2 convertToNodeSpace(Vec2 world) const;
@@ -172,30 +183,41 @@ protected:
     virtual void onDisplayChanged() {}
 
 private:
+    static constexpr size_t kPrefetchAhead = 8;
     void sortChildrenIfNeeded() const;
     void detachChild(Node* child, size_t index, bool cleanup);
     /// onDisplayChanged on this node and its descendants (their displayed colour/opacity moved).
     void propagateDisplayChanged();
+    void updateTransform() const;
+    /// The displayed colour and opacity from the own ones and the ancestors', nearest first.
+    void updateDisplayed() const;
 
+    // What a frame's walk reads of every node comes first, so that it shares as few cache lines
+    // as possible; the cached values are remade when marked dirty.
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
+    int localZOrder_ = 0;
+    bool visible_ = true;
     mutable bool childrenDirty_ = false;
+    mutable bool transformDirty_ = true;
+    mutable bool displayDirty_ = true;
+    mutable Affine transform_;
+    Size contentSize_;
+    mutable uint8_t displayedOpacity_ = 255;
+    mutable Color3B displayedColor_;
+    uint8_t opacity_ = 255;
+    Color3B color_;
+    bool cascadeOpacity_ = true;
+    bool cascadeColor_ = true;
+    bool ignoreAnchor_ = false;
+    bool running_ = false;
     unsigned arrival_ = 0;
     int tag_ = INVALID_TAG;
-    int localZOrder_ = 0;
     int userValue_ = 0;
     Vec2 position_;
     Vec2 anchor_;
-    Size contentSize_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
-    bool visible_ = true;
-    bool ignoreAnchor_ = false;
-    bool running_ = false;
-    bool cascadeOpacity_ = true;
-    bool cascadeColor_ = true;
-    uint8_t opacity_ = 255;
-    Color3B color_;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 // Intrusive reference counting. An object starts with a count of 1 owned by its creator;
 // `create()` factories hand that reference to the autorelease pool, which drops it at the end of
 // the frame, so whoever wants to keep the object must retain it (adding a node to a parent does).
+#include <cassert>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -13,9 +14,15 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
 
-    void retain();
+    void retain() {
+        assert(refCount_ > 0 && "retain of a destroyed object");
+        ++refCount_;
+    }
     /// Deletes the object when the count reaches zero.
-    void release();
+    void release() {
+        assert(refCount_ > 0 && "release of a destroyed object");
+        if (--refCount_ == 0) delete this;
+    }
     /// Hands one reference to the current autorelease pool; returns this.
     Ref* autorelease();
     unsigned getReferenceCount() const { return refCount_; }

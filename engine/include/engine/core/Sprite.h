@@ -28,8 +28,14 @@ public:
     void setTextureRect(const Rect& rect);
     Texture* getTexture() const { return texture_.get(); }
     const Rect& getTextureRect() const { return textureRect_; }
-    void setFlippedX(bool f) { flippedX_ = f; }
-    void setFlippedY(bool f) { flippedY_ = f; }
+    void setFlippedX(bool f) {
+        flippedX_ = f;
+        uvDirty_ = true;
+    }
+    void setFlippedY(bool f) {
+        flippedY_ = f;
+        uvDirty_ = true;
+    }
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
     /// Additive blending (particles, glows).
@@ -42,10 +48,15 @@ protected:
     ~Sprite() override;
 
 private:
+    /// The picture's part shown, as texture coordinates (0..1, flips applied).
+    const Rect& uv() const;
+
     RefPtr<Texture> texture_;
     Rect textureRect_;
     bool flippedX_ = false, flippedY_ = false;
     bool additive_ = false;
+    mutable bool uvDirty_ = true;
+    mutable Rect uv_;
 };
 
 /// A picture cut in nine: corners keep their size, edges stretch in one direction, the centre in

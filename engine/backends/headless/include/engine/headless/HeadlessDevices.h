@@ -27,6 +27,8 @@ public:
 
     void beginFrame(const View& view) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) override;
+    /// Counted as its two triangles (one batch), without making them unless they are recorded.
+    void drawQuad(Texture* texture, const Quad& quad, BlendMode blend) override;
     void endFrame() override;
     bool wantsPixels() const override { return wantPixels_; }
     /// Off by default; on, labels rasterise their text as a real device would need.
