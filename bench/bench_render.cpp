@@ -1,8 +1,13 @@
-// The desktop renderer's costs: one frame of a game screen drawn by SDL's software renderer at
-// 480 x 800 (the scene tree as the game left it, drawn again and again: drawing only, no game
-// logic), and the start-up of the whole game to its first main-menu frame in that renderer.
+// The desktop renderer's costs: one frame of a game screen drawn into a 480 x 800 surface in memory
+// (the scene tree as the game left it, drawn again and again: drawing only, no game logic), and the
+// start-up of the whole game to its first main-menu frame in that renderer. Beside each frame:
+// the memory its drawing read and wrote, and the floor that puts under its time at this machine's
+// rate of copying a frame (the best of many copies of a frame-sized buffer, read and write counted).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,6 +69,26 @@ const Screen kScreens[] = {
       "tap 48 48", "advance 12"}},
 };
 
+/// Bytes a second this machine reads plus writes copying one frame: the best of many copies.
+double copyRate() {
+    static const double rate = [] {
+        const size_t bytes = size_t(kWidth) * size_t(kHeight) * 4;
+        std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
+        double best = 1e9;
+        for (int i = 0; i < 400; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+            best = std::min(best,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            std::swap(from, to);
+        }
+        return 2.0 * double(bytes) / best;
+    }();
+    return rate;
+}
+
 void BM_RenderFrame(benchmark::State& state) {
     const Screen& screen = kScreens[state.range(0)];
     Game game(false);  // reaching the screen is not measured; its frames need no pictures
@@ -76,7 +101,11 @@ void BM_RenderFrame(benchmark::State& state) {
     for (auto _ : state) game.driver().drawScene();
     state.SetLabel(screen.name);
     state.counters["triangles"] = double(device->lastFrameTriangles());
+    state.counters["by_sdl"] = double(device->lastFrameSdlTriangles());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const double bytes = double(device->lastFrameOwnBytes());
+    state.counters["MB"] = bytes / 1e6;
+    state.counters["floor_ms"] = bytes / copyRate() * 1e3;
 }
 BENCHMARK(BM_RenderFrame)->DenseRange(0, int(std::size(kScreens)) - 1)->Unit(benchmark::kMillisecond);
 

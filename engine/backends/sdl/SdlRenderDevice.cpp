@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SurfaceCanvas.h"
 #include "engine/core/Director.h"
 #include "engine/media/Texture.h"
 #include "engine/sdl/SdlBackend.h"
@@ -16,7 +17,10 @@ namespace eng::sdl {
 // its handles, so whichever of the two goes first the other is left with nothing dangling.
 struct SdlRenderDevice::Handle {
     SdlRenderDevice* device = nullptr;
-    SDL_Texture* texture = nullptr;
+    SDL_Texture* texture = nullptr;  // uploaded when SDL first draws the picture
+    // What the canvas reads: which part of each row shows, worked out when it first draws it.
+    std::vector<RowCoverage> rows;
+    bool covered = false;
 };
 
 namespace {
@@ -172,6 +176,8 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createOffscreen(int width, int
     return d;
 }
 
+SdlRenderDevice::SdlRenderDevice() : canvas_(std::make_unique<SurfaceCanvas>()) {}
+
 SdlRenderDevice::~SdlRenderDevice() {
     for (Handle* h : handles_) {
         if (h->texture) SDL_DestroyTexture(h->texture);
@@ -231,9 +237,19 @@ bool SdlRenderDevice::ensureTarget(int width, int height) {
     return target_ != nullptr;
 }
 
-SDL_Texture* SdlRenderDevice::upload(Texture* texture) {
+SdlRenderDevice::Handle* SdlRenderDevice::handleOf(Texture* texture) {
     auto* h = static_cast<Handle*>(texture->getDeviceHandle());
-    if (h && h->device == this && h->texture) return h->texture;
+    if (h && h->device == this) return h;
+    auto* fresh = new Handle{this, nullptr, {}, false};
+    handles_.insert(fresh);
+    // Replacing the handle frees one that another device made (through its deleter).
+    texture->setDeviceHandle(fresh, &destroyHandle);
+    return fresh;
+}
+
+SDL_Texture* SdlRenderDevice::upload(Texture* texture) {
+    Handle* h = handleOf(texture);
+    if (h->texture) return h->texture;
     const std::vector<uint8_t>& rgba = texture->getRGBA();
     const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
     if (w <= 0 || hgt <= 0 || rgba.size() < size_t(w) * size_t(hgt) * 4) return nullptr;
@@ -241,14 +257,7 @@ SDL_Texture* SdlRenderDevice::upload(Texture* texture) {
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, rgba.data(), w * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    if (h && h->device == this) {  // ours, dropped by an offscreen resize
-        h->texture = t;
-        return t;
-    }
-    auto* fresh = new Handle{this, t};
-    handles_.insert(fresh);
-    // Replacing the handle frees one that another device made (through its deleter).
-    texture->setDeviceHandle(fresh, &destroyHandle);
+    h->texture = t;  // made anew after an offscreen resize dropped the old one
     return t;
 }
 
@@ -256,6 +265,7 @@ void SdlRenderDevice::beginFrame(const View& view) {
     inFrame_ = true;
     skipFrame_ = false;
     triangles_ = 0;
+    sdlTriangles_ = 0;
     batchTexture_ = nullptr;
     xy_.clear();
     uv_.clear();
@@ -276,7 +286,10 @@ void SdlRenderDevice::beginFrame(const View& view) {
     if (target_) SDL_SetRenderTarget(renderer_, target_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
+    // A surface in memory is drawn by the canvas where it can; a window's renderer may be a GPU's.
+    canvasOn_ = ownDrawing_ && surface_ && !SDL_MUSTLOCK(surface_);
+    if (!canvasOn_) SDL_RenderClear(renderer_);
+    sdlPending_ = true;
 
     // Design units -> output pixels through the view's viewport (window coordinates, top left),
     // then window coordinates -> output pixels (they differ on high-density screens).
@@ -301,13 +314,84 @@ void SdlRenderDevice::beginFrame(const View& view) {
     SDL_Rect clip{int(std::max(0.f, ox_)), int(std::max(0.f, oy_)), 0, 0};
     clip.w = std::min(outW - clip.x, int(std::lround(vp.size.width * fx * hiX)));
     clip.h = std::min(outH - clip.y, int(std::lround(vp.size.height * fy * hiY)));
-    if (clip.w > 0 && clip.h > 0 && (clip.x > 0 || clip.y > 0 || clip.w < outW || clip.h < outH))
-        SDL_RenderSetClipRect(renderer_, &clip);
+    const bool clipped =
+        clip.w > 0 && clip.h > 0 && (clip.x > 0 || clip.y > 0 || clip.w < outW || clip.h < outH);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    if (canvasOn_) {
+        finishSdl();
+        const PixelRect whole{0, 0, surface_->w, surface_->h};
+        canvas_->target(static_cast<uint32_t*>(surface_->pixels), surface_->w, surface_->h,
+                        surface_->pitch / 4, clipped ? PixelRect{clip.x, clip.y, clip.w, clip.h} : whole);
+        canvas_->clear(Color4B(0, 0, 0, 255));
+    }
+}
+
+void SdlRenderDevice::finishSdl() {
+    flush();
+    if (!sdlPending_) return;
+    SDL_RenderFlush(renderer_);
+    sdlPending_ = false;
+}
+
+bool SdlRenderDevice::drawOwn(Texture* texture, const Quad& quad) {
+    // The corners in output pixels, worked out as drawTriangles works them out for SDL.
+    float x[4], y[4];
+    for (int k = 0; k < 4; ++k) {
+        x[k] = ox_ + quad.corners[k].x * sx_;
+        y[k] = oy_ + (designH_ - quad.corners[k].y) * sy_;
+    }
+    const float left = std::min({x[0], x[1], x[2], x[3]}), right = std::max({x[0], x[1], x[2], x[3]});
+    const float top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
+    if (!(left < right) || !(top < bottom)) return false;
+    // Upright: every corner on the rectangle's edges, one at each of its corners.
+    int at[2][2] = {{-1, -1}, {-1, -1}};  // [bottom][right]: the quad's corner there
+    for (int k = 0; k < 4; ++k) {
+        const bool isRight = x[k] == right, isBottom = y[k] == bottom;
+        if ((!isRight && x[k] != left) || (!isBottom && y[k] != top) || at[isBottom][isRight] >= 0)
+            return false;
+        at[isBottom][isRight] = k;
+    }
+    const Color4B c = quad.corners[0].color;
+    if (!texture) {
+        canvas_->fill(left, top, right, bottom, c);
+        return true;
+    }
+    // The picture the right way round: u grows to the right and v downwards, each along its own
+    // axis only (not flipped, not turned by a quarter), inside the picture.
+    const Vertex &tl = quad.corners[at[0][0]], &tr = quad.corners[at[0][1]];
+    const Vertex &bl = quad.corners[at[1][0]], &br = quad.corners[at[1][1]];
+    if (!(tl.u < br.u) || !(tl.v < br.v) || tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v)
+        return false;
+    if (tl.u < 0.f || tl.v < 0.f || br.u > 1.f || br.v > 1.f) return false;
+    Handle* h = handleOf(texture);
+    if (!h->covered) {
+        const std::vector<uint8_t>& rgba = texture->getRGBA();
+        const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
+        if (w > 0 && hgt > 0 && rgba.size() >= size_t(w) * size_t(hgt) * 4)
+            h->rows = CanvasPicture::coverage(rgba.data(), w, hgt);
+        h->covered = true;
+    }
+    if (h->rows.empty()) return true;  // a picture that cannot be decoded draws nothing
+    const CanvasPicture picture{reinterpret_cast<const uint32_t*>(texture->getRGBA().data()),
+                                texture->getPixelsWide(), texture->getPixelsHigh(), h->rows.data()};
+    finishSdl();
+    return canvas_->copy(picture, tl.u, tl.v, br.u, br.v, left, top, right, bottom,
+                         Modulation{c.r, c.g, c.b, c.a});
+}
+
+void SdlRenderDevice::drawQuad(Texture* texture, const Quad& quad, BlendMode blend) {
+    if (!inFrame_ || skipFrame_) return;
+    if (canvasOn_ && blend == BlendMode::ALPHA && drawOwn(texture, quad)) {
+        triangles_ += 2;
+        return;
+    }
+    RenderDevice::drawQuad(texture, quad, blend);
 }
 
 void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) {
     if (!inFrame_ || skipFrame_ || !vertices || count < 3) return;
     count -= count % 3;
+    if (canvasOn_) canvas_->flush();  // what the canvas holds back comes first
     SDL_Texture* t = nullptr;
     if (texture) {
         t = upload(texture);
@@ -351,6 +435,7 @@ void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, si
         i += 3;
     }
     triangles_ += count / 3;
+    sdlTriangles_ += count / 3;
 }
 
 void SdlRenderDevice::flush() {
@@ -362,6 +447,7 @@ void SdlRenderDevice::flush() {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
     const int n = int(rgba_.size());
+    sdlPending_ = true;
     SDL_RenderGeometryRaw(renderer_, batchTexture_, xy_.data(), 2 * sizeof(float),
                           reinterpret_cast<const SDL_Color*>(rgba_.data()), sizeof(uint32_t), uv_.data(),
                           2 * sizeof(float), n, nullptr, 0, 0);
@@ -378,8 +464,14 @@ void SdlRenderDevice::endFrame() {
     }
     inFrame_ = false;
     lastTriangles_ = triangles_;
+    lastSdlTriangles_ = sdlTriangles_;
+    lastOwnBytes_ = 0;
     if (skipFrame_) return;
-    flush();
+    if (canvasOn_) {
+        canvas_->flush();
+        lastOwnBytes_ = canvas_->bytesTouched();
+    }
+    finishSdl();
     batchTexture_ = nullptr;
     ++frames_;
     hasFrame_ = true;

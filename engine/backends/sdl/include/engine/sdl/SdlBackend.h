@@ -25,6 +25,8 @@ class Application;
 
 namespace sdl {
 
+class SurfaceCanvas;
+
 /// The SDL devices: an off-screen software renderer of the design size (a program with a window
 /// installs its window's device itself) and SDL2_mixer audio.
 Backend backend();
@@ -62,6 +64,9 @@ public:
 
     void beginFrame(const View& view) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode blend) override;
+    /// Drawing into a surface in memory, an upright quad goes straight into its pixels with the
+    /// engine's own loops (SurfaceCanvas), as SDL would have drawn it; the rest goes to SDL.
+    void drawQuad(Texture* texture, const Quad& quad, BlendMode blend) override;
     void endFrame() override;
     /// The last finished frame, output pixels (window or surface size), top row first.
     bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
@@ -73,6 +78,9 @@ public:
     void presentAgain();
     /// Offscreen only: a new surface size (the window's size follows the window itself).
     void resizeOffscreen(int width, int height);
+    /// On (the default), a surface in memory gets its upright quads drawn by the engine's own
+    /// loops; off, SDL's renderer draws everything: the picture to compare with, and slower.
+    void setOwnDrawing(bool on) { ownDrawing_ = on; }
     bool isWindow() const { return window_ != nullptr; }
     SDL_Window* window() const { return window_; }
     /// The window's size in window coordinates (what mouse events use), or the surface size.
@@ -80,13 +88,22 @@ public:
     /// Frames drawn and triangles submitted in the last frame (benchmarks).
     uint64_t framesDrawn() const { return frames_; }
     size_t lastFrameTriangles() const { return lastTriangles_; }
+    /// Of those, the triangles SDL's renderer drew (the rest the engine's own loops did), and the
+    /// bytes of memory the engine's own loops read and wrote for the last frame.
+    size_t lastFrameSdlTriangles() const { return lastSdlTriangles_; }
+    uint64_t lastFrameOwnBytes() const { return lastOwnBytes_; }
 
     struct Handle;  // one uploaded texture, owned by the engine's Texture
 
 private:
-    SdlRenderDevice() = default;
+    SdlRenderDevice();
     bool ensureTarget(int width, int height);
+    Handle* handleOf(Texture* texture);
     SDL_Texture* upload(Texture* texture);
+    /// The quad drawn by the canvas; false when it is for SDL.
+    bool drawOwn(Texture* texture, const Quad& quad);
+    /// What SDL was handed is in the surface: before the canvas draws.
+    void finishSdl();
     void flush();
     void forget(Handle* h);
     friend struct Handle;
@@ -99,10 +116,14 @@ private:
     int targetW_ = 0, targetH_ = 0;
     std::unordered_set<Handle*> handles_;
     std::function<void(DrawContext&)> overlay_;
+    std::unique_ptr<SurfaceCanvas> canvas_;
+    bool ownDrawing_ = true;
 
     // the frame being drawn
     bool inFrame_ = false;
     bool skipFrame_ = false;
+    bool canvasOn_ = false;    // this frame's quads go to the canvas where they can
+    bool sdlPending_ = false;  // SDL was handed drawing since it last finished
     float sx_ = 1.f, sy_ = 1.f, ox_ = 0.f, oy_ = 0.f, designH_ = 0.f;
     std::vector<float> xy_;
     std::vector<float> uv_;
@@ -110,6 +131,8 @@ private:
     SDL_Texture* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::ALPHA;
     size_t triangles_ = 0, lastTriangles_ = 0;
+    size_t sdlTriangles_ = 0, lastSdlTriangles_ = 0;
+    uint64_t lastOwnBytes_ = 0;
     uint64_t frames_ = 0;
     bool hasFrame_ = false;
 };
