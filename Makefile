@@ -10,7 +10,7 @@ CMAKE_ARGS ?=
 DEPS       ?= run
 PYTHON     ?= /usr/bin/python3
 
-.PHONY: all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench fuzz format format-check lint clean
+.PHONY: all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench bench-peers fuzz format format-check lint clean
 
 all: build
 
@@ -78,6 +78,12 @@ sim: build
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do $$b; done
+
+# The engine beside Godot 3 on the same scene (bench/peers): installs Debian's godot3-server, runs
+# the two in turn on one processor and prints the table.
+bench-peers: build
+	@bash tools/install-deps.sh --peers
+	@$(PYTHON) bench/peers/compare.py $(BUILD)/bin/bench_peer_scene $$(command -v godot3-server)
 
 # The project's own C++ files: what `format` rewrites and `lint` checks.
 CXX_FILES   = $(shell git ls-files '*.cpp' '*.h' | grep -v '^tools/')

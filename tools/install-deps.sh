@@ -44,6 +44,10 @@ case "$purpose" in
     ;;
 esac
 
+# Godot 3's headless server, for bench/peers only.
+PEER_PACKAGES=(godot3-server)
+if [ "${1:-}" = "--peers" ]; then PACKAGES+=("${PEER_PACKAGES[@]}"); fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

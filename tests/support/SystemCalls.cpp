@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace support {
 
@@ -14,9 +17,29 @@ namespace {
 // The child's exit status when it could not ask to be traced.
 constexpr int kNotTraceable = 77;
 
+// The file mapped at `address` in the process, from its memory map.
+std::string mappedFile(pid_t pid, unsigned long long address) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long long from = 0, to = 0;
+        if (std::sscanf(line.c_str(), "%llx-%llx", &from, &to) != 2 || address < from || address >= to)
+            continue;
+        const size_t slash = line.find('/');
+        return slash == std::string::npos ? std::string() : line.substr(slash);
+    }
+    return {};
+}
+
 }  // namespace
 
-std::optional<std::vector<long>> systemCallsOf(const std::function<void()>& work) {
+bool fromSanitizer(const SystemCall& call) {
+    for (const char* runtime : {"/libasan.so", "/libubsan.so", "/liblsan.so", "/libtsan.so"})
+        if (call.from.find(runtime) != std::string::npos) return true;
+    return false;
+}
+
+std::optional<std::vector<SystemCall>> systemCallsOf(const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
@@ -24,6 +47,9 @@ std::optional<std::vector<long>> systemCallsOf(const std::function<void()>& work
         // kill() is one system call, made before the tracer looks: nothing of it is counted.
         ::kill(::getpid(), SIGSTOP);
         work();
+        // Straight to the system: _exit() is marked as not returning, and the sanitizer build
+        // makes a system call of its own before every such call.
+        ::syscall(SYS_exit_group, 0);
         ::_exit(0);
     }
     int status = 0;
@@ -33,7 +59,7 @@ std::optional<std::vector<long>> systemCallsOf(const std::function<void()>& work
         return std::nullopt;
     }
     ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-    std::vector<long> calls;
+    std::vector<SystemCall> calls;
     int deliver = 0;  // a signal the child got, passed on when it goes on
     bool exiting = false;
     for (;;) {
@@ -56,7 +82,7 @@ std::optional<std::vector<long>> systemCallsOf(const std::function<void()>& work
             exiting = true;
             continue;
         }
-        calls.push_back(nr);
+        calls.push_back({nr, mappedFile(child, info.instruction_pointer)});
     }
     if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
         ::kill(child, SIGKILL);

@@ -4,12 +4,23 @@
 // call it enters. The child ends when the work is done; what it changed goes with it.
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace support {
 
-/// The number of each system call `work` made, in order (the child's own exit not counted), or
-/// nullopt when this process may not trace its children (a sandbox without ptrace).
-std::optional<std::vector<long>> systemCallsOf(const std::function<void()>& work);
+struct SystemCall {
+    long number;
+    /// The file of the code that made it ("/usr/lib/.../libasan.so.8", the test program, ...).
+    std::string from;
+};
+
+/// Each system call `work` made, in order (the child's own exit not counted), or nullopt when
+/// this process may not trace its children (a sandbox without ptrace).
+std::optional<std::vector<SystemCall>> systemCallsOf(const std::function<void()>& work);
+
+/// Whether a call came from a sanitizer's runtime (its allocator and its own bookkeeping), which
+/// the sanitizer build adds to the program's.
+bool fromSanitizer(const SystemCall& call);
 
 }  // namespace support

@@ -48,13 +48,20 @@ TEST_F(SteadyFrames, AThousandFramesLookUpNoFile) {
     EXPECT_FALSE(board()->getChildByTag(BoardTag::Result)) << "still under way";
 }
 
+// The sanitizer build's runtime maps memory for its own allocator now and then: that is the
+// sanitizer's, not the game's, and is left out.
 TEST_F(SteadyFrames, AThousandFramesMakeNoSystemCall) {
     underWay();
     const auto calls = support::systemCallsOf([this] { frames(kFrames); });
     if (!calls) GTEST_SKIP() << "this process may not trace its children";
     std::string made;
-    for (long nr : *calls) made += " " + std::to_string(nr);
-    EXPECT_TRUE(calls->empty()) << calls->size() << " system calls, by number:" << made;
+    size_t count = 0;
+    for (const support::SystemCall& c : *calls) {
+        if (support::fromSanitizer(c)) continue;
+        ++count;
+        made += "\n  " + std::to_string(c.number) + " from " + c.from;
+    }
+    EXPECT_EQ(count, 0u) << "system calls, by number:" << made;
 }
 
 }  // namespace

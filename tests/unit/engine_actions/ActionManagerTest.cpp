@@ -269,6 +269,9 @@ TEST_F(ActionManagerTest, TargetsKeepTheirOrderWhileManyComeAndGo) {
     expected.push_back(0);
     EXPECT_EQ(stepped, expected);
     EXPECT_EQ(manager()->totalRunning(), expected.size());
+    scene->removeAllChildren();  // the rest go too, while the flags they set are still here
+    eng::AutoreleasePool::drain();
+    for (int i = 0; i < kNodes; i += 3) EXPECT_TRUE(flags[i]) << "node " << i;
 }
 
 }  // namespace
