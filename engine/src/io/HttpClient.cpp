@@ -1,7 +1,6 @@
 #include "engine/io/HttpClient.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <netinet/in.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "CurlLibrary.h"
 #include "engine/core/Engine.h"
 
 namespace eng {
@@ -28,8 +28,6 @@ HttpClient* currentClient() {
 }
 
 constexpr long kMaxRedirects = 5;
-
-std::once_flag g_curlInit;
 
 // A request as the worker makes it: its own options, copied from the caller's.
 struct Request {
@@ -56,15 +54,17 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 // The host of a URL as curl connects to it (user, password and port taken off, an IPv6 literal in
 // brackets, an IPv4 one in its dotted form), lower case; "" when the text is not a URL.
 std::string hostOf(const std::string& url) {
-    CURLU* u = curl_url();
+    const CurlLibrary* lib = CurlLibrary::get();
+    if (!lib) return {};
+    CURLU* u = lib->url();
     if (!u) return {};
     std::string host;
     char* part = nullptr;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part)
+    if (lib->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        lib->url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part)
         host = part;
-    curl_free(part);
-    curl_url_cleanup(u);
+    lib->free(part);
+    lib->url_cleanup(u);
     for (char& c : host)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return host;
@@ -135,10 +135,16 @@ struct HttpClient::Impl {
     std::atomic<bool> stopping{false};
     std::thread worker;
 
-    void ensureWorker() {
-        if (worker.joinable()) return;
-        std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // libcurl, loaded on the main thread before the worker that uses it starts.
+    const CurlLibrary* library = nullptr;
+
+    /// False when there is no libcurl to make requests with.
+    bool ensureWorker() {
+        if (worker.joinable()) return true;
+        library = CurlLibrary::get();
+        if (!library) return false;
         worker = std::thread([this] { run(); });
+        return true;
     }
 
     void run() {
@@ -163,7 +169,8 @@ struct HttpClient::Impl {
 
     HttpResponse perform(const Request& req) {
         HttpResponse out;
-        CURL* curl = curl_easy_init();
+        const CurlLibrary& lib = *library;
+        CURL* curl = lib.easy_init();
         if (!curl) {
             out.error = "cannot start a transfer";
             return out;
@@ -172,30 +179,30 @@ struct HttpClient::Impl {
         t.maxBody = req.options.maxBodyBytes;
         t.stopping = &stopping;
         const char* protocols = req.options.allowPlainHttp ? "http,https" : "https";
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
         // Redirects are followed here, one at a time, so that each new address is checked first.
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!req.options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, req.options.caFile.c_str());
+        lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
+        lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!req.options.caFile.empty()) lib.easy_setopt(curl, CURLOPT_CAINFO, req.options.caFile.c_str());
         const HttpRequest& o = req.options;
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
-                         o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds
-                                                     : HttpRequest::kDefaultConnectTimeoutSeconds);
+        lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
+                        o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds
+                                                    : HttpRequest::kDefaultConnectTimeoutSeconds);
         const curl_off_t totalMicros =
             curl_off_t{o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds
                                                  : HttpRequest::kDefaultTotalTimeoutSeconds} *
             1000000;
         // A declared length over the cap fails before any body arrives.
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.options.maxBodyBytes));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
+        lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.options.maxBodyBytes));
+        lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+        lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+        lib.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
 
         std::string url = req.options.url;
         std::string refused;
@@ -204,18 +211,18 @@ struct HttpClient::Impl {
         long status = 0;
         for (long redirects = 0;; ++redirects) {
             t.body.clear();
-            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
             // A long, as curl reads this option.
-            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                             static_cast<long>(std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000)));
-            rc = curl_easy_perform(curl);
+            lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+                            static_cast<long>(std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000)));
+            rc = lib.easy_perform(curl);
             curl_off_t micros = 0;
-            curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+            lib.easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
             spentMicros += micros;
             status = 0;
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             char* location = nullptr;
-            if (rc == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+            if (rc == CURLE_OK) lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
             if (!location) break;  // the final reply, or a failure
             if (redirects == kMaxRedirects) {
                 refused = "more than " + std::to_string(kMaxRedirects) + " redirects";
@@ -229,7 +236,7 @@ struct HttpClient::Impl {
                 break;
             }
         }
-        curl_easy_cleanup(curl);
+        lib.easy_cleanup(curl);
 
         out.statusCode = status;
         if (!refused.empty()) {
@@ -241,7 +248,7 @@ struct HttpClient::Impl {
         } else if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
             out.error = "reply larger than " + std::to_string(req.options.maxBodyBytes) + " bytes";
         } else {
-            out.error = curl_easy_strerror(rc);
+            out.error = lib.easy_strerror(rc);
         }
         return out;
     }
@@ -289,7 +296,14 @@ void HttpClient::get(HttpRequest request, Callback cb) {
         impl_->done.push_back(std::move(f));
         return;
     }
-    impl_->ensureWorker();
+    if (!impl_->ensureWorker()) {
+        Finished f;
+        f.id = id;
+        f.response.error = "no HTTP library to make the request with";
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->done.push_back(std::move(f));
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->queue.push_back(Request{id, std::move(request)});

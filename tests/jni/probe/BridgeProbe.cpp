@@ -1,7 +1,7 @@
-// The JVM test's window into libtorvanel.so: the natives of com.brelvox.Torvanel.BridgeProbe.
-// Built as a library of its own (libtorvanel_probe.so) that links against libtorvanel.so, so it
-// reads and drives the very singletons the JVM's copy of the game holds, while the shipped library
-// carries none of this. Main thread only, like every call into the game.
+// The JVM test's window into the game: the natives of com.brelvox.Torvanel.BridgeProbe. Built into
+// the test's variant of libtorvanel.so (tests/jni/CMakeLists.txt), beside the shipped library's
+// own objects, so it reads and drives the very singletons the JVM's copy of the game holds, while
+// the shipped library carries none of this. Main thread only, like every call into the game.
 #include <jni.h>
 
 #include <string>
@@ -56,14 +56,12 @@ const char* yesNo(bool b) {
 
 extern "C" {
 
-/// The JVM looks this up through the probe's handle, which also sees libtorvanel.so's: without
-/// one of its own the probe's loading would run the library's load hook a second time. From here
-/// on every host call that finds no method is noted.
-JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM*, void*) {
+/// From now on every host call that finds no method is noted. The test calls it right after the
+/// library is loaded, before anything else.
+JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_BridgeProbe_watchHostCalls(JNIEnv*, jclass) {
     host::setCallObserver([](const host::Call& call) {
         if (!call.found) missingMethods() += call.className + "." + call.method + " " + call.signature + "\n";
     });
-    return JNI_VERSION_1_6;
 }
 
 /// Hands `count` new nodes to the release pool, as the game does between frames, and answers how

@@ -1,9 +1,14 @@
 package com.brelvox.Torvanel;
 
-/** The test's probe (libtorvanel_probe.so): reads the library's bridge and makes its host calls. */
+/**
+ * The test's probe (built into the test's variant of the library): reads the library's bridge and
+ * makes its host calls.
+ */
 public final class BridgeProbe {
     private BridgeProbe() {}
 
+    /** From now on notes every host call that finds no method (see missingHostMethods). */
+    public static native void watchHostCalls();
     /** "key=value" lines: language, country, nowVersion, version, enemyName, ... */
     public static native String state();
     public static native void recordOnlineMessages();

@@ -22,8 +22,9 @@ import java.util.stream.Stream;
  * checks every host call by exact class, name, signature and arguments, and calls every
  * exported callback. The library's table of host methods is read through the probe: each row
  * must be a static method of the Java host with exactly its signature, and the library must
- * reach each one. Arguments: the library, the test's probe library, the asset directory, a
- * scratch directory.
+ * reach each one. Arguments: the test's variant of the library (with the probe's natives), the
+ * asset directory, a scratch directory; or --shipped and the shipped library, which has no
+ * probe and only runs a launch and its frames.
  */
 public final class JniHostTest {
     private static int passed;
@@ -400,19 +401,44 @@ public final class JniHostTest {
         }
     }
 
+    /**
+     * The shipped library, which has only its own entry points: two runs of a launch and the
+     * intro's frames to the main menu, each counting its launch on the same records.
+     */
+    private static void shipped(Path writable, String assets) throws IOException {
+        int before = Math.max(0, launchCount(writable));  // no records yet: no launch counted
+        for (int run = 0; run < 2; ++run) {
+            EngineNative.setAssetPath(assets);
+            EngineNative.start(writable.toString() + "/");
+            EngineNative.resize(480, 800);
+            frames(90);  // 1.5 s: past the intro
+            int launches = launchCount(writable);
+            checkEquals(before + 1, launches, "run " + run + " counts its launch");
+            before = launches;
+            EngineNative.stop();
+        }
+    }
+
     public static void main(String[] args) throws IOException {
-        if (args.length != 4) {
-            System.out.println("usage: JniHostTest LIBRARY PROBE_LIBRARY ASSET_DIR SCRATCH_DIR");
+        final boolean shippedOnly = args.length == 4 && args[0].equals("--shipped");
+        if (args.length != 3 && !shippedOnly) {
+            System.out.println("usage: JniHostTest TEST_LIBRARY ASSET_DIR SCRATCH_DIR");
+            System.out.println("       JniHostTest --shipped LIBRARY ASSET_DIR SCRATCH_DIR");
             System.exit(2);
         }
-        Path writable = Paths.get(args[3]).toAbsolutePath();
+        if (shippedOnly) args = new String[] {args[1], args[2], args[3]};
+        Path writable = Paths.get(args[2]).toAbsolutePath();
         deleteTree(writable);
         Files.createDirectories(writable);
 
         System.load(Paths.get(args[0]).toAbsolutePath().toString());
-        // The probe links against the library just loaded and shares its state.
-        System.load(Paths.get(args[1]).toAbsolutePath().toString());
-        EngineNative.setAssetPath(args[2] + "/");
+        if (shippedOnly) {
+            shipped(writable, args[1] + "/");
+            System.out.println(passed + " passed, " + failed + " failed");
+            System.exit(failed == 0 ? 0 : 1);
+        }
+        BridgeProbe.watchHostCalls();
+        EngineNative.setAssetPath(args[1] + "/");
         List<String[]> table = hostTable();
         tableMatchesTheJavaHost(table);
         lifecycle(writable);
@@ -427,7 +453,7 @@ public final class JniHostTest {
         everyRowReached(table);
         missingAndThrowingMethods();
         EngineNative.stop();
-        stopAndStartAgain(writable, args[2] + "/");
+        stopAndStartAgain(writable, args[1] + "/");
 
         System.out.println(passed + " passed, " + failed + " failed");
         // The library still runs, with objects waiting in its release pool: the process ends
