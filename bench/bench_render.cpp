@@ -4,10 +4,15 @@
 // the memory its drawing read and wrote, and the floor that puts under its time at this machine's
 // rate of copying a frame (the best of many copies of a frame-sized buffer, read and write counted).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -131,6 +136,41 @@ void BM_StartupToMainMenu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+#ifdef TORVANEL_PROGRAM
+// The desktop program from its start as a process to its first drawn menu frame: headless (SDL's
+// software renderer into memory), a script that launches, lets the intro's second pass and writes
+// the frame as a PNG file, then quits. The process's whole life, the file's writing included.
+void BM_DesktopProgramToFirstMenuFrame(benchmark::State& state) {
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("bench-render." + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string script = dir + "/first-menu.script";
+    std::ofstream(script) << "launch\nadvance 1.1\nscreenshot " << dir << "/menu.png\nquit\n";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(TORVANEL_PROGRAM, TORVANEL_PROGRAM, "--headless", "--writable", dir.c_str(), "--script",
+                    script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(dir + "/menu.png")) {
+            state.SkipWithError("the program did not draw its menu");
+            break;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DesktopProgramToFirstMenuFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+#endif
 
 }  // namespace
 

@@ -1,5 +1,6 @@
-#include <SDL.h>
-#include <SDL_image.h>
+#include <png.h>
+
+#include <cstring>
 
 #include "engine/sdl/SdlBackend.h"
 
@@ -11,16 +12,17 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         if (error) *error = "no frame to write";
         return false;
     }
-    // The surface only borrows the pixels; SDL_image copies them row by row into the file.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
-                                                        width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok && error) *error = IMG_GetError();
-    SDL_FreeSurface(s);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    // The fast setting compresses less and takes a fraction of the time; the pixels are the same.
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr) != 0;
+    if (!ok && error) *error = image.message[0] ? image.message : "the file cannot be written";
+    png_image_free(&image);
     return ok;
 }
 
