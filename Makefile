@@ -6,7 +6,8 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # Which Debian packages `deps` makes sure of (tools/install-deps.sh): `run` for building and
-# running the game, `test` for everything; the test, lint, fuzz and bench targets ask for `test`.
+# running the game, `test` for everything; the test, lint, fuzz and bench targets ask for `test`,
+# bench-peers for `peers` (that and the peer engine).
 DEPS       ?= run
 PYTHON     ?= /usr/bin/python3
 
@@ -30,6 +31,7 @@ build: configure assets
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # every libFuzzer program (when clang is there) over its seed corpus; one summary of all three.
 test test-asan test-fuzz fuzz-build fuzz bench format format-check lint: DEPS = test
+bench-peers: DEPS = peers
 test: build
 	@BUILD=$(BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) MAKE="$(MAKE)" bash tools/run-tests.sh
 
@@ -80,9 +82,8 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do $$b; done
 
 # The engine beside Godot 3 on the same scene (bench/peers): installs Debian's godot3-server, runs
-# the two in turn on one processor and prints the table.
+# the two in turn on one processor and prints the table (the peers purpose of install-deps.sh).
 bench-peers: build
-	@bash tools/install-deps.sh --peers
 	@$(PYTHON) bench/peers/compare.py $(BUILD)/bin/bench_peer_scene $$(command -v godot3-server)
 
 # The project's own C++ files: what `format` rewrites and `lint` checks.

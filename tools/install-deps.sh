@@ -4,6 +4,7 @@
 #   tools/install-deps.sh run    what building and running the game needs (make run, make build)
 #   tools/install-deps.sh test   that and what the tests, the linters, the fuzzers and the
 #                                benchmarks need (make test, make lint, make fuzz, make bench)
+#   tools/install-deps.sh peers  that and the peer engine the benchmarks compare with (make bench-peers)
 #
 # apt's own output goes to the log (DEPS_LOG, default build/install-deps.log); the terminal gets one
 # line. Root uses apt-get directly, others go through sudo.
@@ -33,20 +34,19 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev clang-format clang-tidy
   webp librsvg2-bin python3-cryptography
 )
+# The peer engine of bench/peers: Godot 3's headless server.
+PEER_PACKAGES=(godot3-server)
 
 purpose="${1:-test}"
 case "$purpose" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  peers) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PEER_PACKAGES[@]}") ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|peers" >&2
     exit 2
     ;;
 esac
-
-# Godot 3's headless server, for bench/peers only.
-PEER_PACKAGES=(godot3-server)
-if [ "${1:-}" = "--peers" ]; then PACKAGES+=("${PEER_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
