@@ -21,7 +21,7 @@ public:
     const char* (*easy_strerror)(CURLcode) = nullptr;
     CURLU* (*url)() = nullptr;
     CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned) = nullptr;
-    CURLUcode (*url_get)(const CURLU*, CURLUPart, char**, unsigned) = nullptr;
+    CURLUcode (*url_get)(CURLU*, CURLUPart, char**, unsigned) = nullptr;
     void (*url_cleanup)(CURLU*) = nullptr;
     void (*free)(void*) = nullptr;
 
