@@ -17,6 +17,11 @@ namespace {
 // The child's exit status when it could not ask to be traced.
 constexpr int kNotTraceable = 77;
 
+// ptrace takes the numbers it is given (options, a signal, a size) in the place of a pointer.
+void* asPointer(long value) {
+    return reinterpret_cast<void*>(value);  // NOLINT(performance-no-int-to-ptr): the system call's contract
+}
+
 // The file mapped at `address` in the process, from its memory map.
 std::string mappedFile(pid_t pid, unsigned long long address) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -58,14 +63,12 @@ std::optional<std::vector<SystemCall>> systemCallsOf(const std::function<void()>
         ::waitpid(child, &status, 0);
         return std::nullopt;
     }
-    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, asPointer(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
     std::vector<SystemCall> calls;
     int deliver = 0;  // a signal the child got, passed on when it goes on
     bool exiting = false;
     for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(deliver))) !=
-            0)
-            break;
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, asPointer(deliver)) != 0) break;
         deliver = 0;
         if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) break;
         if (!WIFSTOPPED(status)) continue;
@@ -74,8 +77,7 @@ std::optional<std::vector<SystemCall>> systemCallsOf(const std::function<void()>
             continue;
         }
         __ptrace_syscall_info info{};
-        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, reinterpret_cast<void*>(sizeof info), &info) <= 0)
-            continue;
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, asPointer(long(sizeof info)), &info) <= 0) continue;
         if (info.op != PTRACE_SYSCALL_INFO_ENTRY || exiting) continue;
         const long nr = static_cast<long>(info.entry.nr);
         if (nr == SYS_exit_group) {
