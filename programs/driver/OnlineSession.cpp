@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "host/HostMessage.h"
 #include "host/online/PlayerIdentity.h"
@@ -38,14 +39,10 @@ OnlineSession::OnlineSession(GameDriver& driver, Options options,
     transport_ = std::make_unique<online::NatsTransport>(t);
     online::OnlineHost::GameCallbacks c;
     // Each is an exported callback of the game, called here on the main thread.
-    c.message = [this](const std::vector<uint8_t>& bytes) { driver_.onlineMessage(bytes); };
-    c.enemyName = [this](const std::string& name) { driver_.hostCallback("doneGooPlayEnemyName", name); };
-    c.enemyNation = [this](const std::string& nation) {
-        driver_.hostCallback("doneGooPlayEnemyNation", nation);
-    };
-    c.enemyPoint = [this](int32_t points) {
-        driver_.hostCallback("doneGooPlayEnemyPoint", std::to_string(points));
-    };
+    c.message = [this](const std::vector<uint8_t>& bytes) { tellGame(bytes); };
+    c.enemyName = [this](const std::string& name) { callGame("doneGooPlayEnemyName", name); };
+    c.enemyNation = [this](const std::string& nation) { callGame("doneGooPlayEnemyNation", nation); };
+    c.enemyPoint = [this](int32_t points) { callGame("doneGooPlayEnemyPoint", std::to_string(points)); };
     host_ = std::make_unique<online::OnlineHost>(*transport_, identity, c);
     if (!identity.nation.empty()) driver_.hostCallback("doneGooPlayNation", identity.nation);
 }
@@ -53,6 +50,16 @@ OnlineSession::OnlineSession(GameDriver& driver, Options options,
 OnlineSession::~OnlineSession() {
     host_.reset();
     transport_.reset();
+}
+
+void OnlineSession::tellGame(const std::vector<uint8_t>& bytes) {
+    if (observer_) observer_("message " + ScriptRunner::byteWords(bytes));
+    driver_.onlineMessage(bytes);
+}
+
+void OnlineSession::callGame(const std::string& callback, const std::string& arg) {
+    if (observer_) observer_("callback " + callback + " " + arg);
+    driver_.hostCallback(callback, arg);
 }
 
 bool OnlineSession::isOnlineCode(int32_t code) {

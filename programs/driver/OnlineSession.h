@@ -5,8 +5,10 @@
 // online host codes go in through hostMessage(), and once a frame poll() hands what the host
 // side received to the game, on the main thread, as the phone's host would.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "GameDriver.h"
 #include "host/online/NatsTransport.h"
@@ -46,15 +48,23 @@ public:
     /// Waits until something arrives for the host side or `seconds` pass (a frame loop's idle).
     void idle(double seconds) { transport_->waitForEvent(seconds); }
 
+    /// What the host side tells the game, just before the game is told, in the script language's
+    /// words: "message m 3" (the bytes as `message` reads them), "callback doneGooPlayEnemyPoint 45".
+    /// A program traces it, so that a game's trace shows both sides of the match.
+    void setObserver(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
+
     const online::OnlineHost::Identity& identity() const { return host_->identity(); }
     std::string describe() const;
 
 private:
     OnlineSession(GameDriver& driver, Options options, const online::OnlineHost::Identity& identity);
+    void tellGame(const std::vector<uint8_t>& bytes);
+    void callGame(const std::string& callback, const std::string& arg);
 
     GameDriver& driver_;
     Options options_;
     std::unique_ptr<online::NatsTransport> transport_;
     std::unique_ptr<online::OnlineHost> host_;
     bool invited_ = false;
+    std::function<void(const std::string&)> observer_;
 };

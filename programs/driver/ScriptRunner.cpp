@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -243,6 +244,16 @@ void ScriptRunner::addBuiltIns() {
 void ScriptRunner::add(Command command) {
     std::string name = command.name;
     commands_.insert_or_assign(std::move(name), std::move(command));
+}
+
+std::string ScriptRunner::byteWords(const std::vector<uint8_t>& bytes) {
+    std::string words;
+    for (uint8_t b : bytes) {
+        if (!words.empty()) words += ' ';
+        const bool character = b > ' ' && b < 0x7f && b != '#' && !std::isdigit(b);
+        words += character ? std::string(1, static_cast<char>(b)) : std::to_string(b);
+    }
+    return words;
 }
 
 void ScriptRunner::trace(const std::string& text) {

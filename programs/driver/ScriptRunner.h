@@ -9,12 +9,15 @@
 //
 // Trace lines (to the output stream) start with the game time since launch in seconds, three
 // decimals, then a stable word: `host CLASS METHOD SIGNATURE ARGS...`, `sound PATH`,
-// `music play PATH`, `music stop`, `scene NAME`, `error ...`. `dump`, `records` and `store` print
+// `music play PATH`, `music stop`, `scene NAME`, `error ...` (and, in a program playing online,
+// `online message BYTES` / `online callback NAME ARG`: what the host side told the game). `dump`,
+// `records` and `store` print
 // their lines without a time.
 //
 // The commands are a table: each names the arguments it takes, which are checked (count and
 // kind) before its handler runs, so a handler only sees lines that fit it. A program adds its own
 // commands to the same table (the desktop program's `screenshot`).
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -78,6 +81,10 @@ public:
     bool runLine(const std::string& line);
     /// Runs every line of the stream until its end or `quit`.
     void run(std::istream& in);
+
+    /// Bytes as the `message` command reads them: a character for each printable one that is no
+    /// digit and starts no comment, else its number ("m 3", "c 0", "t").
+    static std::string byteWords(const std::vector<uint8_t>& bytes);
 
     /// A trace line: the game time since launch, then `text`.
     void trace(const std::string& text);

@@ -118,8 +118,10 @@ int main(int argc, char** argv) {
     }
     {
         ScriptRunner runner(driver, std::cout);
+        if (session) session->setObserver([&runner](const std::string& told) { runner.trace("online " + told); });
         runner.run(script.empty() ? std::cin : file);
         polling.cancel();
+        if (session) session->setObserver(nullptr);
         driver.shutdown();  // while the runner still traces: the application's end stops the music
     }
     session.reset();

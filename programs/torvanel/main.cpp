@@ -280,6 +280,7 @@ public:
         std::ostream nowhere(nullptr);
         ScriptRunner runner(driver, o_.trace ? std::cout : nowhere);
         if (!o_.trace) runner.setErrorStream(&std::cerr, "torvanel: script: ");
+        if (online_) online_->setObserver([&runner](const std::string& told) { runner.trace("online " + told); });
         runner.add(
             {"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
                  std::string failure;
@@ -303,6 +304,7 @@ public:
             play();
         }
         onlinePolling.cancel();
+        if (online_) online_->setObserver(nullptr);
         driver.shutdown();  // the director (and with it the render device) goes here
         online_.reset();
         online::NatsTransport::shutdownLibrary();
