@@ -73,6 +73,7 @@ struct GameDriver::Observers {
     ObserverList<const eng::AudioEvent&> audio;
     ObserverList<eng::Scene*> scenes;
     ObserverList<> frames;
+    ObserverList<const std::vector<uint8_t>&> onlineMessages;
 };
 
 // ---- subscriptions ---------------------------------------------------------------------------
@@ -120,6 +121,12 @@ GameDriver::Subscription GameDriver::onSceneChange(std::function<void(eng::Scene
 GameDriver::Subscription GameDriver::onFrame(std::function<void()> observer) {
     return Subscription(
         canceller(observers_, &Observers::frames, observers_->frames.add(std::move(observer))));
+}
+
+GameDriver::Subscription GameDriver::onOnlineMessage(
+    std::function<void(const std::vector<uint8_t>&)> observer) {
+    return Subscription(canceller(observers_, &Observers::onlineMessages,
+                                  observers_->onlineMessages.add(std::move(observer))));
 }
 
 // ---- the session -----------------------------------------------------------------------------
@@ -370,6 +377,7 @@ bool GameDriver::hostCallback(const std::string& name, const std::string& arg) {
 
 void GameDriver::onlineMessage(const std::vector<uint8_t>& bytes) {
     hNetworkMessage::SharedInstance()->doneGooPlayMessage(bytes.data(), bytes.size());
+    observers_->onlineMessages.notify(bytes);
 }
 
 // ---- what the game shows and keeps -----------------------------------------------------------

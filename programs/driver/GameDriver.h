@@ -182,6 +182,8 @@ public:
     [[nodiscard]] Subscription onSceneChange(std::function<void(eng::Scene*)> observer);
     /// After every frame the driver runs.
     [[nodiscard]] Subscription onFrame(std::function<void()> observer);
+    /// Every online message after the game was handed it (by a script or by a host side).
+    [[nodiscard]] Subscription onOnlineMessage(std::function<void(const std::vector<uint8_t>&)> observer);
 
     struct Observers;  // the subscribers, shared with their subscriptions
 

@@ -153,6 +153,9 @@ ScriptRunner::ScriptRunner(GameDriver& driver, std::ostream& out) : driver_(driv
     }));
     subscriptions_.push_back(
         driver_.onSceneChange([this](eng::Scene* scene) { trace("scene " + GameDriver::sceneName(scene)); }));
+    subscriptions_.push_back(driver_.onOnlineMessage([this](const std::vector<uint8_t>& bytes) {
+        if (!bytes.empty()) ++messagesHanded_[bytes[0]];
+    }));
 }
 
 void ScriptRunner::addBuiltIns() {
@@ -222,6 +225,7 @@ void ScriptRunner::addBuiltIns() {
              driver_.setWallClockSpeed(c.number(0));
          }},
         {"await", {Arg::INTEGER, Arg::DURATION}, {}, [this](const Call& c) { await(c); }},
+        {"awaitmessage", {Arg::BYTE, Arg::DURATION}, {}, [this](const Call& c) { awaitMessage(c); }},
         {"dump", {}, Arg::IGNORED, [this](const Call&) { dump(); }},
         {"records",
          {},
@@ -350,6 +354,17 @@ void ScriptRunner::await(const Call& call) {
     });
     if (!driver_.runUntil([&] { return seen; }, call.number(1)))
         error("await: no host message " + std::to_string(code) + " within " + call.words[1] + " s");
+}
+
+void ScriptRunner::awaitMessage(const Call& call) {
+    const auto kind = static_cast<uint8_t>(call.integer(0));
+    // The one after those that earlier lines waited for: one that came while another line ran
+    // (the tap that asked for it) is not missed.
+    const unsigned long long wanted = ++messagesAwaited_[kind];
+    if (!driver_.runUntil([&] { return messagesHanded_[kind] >= wanted; }, call.number(1))) {
+        error("awaitmessage: no online message " + call.words[0] + " within " + call.words[1] + " s");
+        messagesAwaited_[kind] = messagesHanded_[kind];  // the next line waits for one from now on
+    }
 }
 
 void ScriptRunner::setHostAnswer(const Call& call) {

@@ -3,20 +3,23 @@
 // '#' starts a comment. Every command runs on the main thread between frames; `advance` is the only
 // one that lets game time pass (tap and key run the one frame that dispatches them).
 //
-// `realtime SPEED` makes game time follow the wall clock times SPEED (0 ends it), and
-// `await CODE SECONDS` runs frames until the game sends the host message CODE, SECONDS of game
+// `realtime SPEED` makes game time follow the wall clock times SPEED (0 ends it),
+// `await CODE SECONDS` runs frames until the game sends the host message CODE, and
+// `awaitmessage KIND SECONDS` until the game has been handed an online message of that kind (its
+// first byte, written as `message` writes it) beyond those that earlier `awaitmessage` lines of
+// the kind waited for, so that one arriving while another line runs is not missed; SECONDS of game
 // time at most: what two processes playing each other through a broker need to meet.
 //
 // Trace lines (to the output stream) start with the game time since launch in seconds, three
 // decimals, then a stable word: `host CLASS METHOD SIGNATURE ARGS...`, `sound PATH`,
 // `music play PATH`, `music stop`, `scene NAME`, `error ...` (and, in a program playing online,
 // `online message BYTES` / `online callback NAME ARG`: what the host side told the game). `dump`,
-// `records` and `store` print
-// their lines without a time.
+// `records` and `store` print their lines without a time.
 //
 // The commands are a table: each names the arguments it takes, which are checked (count and
 // kind) before its handler runs, so a handler only sees lines that fit it. A program adds its own
 // commands to the same table (the desktop program's `screenshot`).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -109,6 +112,7 @@ private:
     void launch(const Call& call);
     void setHostAnswer(const Call& call);
     void await(const Call& call);
+    void awaitMessage(const Call& call);
     void dump();
 
     GameDriver& driver_;
@@ -118,4 +122,7 @@ private:
     std::map<std::string, Command, std::less<>> commands_;
     bool stopped_ = false;
     std::vector<GameDriver::Subscription> subscriptions_;
+    /// Online messages by kind (first byte): handed to the game, and waited for by `awaitmessage`.
+    std::array<unsigned long long, 256> messagesHanded_{};
+    std::array<unsigned long long, 256> messagesAwaited_{};
 };

@@ -45,6 +45,9 @@ std::string localeFromEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The trace is read line by line while the game runs (by a test that plays two games against
+    // each other, by a person watching).
+    std::cout.setf(std::ios::unitbuf);
     GameDriver::Options options;
     // Scripts wait for HTTP replies, so that their traces do not depend on the network's speed.
     options.httpRepliesInNextFrame = true;
@@ -118,7 +121,8 @@ int main(int argc, char** argv) {
     }
     {
         ScriptRunner runner(driver, std::cout);
-        if (session) session->setObserver([&runner](const std::string& told) { runner.trace("online " + told); });
+        if (session)
+            session->setObserver([&runner](const std::string& told) { runner.trace("online " + told); });
         runner.run(script.empty() ? std::cin : file);
         polling.cancel();
         if (session) session->setObserver(nullptr);

@@ -280,7 +280,8 @@ public:
         std::ostream nowhere(nullptr);
         ScriptRunner runner(driver, o_.trace ? std::cout : nowhere);
         if (!o_.trace) runner.setErrorStream(&std::cerr, "torvanel: script: ");
-        if (online_) online_->setObserver([&runner](const std::string& told) { runner.trace("online " + told); });
+        if (online_)
+            online_->setObserver([&runner](const std::string& told) { runner.trace("online " + told); });
         runner.add(
             {"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
                  std::string failure;

@@ -323,6 +323,73 @@ TEST_F(Script, AwaitRunsUntilTheHostMessageAndNoLongerThanItsBound) {
     EXPECT_EQ(withWord(ls, "error await").size(), 2u) << "in the background too it ends at its bound";
 }
 
+// What a host side hands the game comes in between frames: `awaitmessage` runs frames until it
+// has come, the one after those earlier lines waited for, so that one that came while another line
+// ran (the tap that asked for it) is not missed.
+TEST_F(Script, AwaitMessageRunsUntilTheGameIsHandedOneMoreMessageOfTheKind) {
+    run("launch\nadvance 1.2\n");
+    // The host side, as a program's frame hook: an opponent's throw, then a start, then another.
+    int frame = 0;
+    const GameDriver::Subscription host = driver->onFrame([&] {
+        ++frame;
+        if (frame == 10) driver->onlineMessage({'m', 3});
+        if (frame == 30) driver->onlineMessage({'c', 1});
+        if (frame == 40) driver->onlineMessage({'c', 0});
+    });
+    const double from = driver->secondsSinceLaunch();
+    auto ls = run("awaitmessage c 5\n");
+    EXPECT_TRUE(withWord(ls, "error ").empty());
+    EXPECT_EQ(frame, 30) << "a message of another kind does not end it";
+
+    // The second start came while the line below ran: the wait after it sees it at once.
+    ls = run("advance 1\nawaitmessage c 5\n");
+    EXPECT_EQ(frame, 30 + 60) << "no frame more than the advance";
+    EXPECT_TRUE(withWord(ls, "error ").empty());
+
+    // No third one: the wait ends at its bound, and a script's own message counts too.
+    ls = run("awaitmessage c 0.5\nmessage c 0\nawaitmessage 200 0.5\nawaitmessage c 5\n");
+    const auto errors = withWord(ls, "error ");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("error awaitmessage: no online message c within 0.5 s"), std::string::npos);
+    EXPECT_NE(errors[1].find("error awaitmessage: no online message 200 within 0.5 s"), std::string::npos);
+    EXPECT_NEAR(driver->secondsSinceLaunch(), from + 30 * app::kFrameInterval + 1 + 0.5 + 0.5, 0.05);
+
+    out.str("");
+    ls = run("awaitmessage cc 1\nawaitmessage c\n");
+    EXPECT_EQ(withWord(ls, "error awaitmessage: bytes are characters or numbers 0..255").size(), 1u);
+    EXPECT_EQ(withWord(ls, "error awaitmessage: expects 2 argument(s)").size(), 1u);
+}
+
+// How a program traces the bytes a host side hands the game: as `message` reads them, so that a
+// traced line played again as a script line hands the game the same bytes.
+TEST_F(Script, ByteWordsAreWhatTheMessageCommandReads) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* words;
+    };
+    const Case cases[] = {
+        {{'m', 3}, "m 3"},
+        {{'c', 0}, "c 0"},
+        {{'t'}, "t"},
+        {{}, ""},
+        // A digit, a space, '#' (it would start a comment) and bytes outside printable ASCII are
+        // numbers.
+        {{'5', ' ', '#', 0x7f, 200, '~', '!'}, "53 32 35 127 200 ~ !"},
+    };
+    run("launch\n");
+    std::vector<uint8_t> received;
+    hNetworkMessage::SharedInstance()->setOnlineMessageHandler(
+        [&](const uint8_t* bytes, size_t n) { received.assign(bytes, bytes + n); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        EXPECT_EQ(ScriptRunner::byteWords(c.bytes), c.words);
+        if (c.bytes.empty()) continue;  // `message` with no bytes hands nothing over
+        received.clear();
+        EXPECT_TRUE(withWord(run(std::string("message ") + c.words + "\n"), "error ").empty());
+        EXPECT_EQ(received, c.bytes);
+    }
+}
+
 TEST_F(Script, RealtimePacesGameTimeByTheWallClock) {
     auto ls = run("realtime 51\nrealtime -1\n");
     const auto errors = withWord(ls, "error realtime");
