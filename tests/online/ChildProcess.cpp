@@ -22,6 +22,10 @@ double now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+int exitCodeOf(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 ChildProcess::~ChildProcess() {
@@ -93,8 +97,10 @@ bool ChildProcess::waitForOutput(const std::string& text, double seconds) {
         searched = output_.size();
         const double left = until - now();
         if (left <= 0) return false;
-        if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;  // it ended without saying it
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;  // it ended without saying it (or said it on its way out)
+            exitCode_ = exitCodeOf(status);
             drain();
             return output_.find(text, started_) != std::string::npos;
         }
@@ -108,7 +114,7 @@ bool ChildProcess::waitForExit(double seconds) {
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            exitCode_ = exitCodeOf(status);
             break;
         }
         const double left = until - now();
@@ -140,6 +146,7 @@ void ChildProcess::kill() {
     ::kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);
+    exitCode_ = exitCodeOf(status);
     pid_ = -1;
     drain();
 }

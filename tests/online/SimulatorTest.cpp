@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "host/online/Protocol.h"
+#include "online/GameTrace.h"
 #include "online/RelayClient.h"
 #include "online/RelayCluster.h"
+#include "online/TwoGames.h"
 #include "support/TestDir.h"
 
 namespace {
@@ -56,66 +58,90 @@ TEST(Simulator, SignsInToTheMatchServiceWithTheIdKeptInItsWritableDirectory) {
     EXPECT_TRUE(cluster.service().waitForOutput("player 00000000000000a1 away", 5)) << cluster.logs();
 }
 
-// A whole online match between two real games: signed in, a quick match from the side bar, and,
-// once the board is built and the match started, the auto button plays it to the result, whose
-// points are the last host messages (75: the total).
-constexpr const char* kDuel =
-    "launch\n"
-    "advance 1.2\n"
-    "tap 432 33\n"
-    "advance 0.3\n"
-    "tap 312 160\n"
-    "advance 1\n"
-    "tap 460 300\n"
-    "await 53 60\n"
-    "advance 2\n"
-    "tap 48 64\n"
-    "await 75 900\n"
-    "advance 1\n"
-    "records\n";
-
-TEST(Simulator, TwoGamesPlayAWholeMatchThroughTheBrokerToOneWinAndOneLoss) {
-    const std::string dir = support::freshTestDir("relay-");
-    // A game's frame can take a while in the sanitizer build: the usual limits, not the short ones.
-    RelayCluster::Limits limits;
-    limits.awayAfter = 5;
-    limits.reconnectGrace = 10;
-    limits.searchTimeout = 25;
-    RelayCluster cluster(dir, {kAnn, kBen}, limits);
-    ASSERT_TRUE(cluster.start()) << cluster.error();
-    std::ofstream(dir + "duel.script") << kDuel;
-    struct Side {
-        uint64_t id;
-        const char* name;
-        ChildProcess sim;
-    };
-    Side sides[2] = {{kAnn, "Ann", {}}, {kBen, "Ben", {}}};
-    for (Side& side : sides) {
-        const std::string writable = dir + side.name + "/";
-        ASSERT_TRUE(std::filesystem::create_directories(writable));
-        ASSERT_TRUE(RelayCluster::writeIdentity(writable, side.id));
-        ASSERT_TRUE(side.sim.start(
-            {RelayCluster::simulator(), "--writable", writable, "--online", cluster.playerUrl(side.id),
-             "--name", side.name, "--realtime", "10", dir + "duel.script"},
-            writable + "sim.log"));
+// Two real games, each a torvanel-sim with a script and a writable directory of its own.
+class SimulatorGames : public relay::TwoGames {
+protected:
+    /// Each player's program on its script, game time at ten times the wall clock.
+    void startSimulators(const std::string& script) {
+        startPrograms([&](const Player& p) {
+            return std::vector<std::string>{RelayCluster::simulator(),
+                                            "--writable",
+                                            p.writable,
+                                            "--online",
+                                            cluster->playerUrl(p.id),
+                                            "--name",
+                                            p.name,
+                                            "--realtime",
+                                            "10",
+                                            writeScript(p, quickMatchScript(p) + script)};
+        });
     }
+};
+
+// A whole online match between two real games, then the rematch both ask for from the result
+// screen: the auto button plays each to its result, whose points are the last host messages (75:
+// the total).
+TEST_F(SimulatorGames, TwoGamesPlayAMatchAndARematchThroughTheBrokerEachToOneWinAndOneLoss) {
+    ASSERT_NO_FATAL_FAILURE(startCluster(gameLimits()));
+    ASSERT_NO_FATAL_FAILURE(startSimulators(resultScript() + rematchScript() + resultScript()));
     std::vector<int> points;
-    for (Side& side : sides) {
-        ASSERT_TRUE(side.sim.waitForExit(150)) << side.name << "\n" << side.sim.output() << cluster.logs();
-        const std::string& out = side.sim.output();
-        EXPECT_EQ(side.sim.exitCode(), 0) << out;
-        EXPECT_EQ(out.find(" error "), std::string::npos) << side.name << "\n" << out;
+    for (Player& p : players) {
+        ASSERT_NO_FATAL_FAILURE(expectEndsWell(p, 300));
+        const std::string& out = p.program.output();
         const size_t at = out.find("record SaveKind_MultiGamePoint ");
-        ASSERT_NE(at, std::string::npos) << side.name << "\n" << out;
+        ASSERT_NE(at, std::string::npos) << p.name;
         points.push_back(std::stoi(out.substr(at + 31)));
     }
-    // The winner's points grew by 200; the loser's by its piece's cell, below 100.
+    // After the first match: the winner's points grew by 200; the loser's by its piece's cell,
+    // below 100.
     std::sort(points.begin(), points.end());
-    EXPECT_EQ(points[1], 200) << cluster.logs();
+    EXPECT_EQ(points[1], 200);
     EXPECT_GE(points[0], 0);
     EXPECT_LT(points[0], 100);
-    EXPECT_TRUE(cluster.service().waitForOutput(" won by ", 5)) << cluster.logs();
-    EXPECT_EQ(cluster.service().output().find("violation"), std::string::npos) << cluster.logs();
+    // Both matches, each side's throws as the other was told them, and the points of each.
+    expectMirroredMatches(players[0].program.output(), players[1].program.output(), 2);
+    const std::vector<relay::PlayedMatch> anns = relay::readMatches(players[0].program.output());
+    ASSERT_EQ(anns.size(), 2u);
+    EXPECT_NE(anns[1].opened, anns[0].opened) << "the other one opens the rematch";
+    EXPECT_TRUE(cluster->service().waitForOutput(" won by ", 5));
+    EXPECT_EQ(cluster->service().output().find("violation"), std::string::npos);
+}
+
+// A game killed once its match is under way: the other one sees the opponent leave when the
+// service's reconnect grace has passed (the broker tells the service of the lost connection at
+// once), and wins by it: the result with the menu button alone (3), its piece's cell as its points.
+TEST_F(SimulatorGames, WhenOneGameIsKilledAfterTheStartTheOtherWinsByItsLeavingWithinTheGrace) {
+    RelayCluster::Limits limits = gameLimits();
+    limits.awayAfter = 8;  // silence alone would take this long: the notice must do it
+    limits.reconnectGrace = 3;
+    ASSERT_NO_FATAL_FAILURE(startCluster(limits));
+    ASSERT_NO_FATAL_FAILURE(startSimulators(resultScript() + "dump\n"));
+    Player &ann = players[0], &ben = players[1];
+    // Ann's game was told Ben's first throw: the match is under way on both.
+    ASSERT_TRUE(ann.program.waitForOutput(" online message m ", 120));
+    ben.program.kill();
+    const double killed = relay::wallClock();
+    ASSERT_TRUE(ann.program.waitForOutput(" online message o", limits.reconnectGrace + 20));
+    const double took = relay::wallClock() - killed;
+    // The broker may hear of the end a moment before the kill's wait returns.
+    EXPECT_GE(took, limits.reconnectGrace - 0.2) << "the grace is waited out";
+    EXPECT_LE(took, limits.reconnectGrace + 5) << "the broker's notice made Ben away at once";
+
+    ASSERT_NO_FATAL_FAILURE(expectEndsWell(ann, 60));
+    const std::string& out = ann.program.output();
+    EXPECT_NE(out.find("pic=game/result/game_btn_menu.png id=3 "), std::string::npos)
+        << "the result of a left match";
+    EXPECT_EQ(out.find("pic=game/result/game_btn_retry.png"), std::string::npos) << "no rematch with nobody";
+    const std::vector<relay::PlayedMatch> matches = relay::readMatches(out);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_TRUE(matches[0].opponentLeft);
+    const relay::Replay played = relay::replay(matches[0]);
+    EXPECT_EQ(played.error, "");
+    EXPECT_FALSE(played.goal);
+    ASSERT_TRUE(matches[0].gained.has_value());
+    EXPECT_EQ(*matches[0].gained, played.cells[0]);
+    EXPECT_EQ(matches[0].points, played.cells[0]);
+    EXPECT_TRUE(cluster->service().waitForOutput("ends: away by 00000000000000b2", 5));
 }
 
 TEST(Simulator, InvitesAPlayerByNameOnceSignedIn) {
