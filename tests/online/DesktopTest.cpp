@@ -7,8 +7,6 @@
 
 namespace {
 
-using relay::RelayCluster;
-
 class DesktopGames : public relay::TwoGames {};
 
 TEST_F(DesktopGames, TwoDesktopProgramsPlayAMatchAndARematchThroughTheBrokerEachToOneWinAndOneLoss) {

@@ -1,7 +1,8 @@
 #include "online/GameTrace.h"
 
-#include <exception>
+#include <charconv>
 #include <sstream>
+#include <system_error>
 
 #include "host/HostMessage.h"
 #include "services/matchd/Referee.h"
@@ -18,13 +19,11 @@ std::vector<std::string> wordsOf(const std::string& line) {
 }
 
 std::optional<int> number(const std::string& word) {
-    try {
-        size_t used = 0;
-        const int n = std::stoi(word, &used);
-        if (used == word.size()) return n;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
+    int n = 0;
+    const char* end = word.data() + word.size();
+    const auto [stop, failure] = std::from_chars(word.data(), end, n);
+    if (failure != std::errc() || stop != end) return std::nullopt;
+    return n;
 }
 
 bool isCode(const std::string& word, HostMessage code) {
