@@ -58,7 +58,13 @@ void OnlineSession::tellGame(const std::vector<uint8_t>& bytes) {
 }
 
 void OnlineSession::callGame(const std::string& callback, const std::string& arg) {
-    if (observer_) observer_("callback " + callback + " " + arg);
+    if (observer_) {
+        // The opponent chose its name: a line break in it must not make a line of its own.
+        std::string shown = arg;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = '?';
+        observer_("callback " + callback + " " + shown);
+    }
     driver_.hostCallback(callback, arg);
 }
 

@@ -49,8 +49,9 @@ public:
     void idle(double seconds) { transport_->waitForEvent(seconds); }
 
     /// What the host side tells the game, just before the game is told, in the script language's
-    /// words: "message m 3" (the bytes as `message` reads them), "callback doneGooPlayEnemyPoint 45".
-    /// A program traces it, so that a game's trace shows both sides of the match.
+    /// words: "message m 3" (the bytes as `message` reads them), "callback doneGooPlayEnemyPoint 45"
+    /// (a control character of the argument shown as '?', so that it stays one line). A program
+    /// traces it, so that a game's trace shows both sides of the match.
     void setObserver(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
 
     const online::OnlineHost::Identity& identity() const { return host_->identity(); }

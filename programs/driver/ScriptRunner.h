@@ -6,7 +6,7 @@
 // `realtime SPEED` makes game time follow the wall clock times SPEED (0 ends it),
 // `await CODE SECONDS` runs frames until the game sends the host message CODE, and
 // `awaitmessage KIND SECONDS` until the game has been handed an online message of that kind (its
-// first byte, written as `message` writes it) beyond those that earlier `awaitmessage` lines of
+// first byte, written as for `message`) beyond those that earlier `awaitmessage` lines of
 // the kind waited for, so that one arriving while another line runs is not missed; SECONDS of game
 // time at most: what two processes playing each other through a broker need to meet.
 //

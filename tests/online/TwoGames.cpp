@@ -43,7 +43,7 @@ void TwoGames::startCluster(const RelayCluster::Limits& limits) {
 }
 
 std::string TwoGames::writeScript(const Player& player, const std::string& script) const {
-    const std::string path = player.writable + "play.script";
+    std::string path = player.writable + "play.script";
     std::ofstream(path) << script;
     return path;
 }
