@@ -1,53 +1,16 @@
 // One frame of a busy scene: 200 nodes (50 of them drawn colour layers), 50 running actions and
 // 20 timers, drawn into the headless device; and one frame of a scene with every kind of node the
 // game draws, each animated. Reports the time per frame and the heap allocations per frame,
-// counted by the replaced global operator new below; a steady frame should make none.
+// counted by the replaced global operator new of support/HeapCount; a steady frame should make none.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "GameDriver.h"
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDevices.h"
-
-namespace {
-
-size_t g_allocations = 0;
-
-}  // namespace
-
-// The replacements pair malloc with free; GCC cannot see that new and delete are both replaced.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (size == 0) size = 1;
-    if (void* p = std::malloc(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "support/HeapCount.h"
 
 namespace {
 
@@ -104,9 +67,9 @@ void BM_EngineFrame(benchmark::State& state) {
     auto* d = eng::Director::getInstance();
     for (int i = 0; i < 240; ++i) d->mainLoop();  // warm: every buffer at its working size
 
-    const size_t before = g_allocations;
+    const long long before = heap_count::allocations();
     for (auto _ : state) d->mainLoop();
-    const size_t allocations = g_allocations - before;
+    const long long allocations = heap_count::allocations() - before;
 
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
     state.counters["ns_per_frame"] = benchmark::Counter(
@@ -196,9 +159,9 @@ void BM_EngineFrameEveryNodeKind(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) frame();
 
     g_taps = 0;
-    const size_t before = g_allocations;
+    const long long before = heap_count::allocations();
     for (auto _ : state) frame();
-    const size_t allocations = g_allocations - before;
+    const long long allocations = heap_count::allocations() - before;
 
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
     state.counters["ns_per_frame"] = benchmark::Counter(

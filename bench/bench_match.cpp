@@ -2,13 +2,10 @@
 // the machine allows: frames and matches per second of wall time, and the heap in use after many
 // matches, which must not grow since every match releases what it built.
 //
-// The global allocation functions are replaced to count the bytes in use.
+// The bytes in use are counted by the replaced global allocation functions of support/HeapCount.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "GameDriver.h"
@@ -16,69 +13,7 @@
 #include "board/TorvanelScene.h"
 #include "engine/Engine.h"
 #include "state/hGamehandler.h"
-
-namespace {
-
-std::atomic<long long> gLiveBytes{0};
-constexpr size_t kHeader = alignof(std::max_align_t);  // keeps the block's alignment
-
-void* countedAlloc(size_t n) {
-    void* raw = std::malloc(n + kHeader);
-    if (!raw) return nullptr;
-    *static_cast<size_t*>(raw) = n;
-    gLiveBytes += static_cast<long long>(n);
-    return static_cast<char*>(raw) + kHeader;
-}
-
-// The replacements pair malloc with free; GCC cannot see that new and delete are both replaced.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void countedFree(void* p) {
-    if (!p) return;
-    void* raw = static_cast<char*>(p) - kHeader;
-    gLiveBytes -= static_cast<long long>(*static_cast<size_t*>(raw));
-    std::free(raw);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-}  // namespace
-
-void* operator new(size_t n) {
-    if (void* p = countedAlloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    if (void* p = countedAlloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    return countedAlloc(n);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    return countedAlloc(n);
-}
-void operator delete(void* p) noexcept {
-    countedFree(p);
-}
-void operator delete[](void* p) noexcept {
-    countedFree(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    countedFree(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    countedFree(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    countedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    countedFree(p);
-}
+#include "support/HeapCount.h"
 
 namespace {
 
@@ -143,7 +78,7 @@ long long heapBetweenMatches() {
     TorvanelScene::releaseInstance();
     for (int i = 0; i < 2; ++i) d->mainLoop();
     eng::AutoreleasePool::drain();
-    return gLiveBytes.load();
+    return heap_count::liveBytes();
 }
 
 /// Heap in use after 10 and after 1,000 matches (once caches of pictures are warm), measured

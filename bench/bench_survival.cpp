@@ -4,15 +4,12 @@
 // afterimages and a cross explosion running. Then survival matches played through to their result
 // by the player's auto button, in virtual time: matches per second of wall time.
 //
-// The global allocation functions are replaced to count allocations. Frames are drawn (headless
-// render device), as a phone would draw them.
+// Allocations are counted by the replaced global allocation functions of support/HeapCount. Frames are drawn
+// (headless render device), as a phone would draw them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "GameDriver.h"
@@ -21,62 +18,7 @@
 #include "engine/Engine.h"
 #include "hud/HudConstants.h"
 #include "state/hGamehandler.h"
-
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-void* countedAlloc(size_t n) {
-    ++gAllocations;
-    return std::malloc(n ? n : 1);
-}
-
-// The replacements pair malloc with free; GCC cannot see that new and delete are both replaced.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void countedFree(void* p) {
-    std::free(p);
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
-
-}  // namespace
-
-void* operator new(size_t n) {
-    if (void* p = countedAlloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    if (void* p = countedAlloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-    return countedAlloc(n);
-}
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-    return countedAlloc(n);
-}
-void operator delete(void* p) noexcept {
-    countedFree(p);
-}
-void operator delete[](void* p) noexcept {
-    countedFree(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    countedFree(p);
-}
-void operator delete[](void* p, size_t) noexcept {
-    countedFree(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    countedFree(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    countedFree(p);
-}
+#include "support/HeapCount.h"
 
 namespace {
 
@@ -156,13 +98,13 @@ FrameFigures measureFrames(GameMode mode, void (*load)(TorvanelScene*), int fram
         if (!board) break;
         load(board);
         for (int i = 0; i < span && int(f.micros.size()) < frames; ++i) {
-            const long long before = gAllocations.load();
+            const long long before = heap_count::allocations();
             const auto t0 = std::chrono::steady_clock::now();
             director()->mainLoop();
             const auto t1 = std::chrono::steady_clock::now();
             if (i < settle) continue;
             f.micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-            f.allocations.push_back(gAllocations.load() - before);
+            f.allocations.push_back(heap_count::allocations() - before);
         }
     }
     return f;
