@@ -15,33 +15,26 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "GameDriver.h"
 #include "ScratchDir.h"
+#include "ScreenProbe.h"
 #include "app/services/hNetworkMessage.h"
 #include "board/OnlineProtocol.h"
 #include "board/TorvanelScene.h"
 #include "engine/Engine.h"
-#include "hud/ResultLayer.h"
 #include "state/hGamehandler.h"
 
 namespace {
+
+using fuzz::buttons;
+using fuzz::Bytes;
+using fuzz::resultScreens;
 
 // Bounds that keep one input to a fraction of a second: steps, and game time over all of them.
 constexpr int kMaxSteps = 200;
 constexpr double kMaxGameSeconds = 300;
 constexpr int64_t kEpoch = 1767225600;
-
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return at_ >= size_; }
-    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
 
 enum class Op { MESSAGE, RAW_MESSAGE, FRAMES, SECONDS, DICE, BUTTON, KEY, CALLBACK };
 // The kind byte's low four bits: messages and time come up most.
@@ -53,25 +46,6 @@ constexpr const char* kCallbacks[] = {"doneGooPlayEnemyName", "doneGooPlayEnemyN
                                       "doneGooPlayEnemyPoint"};
 constexpr const char* kCallbackArgs[] = {"Ben",        "kr",          "../../x", "",
                                          "2147483647", "-2147483648", "none",    "jp"};
-
-bool shown(eng::Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-void buttons(eng::Node* node, std::vector<eng::Node*>& out) {
-    if (!node->isVisible()) return;
-    auto* item = dynamic_cast<eng::MenuItem*>(node);
-    if (item && item->isEnabled() && shown(item)) out.push_back(item);
-    for (eng::Node* child : node->getChildren()) buttons(child, out);
-}
-
-int resultScreens(eng::Node* node) {
-    int n = dynamic_cast<ResultLayer*>(node) ? 1 : 0;
-    for (eng::Node* child : node->getChildren()) n += resultScreens(child);
-    return n;
-}
 
 class Session {
 public:

@@ -16,14 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "GameDriver.h"
 #include "ScratchDir.h"
+#include "ScreenProbe.h"
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "host/HostMethods.h"
-#include "hud/ResultLayer.h"
 
 namespace {
+
+using fuzz::buttons;
+using fuzz::Bytes;
+using fuzz::resultScreens;
 
 // Bounds that keep one input to a fraction of a second: lines, and game time over all advances.
 constexpr int kMaxLines = 160;
@@ -32,20 +37,6 @@ constexpr double kMaxGameSeconds = 900;
 constexpr int64_t kEpoch = 1767225600;
 // The policy check goes to a loopback port nobody listens on: refused at once, never the network.
 constexpr const char* kNoPolicyServer = "http://127.0.0.1:1";
-
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return at_ >= size_; }
-    uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    uint32_t next16() { return uint32_t{next()} << 8 | next(); }
-    uint32_t next32() { return next16() << 16 | next16(); }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
 
 enum class Op {
     ADVANCE,
@@ -93,26 +84,6 @@ std::string word(Bytes& in) {
         w += c;
     }
     return w;
-}
-
-bool shown(eng::Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-/// The enabled buttons on the screen, in drawing order.
-void buttons(eng::Node* node, std::vector<eng::Node*>& out) {
-    if (!node->isVisible()) return;
-    auto* item = dynamic_cast<eng::MenuItem*>(node);
-    if (item && item->isEnabled() && shown(item)) out.push_back(item);
-    for (eng::Node* child : node->getChildren()) buttons(child, out);
-}
-
-int resultScreens(eng::Node* node) {
-    int n = dynamic_cast<ResultLayer*>(node) ? 1 : 0;
-    for (eng::Node* child : node->getChildren()) n += resultScreens(child);
-    return n;
 }
 
 std::string tapAnywhere(Bytes& in) {
