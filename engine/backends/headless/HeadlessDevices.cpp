@@ -9,11 +9,15 @@ void HeadlessRenderDevice::beginFrame(const View&) {
     vertices_.clear();  // keeps capacity
 }
 
-void HeadlessRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode) {
-    if (count < 3) return;
-    current_.triangles += count / 3;
+void HeadlessRenderDevice::tally(const Texture* texture, size_t triangles) {
+    current_.triangles += triangles;
     ++current_.batches;
     if (texture) ++current_.textured;
+}
+
+void HeadlessRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, size_t count, BlendMode) {
+    if (count < 3) return;
+    tally(texture, count / 3);
     if (record_) vertices_.insert(vertices_.end(), vertices, vertices + count);
 }
 
@@ -22,9 +26,7 @@ void HeadlessRenderDevice::drawQuad(Texture* texture, const Quad& quad, BlendMod
         RenderDevice::drawQuad(texture, quad, blend);
         return;
     }
-    current_.triangles += 2;
-    ++current_.batches;
-    if (texture) ++current_.textured;
+    tally(texture, 2);
 }
 
 void HeadlessRenderDevice::endFrame() {

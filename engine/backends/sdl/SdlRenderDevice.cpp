@@ -46,6 +46,60 @@ struct Corner {
     bool operator==(const Corner&) const = default;
 };
 
+/// Where the engine's vertices land in output pixels: the view's offset and scale, y turned down.
+struct Placement {
+    float ox, oy, sx, sy, designH;
+    Corner operator()(const Vertex& v) const {
+        Corner k{ox + v.x * sx, oy + (designH - v.y) * sy, v.u, v.v, 0};
+        const uint8_t bytes[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
+        std::memcpy(&k.rgba, bytes, 4);
+        return k;
+    }
+};
+
+/// Four corners standing upright: each on an edge of the rectangle they span, one at each of its
+/// corners.
+struct Upright {
+    float left, top, right, bottom;
+    const Corner* at[2][2];  // [bottom][right]
+    const Corner& tl() const { return *at[0][0]; }
+    const Corner& tr() const { return *at[0][1]; }
+    const Corner& bl() const { return *at[1][0]; }
+    const Corner& br() const { return *at[1][1]; }
+    /// The picture's u follows x alone and its v follows y alone.
+    bool alongAxes() const {
+        return tl().u == bl().u && tr().u == br().u && tl().v == tr().v && bl().v == br().v;
+    }
+};
+
+/// The four corners `c` as an upright rectangle in `r`; false when they are not one.
+bool upright(const Corner* c, Upright& r) {
+    r.left = r.right = c[0].x;
+    r.top = r.bottom = c[0].y;
+    for (int i = 0; i < 4; ++i) {
+        r.left = std::min(r.left, c[i].x);
+        r.right = std::max(r.right, c[i].x);
+        r.top = std::min(r.top, c[i].y);
+        r.bottom = std::max(r.bottom, c[i].y);
+    }
+    if (!(r.left < r.right) || !(r.top < r.bottom)) return false;
+    r.at[0][0] = r.at[0][1] = r.at[1][0] = r.at[1][1] = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        const Corner& k = c[i];
+        const bool isRight = k.x == r.right, isBottom = k.y == r.bottom;
+        if ((!isRight && k.x != r.left) || (!isBottom && k.y != r.top) || r.at[isBottom][isRight])
+            return false;
+        r.at[isBottom][isRight] = &k;
+    }
+    return true;
+}
+
+/// A picture's pixels as decoded: false for one that cannot be drawn.
+bool hasPixels(Texture* texture) {
+    const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+    return w > 0 && h > 0 && texture->getRGBA().size() >= size_t(w) * size_t(h) * 4;
+}
+
 /// When the six corners of two triangles make one upright rectangle in one colour, with the
 /// picture's axes along the screen's (plain or flipped, not turned by a quarter), puts them in
 /// `out` in the order top left, top right, bottom right / top left, bottom right, bottom left.
@@ -66,25 +120,9 @@ bool asUprightRect(const Corner* in, Corner* out) {
     if (n != 4 || in[0] == in[1] || in[1] == in[2] || in[0] == in[2] || in[3] == in[4] || in[4] == in[5] ||
         in[3] == in[5])
         return false;
-    float left = c[0].x, right = c[0].x, top = c[0].y, bottom = c[0].y;
-    for (const Corner& k : c) {
-        left = std::min(left, k.x);
-        right = std::max(right, k.x);
-        top = std::min(top, k.y);
-        bottom = std::max(bottom, k.y);
-    }
-    if (!(left < right) || !(top < bottom)) return false;
-    const Corner* at[2][2] = {};  // [bottom][right]
-    for (const Corner& k : c) {
-        const bool isRight = k.x == right, isBottom = k.y == bottom;
-        if (!isRight && k.x != left) return false;
-        if (!isBottom && k.y != top) return false;
-        if (at[isBottom][isRight]) return false;
-        at[isBottom][isRight] = &k;
-    }
-    // The picture's u follows x alone and its v follows y alone.
-    const Corner &tl = *at[0][0], &tr = *at[0][1], &bl = *at[1][0], &br = *at[1][1];
-    if (tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v) return false;
+    Upright r;
+    if (!upright(c, r) || !r.alongAxes()) return false;
+    const Corner &tl = r.tl(), &tr = r.tr(), &bl = r.bl(), &br = r.br();
     // The triangles must cover the rectangle, not fold over one half of it: the shared pair of
     // corners is a diagonal when the one corner each triangle has alone is different.
     const Corner* alone[2] = {};
@@ -250,9 +288,9 @@ SdlRenderDevice::Handle* SdlRenderDevice::handleOf(Texture* texture) {
 SDL_Texture* SdlRenderDevice::upload(Texture* texture) {
     Handle* h = handleOf(texture);
     if (h->texture) return h->texture;
+    if (!hasPixels(texture)) return nullptr;
     const std::vector<uint8_t>& rgba = texture->getRGBA();
     const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
-    if (w <= 0 || hgt <= 0 || rgba.size() < size_t(w) * size_t(hgt) * 4) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, hgt);
     if (!t) return nullptr;
     SDL_UpdateTexture(t, nullptr, rgba.data(), w * 4);
@@ -335,47 +373,33 @@ void SdlRenderDevice::finishSdl() {
 
 bool SdlRenderDevice::drawOwn(Texture* texture, const Quad& quad) {
     // The corners in output pixels, worked out as drawTriangles works them out for SDL.
-    float x[4], y[4];
-    for (int k = 0; k < 4; ++k) {
-        x[k] = ox_ + quad.corners[k].x * sx_;
-        y[k] = oy_ + (designH_ - quad.corners[k].y) * sy_;
-    }
-    const float left = std::min({x[0], x[1], x[2], x[3]}), right = std::max({x[0], x[1], x[2], x[3]});
-    const float top = std::min({y[0], y[1], y[2], y[3]}), bottom = std::max({y[0], y[1], y[2], y[3]});
-    if (!(left < right) || !(top < bottom)) return false;
-    // Upright: every corner on the rectangle's edges, one at each of its corners.
-    int at[2][2] = {{-1, -1}, {-1, -1}};  // [bottom][right]: the quad's corner there
-    for (int k = 0; k < 4; ++k) {
-        const bool isRight = x[k] == right, isBottom = y[k] == bottom;
-        if ((!isRight && x[k] != left) || (!isBottom && y[k] != top) || at[isBottom][isRight] >= 0)
-            return false;
-        at[isBottom][isRight] = k;
-    }
+    const Placement place{ox_, oy_, sx_, sy_, designH_};
+    Corner corners[4];
+    for (int k = 0; k < 4; ++k) corners[k] = place(quad.corners[k]);
+    Upright r;
+    if (!upright(corners, r)) return false;
     const Color4B c = quad.corners[0].color;
     if (!texture) {
-        canvas_->fill(left, top, right, bottom, c);
+        canvas_->fill(r.left, r.top, r.right, r.bottom, c);
         return true;
     }
     // The picture the right way round: u grows to the right and v downwards, each along its own
     // axis only (not flipped, not turned by a quarter), inside the picture.
-    const Vertex &tl = quad.corners[at[0][0]], &tr = quad.corners[at[0][1]];
-    const Vertex &bl = quad.corners[at[1][0]], &br = quad.corners[at[1][1]];
-    if (!(tl.u < br.u) || !(tl.v < br.v) || tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v)
-        return false;
+    const Corner &tl = r.tl(), &br = r.br();
+    if (!(tl.u < br.u) || !(tl.v < br.v) || !r.alongAxes()) return false;
     if (tl.u < 0.f || tl.v < 0.f || br.u > 1.f || br.v > 1.f) return false;
     Handle* h = handleOf(texture);
     if (!h->covered) {
-        const std::vector<uint8_t>& rgba = texture->getRGBA();
-        const int w = texture->getPixelsWide(), hgt = texture->getPixelsHigh();
-        if (w > 0 && hgt > 0 && rgba.size() >= size_t(w) * size_t(hgt) * 4)
-            h->rows = CanvasPicture::coverage(rgba.data(), w, hgt);
+        if (hasPixels(texture))
+            h->rows = CanvasPicture::coverage(texture->getRGBA().data(), texture->getPixelsWide(),
+                                              texture->getPixelsHigh());
         h->covered = true;
     }
     if (h->rows.empty()) return true;  // a picture that cannot be decoded draws nothing
     const CanvasPicture picture{reinterpret_cast<const uint32_t*>(texture->getRGBA().data()),
                                 texture->getPixelsWide(), texture->getPixelsHigh(), h->rows.data()};
     finishSdl();
-    return canvas_->copy(picture, tl.u, tl.v, br.u, br.v, left, top, right, bottom,
+    return canvas_->copy(picture, tl.u, tl.v, br.u, br.v, r.left, r.top, r.right, r.bottom,
                          Modulation{c.r, c.g, c.b, c.a});
 }
 
@@ -402,12 +426,7 @@ void SdlRenderDevice::drawTriangles(Texture* texture, const Vertex* vertices, si
         batchTexture_ = t;
         batchBlend_ = blend;
     }
-    auto corner = [this](const Vertex& v) {
-        Corner k{ox_ + v.x * sx_, oy_ + (designH_ - v.y) * sy_, v.u, v.v, 0};
-        const uint8_t bytes[4] = {v.color.r, v.color.g, v.color.b, v.color.a};
-        std::memcpy(&k.rgba, bytes, 4);
-        return k;
-    };
+    const Placement corner{ox_, oy_, sx_, sy_, designH_};
     auto push = [this](const Corner& k) {
         xy_.push_back(k.x);
         xy_.push_back(k.y);

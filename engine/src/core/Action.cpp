@@ -479,15 +479,8 @@ void ActionManager::update(float dt) {
             if (!action) continue;
             action->step(dt);
             // The step may have removed the action (or all of the target's) already.
-            if (action->isDone() && ai < e->actions.size() && e->actions[ai] == action) {
-                e->actions[ai] = nullptr;
-                if (!e->holes) {
-                    e->holes = true;
-                    impl_->withHoles.push_back(e);
-                }
-                Impl::leave(*action);
-                impl_->retireIfEmpty(*e);
-            }
+            if (action->isDone() && ai < e->actions.size() && e->actions[ai] == action)
+                impl_->dropSlot(*e, ai);
         }
     }
     impl_->updating = false;

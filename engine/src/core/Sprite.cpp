@@ -79,7 +79,6 @@ bool Sprite::init() {
 bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
     if (!Node::init()) return false;
     texture_.reset(texture);
-    uvDirty_ = true;
     setTextureRect(rect);
     return true;
 }
@@ -93,7 +92,6 @@ bool Sprite::setTexture(const std::string& path) {
 
 void Sprite::setTexture(Texture* texture) {
     texture_.reset(texture);
-    uvDirty_ = true;
     setTextureRect(texture ? Rect(Vec2(), texture->getContentSize()) : Rect());
 }
 

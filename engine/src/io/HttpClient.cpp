@@ -138,6 +138,15 @@ struct HttpClient::Impl {
     // libcurl, loaded on the main thread before the worker that uses it starts.
     const CurlLibrary* library = nullptr;
 
+    /// Request `id` ends without going out: its reply, with `why`, comes with the next poll.
+    void failNow(uint64_t id, std::string why) {
+        Finished f;
+        f.id = id;
+        f.response.error = std::move(why);
+        std::lock_guard<std::mutex> lock(mutex);
+        done.push_back(std::move(f));
+    }
+
     /// False when there is no libcurl to make requests with.
     bool ensureWorker() {
         if (worker.joinable()) return true;
@@ -288,22 +297,9 @@ void HttpClient::get(HttpRequest request, Callback cb) {
     impl_->callbacks.emplace(id, std::move(cb));
     impl_->tags.emplace(id, std::move(request.tag));
     request.tag.clear();
-    if (std::string why = refusal(request, request.url, false); !why.empty()) {
-        Finished f;
-        f.id = id;
-        f.response.error = std::move(why);
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->done.push_back(std::move(f));
-        return;
-    }
-    if (!impl_->ensureWorker()) {
-        Finished f;
-        f.id = id;
-        f.response.error = "no HTTP library to make the request with";
-        std::lock_guard<std::mutex> lock(impl_->mutex);
-        impl_->done.push_back(std::move(f));
-        return;
-    }
+    if (std::string why = refusal(request, request.url, false); !why.empty())
+        return impl_->failNow(id, std::move(why));
+    if (!impl_->ensureWorker()) return impl_->failNow(id, "no HTTP library to make the request with");
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->queue.push_back(Request{id, std::move(request)});

@@ -43,6 +43,9 @@ public:
     const std::vector<Vertex>& vertices() const { return vertices_; }
 
 private:
+    // One batch of `triangles` into this frame's figures.
+    void tally(const Texture* texture, size_t triangles);
+
     FrameStats current_, last_;
     uint64_t frames_ = 0;
     bool record_ = false;
