@@ -23,6 +23,7 @@
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
 #include "host/HostMethods.h"
+#include "host/MethodSignature.h"
 
 namespace {
 
@@ -95,12 +96,13 @@ std::string tapAnywhere(Bytes& in) {
 
 std::string hostAnswer(Bytes& in) {
     const host::Method& m = host::kMethods[in.next() % host::kMethodCount];
-    const std::string sig = m.signature;
+    const auto signature = host::MethodSignature::parse(m.signature);
+    const host::JavaType result = signature ? signature->result : host::JavaType::Void;
     std::string value;
-    if (sig.ends_with(")Z")) {
+    if (result == host::JavaType::Boolean) {
         const char* answers[] = {"true", "false", "none"};
         value = answers[in.next() % 3];
-    } else if (sig.ends_with(")Ljava/lang/String;")) {
+    } else if (result == host::JavaType::String) {
         const uint8_t pick = in.next();
         value = pick < 200 ? kLanguages[pick % std::size(kLanguages)] : word(in);
     } else {

@@ -3,7 +3,6 @@
 // local reference deleted before returning.
 #include "host/JniBackend.h"
 
-#include <array>
 #include <optional>
 
 #include "host/HostBackend.h"
@@ -23,27 +22,13 @@ bool clearException(JNIEnv* env) {
     return true;
 }
 
-// A row's signature is parsed once, the first time the backend is used; a method outside the
-// table (the by-strings calls) has its own parsed at every call.
-const std::optional<MethodSignature>& rowSignature(const Method& row) {
-    static const std::array<std::optional<MethodSignature>, kMethodCount> parsed = [] {
-        std::array<std::optional<MethodSignature>, kMethodCount> out;
-        for (const Method& m : kMethods) out[m.row] = MethodSignature::parse(m.signature);
-        return out;
-    }();
-    return parsed[row.row];
-}
-
 // One prepared call: the class, the method and the arguments as JNI values. Its destructor
 // deletes every local reference it made.
 class PreparedCall {
 public:
     PreparedCall(JNIEnv* env, const Method& method, const std::vector<Arg>& args, JavaType wantedResult)
         : env_(env) {
-        const Method* row = rowOf(method);
-        const std::optional<MethodSignature> own =
-            row ? std::nullopt : MethodSignature::parse(method.signature);
-        const std::optional<MethodSignature>& signature = row ? rowSignature(*row) : own;
+        const std::optional<MethodSignature> signature = MethodSignature::parse(method.signature);
         // A signature we cannot pass these arguments for is not a method we can call.
         if (!signature || signature->result != wantedResult || signature->parameters.size() != args.size())
             return;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -294,11 +295,15 @@ void GameDriver::setWallClockSpeed(double speed) {
     paceStart_ = -1;
 }
 
-bool GameDriver::runUntil(const std::function<bool()>& done, double seconds) {
-    // Counted in frames, as advance() does: in the background game time stands still.
+long long GameDriver::framesFor(double seconds) {
     const double interval = eng::Director::getInstance()->getAnimationInterval();
     const double n = std::ceil(seconds / (interval > 0 ? interval : app::kFrameInterval) - 1e-6);
-    const long long count = n < double(INT_MAX) ? static_cast<long long>(n) : INT_MAX;
+    return n < double(INT_MAX) ? static_cast<long long>(n) : INT_MAX;
+}
+
+bool GameDriver::runUntil(const std::function<bool()>& done, double seconds) {
+    // Counted in frames, as advance() does: in the background game time stands still.
+    const long long count = framesFor(seconds);
     for (long long i = 0; i < count && !eng::Director::getInstance()->isEnded(); ++i) {
         if (done()) return true;
         frames(1);
@@ -307,9 +312,7 @@ bool GameDriver::runUntil(const std::function<bool()>& done, double seconds) {
 }
 
 void GameDriver::advance(double seconds) {
-    const double interval = eng::Director::getInstance()->getAnimationInterval();
-    const double n = std::ceil(seconds / (interval > 0 ? interval : app::kFrameInterval) - 1e-6);
-    frames(n < double(INT_MAX) ? int(n) : INT_MAX);
+    frames(static_cast<int>(framesFor(seconds)));
 }
 
 void GameDriver::tap(float x, float y) {
@@ -336,16 +339,13 @@ void GameDriver::key(eng::KeyCode code) {
 }
 
 bool GameDriver::drawScene() {
-    auto* director = eng::Director::getInstance();
-    eng::Scene* scene = director->getRunningScene();
-    eng::View* view = director->getView();
-    eng::RenderDevice* device = director->getRenderDevice();
-    if (!scene || !view || !device) return false;
-    device->beginFrame(*view);
-    eng::DrawContext ctx(device);
-    scene->visit(ctx, eng::Affine::identity());
-    device->endFrame();
-    return true;
+    return eng::Director::getInstance()->drawScene();
+}
+
+std::string GameDriver::localeFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return {};
 }
 
 double GameDriver::secondsSinceLaunch() const {

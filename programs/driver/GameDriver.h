@@ -159,6 +159,10 @@ public:
     /// An online message, as the host hands it over.
     void onlineMessage(const std::vector<uint8_t>& bytes);
 
+    /// The locale the user's messages are shown in: LC_ALL, else LC_MESSAGES, else LANG ("" when
+    /// none is set). The programs take their language and the player's nation from it.
+    static std::string localeFromEnvironment();
+
     // ---- what the game shows and keeps ---------------------------------------------------------
     /// The class of the main layer of a scene (its first child), "Scene" for an empty one: what
     /// a scene change is called in the trace.
@@ -188,6 +192,8 @@ public:
     struct Observers;  // the subscribers, shared with their subscriptions
 
 private:
+    /// The frames that `seconds` of game time take at the frame interval, at most INT_MAX.
+    static long long framesFor(double seconds);
     void setUpEngine();
     /// In the wall clock's mode, waits until the next frame's time has come.
     void paceFrame();

@@ -54,7 +54,6 @@ public:
     /// traces it, so that a game's trace shows both sides of the match.
     void setObserver(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
 
-    const online::OnlineHost::Identity& identity() const { return host_->identity(); }
     std::string describe() const;
 
 private:

@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "host/Host.h"
+#include "host/MethodSignature.h"
 
 namespace {
 
@@ -380,20 +381,24 @@ void ScriptRunner::setHostAnswer(const Call& call) {
         driver_.withdraw(*known);
         return;
     }
-    std::string sig = known->signature;
-    char ret = sig.back();
+    const auto signature = host::MethodSignature::parse(known->signature);
     host::Result answer;
-    if (sig.ends_with(")Z")) {
-        if (value != "true" && value != "false") {
-            error("host: " + method + " answers true or false");
+    switch (signature ? signature->result : host::JavaType::Int) {
+        case host::JavaType::Boolean:
+            if (value != "true" && value != "false") {
+                error("host: " + method + " answers true or false");
+                return;
+            }
+            answer = (value == "true");
+            break;
+        case host::JavaType::String:
+            answer = value;
+            break;
+        case host::JavaType::Void:
+            break;
+        case host::JavaType::Int:  // no host method answers a number
+            error("host: cannot answer " + method);
             return;
-        }
-        answer = (value == "true");
-    } else if (sig.find(")Ljava/lang/String;") != std::string::npos) {
-        answer = value;
-    } else if (ret != 'V') {
-        error("host: cannot answer " + method);
-        return;
     }
     driver_.answer(*known, answer);
 }

@@ -36,12 +36,6 @@ void routeOnlineCodes(OnlineSession& session) {
     }
 }
 
-std::string localeFromEnvironment() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) return v;
-    return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +102,7 @@ int main(int argc, char** argv) {
     GameDriver driver(options);
     GameDriver::Subscription polling;
     if (!online.url.empty()) {
-        online.locale = localeFromEnvironment();
+        online.locale = GameDriver::localeFromEnvironment();
         OnlineSession::Made made = OnlineSession::create(driver, online);
         if (!made.session) {
             std::cerr << "torvanel-sim: no online play: " << made.error << "\n";

@@ -180,12 +180,6 @@ int DesktopHost::languageIndexForLocale(const std::string& locale) {
     return -1;
 }
 
-std::string DesktopHost::localeFromEnvironment() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(name); v && *v) return v;
-    return {};
-}
-
 const char* DesktopHost::languageCode(int languageIndex) {
     if (languageIndex < 0 || languageIndex >= kLanguageCount) return kCodes[0];
     return kCodes[languageIndex];

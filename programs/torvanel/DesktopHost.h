@@ -55,8 +55,6 @@ public:
     /// The language index of a POSIX locale name ("ko_KR.UTF-8", "zh_TW", "pt_BR"), or -1 when it
     /// is not one of the 16 ("C", "POSIX", "sv_SE", "").
     static int languageIndexForLocale(const std::string& locale);
-    /// The locale the user's messages are shown in: LC_ALL, else LC_MESSAGES, else LANG.
-    static std::string localeFromEnvironment();
     /// The two-letter code the game's terms agreement checks ("ko" for Korean).
     static const char* languageCode(int languageIndex);
 

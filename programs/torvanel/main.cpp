@@ -167,7 +167,7 @@ std::string writableDirectory(const std::string& asked) {
 
 int chooseLanguage(int asked) {
     if (asked >= 0) return asked;
-    const std::string locale = DesktopHost::localeFromEnvironment();
+    const std::string locale = GameDriver::localeFromEnvironment();
     const int index = DesktopHost::languageIndexForLocale(locale);
     if (index >= 0) return index;
     if (!locale.empty() && locale != "C" && locale != "POSIX" && locale.rfind("C.", 0) != 0)
@@ -265,7 +265,7 @@ public:
         GameDriver::Subscription onlinePolling;
         if (!o_.online.empty()) {
             OnlineSession::Made made = OnlineSession::create(
-                driver, {o_.online, o_.caFile, o_.name, DesktopHost::localeFromEnvironment(), o_.invite});
+                driver, {o_.online, o_.caFile, o_.name, GameDriver::localeFromEnvironment(), o_.invite});
             if (made.session) {
                 online_ = std::move(made.session);
                 std::cerr << "torvanel: online as " << online_->describe() << "\n";

@@ -305,14 +305,15 @@ RenderDevice* Director::getRenderDevice() {
     return renderDevice_.get();
 }
 
-void Director::drawScene() {
-    if (!view_ || !running_) return;
+bool Director::drawScene() {
+    if (!view_ || !running_) return false;
     RenderDevice* device = getRenderDevice();
-    if (!device) return;
+    if (!device) return false;
     device->beginFrame(*view_);
     DrawContext ctx(device);
     running_->visit(ctx, Affine::identity());
     device->endFrame();
+    return true;
 }
 
 }  // namespace eng

@@ -91,6 +91,10 @@ public:
     static Director* getInstance();
     /// The director if one exists, without creating it (destructors, queries).
     static Director* peekInstance();
+    /// Draws the running scene into the render device, as a frame does; false when there is no
+    /// view, scene or device to draw with.
+    bool drawScene();
+
     /// Ends the running scene (exit, clean-up), drops every timer, action and listener.
     static void destroyInstance();
     Director(const Director&) = delete;
@@ -160,7 +164,6 @@ private:
     friend class EnginePart;
     Director();
     void setNextScene();
-    void drawScene();
 
     struct QueuedInput {
         bool isKey;
