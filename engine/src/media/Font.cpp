@@ -615,14 +615,13 @@ struct FontLibrary::Impl {
                    (r.boxHeight <= 0 || out.textHeight <= r.boxHeight + kFitSlack);
     }
 
-    bool layout(const std::string& utf8, const TextStyle& style, Layout& out) {
-        if (recent && recent->text == utf8 && recent->style == style) {
-            out = recent->layout;
-            return true;
-        }
-        if (!layoutAnew(utf8, style, out)) return false;
-        recent = Recent{utf8, style, out};
-        return true;
+    /// The text laid out, kept until another text or style is laid out; nullptr without a font.
+    const Layout* layout(const std::string& utf8, const TextStyle& style) {
+        if (recent && recent->text == utf8 && recent->style == style) return &recent->layout;
+        Layout fresh;
+        if (!layoutAnew(utf8, style, fresh)) return nullptr;
+        recent = Recent{utf8, style, std::move(fresh)};
+        return &recent->layout;
     }
 
     bool layoutAnew(const std::string& utf8, const TextStyle& style, Layout& out) {
@@ -730,9 +729,10 @@ bool FontLibrary::hasFont(const std::string& fontName) {
 }
 
 TextLayout FontLibrary::measure(const std::string& utf8, const TextStyle& style) {
-    Layout l;
     TextLayout out;
-    if (!impl_->layout(utf8, style, l)) return out;
+    const Layout* laid = impl_->layout(utf8, style);
+    if (!laid) return out;
+    const Layout& l = *laid;
     out.size = l.size;
     out.lineCount = int(l.lines.size());
     out.fontSize = float(l.size26) / 64.f;
@@ -742,9 +742,10 @@ TextLayout FontLibrary::measure(const std::string& utf8, const TextStyle& style)
 }
 
 std::vector<TextLine> FontLibrary::lines(const std::string& utf8, const TextStyle& style) {
-    Layout l;
     std::vector<TextLine> out;
-    if (!impl_->layout(utf8, style, l)) return out;
+    const Layout* laid = impl_->layout(utf8, style);
+    if (!laid) return out;
+    const Layout& l = *laid;
     for (const Line& line : l.lines) {
         TextLine t;
         t.begin = line.begin;
@@ -759,8 +760,9 @@ std::vector<TextLine> FontLibrary::lines(const std::string& utf8, const TextStyl
 }
 
 Texture* FontLibrary::render(const std::string& utf8, const TextStyle& style) {
-    Layout l;
-    if (!impl_->layout(utf8, style, l)) return nullptr;
+    const Layout* laid = impl_->layout(utf8, style);
+    if (!laid) return nullptr;
+    const Layout& l = *laid;
     const int w = std::min(kMaxTextureSide, int(std::ceil(l.size.width)));
     const int h = std::min(kMaxTextureSide, int(std::ceil(l.size.height)));
     if (w <= 0 || h <= 0) return nullptr;
