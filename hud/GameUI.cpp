@@ -168,16 +168,20 @@ void GameUI::multiGameLimitTime(float) {
         std::snprintf(text, sizeof text, "%d", limitCount);
         bridge->setToastMsg(text);
     } else if (limitCount < 0) {
-        unschedule(kTimeOverKey);
+        stopMatchTimers();
         hGamehandler::sharedInstand()->turnPhase = TurnPhase::Over;
-        unschedule(kLimitKey);
+        // The result screen of a time-out tells the host once more (57) as it opens.
         bridge->JniMessage(HostMessage::GiveUp, 0);
-        removeAllChildrenByTag(BoardTag::PausePopup);
-        removeAllChildrenByTag(BoardTag::NoticePopup);
-        if (getChildByTag(BoardTag::Result)) return;
-        if (ResultLayer* result = ResultLayer::createWithMultiResult(ResultId::TimeOver))
-            addChild(result, BoardDepth::Result, BoardTag::Result);
+        showResultLayer(ResultId::TimeOver);
     }
+}
+
+void GameUI::showResultLayer(int kind) {
+    removeAllChildrenByTag(BoardTag::PausePopup);
+    removeAllChildrenByTag(BoardTag::NoticePopup);
+    if (getChildByTag(BoardTag::Result)) return;
+    if (ResultLayer* result = ResultLayer::createWithMultiResult(kind))
+        addChild(result, BoardDepth::Result, BoardTag::Result);
 }
 
 void GameUI::gameStartMsg() {
@@ -452,8 +456,7 @@ void GameUI::whoTurnPlayer() {
             eng::Blink::create(Hud::kCursorBlink, Hud::kCursorBlinks),
             eng::CallFuncN::create([this, next](eng::Node* n) { stateChange(n, next); })));
         // Timers scheduled again keep their elapsed time: each turn's starts from nothing.
-        unschedule(kTimeOverKey);
-        unschedule(kLimitKey);
+        stopMatchTimers();
         if (mine) {
             limitCount = OnlineHud::kTurnSeconds;
             schedule([this](float dt) { multiGameLimitTime(dt); }, OnlineHud::kTick, kLimitKey);
@@ -621,12 +624,7 @@ void GameUI::openRoulette() {
     if (RouletteLayer* roulette = RouletteLayer::create())
         addChild(roulette, BoardDepth::Roulette, BoardTag::Roulette);
     state->turnPhase = TurnPhase::Thrown;
-    rouletteGauge = Survival::kGaugeFull;
-    if (rouletteTimer) {
-        rouletteTimer->stopAllActions();
-        rouletteTimer->setPercentage(float(rouletteGauge));
-    }
-    if (rouletteButton) rouletteButton->setEnabled(false);
+    resetRoulettePer();
     removeAllChildrenByTag(BoardTag::DiceHintArrow);
 }
 
@@ -686,9 +684,11 @@ void GameUI::setRouletteAni(bool on) {
         normal->setTexture(ui::pathf(SurvivalHud::kRouletteButton, 0));
     }
     if (on && normal) {
-        eng::Animation* lit = eng::Animation::createWithFiles(
-            ui::numberedPaths(SurvivalHud::kRouletteButton, SurvivalHud::kRouletteFrames),
-            SurvivalHud::kRouletteFrame);
+        if (!rouletteLit_)
+            rouletteLit_.reset(eng::Animation::createWithFiles(
+                ui::numberedPaths(SurvivalHud::kRouletteButton, SurvivalHud::kRouletteFrames),
+                SurvivalHud::kRouletteFrame));
+        eng::Animation* lit = rouletteLit_.get();
         if (lit && !lit->getFrames().empty())
             normal->runAction(eng::RepeatForever::create(eng::Animate::create(lit)));
     }

@@ -60,6 +60,10 @@ public:
     /// Every second of the local player's turn: the countdown toasts, then at 21 s the time-out
     /// (host message 57, the match lost: result kind 2).
     void multiGameLimitTime(float dt);
+    /// Closes the pause and notice popups and shows the result screen of `kind` (0: an ordinary
+    /// end; ResultId::TimeOver, ResultId::OpponentLost: an online match broken off), unless it
+    /// is showing already: one result screen a match.
+    void showResultLayer(int kind = 0);
 
     void setKeyHandling(bool on) override { keyHandling_ = on; }
     bool isKeyHandling() const { return keyHandling_; }
@@ -103,4 +107,6 @@ private:
     void onlineSide(int side, const MultiPlayerInfo& who, float y);
     void onlineAutoButton(eng::Vec2 at);
     bool keyHandling_ = true;
+    /// The lit roulette button's frames, made at its first lighting.
+    eng::RefPtr<eng::Animation> rouletteLit_;
 };

@@ -15,9 +15,7 @@ bool GameExitLayer::init() {
     hNetworkMessage::SharedInstance()->JniMessage(HostMessage::PopupOpened, 0);
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
-    const eng::Color4B shade{0, 0, 0, ui::kBackdropAlpha};
-    addChild(ui::backdrop(shade, win));
-    addChild(ui::backdrop(shade, win));
+    ui::addBackdrops(this, 0, win);
 
     if (auto* panel =
             eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {

@@ -20,8 +20,7 @@ bool GoogleSidebarLayer::init() {
     auto cb = [this](eng::Ref* sender) { ButtonCallback(sender); };
 
     // Two dark layers dim the menu; the transparent one only takes taps. All three hide the bar.
-    const eng::Color4B shades[] = {
-        {0, 0, 0, ui::kBackdropAlpha}, {0, 0, 0, ui::kBackdropAlpha}, {0, 0, 0, 0}};
+    const eng::Color4B shades[] = {ui::kBackdropColour, ui::kBackdropColour, {0, 0, 0, 0}};
     backdrop_ = eng::Menu::create();
     for (const eng::Color4B& shade : shades) {
         auto* item =

@@ -18,9 +18,7 @@ bool OptionLayer::init() {
     bridge->JniMessage(HostMessage::PopupOpened, 0);
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
-    const eng::Color4B shade{0, 0, 0, ui::kBackdropAlpha};
-    addChild(ui::backdrop(shade, win));
-    addChild(ui::backdrop(shade, win));
+    ui::addBackdrops(this, 0, win);
 
     eng::Scale9Sprite* panel =
         eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre);

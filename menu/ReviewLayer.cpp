@@ -59,10 +59,7 @@ bool ReviewLayer::init() {
     touchListener_.listenWithSceneGraphPriority(touches, this);
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
-    const eng::Size shadeSize{win.width, win.height * 1.2f};
-    const eng::Color4B shade{0, 0, 0, ui::kBackdropAlpha};
-    addChild(ui::backdrop(shade, shadeSize), -1);
-    addChild(ui::backdrop(shade, shadeSize), -1);
+    ui::addBackdrops(this, -1, eng::Size{win.width, win.height * 1.2f});
 
     background_->setPreferredSize(menu::kReviewPanelSize);
     background_->setPosition(win.width * 0.5f, win.height / 3.f + 15.f - 75.f);

@@ -42,8 +42,8 @@ eng::Menu* backdrop(eng::Color4B colour, eng::Size size) {
     return menuAt(eng::Vec2(win.width * 0.5f, win.height * 0.5f), {item});
 }
 
-void addBackdrops(eng::Node* parent, int z) {
-    for (int i = 0; i < 2; ++i) parent->addChild(backdrop(), z);
+void addBackdrops(eng::Node* parent, int z, eng::Size size) {
+    for (int i = 0; i < 2; ++i) parent->addChild(backdrop(kBackdropColour, size), z);
 }
 
 int idOf(eng::Ref* sender) {
@@ -57,10 +57,10 @@ std::string pathf(const char* format, int n) {
     return buf;
 }
 
-std::vector<std::string> numberedPaths(const char* format, int count) {
+std::vector<std::string> numberedPaths(const char* format, int count, int first) {
     std::vector<std::string> paths;
     paths.reserve(size_t(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) paths.push_back(pathf(format, i));
+    for (int i = 0; i < count; ++i) paths.push_back(pathf(format, first + i));
     return paths;
 }
 

@@ -32,15 +32,16 @@ eng::Menu* menuAt(eng::Vec2 position, const std::vector<eng::MenuItem*>& items);
 /// A window-centred menu holding one button without action (id kNoId) whose picture is a colour
 /// layer of `size`: it darkens what is below and takes (and swallows) every tap on it.
 eng::Menu* backdrop(eng::Color4B colour = kBackdropColour, eng::Size size = winSize());
-/// The two window-sized backdrops of a popup, added to `parent` at depth `z`.
-void addBackdrops(eng::Node* parent, int z = 0);
+/// The two backdrops of a popup, window-centred and of `size` (the window's by default), added to
+/// `parent` at depth `z`.
+void addBackdrops(eng::Node* parent, int z = 0, eng::Size size = winSize());
 
 /// The id stored with a tapped item (the sender of a button callback); kNoId for anything else.
 int idOf(eng::Ref* sender);
 /// printf-style path with one integer ("game/game_unit_pon%d.png").
 std::string pathf(const char* format, int n);
-/// pathf(format, i) for i = 0 .. count - 1: the frames of an animation.
-std::vector<std::string> numberedPaths(const char* format, int count);
+/// pathf(format, i) for i = first .. first + count - 1: the frames of an animation.
+std::vector<std::string> numberedPaths(const char* format, int count, int first = 0);
 /// "<stem>_<n>.png" for the language: Korean (1) and Japanese (2) have pictures of their own,
 /// every other language uses 0.
 std::string languagePicture(const char* stem, int languageIndex);
