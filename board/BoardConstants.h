@@ -31,6 +31,15 @@ inline constexpr int kSharedSlots[4][4] = {{0, 0, 0, 0}, {1, 4, 0, 0}, {1, 2, 3,
 inline constexpr float kDiceButtonY = 62.f;
 inline constexpr float kDiceButtonTouchHeight = 1.3f;  // the dice button takes touches a bit above and below
 inline constexpr float kDiceLayerY = 0.092f;           // of the window height
+// The dice of a survival enemy or the online opponent: a background and the throw, each placed
+// from the screen position of the thrower's cell.
+inline constexpr const char* kEnemyDiceBg = "game/dice/game_img_enemydicebg.png";
+struct DicePlacement {
+    eng::Vec2 bgOffset;
+    float bgScale;
+    eng::Vec2 diceOffset;
+    float diceScale;
+};
 
 // Times (seconds).
 inline constexpr float kThrowToMove = 1.1f;
@@ -121,15 +130,8 @@ inline constexpr float kEffectLift = 10.f;  // effects and figures stand this mu
 inline constexpr float kPlusRise = 40.f;
 inline constexpr float kPlusTime = 1.0f;
 
-// The enemies' dice, placed from the screen position of the enemy's cell.
-inline constexpr const char* kDiceBg = "game/dice/game_img_enemydicebg.png";
+// The enemies' dice.
 inline constexpr int kHighCells = 90;  // from this cell on the dice sit lower and smaller
-struct DicePlacement {
-    eng::Vec2 bgOffset;
-    float bgScale;
-    eng::Vec2 diceOffset;
-    float diceScale;
-};
 inline constexpr DicePlacement kDiceLow{{0.f, 33.f}, 1.f, {-25.f, 20.f}, 0.5f};
 inline constexpr DicePlacement kDiceHigh{{0.f, 20.f}, 0.8f, {-28.f, 1.f}, 0.45f};
 
@@ -148,10 +150,7 @@ inline constexpr float kShakeStep = 0.25f;
 // The online opponent's piece (slot 1) and its throw.
 namespace Board::Opponent {
 inline constexpr int kPlayerIndex = 4;
-// Its dice, placed from the screen position of its cell.
-inline constexpr eng::Vec2 kDiceBgOffset{0.f, 45.f};
-inline constexpr eng::Vec2 kDiceOffset{-27.f, 30.f};
-inline constexpr float kDiceScale = 0.5f;
+inline constexpr DicePlacement kDice{{0.f, 45.f}, 1.f, {-27.f, 30.f}, 0.5f};
 inline constexpr float kHopHeight = 15.f;
 }  // namespace Board::Opponent
 

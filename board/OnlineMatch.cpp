@@ -1,15 +1,11 @@
 #include "board/OnlineMatch.h"
 
-#include <algorithm>
-
 #include "app/services/ScreenFlow.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "board/BoardConstants.h"
 #include "board/TorvanelScene.h"
-#include "hud/DiceThrowLayer.h"
 #include "hud/HudConstants.h"
-#include "hud/ResultLayer.h"
 #include "state/hGamehandler.h"
 
 namespace {
@@ -59,8 +55,6 @@ bool OnlineMatch::handle(MessageStack& event) {
             return true;
         case OnlineEvent::RematchAsked:
             if (phase() == TurnPhase::Rematch) {
-                scene_.turnIndex = Online::kLocalSlot;
-                scene_.removePieces();
                 multiModeStart();
             } else {
                 state()->turnPhase = TurnPhase::OpponentRematch;
@@ -107,13 +101,10 @@ void OnlineMatch::addNotice(int mode) {
 }
 
 void OnlineMatch::opponentLeft() {
-    stopWaiting();
+    scene_.stopMatchTimers();
     state()->turnPhase = TurnPhase::Over;
-    scene_.removeAllChildrenByTag(BoardTag::NoticePopup);
     // A match that has already shown its result keeps it: one result screen, one record written.
-    if (!scene_.getChildByTag(BoardTag::Result))
-        if (ResultLayer* result = ResultLayer::createWithMultiResult(ResultId::OpponentLost))
-            scene_.addChild(result, BoardDepth::Result, BoardTag::Result);
+    scene_.showResultLayer(ResultId::OpponentLost);
     bridge()->clearEventQueue();
 }
 
@@ -126,10 +117,9 @@ void OnlineMatch::networkError() {
 
 bool OnlineMatch::connectionLost() {
     stopWaiting();  // also while the event waits: the wait timers stay stopped
-    const TurnPhase p = phase();
     // Before the first start (phase 1) too: nothing else could follow it there, and waiting would
     // hold the board, and every event behind this one, for ever.
-    if (p != TurnPhase::Over && p > TurnPhase::Built) return false;
+    if (inMatch(phase())) return false;
     // A start message still blinking would open a turn under the notice.
     scene_.haltMatch();
     addNotice(eNationWord_EnemyExitNotice);
@@ -142,20 +132,16 @@ bool OnlineMatch::connectionLost() {
 
 void OnlineMatch::multiModeStart() {
     // A start during a running match starts it over: nothing of the old one may act on the new.
-    scene_.haltMatch();
-    scene_.stopMatchTimers();
-    for (int tag : {BoardTag::PlayerDice, BoardTag::DiceHint, BoardTag::DiceHintArrow})
-        scene_.removeAllChildrenByTag(tag);
-    state()->turnPhase = TurnPhase::Built;
-    scene_.removePieces();
-    opponentThrew_ = false;
-    scene_.diceValue = 0;
-    // The participant on start side 0 moves first.
-    scene_.turnIndex = bridge()->meInfo->startSide != MultiPlayerInfo::kFirstSide ? Online::kOpponentSlot
-                                                                                  : Online::kLocalSlot;
-    scene_.GameUI::multiModeStart();
-    scene_.gameStartMsg();
-    scene_.bottomUI();
+    scene_.beginMatch([this] {
+        scene_.stopMatchTimers();
+        for (int tag : {BoardTag::PlayerDice, BoardTag::DiceHint, BoardTag::DiceHintArrow})
+            scene_.removeAllChildrenByTag(tag);
+        opponentThrew_ = false;
+        // The participant on start side 0 moves first.
+        scene_.turnIndex = bridge()->meInfo->startSide != MultiPlayerInfo::kFirstSide ? Online::kOpponentSlot
+                                                                                      : Online::kLocalSlot;
+        scene_.GameUI::multiModeStart();
+    });
     scene_.addPiece(Online::kLocalSlot, 0, Match::kHumanPiece, Board::kScaleSmall);
     scene_.addPiece(Online::kOpponentSlot, kPlayerIndex, Match::kComputerPiece, Board::kScaleSmall);
 }
@@ -168,16 +154,7 @@ void OnlineMatch::multiEnemyDiceDrow(eng::Node*, int value) {
         return;
     }
     p->targetCell = p->cellIndex + value;
-    const eng::Vec2 at = scene_.cells[size_t(std::clamp(p->cellIndex, 0, Match::kGoalCell))]->position;
-    if (eng::Sprite* bg = eng::Sprite::create(Board::Enemy::kDiceBg)) {
-        bg->setPosition(at + kDiceBgOffset);
-        scene_.addChild(bg, BoardDepth::EnemyDice, BoardTag::EnemyDice);
-    }
-    if (DiceThrowLayer* dice = DiceThrowLayer::createWithThrowDice(value)) {
-        dice->setPosition(at + kDiceOffset);
-        dice->setScale(kDiceScale);
-        scene_.addChild(dice, BoardDepth::EnemyDice, BoardTag::EnemyDice);
-    }
+    scene_.placeEnemyDice(p->cellIndex, value, kDice);
     scene_.scheduleOnce([this](float dt) { enemyDiceDrowDelayTime(dt); }, Board::kThrowToMove,
                         Board::kEnemyMoveKey);
 }

@@ -40,9 +40,8 @@ void matchStarts(uint8_t side) {
 
 void opponentGone(uint8_t) {
     if (onlineMode()) bridge()->clearEventQueue();
-    const TurnPhase phase = state()->turnPhase;
-    const bool inMatch = phase != TurnPhase::Over && phase > TurnPhase::Built;
-    bridge()->queueEvent(inMatch ? OnlineEvent::OpponentLeft : OnlineEvent::ConnectionLost);
+    bridge()->queueEvent(inMatch(state()->turnPhase) ? OnlineEvent::OpponentLeft
+                                                     : OnlineEvent::ConnectionLost);
 }
 
 void networkFailed(uint8_t) {

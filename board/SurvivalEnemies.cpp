@@ -4,7 +4,6 @@
 #include "board/BoardConstants.h"
 #include "board/SurvivalRules.h"
 #include "board/TorvanelScene.h"
-#include "hud/DiceThrowLayer.h"
 #include "hud/MyColonNumberLayer.h"
 #include "state/hGamehandler.h"
 #include "ui/UiKit.h"
@@ -68,13 +67,9 @@ std::optional<int> SurvivalEnemies::enemyCreatePos() {
 
 eng::Animation* SurvivalEnemies::lookAnimation(bool alert) {
     eng::RefPtr<eng::Animation>& cached = alert ? alert_ : calm_;
-    if (!cached) {
-        std::vector<std::string> paths;
-        paths.reserve(size_t(kLookFrames));
-        const int first = alert ? kAlertFirstFrame : kCalmFirstFrame;
-        for (int i = 0; i < kLookFrames; ++i) paths.push_back(ui::pathf(kFrameFile, first + i));
-        cached.reset(eng::Animation::createWithFiles(paths, kFrame));
-    }
+    if (!cached)
+        cached.reset(eng::Animation::createWithFiles(
+            ui::numberedPaths(kFrameFile, kLookFrames, alert ? kAlertFirstFrame : kCalmFirstFrame), kFrame));
     return cached.get();
 }
 
@@ -183,18 +178,7 @@ void SurvivalEnemies::enemyDiceDrow(float) {
         e->targetCell = e->cellIndex + d;
         threw = true;
 
-        const DicePlacement& at = e->cellIndex < kHighCells ? kDiceLow : kDiceHigh;
-        const eng::Vec2 p = scene_.cells[size_t(std::clamp(e->cellIndex, 0, Match::kGoalCell))]->position;
-        if (eng::Sprite* bg = eng::Sprite::create(kDiceBg)) {
-            bg->setPosition(p + at.bgOffset);
-            bg->setScale(at.bgScale);
-            scene_.addChild(bg, BoardDepth::EnemyDice, BoardTag::EnemyDice);
-        }
-        if (DiceThrowLayer* dice = DiceThrowLayer::createWithThrowDice(d)) {
-            dice->setPosition(p + at.diceOffset);
-            dice->setScale(at.diceScale);
-            scene_.addChild(dice, BoardDepth::EnemyDice, BoardTag::EnemyDice);
-        }
+        scene_.placeEnemyDice(e->cellIndex, d, e->cellIndex < kHighCells ? kDiceLow : kDiceHigh);
     }
     if (threw) {
         scene_.scheduleOnce([this](float dt) { enemyDiceDrowDelayTime(dt); }, kThrowToMove,

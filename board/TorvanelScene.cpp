@@ -1,6 +1,7 @@
 #include "board/TorvanelScene.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "app/services/hSound.h"
@@ -9,7 +10,6 @@
 #include "hud/DiceThrowLayer.h"
 #include "hud/HudConstants.h"
 #include "hud/MyColonNumberLayer.h"
-#include "hud/ResultLayer.h"
 #include "state/hGamehandler.h"
 #include "ui/UiKit.h"
 
@@ -29,16 +29,19 @@ void play(const char* path) {
 TorvanelScene* TorvanelScene::sharedInstand() {
     if (!instance_) {
         auto* s = new TorvanelScene();
-        instance_ = s;  // the HUD's set-up may already ask for the board
-        setCurrent(s);
+        setInstance(s);  // the HUD's set-up may already ask for the board
         if (!s->init()) {
-            instance_ = nullptr;
-            setCurrent(nullptr);
+            setInstance(nullptr);
             s->release();
             return nullptr;
         }
     }
     return instance_;
+}
+
+void TorvanelScene::setInstance(TorvanelScene* board) {
+    instance_ = board;
+    setCurrent(board);
 }
 
 eng::Scene* TorvanelScene::scene() {
@@ -49,8 +52,7 @@ eng::Scene* TorvanelScene::scene() {
 
 void TorvanelScene::releaseInstance() {
     if (TorvanelScene* s = instance_) {
-        instance_ = nullptr;
-        setCurrent(nullptr);
+        setInstance(nullptr);
         s->release();
     }
 }
@@ -102,10 +104,7 @@ bool TorvanelScene::init() {
 }
 
 TorvanelScene::~TorvanelScene() {
-    if (instance_ == this) {
-        instance_ = nullptr;
-        setCurrent(nullptr);
-    }
+    if (instance_ == this) setInstance(nullptr);
 }
 
 PlayerInfo* TorvanelScene::pieceAt(int index) const {
@@ -201,12 +200,13 @@ void TorvanelScene::haltMatch() {
     if (state()->turnPhase != TurnPhase::Over) state()->turnPhase = TurnPhase::Built;
 }
 
-void TorvanelScene::beginMatch() {
+void TorvanelScene::beginMatch(const std::function<void()>& prepare) {
     turnIndex = 0;
     diceValue = 0;
     haltMatch();
     state()->turnPhase = TurnPhase::Built;
     removePieces();
+    if (prepare) prepare();
     gameStartMsg();
     bottomUI();
 }
@@ -243,16 +243,11 @@ void TorvanelScene::comModeStart() {
 }
 
 void TorvanelScene::survivalModeStart() {
-    turnIndex = 0;
-    diceValue = 0;
-    haltMatch();
-    state()->turnPhase = TurnPhase::Built;
-    removePieces();
-    removeAllChildrenByTag(BoardTag::SleepEffect);
-    state()->survivalPoint = 0;
-    scoreParts_ = ScoreParts{};
-    gameStartMsg();
-    bottomUI();
+    // The bottom panel's score counter starts from the running score: it is reset first.
+    beginMatch([this] {
+        state()->survivalPoint = 0;
+        scoreParts_ = ScoreParts{};
+    });
     addPiece(Survival::kPlayerSlot, 0, Match::kHumanPiece, Board::kScaleSmall);
     pons[Survival::kPlayerSlot]->sleepState = Board::Item::kAwake;
     items_.setMysteryBox();
@@ -384,6 +379,20 @@ void TorvanelScene::addShadow(eng::Sprite* pic) {
         shadow->setScale(smallPieces() ? Board::kShadowScaleSmall : 1.f);
         pic->addChild(shadow, BoardDepth::PieceShadow, BoardTag::PieceShadow);
         shadow->runAction(eng::FadeTo::create(Board::kFadeIn, Board::kShadowOpacity));
+    }
+}
+
+void TorvanelScene::placeEnemyDice(int cell, int value, const Board::DicePlacement& at) {
+    const eng::Vec2 p = cells[size_t(std::clamp(cell, 0, Match::kGoalCell))]->position;
+    if (eng::Sprite* bg = eng::Sprite::create(Board::kEnemyDiceBg)) {
+        bg->setPosition(p + at.bgOffset);
+        bg->setScale(at.bgScale);
+        addChild(bg, BoardDepth::EnemyDice, BoardTag::EnemyDice);
+    }
+    if (DiceThrowLayer* dice = DiceThrowLayer::createWithThrowDice(value)) {
+        dice->setPosition(p + at.diceOffset);
+        dice->setScale(at.diceScale);
+        addChild(dice, BoardDepth::EnemyDice, BoardTag::EnemyDice);
     }
 }
 
@@ -575,10 +584,7 @@ void TorvanelScene::turnOverEvent_notCheck() {
 }
 
 void TorvanelScene::delayResult() {
-    removeAllChildrenByTag(BoardTag::PausePopup);
-    removeAllChildrenByTag(BoardTag::NoticePopup);
-    if (getChildByTag(BoardTag::Result)) return;
-    if (ResultLayer* result = ResultLayer::create()) addChild(result, BoardDepth::Result, BoardTag::Result);
+    showResultLayer();
 }
 
 void TorvanelScene::soundEffect(eng::Node*, int kind) {

@@ -9,6 +9,7 @@
 // mystery box to its items (items()); an online match moves the opponent's piece and follows the
 // host's messages by its own rules (onlineMatch()).
 #include <array>
+#include <functional>
 
 #include "board/CellInfo.h"
 #include "board/OnlineMatch.h"
@@ -16,6 +17,10 @@
 #include "board/SurvivalEnemies.h"
 #include "board/SurvivalItems.h"
 #include "hud/GameUI.h"
+
+namespace Board {
+struct DicePlacement;
+}
 
 class TorvanelScene : public GameUI {
 public:
@@ -104,8 +109,10 @@ private:
     friend class SurvivalEnemies;
     friend class SurvivalItems;
 
-    /// Common start of the local and computer set-ups.
-    void beginMatch();
+    /// The start of every match: the old one halted and its pieces gone, turn 0 and no throw, then
+    /// `prepare` (what the mode resets or decides first, the opening turn included), then the start
+    /// message and the bottom panel, which show what it set.
+    void beginMatch(const std::function<void()>& prepare = {});
     void removePieces();
     void addPiece(int slot, int playerIndex, const std::string& picture, float scale);
     /// Scale of the pieces in the current mode: 1 in local matches, 0.5 otherwise.
@@ -117,6 +124,8 @@ private:
     eng::FiniteTimeAction* hopTo(PlayerInfo* p, eng::Vec2 to, float height);
     /// The shadow under a piece's picture as it leaves the start, fading in with it.
     void addShadow(eng::Sprite* pic);
+    /// The dice of a survival enemy or the online opponent that threw `value`, over `cell`.
+    void placeEnemyDice(int cell, int value, const Board::DicePlacement& at);
     void showResult();
     void passTurn();
     int indexOf(const PlayerInfo* p) const;
@@ -128,6 +137,9 @@ private:
     SurvivalEnemies enemies_{*this};
     SurvivalItems items_{*this};
     ScoreParts scoreParts_;
+
+    /// The singleton pointer and the HUD's running board (MatchBoard::current()) always alike.
+    static void setInstance(TorvanelScene* board);
 
     static TorvanelScene* instance_;
 };

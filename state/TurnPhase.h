@@ -16,3 +16,9 @@ enum class TurnPhase : int32_t {
     OpponentMoved = 7,  // online: the opponent's move is over here; waiting for its turn over
     Over = 8,           // the match is over
 };
+
+/// Whether a match is under way: started (past the built board, its start message included) and not
+/// over. A rematch asked for, no match yet and a board still waiting for its start are not.
+constexpr bool inMatch(TurnPhase p) {
+    return p != TurnPhase::Over && p > TurnPhase::Built;
+}
