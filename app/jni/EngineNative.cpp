@@ -20,9 +20,10 @@ constexpr jint kActionMove = 2;
 constexpr jint kActionCancel = 3;
 
 // The library's one run: the engine and, on it, the application object. The load hook begins it,
-// stop() ends it, and an activity that starts again after stop() begins a new one. A process may
-// also end with the run still going (the VM exits): the run then ends when the library's statics
-// go, after every other one of them, with the host cut off first since it may be gone already.
+// stop() ends it, and an activity that starts again after stop() begins a new one; the activity's
+// start() marks the run started until it ends. A process may also end with the run still going
+// (the VM exits): the run then ends when the library's statics go, after every other one of them,
+// with the host cut off first since it may be gone already.
 class LibraryRun {
 public:
     constexpr LibraryRun() = default;
@@ -44,14 +45,18 @@ public:
     void end() {
         torvanelDestroyApplication();
         engine_.reset();
+        started_ = false;
     }
+    /// The activity's start() has launched the game on this run: frames and input reach it.
+    bool started() const { return started_; }
+    void markStarted() { started_ = true; }
 
 private:
     std::unique_ptr<eng::Engine> engine_;
+    bool started_ = false;
 };
 
 constinit LibraryRun g_run;
-bool g_started = false;
 
 }  // namespace
 
@@ -66,20 +71,20 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_setAssetPath(JNIEnv*
 /// The activity's surface exists: records go to `writableDir`, then the launch sequence runs and
 /// the first scene is shown at the next frame. A second start without stop() does nothing.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_start(JNIEnv* env, jclass, jstring writableDir) {
-    if (g_started) return;
+    if (g_run.started()) return;
     g_run.begin();
     const std::string dir = host::jni::toUtf8(env, writableDir);
     if (!dir.empty()) eng::FileUtils::getInstance()->setWritablePath(dir);
     eng::Application* app = eng::Application::getInstance();
     if (!app) return;
-    g_started = true;
+    g_run.markStarted();
     app->initGLContextAttrs();
     app->applicationDidFinishLaunching();
 }
 
 /// One frame; true once the game has ended, so finish the activity (later frames do nothing and say true).
 JNIEXPORT jboolean JNICALL Java_com_brelvox_engine_EngineNative_frame(JNIEnv*, jclass) {
-    if (!g_started) return JNI_FALSE;
+    if (!g_run.started()) return JNI_FALSE;
     eng::Director* director = eng::Director::getInstance();
     director->mainLoop();
     return director->isEnded() ? JNI_TRUE : JNI_FALSE;
@@ -112,7 +117,7 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_touch(JNIEnv*, jclas
         default:
             return;  // other actions are not touches the game reacts to
     }
-    if (!g_started) return;
+    if (!g_run.started()) return;
     auto* director = eng::Director::getInstance();
     eng::View* view = director->getView();
     if (!view || director->isEnded()) return;  // an ended game takes no more input
@@ -121,7 +126,7 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_touch(JNIEnv*, jclas
 
 /// A key pressed and released, by the engine's key code (6 is the back key).
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_key(JNIEnv*, jclass, jint code) {
-    if (!g_started) return;
+    if (!g_run.started()) return;
     auto* director = eng::Director::getInstance();
     if (director->isEnded()) return;  // an ended game takes no more input
     const auto key = static_cast<eng::KeyCode>(code);
@@ -131,20 +136,19 @@ JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_key(JNIEnv*, jclass,
 
 /// The activity went to the background.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_pause(JNIEnv*, jclass) {
-    if (!g_started) return;
+    if (!g_run.started()) return;
     if (eng::Application* app = eng::Application::getInstance()) app->applicationDidEnterBackground();
 }
 
 /// The activity came back to the foreground.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_resume(JNIEnv*, jclass) {
-    if (!g_started) return;
+    if (!g_run.started()) return;
     if (eng::Application* app = eng::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
 /// The activity is finishing: the application object and the engine go away; start() may follow.
 JNIEXPORT void JNICALL Java_com_brelvox_engine_EngineNative_stop(JNIEnv*, jclass) {
     g_run.end();
-    g_started = false;
 }
 
 }  // extern "C"
@@ -158,6 +162,5 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 
 extern "C" JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* /*vm*/, void* /*reserved*/) {
     g_run.end();
-    g_started = false;
     host::jni::attach(nullptr);
 }

@@ -14,9 +14,6 @@ public:
         return createWithStack(static_cast<int32_t>(event), value);
     }
 
-    /// Whether the record holds `event`.
-    bool is(OnlineEvent event) const { return eventCode == static_cast<int32_t>(event); }
-
     int32_t eventCode = 0;
     /// The opponent's throw for the dice event, otherwise 0.
     int32_t eventValue = 0;
