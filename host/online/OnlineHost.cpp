@@ -17,15 +17,12 @@ ReliableChannel::Settings channelSettings(const OnlineHost::Settings& s) {
     return c;
 }
 
-// The first byte of an ack frame's payload says whose numbering it acknowledges.
-constexpr uint8_t kAckOfGame = 1;
-constexpr uint8_t kAckOfControl = 2;
-
 }  // namespace
 
 OnlineHost::OnlineHost(Transport& transport, Identity identity, GameCallbacks callbacks, Settings settings)
     : transport_(transport),
       identity_(std::move(identity)),
+      inbox_(playerInbox(identity_.player)),
       callbacks_(std::move(callbacks)),
       settings_(settings),
       control_(channelSettings(settings)) {}
@@ -42,12 +39,7 @@ void OnlineHost::hostMessage(int32_t code, int32_t arg) {
             break;
         case HostMessage::SignOut:
             if (transport_.connected()) {
-                ServiceRequest bye;
-                bye.kind = ToService::BYE;
-                bye.player = identity_.player;
-                transport_.publish(
-                    kServiceSubject,
-                    Frame{FrameType::CONTROL, session_, 0, control_.delivered(), bye.encode()}.encode());
+                transmitControl(0, ownRequest(ToService::BYE).encode());
                 transport_.close();
             }
             subscribed_ = false;
@@ -116,7 +108,7 @@ void OnlineHost::connectAndHello() {
         tell({'g', 0});
         return;
     }
-    if (!subscribed_) subscribed_ = transport_.subscribe(playerInbox(identity_.player));
+    if (!subscribed_) subscribed_ = transport_.subscribe(inbox_);
     if (session_ != 0) {
         tell({'g', 1});
         return;
@@ -126,9 +118,7 @@ void OnlineHost::connectAndHello() {
 }
 
 void OnlineHost::sendHello() {
-    ServiceRequest hello;
-    hello.kind = ToService::HELLO;
-    hello.player = identity_.player;
+    ServiceRequest hello = ownRequest(ToService::HELLO);
     hello.nonce = identity_.nonce;
     hello.nation = identity_.nation;
     hello.name = identity_.name;
@@ -137,10 +127,15 @@ void OnlineHost::sendHello() {
     nextHello_ = now_ + settings_.resendAfter;
 }
 
-void OnlineHost::request(ToService kind, int32_t points, const std::string& name) {
+ServiceRequest OnlineHost::ownRequest(ToService kind) const {
     ServiceRequest r;
     r.kind = kind;
     r.player = identity_.player;
+    return r;
+}
+
+void OnlineHost::request(ToService kind, int32_t points, const std::string& name) {
+    ServiceRequest r = ownRequest(kind);
     r.points = points;
     r.name = name;
     std::vector<uint8_t> payload = r.encode();
@@ -171,12 +166,9 @@ void OnlineHost::sendMove(GameMove move, uint8_t value) {
 }
 
 void OnlineHost::sendHeartbeat() {
-    ServiceRequest beat;
-    beat.kind = ToService::HEARTBEAT;
-    beat.player = identity_.player;
+    ServiceRequest beat = ownRequest(ToService::HEARTBEAT);
     beat.background = background_;
-    transport_.publish(kServiceSubject,
-                       Frame{FrameType::CONTROL, session_, 0, control_.delivered(), beat.encode()}.encode());
+    transmitControl(0, beat.encode());
 }
 
 // ---- the frame loop --------------------------------------------------------------------------
@@ -224,7 +216,7 @@ std::optional<double> OnlineHost::nextDeadline() const {
 void OnlineHost::onEvent(const TransportEvent& event) {
     switch (event.kind) {
         case TransportEvent::Kind::MESSAGE:
-            if (event.subject != playerInbox(identity_.player)) return;
+            if (event.subject != inbox_) return;
             if (auto frame = Frame::decode(event.data)) onFrame(*frame);
             break;
         case TransportEvent::Kind::RECONNECTED:
@@ -277,24 +269,21 @@ void OnlineHost::onFrame(const Frame& frame) {
             linkReported_ = false;
             control_.acknowledge(frame.ack);
             std::vector<std::vector<uint8_t>> ready = control_.receive(frame.sequence, frame.payload);
-            transport_.publish(kServiceSubject, [&] {
-                ServiceRequest ack;
-                ack.kind = ToService::ACK;
-                ack.player = identity_.player;
-                return Frame{FrameType::ACK, session_, 0, control_.delivered(), ack.encode()}.encode();
-            }());
+            transport_.publish(kServiceSubject, Frame{FrameType::ACK, session_, 0, control_.delivered(),
+                                                      ownRequest(ToService::ACK).encode()}
+                                                    .encode());
             for (const auto& payload : ready)
                 if (auto n = PlayerNotice::decode(payload)) onNotice(*n);
             break;
         }
         case FrameType::ACK: {
             if (frame.payload.empty()) return;
-            if (frame.payload[0] == kAckOfControl) {
+            if (frame.payload[0] == uint8_t(AckOf::CONTROL)) {
                 if (session_ == 0 || frame.matchId != epoch_) return;
                 lastHeard_ = now_;
                 linkReported_ = false;
                 control_.acknowledge(frame.ack);
-            } else if (frame.payload[0] == kAckOfGame) {
+            } else if (frame.payload[0] == uint8_t(AckOf::GAME)) {
                 if (!match_ || frame.matchId != match_->id) return;
                 lastHeard_ = now_;
                 match_->channel.acknowledge(frame.ack);

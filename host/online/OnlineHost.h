@@ -32,6 +32,7 @@
 namespace online {
 
 class PlayerNotice;
+class ServiceRequest;
 
 class OnlineHost {
 public:
@@ -93,6 +94,8 @@ private:
 
     void connectAndHello();
     void sendHello();
+    /// A request of this player's, of that kind.
+    ServiceRequest ownRequest(ToService kind) const;
     void request(ToService kind, int32_t points = 0, const std::string& name = {});
     void transmitControl(uint32_t sequence, const std::vector<uint8_t>& payload);
     void transmitGame(uint32_t sequence, const std::vector<uint8_t>& payload);
@@ -109,6 +112,7 @@ private:
 
     Transport& transport_;
     Identity identity_;
+    std::string inbox_;  // playerInbox(identity_.player), where everything for this player comes
     GameCallbacks callbacks_;
     Settings settings_;
     double now_ = 0;

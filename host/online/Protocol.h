@@ -48,6 +48,12 @@ enum class ToPlayer : uint8_t {
     INVITED = 9,       // name: an invitation is kept for this player
 };
 
+/// The first byte of an ack frame's payload from the service: whose numbering it acknowledges.
+enum class AckOf : uint8_t {
+    GAME = 1,     // the match's game frames
+    CONTROL = 2,  // the player's control frames
+};
+
 /// A game frame's payload, either way.
 enum class GameMove : uint8_t {
     THROW = 1,      // value 1..6

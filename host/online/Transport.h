@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace online {
@@ -40,6 +41,8 @@ public:
     virtual void waitForEvent(double seconds) = 0;
 };
 
+/// The tokens of a subject, split at every '.' ("a..b" has three, the middle one empty).
+std::vector<std::string_view> subjectTokens(std::string_view subject);
 /// True when `subject` matches `pattern` in the broker's way ("a.*.c", "a.>").
 bool subjectMatches(const std::string& pattern, const std::string& subject);
 

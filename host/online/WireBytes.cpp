@@ -5,26 +5,26 @@
 namespace online {
 
 std::optional<uint8_t> WireBytes::u8() {
-    if (bytes_.size() - at_ < 1) return std::nullopt;
+    if (size_ - at_ < 1) return std::nullopt;
     return bytes_[at_++];
 }
 
 std::optional<uint32_t> WireBytes::u32() {
-    if (bytes_.size() - at_ < 4) return std::nullopt;
+    if (size_ - at_ < 4) return std::nullopt;
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = (v << 8) | bytes_[at_++];
     return v;
 }
 
 std::optional<uint64_t> WireBytes::u64() {
-    if (bytes_.size() - at_ < 8) return std::nullopt;
+    if (size_ - at_ < 8) return std::nullopt;
     uint64_t v = 0;
     for (int i = 0; i < 8; ++i) v = (v << 8) | bytes_[at_++];
     return v;
 }
 
 std::optional<std::string> WireBytes::fixed(size_t n) {
-    if (bytes_.size() - at_ < n) return std::nullopt;
+    if (size_ - at_ < n) return std::nullopt;
     std::string s;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t c = bytes_[at_++];
@@ -34,8 +34,8 @@ std::optional<std::string> WireBytes::fixed(size_t n) {
 }
 
 std::string WireBytes::rest() {
-    std::string s(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), bytes_.end());
-    at_ = bytes_.size();
+    std::string s(bytes_ + at_, bytes_ + size_);
+    at_ = size_;
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading and writing the fixed-size fields of a payload, big-endian, with bounds checks: what
-// ServiceRequest and PlayerNotice are made of.
+// frames, ServiceRequest and PlayerNotice are made of. A reader only looks at the bytes it is
+// given, which outlive it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,7 +12,8 @@ namespace online {
 
 class WireBytes {
 public:
-    explicit WireBytes(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit WireBytes(const std::vector<uint8_t>& bytes) : WireBytes(bytes.data(), bytes.size()) {}
+    WireBytes(const uint8_t* bytes, size_t length) : bytes_(bytes), size_(length) {}
 
     std::optional<uint8_t> u8();
     std::optional<uint32_t> u32();
@@ -30,7 +32,8 @@ public:
     static void putText(std::vector<uint8_t>& out, const std::string& text, size_t n);
 
 private:
-    const std::vector<uint8_t>& bytes_;
+    const uint8_t* bytes_;
+    size_t size_;
     size_t at_ = 0;
 };
 

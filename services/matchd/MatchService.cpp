@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 
 #include "host/online/Protocol.h"
 
@@ -20,22 +19,10 @@ using online::ToService;
 
 namespace {
 
-// The first byte of an ack frame's payload to a player: whose numbering it acknowledges.
-constexpr uint8_t kAckOfGame = 1;
-constexpr uint8_t kAckOfControl = 2;
-
 online::ReliableChannel::Settings channelSettings(const ServiceSettings& s) {
     online::ReliableChannel::Settings c;
     c.resendAfter = s.resendAfter;
     return c;
-}
-
-std::vector<std::string> tokens(const std::string& subject) {
-    std::vector<std::string> out;
-    std::istringstream in(subject);
-    std::string t;
-    while (std::getline(in, t, '.')) out.push_back(t);
-    return out;
 }
 
 std::optional<uint32_t> parseU32(const std::string& s) {
@@ -74,12 +61,11 @@ void MatchService::log(const std::string& line) {
     if (log_) log_(line);
 }
 
-bool MatchService::start(double now) {
+bool MatchService::start() {
     if (!transport_.connected()) return false;
     bool ok = transport_.subscribe(online::kServiceSubject);
     ok = transport_.subscribe(online::kMatchSubjects) && ok;
     if (system_ && system_->connected()) system_->subscribe(kDisconnectNotices);
-    (void)now;
     return ok;
 }
 
@@ -118,26 +104,33 @@ void MatchService::poll(double now) {
     for (uint64_t id : std::vector<uint64_t>(queue_)) {
         Player* p = findPlayer(id);
         if (p && now - p->queuedAt > settings_.searchTimeout) {
-            p->queued = false;
-            std::erase(queue_, id);
+            dequeue(*p);
             notify(*p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
         }
     }
 
     // Resends.
-    if (!transport_.connected()) return;
-    for (auto& [id, p] : players_)
-        for (const auto& out : p.control.due(now)) sendControl(p, out.sequence, out.payload);
-    for (auto& [id, m] : matches_)
-        for (int i = 0; i < 2; ++i)
-            for (const auto& out : m.channels[size_t(i)].due(now)) sendGame(m, i, out.sequence, out.payload);
+    if (transport_.connected()) {
+        for (auto& [id, p] : players_)
+            for (const auto& out : p.control.due(now)) sendControl(p, out.sequence, out.payload);
+        for (auto& [id, m] : matches_)
+            for (int i = 0; i < 2; ++i)
+                for (const auto& out : m.channels[size_t(i)].due(now))
+                    sendGame(m, i, out.sequence, out.payload);
+    }
+
+    // One walk a sweep for when the next timer is due; what is set before the next sweep lowers it.
+    due_ = sweepDue();
 }
 
 std::optional<double> MatchService::nextDeadline() const {
     // Between sweeps nothing is due; the sweep itself finds what is.
-    const std::optional<double> due = sweepDue();
-    if (!due) return std::nullopt;
-    return std::max(nextSweep_, *due);
+    if (!due_) return std::nullopt;
+    return std::max(nextSweep_, *due_);
+}
+
+void MatchService::dueBy(double when) {
+    if (!due_ || when < *due_) due_ = when;
 }
 
 std::optional<double> MatchService::sweepDue() const {
@@ -162,8 +155,7 @@ void MatchService::onEvent(const online::TransportEvent& e, double now) {
         // Our own outage: nobody could be heard, so nobody is taken for gone because of it.
         log("broker back: presence clocks restarted");
         for (auto& [id, p] : players_) {
-            p.lastHeard = now;
-            p.away = false;
+            heard(p, now);
             if (p.background) p.backgroundSince = now;
             for (const auto& out : p.control.all(now)) sendControl(p, out.sequence, out.payload);
         }
@@ -211,7 +203,10 @@ void MatchService::onServiceFrame(const Frame& f, double now) {
     if (f.sequence == 0) {
         // Sent once: heartbeats, and the goodbye of a player signing out.
         if (r->kind == ToService::HEARTBEAT) {
-            if (r->background && !p->background) p->backgroundSince = now;
+            if (r->background && !p->background) {
+                p->backgroundSince = now;
+                dueBy(now + settings_.backgroundForfeit);
+            }
             p->background = r->background;
             ackControl(*p);
         } else if (r->kind == ToService::BYE) {
@@ -240,8 +235,7 @@ void MatchService::onHello(const ServiceRequest& r, double now) {
     if (!fresh) {
         // A new run of a known player: what the old one was doing is over.
         if (Match* m = findMatch(p.match)) endMatch(*m, indexIn(*m, p.id), End::LEFT, now);
-        p.queued = false;
-        std::erase(queue_, p.id);
+        dequeue(p);
     }
     p.id = r.player;
     p.nonce = r.nonce;
@@ -266,13 +260,11 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
             enqueue(p, now);
             break;
         case ToService::CANCEL:
-            p.queued = false;
-            std::erase(queue_, p.id);
+            dequeue(p);
             if (m) endMatch(*m, index, m->phase == Phase::PLAYING ? End::LEFT : End::CANCELLED, now);
             break;
         case ToService::LEAVE:
-            p.queued = false;
-            std::erase(queue_, p.id);
+            dequeue(p);
             if (m) endMatch(*m, index, End::LEFT, now);
             break;
         case ToService::READY:
@@ -316,10 +308,7 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
             if (m) endMatch(*m, index, End::LEFT, now);
             if (Match* theirs = findMatch(inviter->match))
                 endMatch(*theirs, indexIn(*theirs, inviter->id), End::LEFT, now);
-            for (Player* q : {&p, inviter}) {
-                q->queued = false;
-                std::erase(queue_, q->id);
-            }
+            for (Player* q : {&p, inviter}) dequeue(*q);
             notify(*inviter, PlayerNotice{ToPlayer::LOBBY}, now);
             pair(*inviter, p, now);
             break;
@@ -331,16 +320,16 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
 
 void MatchService::onMatchFrame(const std::string& subject, const Frame& f, double now) {
     // "tv.m.<shard>.<match>.<player>": the broker lets only that player publish there.
-    const std::vector<std::string> t = tokens(subject);
-    const auto matchId = t.size() == 5 ? parseU32(t[3]) : std::nullopt;
-    const auto playerId = t.size() == 5 ? online::parsePlayerId(t[4]) : std::nullopt;
+    const std::vector<std::string_view> t = online::subjectTokens(subject);
+    const auto matchId = t.size() == 5 ? parseU32(std::string(t[3])) : std::nullopt;
+    const auto playerId = t.size() == 5 ? online::parsePlayerId(std::string(t[4])) : std::nullopt;
     Match* m = matchId ? findMatch(*matchId) : nullptr;
     const int index = m && playerId ? indexIn(*m, *playerId) : -1;
     if (!m || index < 0 || f.matchId != m->id || f.type == FrameType::CONTROL) {
         ++counters_.dropped;
         return;
     }
-    if (Player* p = findPlayer(*playerId)) heard(*p, now);
+    if (Player* p = findPlayer(m->players[size_t(index)])) heard(*p, now);  // the subject's player
     auto& channel = m->channels[size_t(index)];
     channel.acknowledge(f.ack);
     if (f.type == FrameType::ACK || f.sequence == 0) return;
@@ -392,7 +381,10 @@ void MatchService::onDisconnectNotice(const std::vector<uint8_t>& json, double n
 void MatchService::notify(Player& p, const PlayerNotice& n, double now) {
     std::vector<uint8_t> payload = n.encode();
     if (n.kind == ToPlayer::WELCOME) p.control.reset();  // a session's numbering starts with it
-    if (auto seq = p.control.send(payload, now)) sendControl(p, *seq, payload);
+    if (auto seq = p.control.send(payload, now)) {
+        sendControl(p, *seq, payload);
+        dueBy(now + settings_.resendAfter);
+    }
 }
 
 void MatchService::sendControl(Player& p, uint32_t sequence, const std::vector<uint8_t>& payload) {
@@ -402,7 +394,10 @@ void MatchService::sendControl(Player& p, uint32_t sequence, const std::vector<u
 
 void MatchService::relay(Match& m, int to, const std::vector<uint8_t>& payload, double now) {
     ++counters_.framesRelayed;
-    if (auto seq = m.channels[size_t(to)].send(payload, now)) sendGame(m, to, *seq, payload);
+    if (auto seq = m.channels[size_t(to)].send(payload, now)) {
+        sendGame(m, to, *seq, payload);
+        dueBy(now + settings_.resendAfter);
+    }
 }
 
 void MatchService::sendGame(Match& m, int to, uint32_t sequence, const std::vector<uint8_t>& payload) {
@@ -412,14 +407,16 @@ void MatchService::sendGame(Match& m, int to, uint32_t sequence, const std::vect
 }
 
 void MatchService::ackControl(const Player& p) {
-    transport_.publish(online::playerInbox(p.id),
-                       Frame{FrameType::ACK, epoch_, 0, p.control.delivered(), {kAckOfControl}}.encode());
+    transport_.publish(
+        online::playerInbox(p.id),
+        Frame{FrameType::ACK, epoch_, 0, p.control.delivered(), {uint8_t(online::AckOf::CONTROL)}}.encode());
 }
 
 void MatchService::ackGame(Match& m, int index) {
     transport_.publish(
         online::playerInbox(m.players[size_t(index)]),
-        Frame{FrameType::ACK, m.id, 0, m.channels[size_t(index)].delivered(), {kAckOfGame}}.encode());
+        Frame{FrameType::ACK, m.id, 0, m.channels[size_t(index)].delivered(), {uint8_t(online::AckOf::GAME)}}
+            .encode());
 }
 
 // ---- matches ---------------------------------------------------------------------------------
@@ -429,6 +426,7 @@ void MatchService::enqueue(Player& p, double now) {
         p.queued = true;
         p.queuedAt = now;
         queue_.push_back(p.id);
+        dueBy(now + settings_.searchTimeout);
     }
     // The two who waited longest, both still there.
     std::vector<Player*> waiting;
@@ -438,10 +436,7 @@ void MatchService::enqueue(Player& p, double now) {
         if (waiting.size() == 2) break;
     }
     if (waiting.size() < 2) return;
-    for (Player* q : waiting) {
-        q->queued = false;
-        std::erase(queue_, q->id);
-    }
+    for (Player* q : waiting) dequeue(*q);
     pair(*waiting[0], *waiting[1], now);
 }
 
@@ -534,17 +529,16 @@ void MatchService::endMatch(Match& m, int culprit, End why, double now) {
 void MatchService::heard(Player& p, double now) {
     p.lastHeard = now;
     p.away = false;
+    dueBy(now + settings_.awayAfter);
 }
 
 void MatchService::markAway(Player& p, double now) {
     p.away = true;
     p.awaySince = now;
+    dueBy(now + settings_.reconnectGrace);
     log("player " + online::playerIdText(p.id) + " away");
     // Outside a game nobody waits for an away player.
-    if (p.queued) {
-        p.queued = false;
-        std::erase(queue_, p.id);
-    }
+    dequeue(p);
     Match* m = findMatch(p.match);
     if (m && m->phase != Phase::PLAYING) endMatch(*m, indexIn(*m, p.id), End::LEFT, now);
 }
@@ -553,8 +547,14 @@ void MatchService::forget(uint64_t id, double now) {
     Player* p = findPlayer(id);
     if (!p) return;
     if (Match* m = findMatch(p->match)) endMatch(*m, indexIn(*m, id), End::LEFT, now);
-    std::erase(queue_, id);
+    dequeue(*p);
     players_.erase(id);
+}
+
+void MatchService::dequeue(Player& p) {
+    if (!p.queued) return;
+    p.queued = false;
+    std::erase(queue_, p.id);
 }
 
 MatchService::Player* MatchService::findPlayer(uint64_t id) {

@@ -47,9 +47,10 @@ public:
     MatchService& operator=(const MatchService&) = delete;
 
     /// Subscribes to what the service reads; false when the transport is not connected.
-    bool start(double now);
+    bool start();
     void poll(double now);
-    /// When poll() next has a timer to run.
+    /// When poll() next has a timer to run: no later than the earliest one, never before the next
+    /// sweep. Kept from the last sweep and lowered by each timer set since, so asking is cheap.
     std::optional<double> nextDeadline() const;
     /// Timers run at most this often, however many frames arrive.
     static constexpr double kSweepInterval = 0.02;
@@ -98,7 +99,10 @@ private:
 
     enum class End { LEFT, CANCELLED, FORFEIT, VIOLATION, AWAY };
 
+    /// The earliest of every player's and match's timers (a walk over all of them).
     std::optional<double> sweepDue() const;
+    /// A timer set between sweeps: nextDeadline() is no later than `when`.
+    void dueBy(double when);
     void onEvent(const online::TransportEvent& e, double now);
     void onServiceFrame(const online::Frame& f, double now);
     void onMatchFrame(const std::string& subject, const online::Frame& f, double now);
@@ -115,6 +119,8 @@ private:
     void ackGame(Match& m, int index);
 
     void enqueue(Player& p, double now);
+    /// Out of the quick-match queue, if it was in it.
+    void dequeue(Player& p);
     void pair(Player& a, Player& b, double now);
     void startGame(Match& m, double now);
     /// Ends `m` for `culprit` (an index, or -1), telling each side what it needs to hear.
@@ -140,6 +146,7 @@ private:
     std::function<void(const std::string&)> log_;
     Counters counters_;
     double nextSweep_ = 0;
+    std::optional<double> due_;  // no later than the earliest timer (sweepDue(), then dueBy())
 };
 
 }  // namespace matchd

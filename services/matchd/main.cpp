@@ -77,7 +77,7 @@ int serve(const matchd::ServiceSettings& settings) {
     }
     matchd::MatchService service(transport, system.get(), settings);
     service.setLog([](const std::string& line) { std::cout << "matchd: " << line << std::endl; });
-    if (!service.start(now())) {
+    if (!service.start()) {
         std::cerr << "matchd: cannot subscribe\n";
         return 1;
     }

@@ -83,7 +83,7 @@ public:
           hostSettings_(hostSettings) {
         serviceTransport_.connect();
         systemTransport_.connect();
-        service.start(now);
+        service.start();
     }
 
     static online::OnlineHost::Settings hostDefaults() {
