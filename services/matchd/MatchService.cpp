@@ -139,7 +139,14 @@ std::optional<double> MatchService::sweepDue() const {
         if (t && (!when || *t < *when)) when = t;
     };
     for (const auto& [id, p] : players_) {
-        consider(p.away ? p.awaySince + settings_.reconnectGrace : p.lastHeard + settings_.awayAfter);
+        if (!p.away) {
+            consider(p.lastHeard + settings_.awayAfter);
+        } else if (p.match == 0) {
+            consider(p.awaySince + settings_.forgetAfter);
+        } else if (auto m = matches_.find(p.match);
+                   m != matches_.end() && m->second.phase == Phase::PLAYING) {
+            consider(p.awaySince + settings_.reconnectGrace);
+        }
         if (p.background) consider(p.backgroundSince + settings_.backgroundForfeit);
         if (p.queued) consider(p.queuedAt + settings_.searchTimeout);
         consider(p.control.nextDue());

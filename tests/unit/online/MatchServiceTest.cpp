@@ -89,6 +89,35 @@ TEST(MatchServicePresence, TheServicesOwnBrokerOutageForfeitsNobody) {
     EXPECT_EQ(other.takeMessages(), (Words{"m5"}));
 }
 
+// What the service's loop waits for between sweeps: never a time already past (the loop would
+// then sweep again and again for nothing), never later than a frame it owes a player.
+TEST(MatchServiceTimers, APlayerGoneOutsideAGameIsNextDueWhenItIsForgotten) {
+    World w;
+    Player& ann = w.add(0xa1, "Ann");
+    ann.code(HostMessage::SignIn);
+    w.run(0.2);
+    w.broker.vanish(ann.transport);
+    ann.frozen = true;
+    const double gone = w.now;
+    w.run(5);  // past the reconnect grace, which only a game waits for
+    const auto next = w.service.nextDeadline();
+    ASSERT_TRUE(next);
+    EXPECT_GT(*next, w.now);
+    EXPECT_NEAR(*next, gone + onlinetest::shortSettings().forgetAfter, 0.2);
+}
+
+TEST(MatchServiceTimers, AFrameRelayedBetweenSweepsIsDueNoLaterThanItsResend) {
+    World w;
+    auto [opener, other] = started(w);
+    other.frozen = true;  // acknowledges nothing
+    w.run(0.1);
+    opener.code(HostMessage::OwnThrow, 2);
+    w.pollAll();  // relayed by the poll after the sweep, to a player who will not answer
+    const auto next = w.service.nextDeadline();
+    ASSERT_TRUE(next);
+    EXPECT_LE(*next, w.now + onlinetest::shortSettings().resendAfter + 1e-9);
+}
+
 TEST(MatchServiceSearch, GivesUpWithBAfterItsTimeAndNotBefore) {
     World w;
     Player& ann = w.add(0xa1, "Ann");
