@@ -31,6 +31,28 @@ OnlineHost::~OnlineHost() = default;
 
 // ---- the game's host codes -------------------------------------------------------------------
 
+bool OnlineHost::handles(int32_t code) {
+    switch (static_cast<HostMessage>(code)) {
+        case HostMessage::SignIn:
+        case HostMessage::SignOut:
+        case HostMessage::QuickMatch:
+        case HostMessage::BoardBuilt:
+        case HostMessage::OwnPoints:
+        case HostMessage::OwnThrow:
+        case HostMessage::OwnTurnOver:
+        case HostMessage::GiveUp:
+        case HostMessage::Rematch:
+        case HostMessage::LeaveFinishedMatch:
+        case HostMessage::AcceptInvitation:
+        case HostMessage::WaitWatchdog:
+        case HostMessage::BackToMenu:
+        case HostMessage::SearchGivenUp:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void OnlineHost::hostMessage(int32_t code, int32_t arg) {
     switch (static_cast<HostMessage>(code)) {
         case HostMessage::SignIn:

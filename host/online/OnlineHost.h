@@ -65,6 +65,8 @@ public:
     OnlineHost(const OnlineHost&) = delete;
     OnlineHost& operator=(const OnlineHost&) = delete;
 
+    /// Whether a host code is online play's (what the phone's game service took).
+    static bool handles(int32_t code);
     /// A host code the game sent (doJniMessage or doJniMessageInt: code, argument). Codes that
     /// are not online play's are ignored.
     void hostMessage(int32_t code, int32_t arg);

@@ -5,7 +5,6 @@
 
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
-#include "host/HostMessage.h"
 #include "host/online/PlayerIdentity.h"
 #include "host/online/Protocol.h"
 
@@ -66,28 +65,6 @@ void OnlineSession::callGame(const std::string& callback, const std::string& arg
         observer_("callback " + callback + " " + shown);
     }
     driver_.hostCallback(callback, arg);
-}
-
-bool OnlineSession::isOnlineCode(int32_t code) {
-    switch (static_cast<HostMessage>(code)) {
-        case HostMessage::SignIn:
-        case HostMessage::SignOut:
-        case HostMessage::QuickMatch:
-        case HostMessage::BoardBuilt:
-        case HostMessage::OwnPoints:
-        case HostMessage::OwnThrow:
-        case HostMessage::OwnTurnOver:
-        case HostMessage::GiveUp:
-        case HostMessage::Rematch:
-        case HostMessage::LeaveFinishedMatch:
-        case HostMessage::AcceptInvitation:
-        case HostMessage::WaitWatchdog:
-        case HostMessage::BackToMenu:
-        case HostMessage::SearchGivenUp:
-            return true;
-        default:
-            return false;
-    }
 }
 
 void OnlineSession::poll() {

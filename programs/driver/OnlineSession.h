@@ -38,8 +38,6 @@ public:
     OnlineSession(const OnlineSession&) = delete;
     OnlineSession& operator=(const OnlineSession&) = delete;
 
-    /// Whether a host code is online play's (what the phone's game service did).
-    static bool isOnlineCode(int32_t code);
     /// A host code the game sent (doJniMessage / doJniMessageInt).
     void hostMessage(int32_t code, int32_t arg) { host_->hostMessage(code, arg); }
     /// Once a frame, on the main thread: the host side's timers and arrivals, then the game's

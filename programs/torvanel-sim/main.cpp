@@ -30,7 +30,7 @@ void routeOnlineCodes(OnlineSession& session) {
         host::registerMethod(*m, [&session](const std::vector<host::Arg>& args) {
             const auto* code = args.size() > 1 ? std::get_if<int32_t>(&args[0]) : nullptr;
             const auto* arg = code ? std::get_if<int32_t>(&args[1]) : nullptr;
-            if (code && arg && OnlineSession::isOnlineCode(*code)) session.hostMessage(*code, *arg);
+            if (code && arg && online::OnlineHost::handles(*code)) session.hostMessage(*code, *arg);
             return host::Result{};
         });
     }

@@ -255,7 +255,7 @@ void DesktopHost::onMessage(int code, int arg, bool intCall) {
     for (const Meaning& m : kMeanings)
         if (m.message == message) line += std::string(" ") + m.what;
     log(line);
-    if (online_ && OnlineSession::isOnlineCode(code)) {
+    if (online_ && online::OnlineHost::handles(code)) {
         online_(code, arg);
         return;
     }
