@@ -10,6 +10,19 @@
 #include "engine/media/Texture.h"
 #include "engine/sdl/SdlBackend.h"
 
+// The system's D-Bus client library, which SDL's video start opens whenever a desktop session is
+// there (DISPLAY set, even with the offscreen driver), keeps a 1,032-byte buffer that nothing frees
+// before the process ends: SDL 2.26 never shuts that library down. A program built with
+// AddressSanitizer reads the suppressions below at its exit, so a leak allocated from inside that
+// library is not reported (LeakSanitizer lists it under "Suppressions used"); every leak allocated
+// by our own code still is.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions();   // NOLINT(bugprone-reserved-identifier)
+extern "C" const char* __lsan_default_suppressions() {  // NOLINT(bugprone-reserved-identifier)
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 namespace eng::sdl {
 
 // The uploaded copy of one engine texture. The engine's Texture owns the handle (and frees it
