@@ -324,16 +324,16 @@ void DesktopHost::poll() {
     if (!toast_.empty() && eng::Director::getInstance()->getGameTime() >= toastUntil_) toast_.clear();
 }
 
-void DesktopHost::drawOverlay(eng::DrawContext& ctx) {
-    if (toast_.empty()) return;
+std::optional<DesktopHost::NoteFrame> DesktopHost::noteFrame() {
+    if (toast_.empty()) return std::nullopt;
+    eng::TextStyle style;
+    style.fontSize = kToastFontSize;
+    style.hAlign = eng::TextHAlignment::CENTER;
+    auto* fonts = eng::FontLibrary::getInstance();
+    // Short notes keep their own width; long ones wrap to the widest the screen allows.
+    if (fonts->measure(toast_, style).size.width > kToastMaxWidth - 2 * kToastPadX)
+        style.dimensions = eng::Size(kToastMaxWidth - 2 * kToastPadX, 0);
     if (toastTextureText_ != toast_ || !toastTexture_) {
-        eng::TextStyle style;
-        style.fontSize = kToastFontSize;
-        style.hAlign = eng::TextHAlignment::CENTER;
-        auto* fonts = eng::FontLibrary::getInstance();
-        // Short notes keep their own width; long ones wrap to the widest the screen allows.
-        if (fonts->measure(toast_, style).size.width > kToastMaxWidth - 2 * kToastPadX)
-            style.dimensions = eng::Size(kToastMaxWidth - 2 * kToastPadX, 0);
         toastTexture_.reset(fonts->render(toast_, style));
         toastTextureText_ = toast_;
     }
@@ -344,13 +344,24 @@ void DesktopHost::drawOverlay(eng::DrawContext& ctx) {
         h = float(toastTexture_->getPixelsHigh());
     }
     const float cx = design.width * 0.5f;
-    auto quad = [&](eng::Texture* t, float hw, float hh, eng::Color4B color) {
-        const eng::Vec2 c[4] = {{cx - hw, kToastY - hh},
-                                {cx + hw, kToastY - hh},
-                                {cx + hw, kToastY + hh},
-                                {cx - hw, kToastY + hh}};
+    NoteFrame frame;
+    frame.text = eng::Rect(cx - w * 0.5f, kToastY - h * 0.5f, w, h);
+    frame.box = eng::Rect(frame.text.origin.x - kToastPadX, frame.text.origin.y - kToastPadY,
+                          w + 2 * kToastPadX, h + 2 * kToastPadY);
+    frame.style = style;
+    return frame;
+}
+
+void DesktopHost::drawOverlay(eng::DrawContext& ctx) {
+    const std::optional<NoteFrame> frame = noteFrame();
+    if (!frame) return;
+    auto quad = [&](eng::Texture* t, const eng::Rect& r, eng::Color4B color) {
+        const eng::Vec2 c[4] = {{r.getMinX(), r.getMinY()},
+                                {r.getMaxX(), r.getMinY()},
+                                {r.getMaxX(), r.getMaxY()},
+                                {r.getMinX(), r.getMaxY()}};
         ctx.drawQuad(t, c, eng::Rect(0, 0, 1, 1), color);
     };
-    quad(nullptr, w * 0.5f + kToastPadX, h * 0.5f + kToastPadY, kToastBox);
-    if (toastTexture_) quad(toastTexture_.get(), w * 0.5f, h * 0.5f, eng::Color4B(255, 255, 255, 255));
+    quad(nullptr, frame->box, kToastBox);
+    if (toastTexture_) quad(toastTexture_.get(), frame->text, eng::Color4B(255, 255, 255, 255));
 }

@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "DesktopNotes.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
+#include "engine/media/Font.h"
 #include "host/HostMessage.h"
 
 namespace eng {
@@ -69,6 +71,17 @@ public:
     /// The toast on screen, if any: drawn over the frame in design coordinates.
     void drawOverlay(eng::DrawContext& ctx);
     const std::string& currentToast() const { return toast_; }
+    /// Where the toast on screen is drawn, in design coordinates: its dark box, and the text's
+    /// picture inside it (laid out with `style`).
+    struct NoteFrame {
+        eng::Rect box;
+        eng::Rect text;
+        eng::TextStyle style;
+    };
+    /// The frame of the toast on screen; nullopt when none is shown.
+    std::optional<NoteFrame> noteFrame();
+    /// Shows the note in the host's language, as the host messages that ask for it do.
+    void showNote(DesktopNote note);
     /// Reaps finished browser processes; call once a frame.
     void poll();
     /// From now on online play's host codes go to `forward` (the match service through the
@@ -79,7 +92,6 @@ private:
     void log(const std::string& line);
     void onMessage(int code, int arg, bool intCall);
     void showToast(const std::string& text);
-    void showNote(DesktopNote note);
     void openLink(const std::string& url);
 
     Options options_;
