@@ -30,8 +30,13 @@ bool NetworkWaitScene::init() {
 
     hGamehandler::sharedInstand()->gameMode = GameMode::Online;
     hSound::sharedInstand()->Sound_StopBg();
+    hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     // Nothing queued by an earlier match may reach the next one.
-    hNetworkMessage::SharedInstance()->clearEventQueue();
+    bridge->clearEventQueue();
+    // The search of this screen starts after it (the quick match's and the invitation's requests
+    // go once it is built): an end reported before now was a search given up already, which a
+    // late report must not end again.
+    bridge->matchCancelled = false;
 
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     if (eng::Sprite* bg = eng::Sprite::create(menu::kPicMenuBackground)) {

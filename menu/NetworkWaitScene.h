@@ -9,8 +9,8 @@ public:
     /// A plain scene holding a new waiting layer.
     static eng::Scene* scene();
     static NetworkWaitScene* create() { return eng::createAutoreleased<NetworkWaitScene>(); }
-    /// Key listener, mode 7, music off, the online queue emptied, background, per-frame check and
-    /// the 30 s time-out.
+    /// Key listener, mode 7, music off, the online queue emptied and an earlier search's end
+    /// forgotten, background, per-frame check and the 30 s time-out.
     bool init() override;
     /// Stops the time-out and the per-frame check and drops the key listener.
     void cleanup() override;

@@ -265,6 +265,42 @@ TEST_F(HostMessages, AnEndedSearchReturnsToTheMenuAndNothingOfItReachesTheNextMa
     EXPECT_EQ(count(123), 0);
 }
 
+// The host's end of a search comes late, after this side gave the search up itself: it ends
+// nothing more, and the next search waits its full time and is given up with 123 in its turn.
+TEST_F(HostMessages, ASearchEndReportedAfterTheSearchWasGivenUpLeavesTheNextSearchAlone) {
+    struct Case {
+        const char* name;
+        bool backKey;  // false: the waiting screen's time-out
+    };
+    for (const Case& c : {Case{"time-out", false}, Case{"back key", true}}) {
+        SCOPED_TRACE(c.name);
+        launchToMenu();
+        quickMatch();
+        clearHostCalls();
+        if (c.backKey)
+            keyBack();
+        else
+            advance(30.1);
+        frames(1);
+        ASSERT_EQ(screen(), "MainMenuScene");
+        EXPECT_EQ(count(123), 1);
+        send('b');
+        frames(2);
+        EXPECT_EQ(screen(), "MainMenuScene");
+
+        quickMatch();
+        frames(2);
+        EXPECT_EQ(screen(), "NetworkWaitScene") << "the late end does not end this search";
+        clearHostCalls();
+        advance(30.1);
+        frames(1);
+        EXPECT_EQ(screen(), "MainMenuScene");
+        EXPECT_EQ(count(123), 1) << "this search is given up in its turn";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(HostMessages, AReadyReportWithNoWaitingScreenOpensTheBoardFromTheNextOne) {
     launchToMenu();
     send('w');
