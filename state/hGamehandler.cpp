@@ -175,8 +175,10 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             break;  // an unknown kind changes nothing; the file is still rewritten
     }
 
-    // This save starts a fresh file; the unreadable one is kept beside it rather than lost.
+    // This save starts a fresh file; the unreadable one is kept beside it rather than lost, and
+    // where it cannot be kept it is not written over.
     const std::string keptAt = damaged ? keepDamagedFile(path) : std::string();
+    if (damaged && keptAt.empty()) return;
     // A failed write leaves the old file whole (the write is atomic) and the new values in memory.
     if (files->writeValueMapToFile(map, path)) {
         lastGoodFile_ = std::move(map);
@@ -195,6 +197,11 @@ std::string hGamehandler::keepDamagedFile(const std::string& path) {
     for (int spare = 0; spare <= kDamagedRecordFileSpares; ++spare) {
         std::string name = spare == 0 ? bad : bad + "." + std::to_string(spare);
         if (files->renameFile(path, name)) return name;
+    }
+    // Every one of them taken: a name where nothing stands, so that nothing kept is replaced.
+    for (int fresh = kDamagedRecordFileSpares + 1; fresh <= kDamagedRecordFileLastName; ++fresh) {
+        std::string name = bad + "." + std::to_string(fresh);
+        if (files->renameFileToNewName(path, name)) return name;
     }
     return {};
 }

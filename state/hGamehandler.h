@@ -59,9 +59,13 @@ public:
     static constexpr const char* kRecordFile = "GameData.plist";
     /// An unreadable record file is kept here before the next save replaces it; where that name
     /// is taken by something a file cannot replace (a directory), under the first of
-    /// "GameData.plist.bad.1" to ".bad.<kDamagedRecordFileSpares>" that takes it.
+    /// "GameData.plist.bad.1" to ".bad.<kDamagedRecordFileSpares>" that takes it (a file kept
+    /// there before is replaced: one damaged file at each name). With all of them taken, it goes
+    /// under the first of the following names up to ".bad.<kDamagedRecordFileLastName>" where
+    /// nothing stands; with none of those free either, it stays and the save writes nothing.
     static constexpr const char* kDamagedRecordFile = "GameData.plist.bad";
     static constexpr int kDamagedRecordFileSpares = 9;
+    static constexpr int kDamagedRecordFileLastName = 99;
 
     /// The first call creates the state and loads the record file.
     static hGamehandler* sharedInstand();
@@ -120,8 +124,8 @@ private:
     /// What a save starts from when the file is there but cannot be read: the keys of the last
     /// good read or write, each of ours holding its record as it is in memory.
     eng::ValueMap recoverFromMemory() const;
-    /// Moves the unreadable file at `path` aside (kDamagedRecordFile or a spare name); the path it
-    /// went to, or "" when no name took it.
+    /// Moves the unreadable file at `path` aside (kDamagedRecordFile, a spare or a fresh name);
+    /// the path it went to, or "" when no name took it.
     static std::string keepDamagedFile(const std::string& path);
 
     /// Host message 76 for every threshold `value` has reached, lowest first.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -253,6 +254,21 @@ bool FileUtils::removeFile(const std::string& fullPath) const {
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileUtils::renameFileToNewName(const std::string& from, const std::string& to) const {
+#ifdef SYS_renameat2
+    // One step that the system refuses where `to` exists, so nothing can appear there between a
+    // check and the move.
+    constexpr unsigned kNoReplace = 1u << 0;  // the kernel's RENAME_NOREPLACE
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), kNoReplace) == 0) return true;
+    if (errno != ENOSYS && errno != EINVAL) return false;
+#endif
+    // A system or file system without that move: a second name never replaces anything either,
+    // then the first one goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
 }
 
 }  // namespace eng

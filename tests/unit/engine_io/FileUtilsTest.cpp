@@ -126,6 +126,41 @@ TEST_F(Files, WriteFailsCleanlyWhereNothingCanBeWritten) {
     EXPECT_TRUE(listDir().empty());
 }
 
+// A move to a new name refuses whatever stands there, a dangling link included, and leaves both
+// sides as they were; where nothing stands it moves the file.
+TEST_F(Files, MoveToANewNameNeverReplacesAnything) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& to);  // nullptr: nothing there
+    };
+    const Case cases[] = {
+        {"nothing", nullptr},
+        {"a file", [](const std::string& to) { writeRaw(to, "kept"); }},
+        {"a directory", [](const std::string& to) { fs::create_directory(to); }},
+        {"a dangling link", [](const std::string& to) { fs::create_symlink(to + ".nowhere", to); }},
+    };
+    auto* files = FileUtils::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string from = dir + "from", to = dir + "to";
+        writeRaw(from, "moving");
+        if (c.plant) c.plant(to);
+        EXPECT_EQ(files->renameFileToNewName(from, to), c.plant == nullptr);
+        if (c.plant == nullptr) {
+            EXPECT_FALSE(fs::exists(from));
+            EXPECT_EQ(readRaw(to), "moving");
+        } else {
+            EXPECT_EQ(readRaw(from), "moving");
+            if (fs::is_regular_file(to)) {
+                EXPECT_EQ(readRaw(to), "kept");
+            }
+        }
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    }
+    EXPECT_FALSE(files->renameFileToNewName(dir + "missing", dir + "to"));
+}
+
 TEST_F(Files, SearchPathsResolveInOrderAndStayInside) {
     namespace fs = std::filesystem;
     fs::create_directories(dir + "a/sound");

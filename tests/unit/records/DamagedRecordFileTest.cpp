@@ -92,14 +92,34 @@ TEST_F(RecordsTest, DamagedFileIsKeptUnderAFreeNameWhenItsOwnIsTaken) {
     }
 }
 
-// Every spare name taken as well: the save still writes its fresh file.
-TEST_F(RecordsTest, DamagedFileWithNoNameFreeStillLetsTheSaveWrite) {
-    fs::create_directory(badPath());
-    for (int i = 1; i <= hGamehandler::kDamagedRecordFileSpares; ++i)
-        fs::create_directory(badPath() + "." + std::to_string(i));
+// Every spare name taken as well: the damaged file still goes aside, under a name nothing stands
+// at, and the save writes its fresh file; a file kept that way is never replaced by the next one.
+// With no such name left either, the damaged file stays where it is, unwritten.
+TEST_F(RecordsTest, DamagedFileWithNoSpareNameFreeIsKeptUnderAFreshOne) {
+    auto spare = [&](int i) { return i == 0 ? badPath() : badPath() + "." + std::to_string(i); };
+    for (int i = 0; i <= hGamehandler::kDamagedRecordFileSpares; ++i) {
+        fs::create_directory(spare(i));
+        writeFile(spare(i) + "/inside", "mine");
+    }
     writeFile(recordPath(), "not a plist");
     state()->gameData_Save(_saveGameDataKind::Lose, 0);
     EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
+    const int first = hGamehandler::kDamagedRecordFileSpares + 1;
+    EXPECT_EQ(readFile(spare(first)), "not a plist");
+    for (int i = 0; i < first; ++i) EXPECT_EQ(readFile(spare(i) + "/inside"), "mine");
+
+    writeFile(recordPath(), "broken again");
+    state()->gameData_Save(_saveGameDataKind::Lose, 0);
+    EXPECT_EQ(readFile(spare(first)), "not a plist") << "a file kept under a fresh name stays";
+    EXPECT_EQ(readFile(spare(first + 1)), "broken again");
+    EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "2"}}));
+
+    for (int i = first + 2; i <= hGamehandler::kDamagedRecordFileLastName; ++i)
+        fs::create_directory(spare(i));
+    writeFile(recordPath(), "broken a third time");
+    state()->gameData_Save(_saveGameDataKind::Lose, 0);
+    EXPECT_EQ(readFile(recordPath()), "broken a third time") << "no name left: never written over";
+    EXPECT_EQ(state()->loseCount, 3) << "the record stays in memory";
 }
 
 using Records = std::map<std::string, std::string>;

@@ -59,6 +59,9 @@ public:
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool removeFile(const std::string& fullPath) const;
     bool renameFile(const std::string& from, const std::string& to) const;
+    /// Moves `from` to `to` only where nothing stands at `to` (no file, directory or link): it
+    /// never replaces anything. False when something is there or the move fails.
+    bool renameFileToNewName(const std::string& from, const std::string& to) const;
 
     /// Test hook: called between the steps of an atomic write ("written", "synced", "renamed");
     /// returning false abandons the write there, as a crash would.
