@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/IntroScene.h"
+#include "app/services/AppConstants.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
 #include "board/OnlineProtocol.h"
@@ -90,4 +91,12 @@ void Game::scoreReported(HostMessage code, int32_t value) {
 
 int32_t Game::languageIndex() const {
     return hNetworkMessage::SharedInstance()->languageIndex;
+}
+
+void Game::saveFailed(const std::string& path) {
+    // Said once a run, on the platform's log (standard error off the phone), which a host that
+    // keeps a log of its own also gets.
+    const std::string line =
+        "cannot save the records to " + path + "; they stay in memory and the next save tries again";
+    eng::platformLog(app::kLogTag, line.c_str());
 }

@@ -48,6 +48,7 @@ public:
     void achievementReached(int32_t index) override;
     void scoreReported(HostMessage code, int32_t value) override;
     int32_t languageIndex() const override;
+    void saveFailed(const std::string& path) override;
 
 private:
     /// One single object of class T: releases it when the game goes, through the class's own

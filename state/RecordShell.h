@@ -5,6 +5,7 @@
 // reads and changes these only through this interface; the game object implements it. Without a
 // shell the records still load and save, with the switch on and no points. Main thread only.
 #include <cstdint>
+#include <string>
 
 #include "host/HostMessage.h"
 
@@ -27,4 +28,7 @@ public:
     virtual void scoreReported(HostMessage code, int32_t value) = 0;
     /// The language of the localised texts, 0..15 (0 English).
     virtual int32_t languageIndex() const = 0;
+    /// The first save of this run that could not write the record file at `path` (a full disk, a
+    /// directory that is not writable): the records stay in memory and the next save tries again.
+    virtual void saveFailed(const std::string& path) = 0;
 };

@@ -122,6 +122,8 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     // starts from those keys, filled from memory. Missing, or damaged since before the first good
     // read, it starts empty.
     eng::ValueMap map = read ? std::move(*read) : damaged ? recoverFromMemory() : eng::ValueMap{};
+    // A save whose write failed left the file behind memory: this one writes what it meant to.
+    if (unsaved_) map = *unsaved_;
     switch (kind) {
         case _saveGameDataKind::Win:
             winCount = addClamped(winCount, 1);
@@ -178,15 +180,29 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     // This save starts a fresh file; the unreadable one is kept beside it rather than lost, and
     // where it cannot be kept it is not written over.
     const std::string keptAt = damaged ? keepDamagedFile(path) : std::string();
-    if (damaged && keptAt.empty()) return;
+    if (damaged && keptAt.empty()) {
+        saveFailed(std::move(map), path);
+        return;
+    }
     // A failed write leaves the old file whole (the write is atomic) and the new values in memory.
     if (files->writeValueMapToFile(map, path)) {
         lastGoodFile_ = std::move(map);
-    } else if (!keptAt.empty()) {
+        unsaved_.reset();
+        return;
+    }
+    if (!keptAt.empty()) {
         // No fresh file took its place: the damaged one goes back, so that the next save finds it
         // unreadable again and rebuilds from memory instead of finding no file and starting empty.
         files->renameFile(keptAt, path);
     }
+    saveFailed(std::move(map), path);
+}
+
+void hGamehandler::saveFailed(eng::ValueMap unsaved, const std::string& path) {
+    unsaved_ = std::move(unsaved);
+    if (saveFailureSaid_) return;
+    saveFailureSaid_ = true;
+    if (g_shell) g_shell->saveFailed(path);
 }
 
 std::string hGamehandler::keepDamagedFile(const std::string& path) {

@@ -137,6 +137,12 @@ private:
     int32_t onlinePoints() const;
     void setOnlinePoints(int32_t total);
 
+    /// A save could not write the file: kept for the next one, and said the first time in a run.
+    void saveFailed(eng::ValueMap unsaved, const std::string& path);
     /// The dictionary the file held at the last good read or write of this run (empty before).
     eng::ValueMap lastGoodFile_;
+    /// What the last save meant to write when its write failed, none once a write succeeds: the
+    /// next save starts from it, so that the records changed meanwhile reach the file with it.
+    std::optional<eng::ValueMap> unsaved_;
+    bool saveFailureSaid_ = false;
 };

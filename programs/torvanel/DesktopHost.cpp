@@ -159,6 +159,7 @@ DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
 }
 
 DesktopHost::~DesktopHost() {
+    eng::setPlatformLogSink(nullptr, nullptr);
     for (int pid : children_) waitpid(pid, nullptr, WNOHANG);
 }
 
@@ -246,6 +247,13 @@ void DesktopHost::install() {
          }},
     };
     for (const Behaviour& b : behaviours) host::registerMethod(b.method, b.handler);
+    // What the game says on the platform log (a save that failed, ...) is in this log too, as
+    // the phone's log holds both.
+    eng::setPlatformLogSink(
+        [](void* self, const char* tag, const char* text) {
+            static_cast<DesktopHost*>(self)->log(std::string("log ") + tag + ": " + oneLine(text));
+        },
+        this);
 }
 
 void DesktopHost::onMessage(int code, int arg, bool intCall) {

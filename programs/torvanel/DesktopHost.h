@@ -8,7 +8,8 @@
 // and a policy page opened; host messages, analytics, achievements and leaderboard scores are
 // appended to "host.log" in the writable directory (a regular file only: with a link, a FIFO or
 // anything else in its place logging is off, as standard error says once); policy pages open in
-// the desktop's browser (xdg-open, started without a shell) or are printed; the device language
+// the desktop's browser (xdg-open, started without a shell) or are printed; the game's platform
+// log lines are appended there too, as "log <tag>: <text>"; the device language
 // comes from the locale; no privacy consent is required. Main thread only.
 #include <cstdint>
 #include <cstdio>

@@ -116,6 +116,19 @@ TEST_F(DesktopHostTest, LogsEveryReportedCallAsOneLine) {
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
 }
 
+// The game's platform log lines (a save that failed) are in the host's log too, on one line each,
+// while the host is there.
+TEST_F(DesktopHostTest, LogsThePlatformLogLines) {
+    eng::platformLog("main", "cannot save the records to /x/GameData.plist;\nkept");
+    host_.reset();
+    eng::platformLog("main", "after the host");
+    DesktopHost::Options o;
+    o.writableDir = dir_.string();
+    host_ = std::make_unique<DesktopHost>(o);
+    EXPECT_EQ(logLines(),
+              std::vector<std::string>{"log main: cannot save the records to /x/GameData.plist; kept"});
+}
+
 TEST_F(DesktopHostTest, LogIsOnlyEverARegularFileOfItsOwn) {
     const fs::path log = dir_ / DesktopHost::kLogName;
     const fs::path outside = dir_ / "outside.txt";

@@ -331,6 +331,29 @@ def relative_writable(program, work):
           "relative --writable: host.log is not in the working directory's data/")
 
 
+def unsaved_records(program, work):
+    """A record file that cannot be written (a directory stands in its place): the first failed
+    save is said once, on standard error and in host.log, and the game plays on."""
+    data = os.path.join(work, "unsaved-data")
+    os.makedirs(os.path.join(data, "GameData.plist"))
+    script = os.path.join(work, "unsaved.script")
+    with open(script, "w") as fh:
+        fh.write("seed %s\nlaunch\nadvance 4\n" % SEED)
+    env = {k: v for k, v in os.environ.items() if k not in ("LC_ALL", "LC_MESSAGES")}
+    env["LANG"] = "en_US.UTF-8"
+    p = subprocess.run([program, "--headless", "--trace", "--writable", data, "--script", script],
+                       capture_output=True, text=True, timeout=300, env=env)
+    what = "cannot save the records to %s" % os.path.join(data, "GameData.plist")
+    check(p.returncode == 0, "unsaved records: the program exited with %d" % p.returncode, p.stderr)
+    check(sum(1 for l in p.stderr.splitlines() if what in l) == 1,
+          "unsaved records: the failed save is not said once on standard error", p.stderr)
+    host_log = read(os.path.join(data, "host.log"))
+    check(sum(1 for l in host_log.splitlines() if what in l) == 1,
+          "unsaved records: the failed save is not said once in host.log", host_log)
+    check(re.search(r"^[\d.]+ scene MainMenuScene$", p.stdout, re.M) is not None,
+          "unsaved records: no main menu", p.stdout[-2000:])
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -347,6 +370,7 @@ def main():
     options(program, work)
     quiet_terminal(program, work)
     relative_writable(program, work)
+    unsaved_records(program, work)
     for f in failures:
         print("FAILED:", f)
     if failures:

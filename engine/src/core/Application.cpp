@@ -12,7 +12,9 @@ namespace eng {
 
 namespace {
 Application* s_application = nullptr;
-}
+PlatformLogSink s_logSink = nullptr;
+void* s_logSinkContext = nullptr;
+}  // namespace
 
 Application::Application() {
     s_application = this;
@@ -42,6 +44,12 @@ void platformLog(const char* tag, const char* text) {
 #else
     std::fprintf(stderr, "D/%s: %s\n", tag, text);
 #endif
+    if (s_logSink) s_logSink(s_logSinkContext, tag, text);
+}
+
+void setPlatformLogSink(PlatformLogSink sink, void* context) {
+    s_logSink = sink;
+    s_logSinkContext = sink ? context : nullptr;
 }
 
 }  // namespace eng

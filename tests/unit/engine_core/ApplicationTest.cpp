@@ -1,5 +1,7 @@
 // The application entry and the engine's teardown.
 #include <random>
+#include <string>
+#include <vector>
 
 #include "CoreFixtures.h"
 #include "engine/headless/HeadlessDevices.h"
@@ -67,6 +69,20 @@ TEST_F(ApplicationTest, PlatformLogWritesOneTaggedLine) {
     testing::internal::CaptureStderr();
     platformLog("main", "loaded");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "D/main: loaded\n");
+
+    // A host's own log gets the same lines while its sink is set, and none after.
+    std::vector<std::string> sunk;
+    setPlatformLogSink(
+        [](void* context, const char* tag, const char* text) {
+            static_cast<std::vector<std::string>*>(context)->push_back(std::string(tag) + "|" + text);
+        },
+        &sunk);
+    testing::internal::CaptureStderr();
+    platformLog("records", "not saved");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "D/records: not saved\n");
+    setPlatformLogSink(nullptr, &sunk);
+    platformLog("main", "after");
+    EXPECT_EQ(sunk, std::vector<std::string>{"records|not saved"});
 }
 
 // The engine owns every single object of the engine: dropping it, with a scene running and objects

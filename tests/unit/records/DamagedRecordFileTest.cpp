@@ -277,6 +277,64 @@ TEST_F(RecordsTest, FailedRebuildPutsTheBrokenFileBack) {
     EXPECT_EQ(readFile(badPath()), broken);
 }
 
+// A save that cannot write (the write fails, or something that is no file stands where the record
+// file goes): the first of the run is said on the platform log, with the file's path, and only
+// that one; the records stay in memory, and the next save that can write stores them all.
+TEST_F(RecordsTest, FailedSaveIsSaidOnceAndTheNextSaveWritesWhatItCouldNot) {
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt, mendIt;
+    };
+    auto* files = eng::FileUtils::getInstance();
+    const Case cases[] = {
+        {"the write fails", [&] { files->setWriteStepHook(&failWrite); },
+         [&] { files->setWriteStepHook(nullptr); }},
+        {"a directory in the file's place",
+         [&] {
+             std::remove(recordPath().c_str());
+             fs::create_directory(recordPath());
+         },
+         [&] {
+             fs::remove(recordPath());
+             plant({{"SaveKind_WinCount", "12"}, {"SaveKind_ServivialTopPoint", "40"}});
+         }},
+    };
+    std::vector<std::string> said;
+    eng::setPlatformLogSink(
+        [](void* context, const char*, const char* text) {
+            static_cast<std::vector<std::string>*>(context)->push_back(text);
+        },
+        &said);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextRun();
+        plant({{"SaveKind_WinCount", "12"}, {"SaveKind_ServivialTopPoint", "40"}});
+        state();
+        said.clear();
+        c.breakIt();
+        testing::internal::CaptureStderr();
+        state()->gameData_Save(_saveGameDataKind::SurvivalTop, 90);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        state()->gameData_Save(_saveGameDataKind::Win, 0);
+        ASSERT_EQ(said.size(), 1u) << "said once a run";
+        EXPECT_NE(said[0].find(recordPath()), std::string::npos) << said[0];
+        EXPECT_NE(stderrText.find(said[0]), std::string::npos) << stderrText;
+        EXPECT_EQ(state()->survivalTopPoint, 90);
+        EXPECT_EQ(state()->winCount, 13);
+
+        c.mendIt();
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
+        EXPECT_EQ(records(), (Records{{"SaveKind_WinCount", "13"},
+                                      {"SaveKind_ServivialTopPoint", "90"},
+                                      {"SaveKind_LoseCount", "1"}}));
+        c.breakIt();
+        state()->gameData_Save(_saveGameDataKind::Lose, 0);
+        c.mendIt();
+        EXPECT_EQ(said.size(), 1u) << "a later failure of the same run is not said again";
+    }
+    eng::setPlatformLogSink(nullptr, nullptr);
+}
+
 TEST_F(RecordsTest, ValuesAreReadByTheirLeadingNumber) {
     struct Case {
         const char* text;

@@ -28,7 +28,12 @@ public:
     }
 };
 
-/// One line to the platform log under `tag` (stderr as "D/<tag>: <text>" off the phone).
+/// One line to the platform log under `tag` (stderr as "D/<tag>: <text>" off the phone), and to
+/// the sink, if one is set.
 void platformLog(const char* tag, const char* text);
+/// Where each platform log line also goes: a host that keeps a log of its own (the desktop's).
+/// Main thread only; nullptr: nowhere.
+using PlatformLogSink = void (*)(void* context, const char* tag, const char* text);
+void setPlatformLogSink(PlatformLogSink sink, void* context);
 
 }  // namespace eng
