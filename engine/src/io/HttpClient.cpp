@@ -221,6 +221,11 @@ struct HttpClient::Impl {
         for (long redirects = 0;; ++redirects) {
             t.body.clear();
             lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+            // Plain http goes only to this machine, and a proxy the environment names
+            // (http_proxy, all_proxy) must not answer in its place: such a request never takes
+            // one. https keeps the system's proxy settings (no_proxy included).
+            const bool plainLoopback = startsWithNoCase(url, "http://") && isLoopbackUrl(url);
+            lib.easy_setopt(curl, CURLOPT_NOPROXY, plainLoopback ? "*" : static_cast<const char*>(nullptr));
             // A long, as curl reads this option.
             lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                             static_cast<long>(std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000)));

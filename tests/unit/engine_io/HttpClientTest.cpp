@@ -13,9 +13,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +333,75 @@ TEST_F(Http, PlainHttpRequestsAndTheirRedirectsStayOnThisMachine) {
             for (size_t i = before; i < seen.size(); ++i)
                 EXPECT_NE(seen[i].rfind("GET /final ", 0), 0u) << "a refused address was asked";
         }
+    }
+}
+
+/// An environment variable set (or unset) for the life of the object, then put back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvVar(const EnvVar&) = delete;
+    EnvVar& operator=(const EnvVar&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A proxy that the environment names never sees plain http to this machine (what it answered
+// would stand for this machine's reply), while https still goes the way the system says.
+TEST_F(Http, PlainHttpToThisMachineNeverGoesThroughAProxy) {
+    LoopbackServer server([](const std::string&) { return reply("200 OK", "direct"); });
+    LoopbackServer proxy([](const std::string& req) {
+        return req.rfind("CONNECT ", 0) == 0
+                   ? std::string("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
+                   : reply("200 OK", "proxied");
+    });
+    const std::string proxyUrl = proxy.url("");
+    const EnvVar noProxy("no_proxy", nullptr), noProxyUpper("NO_PROXY", nullptr);
+    const std::string port = server.url("").substr(server.url("").rfind(':') + 1);
+    for (const char* variable : {"http_proxy", "all_proxy", "ALL_PROXY"}) {
+        SCOPED_TRACE(variable);
+        const EnvVar set(variable, proxyUrl.c_str());
+        for (const std::string& url : {server.url("/policy"), "http://localhost:" + port + "/policy"}) {
+            SCOPED_TRACE(url);
+            replies.clear();
+            get(url);
+            finishAndPump();
+            ASSERT_EQ(replies.size(), 1u);
+            EXPECT_TRUE(replies[0].succeed) << replies[0].error;
+            EXPECT_EQ(replies[0].body, "direct");
+        }
+    }
+    EXPECT_EQ(proxy.connections(), 0);
+
+    const std::string closed = "https://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/policy";
+    for (const char* variable : {"https_proxy", "all_proxy", "ALL_PROXY"}) {
+        SCOPED_TRACE(variable);
+        const EnvVar set(variable, proxyUrl.c_str());
+        const size_t before = proxy.requests().size();
+        replies.clear();
+        HttpRequest r = request(closed);
+        r.allowPlainHttp = false;
+        get(r);
+        finishAndPump();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_FALSE(replies[0].succeed);
+        const std::vector<std::string> seen = proxy.requests();
+        ASSERT_EQ(seen.size(), before + 1) << "https goes through the proxy the system names";
+        EXPECT_EQ(seen.back().rfind("CONNECT 127.0.0.1:", 0), 0u) << seen.back();
     }
 }
 
