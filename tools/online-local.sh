@@ -65,8 +65,8 @@ accounts {
   SYS { users = [ {user: sys, password: "$sys_pw"} ] }
   TV {
     users = [
-      {user: matchd, password: "$svc_pw", permissions: {publish: {allow: ["tv.p.>"]}, subscribe: {allow: ["tv.svc", "tv.m.>"]}}}
-      {user: player, password: "$player_pw", permissions: {publish: {allow: ["tv.svc", "tv.m.>"]}, subscribe: {allow: ["tv.p.>"]}}}
+      {user: matchd, password: "$svc_pw", permissions: {publish: {allow: ["tv.p.>"]}, subscribe: {allow: ["tv.in.*.>"]}}}
+      {user: player, password: "$player_pw", permissions: {publish: {allow: ["tv.in.*.>"]}, subscribe: {allow: ["tv.p.>"]}}}
     ]
   }
 }

@@ -66,8 +66,9 @@ void FakeBroker::up() {
 void FakeBroker::vanish(FakeTransport& client) {
     client.close();
     const std::string notice =
-        R"({"type":"io.nats.server.advisory.v1.client_disconnect","client":{"acc":"TV","name":")" +
-        client.name() + R"("},"reason":"Client Closed"})";
+        R"({"type":"io.nats.server.advisory.v1.client_disconnect","client":{"acc":"TV","user":")" +
+        client.user() + R"(","name_tag":")" + client.user() + R"(","name":")" + client.name() +
+        R"("},"reason":"Client Closed"})";
     deliver(kDisconnectSubject, std::vector<uint8_t>(notice.begin(), notice.end()));
 }
 

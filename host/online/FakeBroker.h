@@ -41,7 +41,7 @@ public:
     void down();
     void up();
     bool isUp() const { return up_; }
-    /// The client's connection dies without a word; the notice names it by `name`.
+    /// The client's connection dies without a word; the notice names its user (and its name).
     void vanish(FakeTransport& client);
 
     /// Every message published while the broker was up, in order, before any filter.

@@ -6,26 +6,42 @@
 
 namespace online {
 
-FakeTransport::FakeTransport(FakeBroker& broker, std::string name)
-    : broker_(broker), name_(std::move(name)) {}
+FakeTransport::FakeTransport(FakeBroker& broker, std::string user)
+    : broker_(broker), user_(std::move(user)), name_(user_) {}
 
 FakeTransport::~FakeTransport() {
     close();
 }
 
 bool FakeTransport::connect() {
-    if (refused_ || !broker_.isUp()) return false;
+    if (connecting_ || attached_) return false;
+    connecting_ = true;
+    if (!stalled_) finishConnect();
+    return true;
+}
+
+void FakeTransport::stall(bool stalled) {
+    stalled_ = stalled;
+    if (!stalled_ && connecting_) finishConnect();
+}
+
+void FakeTransport::finishConnect() {
+    connecting_ = false;
+    if (refused_ || !broker_.isUp()) {
+        push({TransportEvent::Kind::CONNECT_FAILED, "refused", {}});
+        return;
+    }
     broker_.attach(this);
     attached_ = true;
     connected_ = true;
-    return true;
+    push({TransportEvent::Kind::CONNECTED, {}, {}});
 }
 
 void FakeTransport::close() {
     if (attached_) broker_.detach(this);
     attached_ = false;
     connected_ = false;
-    subscriptions_.clear();
+    connecting_ = false;
 }
 
 bool FakeTransport::publish(const std::string& subject, const std::vector<uint8_t>& data) {
@@ -37,7 +53,6 @@ bool FakeTransport::publish(const std::string& subject, const std::vector<uint8_
 }
 
 bool FakeTransport::subscribe(const std::string& subject) {
-    if (!attached_) return false;
     subscriptions_.push_back(subject);
     return true;
 }

@@ -4,20 +4,37 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace online {
 
-// Held by the transport and by every callback registration: a callback that runs after the
-// transport went (libnats ends its threads on its own time) still finds it.
+// Held by the transport, its connect thread and every callback registration: a callback that
+// runs after the transport went (libnats ends its threads on its own time) still finds it.
 struct NatsTransport::Shared {
+    enum class Link { IDLE, CONNECTING, UP };
+
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<TransportEvent> inbox;
     int openSubscriptions = 0;
     bool closed = false;
     std::shared_ptr<Doorbell> doorbell;
+    // The user's credentials, fixed before any thread starts.
+    std::string userJwt, userSeed;
+    int flushTimeoutMs = 2000;
+
+    // Guarded by `mutex`: the link, what the connect thread handed over, what to subscribe to.
+    Link link = Link::IDLE;
+    bool abandoned = false;  // the transport gave the attempt up: the thread ends what it made
+    natsConnection* connection = nullptr;
+    void* connectionHold = nullptr;  // the connection callbacks' share of this
+    std::vector<natsSubscription*> subscriptions;
+    std::vector<std::string> subjects;  // kept for every connection
+    std::string error;
+    bool reported = false;  // the attempt's CONNECTED or CONNECT_FAILED is in the inbox
 
     void push(TransportEvent e) {
         {
@@ -78,48 +95,200 @@ void onClosed(natsConnection*, void* closure) {
     hold->shared->arrived.notify_all();
 }
 
+// The user's JWT, as libnats asks for it at each (re)connect; it frees the copy.
+natsStatus userJwt(char** jwt, char** errorText, void* closure) {
+    const std::string& text = static_cast<Hold*>(closure)->shared->userJwt;
+    *jwt = strdup(text.c_str());
+    if (*jwt) return NATS_OK;
+    *errorText = strdup("no memory");
+    return NATS_NO_MEMORY;
+}
+
+// The broker's challenge, signed with the user's seed by libnats' own nkeys code.
+natsStatus signChallenge(char** errorText, unsigned char** signature, int* length, const char* nonce,
+                         void* closure) {
+    const std::string& seed = static_cast<Hold*>(closure)->shared->userSeed;
+    const natsStatus s = nats_Sign(seed.c_str(), nonce, signature, length);
+    if (s != NATS_OK) *errorText = strdup("cannot sign the broker's challenge with the seed");
+    return s;
+}
+
 // How long close() waits for libnats to finish its callbacks before it leaves them the shared
 // state for good.
 constexpr auto kCloseWait = std::chrono::seconds(3);
+
+// Subscribes `subject` on `connection`; the subscription joins the shared list.
+void subscribeOn(const std::shared_ptr<Shared>& shared, natsConnection* connection,
+                 const std::string& subject) {
+    auto* hold = new Hold{shared};
+    natsSubscription* sub = nullptr;
+    if (natsConnection_Subscribe(&sub, connection, subject.c_str(), onMessage, hold) != NATS_OK) {
+        delete hold;
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        ++shared->openSubscriptions;
+        shared->subscriptions.push_back(sub);
+    }
+    natsSubscription_SetOnCompleteCB(sub, onSubscriptionComplete, hold);
+}
+
+// Closes `connection` and frees it and its subscriptions, once libnats has made its last
+// callbacks (a while at most).
+void shutDown(const std::shared_ptr<Shared>& shared, natsConnection* connection, void* connectionHold) {
+    std::vector<natsSubscription*> subscriptions;
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        subscriptions.swap(shared->subscriptions);
+    }
+    for (natsSubscription* sub : subscriptions) natsSubscription_Unsubscribe(sub);
+    natsConnection_Close(connection);
+    bool finished = false;
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        finished = shared->arrived.wait_for(lock, kCloseWait,
+                                            [&] { return shared->closed && shared->openSubscriptions == 0; });
+    }
+    for (natsSubscription* sub : subscriptions) natsSubscription_Destroy(sub);
+    natsConnection_Destroy(connection);
+    // One that never came may still come: then its hold stays, rather than be freed under it.
+    if (finished) delete static_cast<Hold*>(connectionHold);
+}
+
+// The connect thread: connects, subscribes what was asked, and reports back. When the transport
+// gave it up meanwhile, it ends what it made itself.
+void connectInBackground(const std::shared_ptr<Shared>& shared, natsOptions* options, Hold* hold) {
+    natsConnection* connection = nullptr;
+    natsStatus s = natsConnection_Connect(&connection, options);
+    natsOptions_Destroy(options);
+    if (s != NATS_OK) {
+        std::string error = natsStatus_GetText(s);
+        if (const char* detail = nats_GetLastError(nullptr); detail && *detail) error = detail;
+        delete hold;
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->link = Shared::Link::IDLE;
+            shared->error = error;
+            if (shared->abandoned) return;
+            shared->reported = true;
+        }
+        shared->push({TransportEvent::Kind::CONNECT_FAILED, error, {}});
+        return;
+    }
+    size_t done = 0;
+    while (true) {
+        std::string next;
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->abandoned) break;
+            if (done == shared->subjects.size()) {
+                shared->connection = connection;
+                shared->connectionHold = hold;
+                shared->link = Shared::Link::UP;
+                break;
+            }
+            next = shared->subjects[done++];
+        }
+        subscribeOn(shared, connection, next);
+    }
+    bool abandoned = false;
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        abandoned = shared->abandoned;
+    }
+    if (abandoned) {
+        shutDown(shared, connection, hold);
+        return;
+    }
+    // The subscriptions reach the broker before anyone is told the link is up.
+    natsConnection_FlushTimeout(connection, shared->flushTimeoutMs);
+    {
+        const std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->reported = true;
+    }
+    shared->push({TransportEvent::Kind::CONNECTED, {}, {}});
+}
+
+// Connect threads given up while still under way, joined as the process ends.
+std::mutex g_orphansMutex;
+std::vector<std::thread> g_orphans;
 
 }  // namespace
 
 NatsTransport::NatsTransport(Options options)
     : options_(std::move(options)), shared_(std::make_shared<Shared>()) {
     shared_->doorbell = options_.doorbell;
+    shared_->userJwt = options_.userJwt;
+    shared_->userSeed = options_.userSeed;
+    shared_->flushTimeoutMs = options_.connectTimeoutMs;
 }
 
 NatsTransport::~NatsTransport() {
     close();
 }
 
-std::string NatsTransport::displayUrl(const std::string& url) {
-    const size_t scheme = url.find("://");
-    const size_t at = url.rfind('@');
-    if (scheme == std::string::npos || at == std::string::npos || at < scheme) return url;
-    const size_t colon = url.find(':', scheme + 3);
-    if (colon == std::string::npos || colon > at) return url;
-    return url.substr(0, colon) + ":***" + url.substr(at);
+std::string NatsTransport::displayUrl(const std::string& urls) {
+    std::string out;
+    for (const std::string& url : serverList(urls)) {
+        if (!out.empty()) out += ",";
+        const size_t scheme = url.find("://");
+        const size_t at = url.rfind('@');
+        const size_t colon = scheme == std::string::npos ? std::string::npos : url.find(':', scheme + 3);
+        if (at == std::string::npos || at < scheme || colon == std::string::npos || colon > at)
+            out += url;
+        else
+            out += url.substr(0, colon) + ":***" + url.substr(at);
+    }
+    return out;
+}
+
+std::vector<std::string> NatsTransport::serverList(const std::string& urls) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= urls.size()) {
+        size_t comma = urls.find(',', start);
+        if (comma == std::string::npos) comma = urls.size();
+        std::string one = urls.substr(start, comma - start);
+        const size_t first = one.find_first_not_of(" \t");
+        const size_t last = one.find_last_not_of(" \t");
+        if (first != std::string::npos) out.push_back(one.substr(first, last - first + 1));
+        start = comma + 1;
+    }
+    return out;
 }
 
 bool NatsTransport::connect() {
-    if (connection_) return true;
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
-        shared_->closed = false;
+        if (shared_->link != Shared::Link::IDLE) return false;
+    }
+    if (connector_.joinable()) connector_.join();  // a finished attempt's thread
+    const std::vector<std::string> servers = serverList(options_.url);
+    if (servers.empty()) {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->error = "no broker URL";
+        return false;
     }
     natsOptions* opts = nullptr;
-    if (natsOptions_Create(&opts) != NATS_OK) {
-        lastError_ = "no memory";
-        return false;
+    if (natsOptions_Create(&opts) != NATS_OK) return false;
+    std::vector<const char*> list;
+    bool secure = false;
+    for (const std::string& s : servers) {
+        list.push_back(s.c_str());
+        secure = secure || s.rfind("tls://", 0) == 0;
     }
     // The connection's callbacks share one hold, freed when the connection is destroyed.
     auto* hold = new Hold{shared_};
-    natsStatus s = natsOptions_SetURL(opts, options_.url.c_str());
+    natsStatus s = natsOptions_SetServers(opts, list.data(), static_cast<int>(list.size()));
+    // A cluster's nodes in the order given: the first is the nearest.
+    if (s == NATS_OK) s = natsOptions_SetNoRandomize(opts, true);
     if (s == NATS_OK && !options_.name.empty()) s = natsOptions_SetName(opts, options_.name.c_str());
-    if (s == NATS_OK && options_.url.rfind("tls://", 0) == 0) s = natsOptions_SetSecure(opts, true);
+    if (s == NATS_OK && secure) s = natsOptions_SetSecure(opts, true);
     if (s == NATS_OK && !options_.caFile.empty())
         s = natsOptions_LoadCATrustedCertificates(opts, options_.caFile.c_str());
+    if (s == NATS_OK && !options_.userJwt.empty())
+        s = natsOptions_SetUserCredentialsCallbacks(opts, userJwt, hold, signChallenge, hold);
     if (s == NATS_OK) s = natsOptions_SetTimeout(opts, options_.connectTimeoutMs);
     if (s == NATS_OK) s = natsOptions_SetAllowReconnect(opts, true);
     if (s == NATS_OK) s = natsOptions_SetMaxReconnect(opts, -1);
@@ -132,65 +301,98 @@ bool NatsTransport::connect() {
     if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(opts, onDisconnected, hold);
     if (s == NATS_OK) s = natsOptions_SetReconnectedCB(opts, onReconnected, hold);
     if (s == NATS_OK) s = natsOptions_SetClosedCB(opts, onClosed, hold);
-    if (s == NATS_OK) s = natsConnection_Connect(&connection_, opts);
-    natsOptions_Destroy(opts);
     if (s != NATS_OK) {
-        lastError_ = natsStatus_GetText(s);
-        if (const char* detail = nats_GetLastError(nullptr); detail && *detail) lastError_ = detail;
-        connection_ = nullptr;
+        natsOptions_Destroy(opts);
         delete hold;
-        return false;
-    }
-    connectionHold_ = hold;
-    return true;
-}
-
-void NatsTransport::close() {
-    if (!connection_) return;
-    for (natsSubscription* sub : subscriptions_) natsSubscription_Unsubscribe(sub);
-    natsConnection_Close(connection_);
-    bool finished = false;
-    {
-        // Callbacks may still be on their way: wait for the last of them, a while at most.
-        std::unique_lock<std::mutex> lock(shared_->mutex);
-        finished = shared_->arrived.wait_for(
-            lock, kCloseWait, [this] { return shared_->closed && shared_->openSubscriptions == 0; });
-    }
-    for (natsSubscription* sub : subscriptions_) natsSubscription_Destroy(sub);
-    subscriptions_.clear();
-    natsConnection_Destroy(connection_);
-    connection_ = nullptr;
-    // One that never came may still come: then its hold stays, rather than be freed under it.
-    if (finished) delete static_cast<Hold*>(connectionHold_);
-    connectionHold_ = nullptr;
-}
-
-bool NatsTransport::connected() const {
-    return connection_ && natsConnection_Status(connection_) == NATS_CONN_STATUS_CONNECTED;
-}
-
-bool NatsTransport::publish(const std::string& subject, const std::vector<uint8_t>& data) {
-    if (!connection_) return false;
-    return natsConnection_Publish(connection_, subject.c_str(), data.data(), static_cast<int>(data.size())) ==
-           NATS_OK;
-}
-
-bool NatsTransport::subscribe(const std::string& subject) {
-    if (!connection_) return false;
-    auto* hold = new Hold{shared_};
-    natsSubscription* sub = nullptr;
-    if (natsConnection_Subscribe(&sub, connection_, subject.c_str(), onMessage, hold) != NATS_OK) {
-        delete hold;
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->error = natsStatus_GetText(s);
         return false;
     }
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
-        ++shared_->openSubscriptions;
+        shared_->link = Shared::Link::CONNECTING;
+        shared_->abandoned = false;
+        shared_->closed = false;
+        shared_->reported = false;
+        shared_->error.clear();
     }
-    natsSubscription_SetOnCompleteCB(sub, onSubscriptionComplete, hold);
+    connector_ = std::thread(connectInBackground, shared_, opts, hold);
+    return true;
+}
+
+bool NatsTransport::waitUntilConnected(double seconds) {
+    std::unique_lock<std::mutex> lock(shared_->mutex);
+    shared_->arrived.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [this] { return shared_->reported || shared_->link == Shared::Link::IDLE; });
+    return shared_->reported && shared_->link == Shared::Link::UP;
+}
+
+void NatsTransport::abandonConnect() {
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->abandoned = true;
+        shared_->link = Shared::Link::IDLE;
+    }
+    const std::lock_guard<std::mutex> lock(g_orphansMutex);
+    g_orphans.push_back(std::move(connector_));
+}
+
+void NatsTransport::close() {
+    natsConnection* connection = nullptr;
+    void* hold = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->link == Shared::Link::UP) {
+            connection = std::exchange(shared_->connection, nullptr);
+            hold = std::exchange(shared_->connectionHold, nullptr);
+            shared_->link = Shared::Link::IDLE;
+        }
+    }
+    if (connection) {
+        if (connector_.joinable()) connector_.join();  // done: it only flushes and reports
+        shutDown(shared_, connection, hold);
+        return;
+    }
+    bool underWay = false;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        underWay = shared_->link == Shared::Link::CONNECTING;
+    }
+    if (underWay)
+        abandonConnect();
+    else if (connector_.joinable())
+        connector_.join();
+}
+
+bool NatsTransport::connected() const {
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->link == Shared::Link::UP &&
+           natsConnection_Status(shared_->connection) == NATS_CONN_STATUS_CONNECTED;
+}
+
+bool NatsTransport::publish(const std::string& subject, const std::vector<uint8_t>& data) {
+    natsConnection* connection = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->link == Shared::Link::UP) connection = shared_->connection;
+    }
+    if (!connection) return false;
+    return natsConnection_Publish(connection, subject.c_str(), data.data(), static_cast<int>(data.size())) ==
+           NATS_OK;
+}
+
+bool NatsTransport::subscribe(const std::string& subject) {
+    natsConnection* connection = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->subjects.push_back(subject);
+        if (shared_->link == Shared::Link::UP) connection = shared_->connection;
+    }
+    // Not connected: the next connection subscribes it before it reports CONNECTED.
+    if (!connection) return true;
+    subscribeOn(shared_, connection, subject);
     // The subscription reaches the broker before anything published after this returns.
-    natsConnection_FlushTimeout(connection_, options_.connectTimeoutMs);
-    subscriptions_.push_back(sub);
+    natsConnection_FlushTimeout(connection, options_.connectTimeoutMs);
     return true;
 }
 
@@ -210,7 +412,19 @@ void NatsTransport::waitForEvent(double seconds) {
                               [this] { return !shared_->inbox.empty(); });
 }
 
+std::string NatsTransport::lastError() const {
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->error;
+}
+
 void NatsTransport::shutdownLibrary() {
+    std::vector<std::thread> orphans;
+    {
+        const std::lock_guard<std::mutex> lock(g_orphansMutex);
+        orphans.swap(g_orphans);
+    }
+    for (std::thread& t : orphans)
+        if (t.joinable()) t.join();
     nats_CloseAndWait(2000);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The transport over a real NATS broker (libnats). libnats receives on threads of its own; its
-// callbacks only append to a locked inbox, which drain() empties on the caller's thread. The
-// connection reconnects by itself (reporting DISCONNECTED, then RECONNECTED with the
-// subscriptions in place), and buffers what is published meanwhile.
+// The transport over a real NATS broker (libnats). Connecting runs on a thread of its own, which
+// only reports back (CONNECTED or CONNECT_FAILED in the inbox): a broker that never answers
+// stops nothing on the caller's thread. libnats receives on threads of its own; its callbacks
+// only append to a locked inbox, which drain() empties on the caller's thread. The connection
+// reconnects by itself (reporting DISCONNECTED, then RECONNECTED with the subscriptions in
+// place), and buffers what is published meanwhile.
 #include <nats/nats.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/online/Doorbell.h"
@@ -17,12 +20,17 @@ namespace online {
 class NatsTransport : public Transport {
 public:
     struct Options {
-        /// "nats://host:port" or "tls://host:port"; "user:password@" may stand before the host.
+        /// "nats://host:port" or "tls://host:port", or several of them separated by commas (the
+        /// nodes of a cluster); "user:password@" may stand before a host.
         std::string url;
-        /// The connection's name, as the broker's notices give it (the player id).
+        /// The connection's name, for the broker's logs.
         std::string name;
         /// PEM file of the authorities a TLS broker's certificate must come from.
         std::string caFile;
+        /// A user of an operator-mode broker: its JWT and its nkey seed ("SU..."), which signs
+        /// the broker's challenge. Both empty: no user credentials.
+        std::string userJwt;
+        std::string userSeed;
         int connectTimeoutMs = 2000;
         int reconnectWaitMs = 200;
         /// A broker that answers no ping for this long counts as gone.
@@ -41,6 +49,7 @@ public:
     NatsTransport& operator=(const NatsTransport&) = delete;
 
     bool connect() override;
+    bool waitUntilConnected(double seconds) override;
     void close() override;
     bool connected() const override;
     bool publish(const std::string& subject, const std::vector<uint8_t>& data) override;
@@ -49,21 +58,24 @@ public:
     void waitForEvent(double seconds) override;
 
     /// Why the last connect() failed, for the user.
-    const std::string& lastError() const { return lastError_; }
+    std::string lastError() const;
     /// The URL without its password, for messages.
     static std::string displayUrl(const std::string& url);
-    /// Ends libnats' own threads and frees what it holds; call once, as the process ends.
+    /// The servers of a comma-separated list, each trimmed; empty entries dropped.
+    static std::vector<std::string> serverList(const std::string& urls);
+    /// Ends libnats' own threads and frees what it holds; call once, as the process ends. Waits
+    /// for connection attempts that were given up while still under way.
     static void shutdownLibrary();
 
     struct Shared;  // the inbox and what the callbacks need, outliving this object if they run late
 
 private:
+    /// Ends a connection attempt still under way without waiting for it (see shutdownLibrary).
+    void abandonConnect();
+
     Options options_;
     std::shared_ptr<Shared> shared_;
-    natsConnection* connection_ = nullptr;
-    std::vector<natsSubscription*> subscriptions_;
-    void* connectionHold_ = nullptr;  // the connection callbacks' share of `shared_`
-    std::string lastError_;
+    std::thread connector_;
 };
 
 }  // namespace online

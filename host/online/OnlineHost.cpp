@@ -23,9 +23,13 @@ OnlineHost::OnlineHost(Transport& transport, Identity identity, GameCallbacks ca
     : transport_(transport),
       identity_(std::move(identity)),
       inbox_(playerInbox(identity_.player)),
+      outbox_(serviceSubject(identity_.player)),
       callbacks_(std::move(callbacks)),
       settings_(settings),
-      control_(channelSettings(settings)) {}
+      control_(channelSettings(settings)) {
+    // Kept by the transport for every connection, and in place before it says it is connected.
+    transport_.subscribe(inbox_);
+}
 
 OnlineHost::~OnlineHost() = default;
 
@@ -57,14 +61,12 @@ void OnlineHost::hostMessage(int32_t code, int32_t arg) {
     switch (static_cast<HostMessage>(code)) {
         case HostMessage::SignIn:
             signInAsked_ = true;
-            connectAndHello();
+            signIn();
             break;
         case HostMessage::SignOut:
-            if (transport_.connected()) {
-                transmitControl(0, ownRequest(ToService::BYE).encode());
-                transport_.close();
-            }
-            subscribed_ = false;
+            if (transport_.connected()) transmitControl(0, ownRequest(ToService::BYE).encode());
+            transport_.close();
+            connecting_ = false;
             dropSession();
             leaveMatchState();
             signInAsked_ = false;
@@ -124,19 +126,34 @@ void OnlineHost::hostMessage(int32_t code, int32_t arg) {
     }
 }
 
-void OnlineHost::connectAndHello() {
-    if (!transport_.connected() && !transport_.connect()) {
-        subscribed_ = false;
-        tell({'g', 0});
-        return;
-    }
-    if (!subscribed_) subscribed_ = transport_.subscribe(inbox_);
-    if (session_ != 0) {
+void OnlineHost::invite(const std::string& name) {
+    leaveMatchState();
+    searching_ = true;
+    request(ToService::INVITE, 0, name);
+}
+
+void OnlineHost::signIn() {
+    if (session_ != 0 && transport_.connected()) {
         tell({'g', 1});
         return;
     }
     lastHeard_ = now_;
-    sendHello();
+    // The hello goes out from the frame loop as soon as the link is up (at once when it is).
+    if (session_ == 0) {
+        helloPending_ = true;
+        nextHello_ = now_;
+    }
+    if (transport_.connected() || connecting_) return;
+    // The transport connects on its own threads and says how it went: nothing here waits for the
+    // broker, however long it takes to answer.
+    connecting_ = transport_.connect();
+    if (!connecting_) signInFailed();
+}
+
+void OnlineHost::signInFailed() {
+    helloPending_ = false;
+    if (signInAsked_) tell({'g', 0});
+    signInAsked_ = false;
 }
 
 void OnlineHost::sendHello() {
@@ -144,7 +161,7 @@ void OnlineHost::sendHello() {
     hello.nonce = identity_.nonce;
     hello.nation = identity_.nation;
     hello.name = identity_.name;
-    transport_.publish(kServiceSubject, Frame{FrameType::CONTROL, 0, 0, 0, hello.encode()}.encode());
+    transport_.publish(outbox_, Frame{FrameType::CONTROL, 0, 0, 0, hello.encode()}.encode());
     helloPending_ = true;
     nextHello_ = now_ + settings_.resendAfter;
 }
@@ -152,7 +169,6 @@ void OnlineHost::sendHello() {
 ServiceRequest OnlineHost::ownRequest(ToService kind) const {
     ServiceRequest r;
     r.kind = kind;
-    r.player = identity_.player;
     return r;
 }
 
@@ -169,7 +185,7 @@ void OnlineHost::request(ToService kind, int32_t points, const std::string& name
 }
 
 void OnlineHost::transmitControl(uint32_t sequence, const std::vector<uint8_t>& payload) {
-    transport_.publish(kServiceSubject,
+    transport_.publish(outbox_,
                        Frame{FrameType::CONTROL, session_, sequence, control_.delivered(), payload}.encode());
 }
 
@@ -216,7 +232,7 @@ void OnlineHost::poll(double now) {
     }
 
     // The game hears of it only now, on this thread, in the order it came.
-    std::vector<std::function<void()>> calls = std::exchange(outbox_, {});
+    std::vector<std::function<void()>> calls = std::exchange(calls_, {});
     for (const auto& call : calls) call();
 }
 
@@ -254,10 +270,18 @@ void OnlineHost::onEvent(const TransportEvent& event) {
                 sendHello();
             }
             break;
-        case TransportEvent::Kind::DISCONNECTED:
+        case TransportEvent::Kind::CONNECTED:
+            // The hello waiting for the link goes out in this poll.
+            connecting_ = false;
+            lastHeard_ = now_;
             break;
+        case TransportEvent::Kind::CONNECT_FAILED:
+            if (!connecting_) return;
+            connecting_ = false;
+            signInFailed();
+            break;
+        case TransportEvent::Kind::DISCONNECTED:
         case TransportEvent::Kind::CLOSED:
-            subscribed_ = false;
             break;
     }
 }
@@ -291,9 +315,9 @@ void OnlineHost::onFrame(const Frame& frame) {
             linkReported_ = false;
             control_.acknowledge(frame.ack);
             std::vector<std::vector<uint8_t>> ready = control_.receive(frame.sequence, frame.payload);
-            transport_.publish(kServiceSubject, Frame{FrameType::ACK, session_, 0, control_.delivered(),
-                                                      ownRequest(ToService::ACK).encode()}
-                                                    .encode());
+            transport_.publish(outbox_, Frame{FrameType::ACK, session_, 0, control_.delivered(),
+                                              ownRequest(ToService::ACK).encode()}
+                                            .encode());
             for (const auto& payload : ready)
                 if (auto n = PlayerNotice::decode(payload)) onNotice(*n);
             break;
@@ -346,7 +370,7 @@ void OnlineHost::onNotice(const PlayerNotice& n) {
             m.name = n.name;
             m.channel = ReliableChannel(channelSettings(settings_));
             match_ = std::move(m);
-            outbox_.emplace_back([this, name = n.name, nation = match_->nation] {
+            calls_.emplace_back([this, name = n.name, nation = match_->nation] {
                 if (callbacks_.enemyName) callbacks_.enemyName(name);
                 if (callbacks_.enemyNation) callbacks_.enemyNation(nation);
             });
@@ -366,7 +390,7 @@ void OnlineHost::onNotice(const PlayerNotice& n) {
             if (!match_ || match_->id != n.match) return;
             match_->started = true;
             // Name, nation and points before "c": the bottom panels read them at the start.
-            outbox_.emplace_back([this, name = match_->name, nation = match_->nation, points = n.points] {
+            calls_.emplace_back([this, name = match_->name, nation = match_->nation, points = n.points] {
                 if (callbacks_.enemyName) callbacks_.enemyName(name);
                 if (callbacks_.enemyNation) callbacks_.enemyNation(nation);
                 if (callbacks_.enemyPoint) callbacks_.enemyPoint(points);
@@ -421,7 +445,7 @@ void OnlineHost::dropSession() {
 }
 
 void OnlineHost::tell(std::vector<uint8_t> bytes) {
-    outbox_.emplace_back([this, bytes = std::move(bytes)] {
+    calls_.emplace_back([this, bytes = std::move(bytes)] {
         if (callbacks_.message) callbacks_.message(bytes);
     });
 }

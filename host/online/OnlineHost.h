@@ -17,7 +17,8 @@
 //
 // Main thread only. Time is passed in: poll(now) once a frame drains the transport, runs the
 // resends and heartbeats, and only then calls the game back, in arrival order; hostMessage()
-// never calls the game.
+// never calls the game, and never waits for the broker: a sign-in starts the transport's
+// connection, and the hello goes out from poll() once the link is up.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -72,7 +73,9 @@ public:
     void hostMessage(int32_t code, int32_t arg);
     /// Asks the service to invite the player of that name (the phone's game service had a screen
     /// of its own for it; no host code asks for it).
-    void invite(const std::string& name) { request(ToService::INVITE, 0, name); }
+    /// The inviter waits as in a search, which "l" and "w" end, or "b" when nobody of that name
+    /// is there to be invited.
+    void invite(const std::string& name);
     /// The application went to the background or came back (the heartbeats say so).
     void setBackground(bool background) { background_ = background; }
     /// Once a frame: what arrived, the timers, then the game's callbacks.
@@ -94,7 +97,9 @@ private:
         ReliableChannel channel;
     };
 
-    void connectAndHello();
+    void signIn();
+    /// The sign-in came to nothing: the game hears "g" 0 if it asked.
+    void signInFailed();
     void sendHello();
     /// A request of this player's, of that kind.
     ServiceRequest ownRequest(ToService kind) const;
@@ -114,12 +119,13 @@ private:
 
     Transport& transport_;
     Identity identity_;
-    std::string inbox_;  // playerInbox(identity_.player), where everything for this player comes
+    std::string inbox_;   // playerInbox(identity_.player), where everything for this player comes
+    std::string outbox_;  // serviceSubject(identity_.player), where its control frames go
     GameCallbacks callbacks_;
     Settings settings_;
     double now_ = 0;
 
-    bool subscribed_ = false;
+    bool connecting_ = false;   // the transport is connecting, and says how it went
     bool signInAsked_ = false;  // the game waits for "g"
     bool helloPending_ = false;
     double nextHello_ = 0;
@@ -137,7 +143,7 @@ private:
     int32_t points_ = 0;
     std::optional<Match> match_;
 
-    std::vector<std::function<void()>> outbox_;  // the game's callbacks, delivered by poll()
+    std::vector<std::function<void()>> calls_;  // the game's callbacks, delivered by poll()
 };
 
 }  // namespace online

@@ -2,23 +2,27 @@
 // The vocabulary of online play between a player's host and the match service: the subjects, and
 // the first payload byte of each frame (host/online/Frame.h).
 //
-//   player -> service   "tv.svc"                          control and ack frames (ServiceRequest)
-//   player -> service   "tv.m.<shard>.<match>.<player>"   the player's game and ack frames
-//   service -> player   "tv.p.<player>"                   everything for that player
+//   player -> service   "tv.in.<player>.c"                  control and ack frames (ServiceRequest)
+//   player -> service   "tv.in.<player>.g.<shard>.<match>"  the player's game and ack frames
+//   service -> player   "tv.p.<player>.s"                   everything for that player
+//   guest -> service    "tv.register"                       a request for a player's credentials
 //
-// Players may publish only to "tv.svc" and to their own match subjects, and read only their own
-// inbox; only the service publishes to inboxes. A player id is 64 bits, written as 16 lower-case
-// hex digits in subjects.
+// The broker lets a player publish only under "tv.in.<player>." and read only "tv.p.<player>.":
+// its user's permissions say so, and the service signed them. So the sender of a frame is the
+// subject's player token, which the broker proved; no payload names its sender. Only the service
+// publishes to inboxes. A player id is 64 bits, written as 16 lower-case hex digits in subjects.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace online {
 
-inline constexpr const char* kServiceSubject = "tv.svc";
-inline constexpr const char* kMatchSubjects = "tv.m.>";
+/// Everything players send the service.
+inline constexpr const char* kPlayerSubjects = "tv.in.*.>";
+/// Where a guest asks for credentials of its own.
+inline constexpr const char* kRegisterSubject = "tv.register";
 
-/// What a player asks of the service (control frames on "tv.svc").
+/// What a player asks of the service (control frames on its "tv.in.<player>.c").
 enum class ToService : uint8_t {
     HELLO = 1,      // nonce, nation, name: opens a session (sequence 0, repeated until welcomed)
     HEARTBEAT = 2,  // background flag (sequence 0, every second)
@@ -35,7 +39,7 @@ enum class ToService : uint8_t {
     ACK = 13,     // an ack frame of the control channel
 };
 
-/// What the service tells a player (control frames on "tv.p.<player>").
+/// What the service tells a player (control frames on "tv.p.<player>.s").
 enum class ToPlayer : uint8_t {
     WELCOME = 1,       // session: the hello was taken (the first frame of the session)
     RESET = 2,         // the session is unknown (the service started again): say hello again
@@ -60,10 +64,27 @@ enum class GameMove : uint8_t {
     TURN_OVER = 2,  //
 };
 
-/// "tv.p.<player>".
+/// "tv.p.<player>.s".
 std::string playerInbox(uint64_t player);
-/// "tv.m.<shard>.<match>.<player>".
+/// "tv.in.<player>.c".
+std::string serviceSubject(uint64_t player);
+/// "tv.in.<player>.g.<shard>.<match>".
 std::string matchSubject(uint32_t shard, uint32_t match, uint64_t player);
+/// What a publish allowed to `player` may go to ("tv.in.<player>.>") and what it may read
+/// ("tv.p.<player>.>"): the permissions of its user.
+std::string playerPublishes(uint64_t player);
+std::string playerReads(uint64_t player);
+
+/// A subject under "tv.in.", read back: whose it is and what it carries.
+struct SenderSubject {
+    uint64_t player = 0;
+    bool game = false;   // "g.<shard>.<match>"; else "c"
+    uint32_t shard = 0;  // game only
+    uint32_t match = 0;  // game only
+    /// nullopt for a subject of any other shape.
+    static std::optional<SenderSubject> parse(const std::string& subject);
+};
+
 /// 16 lower-case hex digits.
 std::string playerIdText(uint64_t player);
 /// The id of 1 to 16 hex digits; nullopt for anything else.

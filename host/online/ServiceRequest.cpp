@@ -8,7 +8,6 @@ namespace online {
 std::vector<uint8_t> ServiceRequest::encode() const {
     std::vector<uint8_t> out;
     WireBytes::putU8(out, static_cast<uint8_t>(kind));
-    WireBytes::putU64(out, player);
     switch (kind) {
         case ToService::HELLO:
             WireBytes::putU32(out, nonce);
@@ -33,12 +32,9 @@ std::vector<uint8_t> ServiceRequest::encode() const {
 std::optional<ServiceRequest> ServiceRequest::decode(const std::vector<uint8_t>& payload) {
     WireBytes in(payload);
     const auto kind = in.u8();
-    const auto player = in.u64();
-    if (!kind || !player || *kind < uint8_t(ToService::HELLO) || *kind > uint8_t(ToService::ACK))
-        return std::nullopt;
+    if (!kind || *kind < uint8_t(ToService::HELLO) || *kind > uint8_t(ToService::ACK)) return std::nullopt;
     ServiceRequest r;
     r.kind = static_cast<ToService>(*kind);
-    r.player = *player;
     switch (r.kind) {
         case ToService::HELLO: {
             const auto nonce = in.u32();

@@ -1,7 +1,7 @@
 #pragma once
-// The payload of a control frame from a player to the service: [kind][player id, 8 bytes BE] and
-// what the kind carries (host/online/Protocol.h). Texts are cut at a character boundary to what
-// fits in a frame.
+// The payload of a control frame from a player to the service: [kind] and what the kind carries
+// (host/online/Protocol.h); the sender is the subject's, never the payload's. Texts are cut at a character
+// boundary to what fits in a frame.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,7 +18,6 @@ public:
     static constexpr size_t kMaxInviteName = 23;
 
     ToService kind = ToService::HEARTBEAT;
-    uint64_t player = 0;
     uint32_t nonce = 0;       // HELLO: one per process, so a repeated hello is told from a new one
     std::string nation;       // HELLO: two letters, "" for none
     std::string name;         // HELLO, INVITE

@@ -13,10 +13,12 @@ namespace online {
 
 struct TransportEvent {
     enum class Kind {
-        MESSAGE,       // `data` arrived on `subject`
-        DISCONNECTED,  // the link to the broker is down (the transport keeps trying)
-        RECONNECTED,   // it is back; subscriptions are in place again
-        CLOSED,        // it is gone for good
+        MESSAGE,         // `data` arrived on `subject`
+        CONNECTED,       // connect() came through; the subscriptions asked for are in place
+        CONNECT_FAILED,  // connect() did not (why: `subject`); nothing more is tried
+        DISCONNECTED,    // the link to the broker is down (the transport keeps trying)
+        RECONNECTED,     // it is back; subscriptions are in place again
+        CLOSED,          // it is gone for good
     };
     Kind kind = Kind::MESSAGE;
     std::string subject;
@@ -26,13 +28,20 @@ struct TransportEvent {
 class Transport {
 public:
     virtual ~Transport() = default;
-    /// Opens the connection; false when the broker cannot be reached (or refuses the user).
+    /// Starts opening the connection and returns at once: the transport connects on its own, and
+    /// CONNECTED or CONNECT_FAILED follows in the inbox. False when it cannot even start (or is
+    /// already connecting or connected).
     virtual bool connect() = 0;
+    /// Blocks until the connection that connect() started is up (true) or has failed (false),
+    /// `seconds` at most; for services and tools, never called by the game's frame loop. The
+    /// CONNECTED or CONNECT_FAILED event stays in the inbox.
+    virtual bool waitUntilConnected(double seconds) = 0;
     virtual void close() = 0;
     virtual bool connected() const = 0;
     /// False when it could not even be queued (not connected and no buffer).
     virtual bool publish(const std::string& subject, const std::vector<uint8_t>& data) = 0;
-    /// Subjects may end with ">" (anything below) or hold "*" (one token).
+    /// Subjects may end with ">" (anything below) or hold "*" (one token). A subscription is kept
+    /// for every later connection; made before connect(), it is in place before CONNECTED.
     virtual bool subscribe(const std::string& subject) = 0;
     /// Everything that arrived since the last drain, oldest first.
     virtual std::vector<TransportEvent> drain() = 0;

@@ -25,14 +25,6 @@ online::ReliableChannel::Settings channelSettings(const ServiceSettings& s) {
     return c;
 }
 
-std::optional<uint32_t> parseU32(const std::string& s) {
-    if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const unsigned long long v = std::stoull(s);
-    if (v > 0xffffffffull) return std::nullopt;
-    return static_cast<uint32_t>(v);
-}
-
 const char* endName(int why) {
     static constexpr const char* kNames[] = {"left", "cancelled", "forfeit", "violation", "away"};
     return kNames[why];
@@ -63,8 +55,7 @@ void MatchService::log(const std::string& line) {
 
 bool MatchService::start() {
     if (!transport_.connected()) return false;
-    bool ok = transport_.subscribe(online::kServiceSubject);
-    ok = transport_.subscribe(online::kMatchSubjects) && ok;
+    const bool ok = transport_.subscribe(online::kPlayerSubjects);
     if (system_ && system_->connected()) system_->subscribe(kDisconnectNotices);
     return ok;
 }
@@ -178,29 +169,35 @@ void MatchService::onEvent(const online::TransportEvent& e, double now) {
         ++counters_.dropped;
         return;
     }
-    if (e.subject == online::kServiceSubject)
-        onServiceFrame(*frame, now);
+    // The sender is the subject's player: the broker lets nobody else publish there.
+    const std::optional<online::SenderSubject> from = online::SenderSubject::parse(e.subject);
+    if (!from) {
+        ++counters_.dropped;
+        return;
+    }
+    if (from->game)
+        onMatchFrame(*from, *frame, now);
     else
-        onMatchFrame(e.subject, *frame, now);
+        onServiceFrame(from->player, *frame, now);
 }
 
-void MatchService::onServiceFrame(const Frame& f, double now) {
+void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
     const std::optional<ServiceRequest> r = ServiceRequest::decode(f.payload);
     if (!r || f.type == FrameType::GAME) {
         ++counters_.dropped;
         return;
     }
     if (r->kind == ToService::HELLO) {
-        onHello(*r, now);
+        onHello(sender, *r, now);
         return;
     }
-    Player* p = findPlayer(r->player);
+    Player* p = findPlayer(sender);
     if (!p || f.matchId != p->session) {
         // A session this service never opened (it started again meanwhile): say hello again.
         ++counters_.dropped;
         if (r->kind != ToService::BYE)
             transport_.publish(
-                online::playerInbox(r->player),
+                online::playerInbox(sender),
                 Frame{FrameType::CONTROL, epoch_, 0, 0, PlayerNotice{ToPlayer::RESET}.encode()}.encode());
         return;
     }
@@ -230,9 +227,9 @@ void MatchService::onServiceFrame(const Frame& f, double now) {
     if (Player* again = findPlayer(id)) ackControl(*again);
 }
 
-void MatchService::onHello(const ServiceRequest& r, double now) {
-    if (r.player == 0) return;
-    auto [it, fresh] = players_.try_emplace(r.player);
+void MatchService::onHello(uint64_t sender, const ServiceRequest& r, double now) {
+    if (sender == 0) return;
+    auto [it, fresh] = players_.try_emplace(sender);
     Player& p = it->second;
     if (!fresh && p.session != 0 && p.nonce == r.nonce) {
         // The same run saying hello again: its welcome is on its way (and is resent).
@@ -244,7 +241,7 @@ void MatchService::onHello(const ServiceRequest& r, double now) {
         if (Match* m = findMatch(p.match)) endMatch(*m, indexIn(*m, p.id), End::LEFT, now);
         dequeue(p);
     }
-    p.id = r.player;
+    p.id = sender;
     p.nonce = r.nonce;
     p.session = freshId();
     p.name = r.name;
@@ -295,7 +292,11 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
             Player* target = nullptr;
             for (auto& [id, q] : players_)
                 if (id != p.id && !q.away && q.name == r.name) target = &q;
-            if (!target) break;
+            if (!target) {
+                // Nobody of that name is there to be told: the inviter's wait ends at once.
+                notify(p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
+                break;
+            }
             // Only the latest invitation is kept.
             target->invitedBy = p.id;
             target->invitedAt = now;
@@ -325,13 +326,9 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
     }
 }
 
-void MatchService::onMatchFrame(const std::string& subject, const Frame& f, double now) {
-    // "tv.m.<shard>.<match>.<player>": the broker lets only that player publish there.
-    const std::vector<std::string_view> t = online::subjectTokens(subject);
-    const auto matchId = t.size() == 5 ? parseU32(std::string(t[3])) : std::nullopt;
-    const auto playerId = t.size() == 5 ? online::parsePlayerId(std::string(t[4])) : std::nullopt;
-    Match* m = matchId ? findMatch(*matchId) : nullptr;
-    const int index = m && playerId ? indexIn(*m, *playerId) : -1;
+void MatchService::onMatchFrame(const online::SenderSubject& from, const Frame& f, double now) {
+    Match* m = findMatch(from.match);
+    const int index = m ? indexIn(*m, from.player) : -1;
     if (!m || index < 0 || f.matchId != m->id || f.type == FrameType::CONTROL) {
         ++counters_.dropped;
         return;
@@ -376,9 +373,13 @@ void MatchService::onDisconnectNotice(const std::vector<uint8_t>& json, double n
     Json::Value root;
     const char* begin = reinterpret_cast<const char*>(json.data());
     if (!reader->parse(begin, begin + json.size(), &root, nullptr) || !root.isObject()) return;
+    // Who the broker proved the client to be: its user JWT's name (the service signed it), or a
+    // configured user's name; never the connection's name, which the client chose.
     const Json::Value& client = root["client"];
-    if (!client.isObject() || !client["name"].isString()) return;
-    const auto id = online::parsePlayerId(client["name"].asString());
+    if (!client.isObject()) return;
+    const Json::Value& user = client["name_tag"].isString() ? client["name_tag"] : client["user"];
+    if (!user.isString() || user.asString().size() != 16) return;
+    const auto id = online::parsePlayerId(user.asString());
     if (!id) return;
     if (Player* p = findPlayer(*id); p && !p->away) markAway(*p, now);
 }

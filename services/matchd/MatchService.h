@@ -20,6 +20,7 @@
 
 #include "host/online/Frame.h"
 #include "host/online/PlayerNotice.h"
+#include "host/online/Protocol.h"
 #include "host/online/ReliableChannel.h"
 #include "host/online/ServiceRequest.h"
 #include "host/online/Transport.h"
@@ -104,10 +105,10 @@ private:
     /// A timer set between sweeps: nextDeadline() is no later than `when`.
     void dueBy(double when);
     void onEvent(const online::TransportEvent& e, double now);
-    void onServiceFrame(const online::Frame& f, double now);
-    void onMatchFrame(const std::string& subject, const online::Frame& f, double now);
+    void onServiceFrame(uint64_t sender, const online::Frame& f, double now);
+    void onMatchFrame(const online::SenderSubject& from, const online::Frame& f, double now);
     void onDisconnectNotice(const std::vector<uint8_t>& json, double now);
-    void onHello(const online::ServiceRequest& r, double now);
+    void onHello(uint64_t sender, const online::ServiceRequest& r, double now);
     void onRequest(Player& p, const online::ServiceRequest& r, double now);
     void onMove(Match& m, int index, const std::vector<uint8_t>& payload, double now);
 

@@ -25,7 +25,7 @@ struct ServiceSettings {
     double invitationLife = 60;     // an invitation can be accepted this long
     double resendAfter = 1;         // an unacknowledged frame goes again after this
     double forgetAfter = 120;       // an away player with no match is forgotten after this
-    uint32_t shards = 1;            // match subjects are "tv.m.<match % shards>..."
+    uint32_t shards = 1;            // game subjects are "tv.in.<player>.g.<match % shards>..."
     /// Seeds the openers, sessions and match ids; none: a fresh seed each run.
     std::optional<uint32_t> seed;
 

@@ -5,6 +5,7 @@
 // The file holds "key = value" lines (services/matchd/ServiceSettings.h); options override it.
 // It says where it serves on standard output, then one line per pairing, start and end, and
 // runs until SIGINT or SIGTERM.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -42,11 +43,13 @@ int usage(int rc) {
 
 bool connectWithin(online::NatsTransport& t, double seconds) {
     const double until = now() + seconds;
-    while (!t.connect()) {
+    while (true) {
+        if (t.connect() && t.waitUntilConnected(std::max(0.0, until - now()))) return true;
+        t.close();
         if (now() > until || g_stop) return false;
+        t.drain();  // the failure's report: the wait below is a pause before the next try
         t.waitForEvent(kConnectRetrySeconds);
     }
-    return true;
 }
 
 int serve(const matchd::ServiceSettings& settings) {

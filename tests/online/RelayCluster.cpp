@@ -40,7 +40,8 @@ std::string password() {
     return s;
 }
 
-constexpr double kStartSeconds = 10;
+// Longer than what it bounds: matchd itself gives the broker 10 s to come up.
+constexpr double kStartSeconds = 30;
 
 }  // namespace
 
@@ -75,13 +76,12 @@ bool RelayCluster::writeConfig() {
          << "  SYS { users = [ {user: sys, password: \"" << systemPassword_ << "\"} ] }\n"
          << "  TV {\n    users = [\n"
          << "      {user: matchd, password: \"" << servicePassword_
-         << "\", permissions: {publish: {allow: [\"tv.p.>\"]}, subscribe: {allow: [\"tv.svc\", "
-            "\"tv.m.>\"]}}}\n";
+         << "\", permissions: {publish: {allow: [\"tv.p.>\"]}, subscribe: {allow: [\"tv.in.*.>\"]}}}\n";
     for (uint64_t p : players_) {
         const std::string id = online::playerIdText(p);
         conf << "      {user: \"" << id << "\", password: \"" << passwords_[p]
-             << "\", permissions: {publish: {allow: [\"tv.svc\", \"tv.m.*.*." << id
-             << "\"]}, subscribe: {allow: [\"tv.p." << id << "\"]}}}\n";
+             << "\", permissions: {publish: {allow: [\"" << online::playerPublishes(p)
+             << "\"]}, subscribe: {allow: [\"" << online::playerReads(p) << "\"]}}}\n";
     }
     conf << "    ]\n  }\n}\nsystem_account: SYS\n";
     std::ofstream settings(dir_ + "matchd.conf");

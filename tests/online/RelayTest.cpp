@@ -1,7 +1,11 @@
 // Online play end to end: two players' hosts, the real broker and the real match service
 // (RelayCluster: away after 0.8 s of silence, a grace of 1.2 s, a search gives up after 1.5 s).
 // Every wait is bounded; a failure prints what the broker and the service said.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -212,6 +216,56 @@ TEST_F(Relay, AForgedDiceValueFailsItsSenderAndGarbageChangesNothing) {
         both(), [&] { return ann->told("e") && ben->told("o"); }, 5));
     EXPECT_EQ(ann->takeMessages(), (Words{"e"}));
     EXPECT_EQ(ben->takeMessages(), (Words{"o"}));
+}
+
+// A socket on a free loopback port that listens and never accepts: a client's connection is
+// made by the kernel, and nothing is ever said on it. Closing it resets what waits.
+int silentListener(int& port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 4) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return -1;
+    port = ntohs(a.sin_port);
+    return s;
+}
+
+TEST(SignInOverTheNetwork, ABrokerThatNeverAnswersHoldsUpNoFrameAndItsEndSaysG0) {
+    int port = 0;
+    const int listener = silentListener(port);
+    ASSERT_GE(listener, 0);
+    online::NatsTransport::Options o;
+    o.url = "nats://127.0.0.1:" + std::to_string(port);
+    o.connectTimeoutMs = 120000;  // far longer than the frames below, however loaded the machine
+    online::NatsTransport transport(o);
+    Words told;
+    online::OnlineHost::GameCallbacks c;
+    c.message = [&](const std::vector<uint8_t>& bytes) {
+        told.push_back(std::string(1, char(bytes.at(0))) +
+                       (bytes.size() > 1 ? std::to_string(bytes[1]) : ""));
+    };
+    online::OnlineHost host(transport, {kAnn, "Ann", "kr", 1}, c);
+    const double tapped = wallClock();
+    host.hostMessage(static_cast<int32_t>(HostMessage::SignIn), 0);
+    // Sixty frames at 60 a second while the connection waits for a broker that says nothing.
+    for (int frame = 0; frame < 60; ++frame) {
+        host.poll(wallClock());
+        transport.waitForEvent(1.0 / 60);
+    }
+    EXPECT_TRUE(told.empty()) << "no answer yet: the sign-in is still under way";
+    EXPECT_FALSE(transport.connected());
+    EXPECT_LT(wallClock() - tapped, 60.0) << "the frames did not wait for the connection";
+    // The listener goes: the waiting connection is reset, and the game hears the sign-in failed.
+    ::close(listener);
+    const double until = wallClock() + 30;
+    while (told.empty() && wallClock() < until) {
+        host.poll(wallClock());
+        transport.waitForEvent(0.1);
+    }
+    EXPECT_EQ(told, (Words{"g0"}));
 }
 
 TEST_F(Relay, ASearchWithNobodyToMeetGivesUpWithB) {

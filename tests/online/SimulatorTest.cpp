@@ -21,14 +21,15 @@ using relay::RelayCluster;
 
 constexpr uint64_t kAnn = 0xa1, kBen = 0xb2;
 
-// The menu, the side bar, its sign-in button (the game sends host code 50), then a second of the
-// game's time for the answer, at five times the wall clock.
+// The menu, the side bar, its sign-in button (the game sends host code 50), then the answer,
+// however long it takes (60 s of the game's time at most), and a moment more.
 constexpr const char* kSignIn =
     "launch\n"
     "advance 1.5\n"
     "tap 432 33\n"
     "advance 0.3\n"
     "tap 312 160\n"
+    "awaitmessage g 60\n"
     "advance 1\n";
 
 TEST(Simulator, SignsInToTheMatchServiceWithTheIdKeptInItsWritableDirectory) {
@@ -148,7 +149,10 @@ TEST(Simulator, InvitesAPlayerByNameOnceSignedIn) {
     const std::string dir = support::freshTestDir("relay-");
     RelayCluster cluster(dir, {kAnn, kBen});
     ASSERT_TRUE(cluster.start()) << cluster.error();
-    relay::RelayClient ben(cluster.playerUrl(kBen), kBen, "Ben", "fr", online::OnlineHost::Settings());
+    // Heartbeats well inside the cluster's away limit (0.8 s), so Ben is never away meanwhile.
+    online::OnlineHost::Settings beats;
+    beats.heartbeat = 0.2;
+    relay::RelayClient ben(cluster.playerUrl(kBen), kBen, "Ben", "fr", beats);
     ben.code(HostMessage::SignIn);
     ASSERT_TRUE(relay::pumpUntil(
         {&ben}, [&] { return ben.told("g1"); }, 5));

@@ -26,7 +26,11 @@ RelayCluster::Limits TwoGames::gameLimits() {
 
 void TwoGames::TearDown() {
     if (!HasFailure() || !cluster) return;
-    for (Player& p : players) std::cerr << "--- " << p.name << "\n" << p.program.output();
+    // All of each trace, not only what the test had read of it.
+    for (Player& p : players) {
+        p.program.drain();
+        std::cerr << "--- " << p.name << "\n" << p.program.output();
+    }
     std::cerr << cluster->logs();
 }
 
@@ -64,11 +68,12 @@ std::string TwoGames::quickMatchScript(const Player& player) {
            "\n"
            "launch\n"
            "advance 1.2\n"
-           // The side bar, its sign-in button (host code 50) and a second for the answer.
+           // The side bar, its sign-in button (host code 50), and the answer, however long it
+           // takes: a quick-match tap before it would count as a second sign-in.
            "tap 432 33\n"
            "advance 0.3\n"
            "tap 312 160\n"
-           "advance 1\n"
+           "awaitmessage g 60\n"
            // The quick match; the board built (53), then the start from the service.
            "tap 460 300\n"
            "await 53 60\n"

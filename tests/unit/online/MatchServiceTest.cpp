@@ -38,6 +38,25 @@ TEST(MatchServicePresence, AVanishedPlayersPeerWinsWhenTheGraceRunsOutNotBefore)
     EXPECT_EQ(w.service.matches(), 0u);
 }
 
+TEST(MatchServicePresence, ANoticeIsMatchedByTheUserTheBrokerProvedNotByTheConnectionsName) {
+    World w;
+    auto [opener, other] = started(w);
+    // Another account's client names its connection after the opener, and goes.
+    online::FakeTransport impostor(w.broker, "00000000000000cc");
+    impostor.setName(online::playerIdText(opener.host.identity().player));
+    impostor.connect();
+    w.broker.vanish(impostor);
+    // Silence makes the opener away after 2 s, and its grace lasts 3 s more: a notice taken for
+    // it would have ended its game 3 s after it.
+    opener.frozen = true;
+    w.run(3.5);
+    opener.frozen = false;
+    opener.code(HostMessage::OwnThrow, 4);
+    w.run(0.3);
+    EXPECT_EQ(other.takeMessages(), (Words{"m4"})) << "the opener was never away";
+    EXPECT_TRUE(opener.take().empty());
+}
+
 TEST(MatchServicePresence, AFrozenPlayerIsAwayAfterItsSilenceThenForfeitsAfterTheGrace) {
     World w;
     auto [opener, other] = started(w);
@@ -177,8 +196,12 @@ TEST(MatchServiceReferee, GarbageAndOtherMatchesFramesAreDroppedAndChangeNothing
         {mine, online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
         {online::matchSubject(0, match + 1, id),
          online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
-        {online::kServiceSubject, {0xff, 0xfe}},
-        {online::kServiceSubject, online::Frame{online::FrameType::CONTROL, 1, 1, 0, {42}}.encode()},
+        {online::serviceSubject(id), {0xff, 0xfe}},
+        {online::serviceSubject(id), online::Frame{online::FrameType::CONTROL, 1, 1, 0, {42}}.encode()},
+        {"tv.in." + online::playerIdText(id) + ".x",
+         online::Frame{online::FrameType::CONTROL, 1, 1, 0, {4}}.encode()},
+        {"tv.in." + online::playerIdText(id) + ".g.0",
+         online::Frame{online::FrameType::GAME, match, 1, 0, {1, 3}}.encode()},
     };
     for (const auto& [subject, bytes] : garbage) opener.transport.publish(subject, bytes);
     w.run(0.3);
@@ -211,6 +234,37 @@ TEST(MatchServiceInvitation, TheLatestInvitationIsKeptAndAcceptingItBringsBothTo
     EXPECT_EQ(cat.take(), (Words{"l", "name Ben", "nation kr", "w"})) << "the latest inviter";
     EXPECT_EQ(ben.take(), (Words{"name Cat", "nation kr", "w"}));
     EXPECT_TRUE(ann.take().empty());
+}
+
+TEST(MatchServiceInvitation, AnInvitationToNobodyThereEndsTheInvitersWaitWithBAtOnce) {
+    struct Case {
+        const char* what;
+        const char* invited;
+        bool benAway;
+    };
+    const Case cases[] = {
+        {"a name nobody has", "Zed", false},
+        {"a player who is away", "Ben", true},
+        {"the inviter itself", "Ann", false},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Player& ann = w.add(0xa1, "Ann");
+        Player& ben = w.add(0xb2, "Ben");
+        for (Player* p : {&ann, &ben}) p->code(HostMessage::SignIn);
+        w.run(0.2);
+        ann.take();
+        ben.take();
+        if (c.benAway) {
+            w.broker.vanish(ben.transport);
+            ben.frozen = true;
+            w.run(0.1);
+        }
+        ann.host.invite(c.invited);
+        w.run(0.2);
+        EXPECT_EQ(ann.take(), (Words{"b"})) << c.what;
+        EXPECT_TRUE(ben.take().empty()) << c.what;
+    }
 }
 
 TEST(MatchServiceInvitation, AnInvitationOutlivedEndsTheWaitWithB) {

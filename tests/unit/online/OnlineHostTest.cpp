@@ -42,13 +42,48 @@ TEST(OnlineHostSignIn, SaysSignedOutWhenTheBrokerCannotBeReached) {
     EXPECT_EQ(ann.take(), (Words{"g0"}));
 }
 
+// A broker that does not answer holds up nothing: the sign-in returns at once, frames go on,
+// and the hello goes out from a later frame, once the link is up.
+TEST(OnlineHostSignIn, WaitsForTheLinkFromTheFrameLoopAndSaysHelloOnceItIsUp) {
+    struct Case {
+        const char* what;
+        bool refused;  // how the connection ends
+        bool signOut;  // the player signs out while it is under way
+        Words told;    // what the game hears at the end
+    };
+    const Case cases[] = {
+        {"the broker answers", false, false, {"g1"}},
+        {"the broker refuses", true, false, {"g0"}},
+        {"signed out meanwhile", false, true, {"g0"}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Player& ann = w.add(0xa1, "Ann");
+        ann.transport.stall(true);
+        ann.code(HostMessage::SignIn);
+        EXPECT_TRUE(ann.transport.connecting()) << c.what;
+        w.broker.clearLog();
+        w.run(3);  // sixty frames while the broker says nothing
+        EXPECT_TRUE(ann.take().empty()) << c.what;
+        EXPECT_TRUE(w.broker.log().empty()) << c.what << ": nothing can go out before the link";
+        ann.code(HostMessage::SignIn);  // a second tap while it connects starts nothing more
+        if (c.signOut) ann.code(HostMessage::SignOut);
+        ann.transport.refuse(c.refused);
+        ann.transport.stall(false);
+        w.run(0.2);
+        EXPECT_EQ(ann.take(), c.told) << c.what;
+        EXPECT_EQ(ann.host.signedIn(), c.told == Words{"g1"}) << c.what;
+    }
+}
+
 TEST(OnlineHostSignIn, ALostHelloIsSaidAgain) {
     World w;
     Player& ann = w.add(0xa1, "Ann");
     int hellos = 0;
     w.broker.setFilter([&](const std::string& subject, const std::vector<uint8_t>& data) {
         auto f = online::Frame::decode(data);
-        if (subject != online::kServiceSubject || !f || f->payload.empty() || f->payload[0] != 1) return 1;
+        if (subject != online::serviceSubject(0xa1) || !f || f->payload.empty() || f->payload[0] != 1)
+            return 1;
         return ++hellos == 1 ? 0 : 1;
     });
     ann.code(HostMessage::SignIn);
