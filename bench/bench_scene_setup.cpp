@@ -1,10 +1,17 @@
 // Building and tearing down a scene of many nodes: the peer scene's sprites (PeerScene.h), each
 // quarter with an action and each tenth with a timer, added to a running scene, then removed with
-// clean-up and released. Both should grow linearly with the number of nodes: 2,000, 20,000 and
-// 40,000 here. Reports milliseconds, and the time per node.
+// clean-up and released. Both should grow linearly with the number of nodes: 2,000 to 80,000
+// here. Reports milliseconds and the time per node, then for each of the two the exponent k of the
+// least-squares fit time ~ nodes^k over the sizes run (1 is linear).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GameDriver.h"
 #include "PeerScene.h"
@@ -51,9 +58,64 @@ void BM_SceneSetup(benchmark::State& state) {
 void BM_SceneTeardown(benchmark::State& state) {
     run(state, Phase::Teardown);
 }
-BENCHMARK(BM_SceneSetup)->Arg(2000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SceneTeardown)->Arg(2000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneSetup)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneTeardown)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+
+/// The console's report, and the time per iteration of every run kept by benchmark and size.
+class ExponentReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const std::string name = r.run_name.function_name;
+            const double nodes = std::stod(r.run_name.args);
+            samples_[name].emplace_back(std::log(nodes), std::log(r.GetAdjustedRealTime()));
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, points] : samples_) {
+            if (points.size() < 2) continue;
+            double mx = 0, my = 0;
+            for (const auto& [x, y] : points) {
+                mx += x;
+                my += y;
+            }
+            mx /= double(points.size());
+            my /= double(points.size());
+            double sxy = 0, sxx = 0;
+            for (const auto& [x, y] : points) {
+                sxy += (x - mx) * (y - my);
+                sxx += (x - mx) * (x - mx);
+            }
+            std::printf("%s: time ~ nodes^%.3f over %zu sizes\n", name.c_str(), sxy / sxx, points.size());
+        }
+    }
+
+private:
+    std::map<std::string, std::vector<std::pair<double, double>>> samples_;  // (log nodes, log time)
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ExponentReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -156,6 +156,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->fixedPriority_ = 0;
     listener->paused_ = !node->isRunning();
     ++impl_->perNode[node];
+    node->listenersKnow_ = true;
     (impl_->dispatching > 0 ? impl_->added : impl_->listeners).push_back(listener);
 }
 

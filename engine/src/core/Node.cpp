@@ -55,8 +55,9 @@ Node::~Node() {
         child->release();
     }
     children_.clear();
-    if (Scheduler* s = existingScheduler()) s->unscheduleAllForTarget(this);
-    if (EventDispatcher* e = existingDispatcher()) e->removeEventListenersForTarget(this);
+    if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->unscheduleAllForTarget(this);
+    if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_)
+        e->removeEventListenersForTarget(this);
 }
 
 Node* Node::create() {
@@ -96,10 +97,13 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
 void Node::sortChildrenIfNeeded() const {
     if (!childrenDirty_) return;
     // (z, arrival) is a total order, so an unstable sort is stable in effect and allocates nothing.
-    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+    // Children added in order at one depth, the usual case, are in order already: one pass says so.
+    const auto before = [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return a->localZOrder_ < b->localZOrder_;
         return a->arrival_ < b->arrival_;
-    });
+    };
+    if (!std::is_sorted(children_.begin(), children_.end(), before))
+        std::sort(children_.begin(), children_.end(), before);
     childrenDirty_ = false;
 }
 
@@ -344,14 +348,22 @@ void Node::onExit() {
     for (Node* c : getChildren()) snapshot.emplace_back(c);
     for (auto& c : snapshot)
         if (c->parent_ == this && c->running_) c->onExit();
-    pause();
+    // Leaving, the node pauses only what the managers hold already: what it schedules or runs
+    // from now on waits anyway, since it is not running, and entering again resumes it first.
+    if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->pauseTarget(this);
+    if (ActionManager* a = existingActions(); a && actionsKnow_) a->pauseTarget(this);
+    if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_) e->pauseEventListenersForTarget(this);
     running_ = false;
 }
 
 void Node::cleanup() {
-    if (ActionManager* a = existingActions()) a->removeAllActionsFromTarget(this);
-    if (Scheduler* s = existingScheduler()) s->unscheduleAllForTarget(this);
-    if (EventDispatcher* e = existingDispatcher()) e->removeEventListenersForTarget(this);
+    if (ActionManager* a = existingActions(); a && actionsKnow_) a->removeAllActionsFromTarget(this);
+    actionsKnow_ = false;
+    if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->unscheduleAllForTarget(this);
+    schedulerKnows_ = false;
+    if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_)
+        e->removeEventListenersForTarget(this);
+    listenersKnow_ = false;
     std::vector<RefPtr<Node>> snapshot;
     snapshot.reserve(children_.size());
     for (Node* c : children_) snapshot.emplace_back(c);
@@ -366,12 +378,15 @@ Action* Node::runAction(Action* action) {
     // Paused by pause() counts as well as not running: the scheduler remembers both even for a
     // node that had nothing to pause at the time.
     Scheduler* s = existingScheduler();
-    a->addAction(action, this, !running_ || a->isTargetPaused(this) || (s && s->isTargetPaused(this)));
+    const bool paused = !running_ || (actionsKnow_ && a->isTargetPaused(this)) ||
+                        (s && schedulerKnows_ && s->isTargetPaused(this));
+    actionsKnow_ = true;
+    a->addAction(action, this, paused);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (ActionManager* a = existingActions()) a->removeAllActionsFromTarget(this);
+    if (ActionManager* a = existingActions(); a && actionsKnow_) a->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
@@ -413,6 +428,7 @@ Scheduler::Callback keptAlive(Node* node, Node::TimerCallback cb) {
 
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     Scheduler* s = scheduler();
+    schedulerKnows_ = true;
     s->schedule({.callback = keptAlive(this, std::move(cb)),
                  .target = this,
                  .interval = interval,
@@ -422,6 +438,7 @@ void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
     Scheduler* s = scheduler();
+    schedulerKnows_ = true;
     s->schedule({.callback = keptAlive(this, std::move(cb)),
                  .target = this,
                  .repeat = 0,
@@ -441,6 +458,7 @@ bool Node::isScheduled(const std::string& key) const {
 
 void Node::scheduleUpdate() {
     Scheduler* s = scheduler();
+    schedulerKnows_ = true;
     s->scheduleUpdate(
         [this](float dt) {
             KeepAlive keep(this);
@@ -462,15 +480,21 @@ void Node::unscheduleAllCallbacks() {
 }
 
 void Node::pause() {
-    if (Scheduler* s = existingScheduler()) s->pauseTarget(this);
-    if (ActionManager* a = existingActions()) a->pauseTarget(this);
-    if (EventDispatcher* e = existingDispatcher()) e->pauseEventListenersForTarget(this);
+    // The scheduler remembers the pause even of a node with nothing scheduled yet, so that what it
+    // schedules while paused waits too.
+    if (Scheduler* s = existingScheduler()) {
+        schedulerKnows_ = true;
+        s->pauseTarget(this);
+    }
+    if (ActionManager* a = existingActions(); a && actionsKnow_) a->pauseTarget(this);
+    if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_) e->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
-    if (Scheduler* s = existingScheduler()) s->resumeTarget(this);
-    if (ActionManager* a = existingActions()) a->resumeTarget(this);
-    if (EventDispatcher* e = existingDispatcher()) e->resumeEventListenersForTarget(this);
+    if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->resumeTarget(this);
+    if (ActionManager* a = existingActions(); a && actionsKnow_) a->resumeTarget(this);
+    if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_)
+        e->resumeEventListenersForTarget(this);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------

@@ -202,6 +202,25 @@ TEST_F(SchedulerTest, TimersOfANodeNotYetRunningWaitUntilItEnters) {
     EXPECT_EQ(ticks, 2);
 }
 
+// A node that left the scene without clean-up, having had nothing scheduled and no action, starts
+// a timer and an action while it is out: both wait until it enters again, and then run.
+TEST_F(SchedulerTest, WorkStartedOnANodeThatLeftWaitsUntilItEntersAgain) {
+    RefPtr<Node> n(Node::create());
+    scene->addChild(n.get());
+    frames(1);
+    n->removeFromParent(false);
+    int ticks = 0;
+    n->schedule([&](float) { ++ticks; }, 0.f, "tick");
+    n->runAction(MoveBy::create(1.f, Vec2(60, 0)));
+    frames(3);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(n->getPositionX(), 0.f);
+    scene->addChild(n.get());
+    frames(2);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_GT(n->getPositionX(), 0.f);
+}
+
 TEST_F(SchedulerTest, UpdatesRunBeforeTimersInPriorityOrder) {
     Scheduler* s = director()->getScheduler();
     int a = 0, b = 0, c = 0;

@@ -14,6 +14,7 @@ class Action;
 class DrawContext;
 
 class Node : public Ref {
+    friend class EventDispatcher;  // marks listenersKnow_ as it registers a listener
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -211,6 +212,13 @@ private:
     bool cascadeColor_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    // Whether the scheduler, the action manager or the event dispatcher may hold anything of this
+    // node (timers, an update, a remembered pause; actions; listeners): set by the call that hands
+    // them something, so that a node they know nothing of asks them nothing as it leaves the scene
+    // or goes. Tearing down a large tree then costs the same per node whatever its size.
+    bool schedulerKnows_ = false;
+    bool actionsKnow_ = false;
+    bool listenersKnow_ = false;
     unsigned arrival_ = 0;
     int tag_ = INVALID_TAG;
     int userValue_ = 0;
