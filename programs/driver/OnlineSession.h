@@ -43,6 +43,8 @@ public:
     /// Once a frame, on the main thread: the host side's timers and arrivals, then the game's
     /// callbacks.
     void poll();
+    /// Asks the service to invite the player of that name.
+    void invite(const std::string& name) { host_->invite(name); }
     /// Waits until something arrives for the host side or `seconds` pass (a frame loop's idle).
     void idle(double seconds) { transport_->waitForEvent(seconds); }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
 #include "DesktopNotes.h"
@@ -64,7 +65,7 @@ constexpr Meaning kMeanings[] = {
 };
 
 // The messages the desktop answers with a note of its own (DesktopNotes.h): what needs the
-// phone's game service, which the desktop does not have, and what else only the phone has.
+// phone's game service without online play, and what else only the phone has.
 struct Noted {
     HostMessage message;
     DesktopNote note;
@@ -73,8 +74,6 @@ constexpr Noted kNotedMessages[] = {
     {HostMessage::SignIn, DesktopNote::SignIn},
     {HostMessage::QuickMatch, DesktopNote::SignIn},
     {HostMessage::AcceptInvitation, DesktopNote::SignIn},
-    {HostMessage::ShowLeaderboards, DesktopNote::Rankings},
-    {HostMessage::ShowAchievements, DesktopNote::Achievements},
     {HostMessage::Share, DesktopNote::Share},
     {HostMessage::VideoChannel, DesktopNote::VideoChannel},
     {HostMessage::StorePage, DesktopNote::MoreGames},  // more games, without a catalogue to show
@@ -149,9 +148,25 @@ bool isWebAddress(const std::string& url) {
                         [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
 }
 
+// The leaderboards the host keeps the best of, by the message that reports their score.
+struct Scored {
+    HostMessage message;
+    HostRecords::Board board;
+};
+constexpr Scored kScoredMessages[] = {
+    {HostMessage::WinCount, HostRecords::Board::Wins},
+    {HostMessage::SurvivalTopScore, HostRecords::Board::Survival},
+    {HostMessage::OnlineTotal, HostRecords::Board::Online},
+};
+
+int64_t wallClock() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
 }  // namespace
 
-DesktopHost::DesktopHost(Options options) : options_(std::move(options)) {
+DesktopHost::DesktopHost(Options options)
+    : options_(std::move(options)), records_(options_.writableDir, wallClock) {
     std::string dir = options_.writableDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     logPath_ = dir + kLogName;
@@ -263,6 +278,11 @@ void DesktopHost::onMessage(int code, int arg, bool intCall) {
     for (const Meaning& m : kMeanings)
         if (m.message == message) line += std::string(" ") + m.what;
     log(line);
+    if (message == HostMessage::Achievement) records_.achievementReached(arg);
+    for (const Scored& s : kScoredMessages)
+        if (s.message == message) records_.scoreReported(s.board, arg);
+    if (message == HostMessage::ShowAchievements) screens().showAchievements();
+    if (message == HostMessage::ShowLeaderboards) screens().showRankings();
     if (online_ && online::OnlineHost::handles(code)) {
         online_(code, arg);
         return;
@@ -325,7 +345,29 @@ void DesktopHost::openLink(const std::string& url) {
     }
 }
 
+HostScreens& DesktopHost::screens() {
+    if (!screens_) {
+        screens_ = std::make_unique<HostScreens>(languageIndex(), records_);
+        screens_->setNote([this](const std::string& text) { showToast(text); });
+        screens_->setInvite([this](const std::string& name) {
+            if (!invite_) {
+                showNote(DesktopNote::SignIn);
+                return false;
+            }
+            log("invite " + oneLine(name));
+            invite_(name);
+            return true;
+        });
+    }
+    return *screens_;
+}
+
+bool DesktopHost::takeEvent(const SDL_Event& event) {
+    return screens_ && screens_->takeEvent(event);
+}
+
 void DesktopHost::poll() {
+    screens().update();
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
                     children_.end());

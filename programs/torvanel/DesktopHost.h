@@ -2,10 +2,12 @@
 // The host side of the desktop game, registered with the host boundary's native registry: what the
 // phone's activity and bridge classes do, done the desktop way. Toasts become a short note drawn
 // over the game; so does, in the player's language (DesktopNotes.h), a request for what only the
-// phone's game service does (sign-in, matchmaking, leaderboards, achievements; online play's host
+// phone's game service does (sign-in and matchmaking without online play; online play's host
 // codes go to the match service instead once setOnline() was called), what only the
 // phone has (sharing, the video channel, the store's more games and rating, the community page)
-// and a policy page opened; host messages, analytics, achievements and leaderboard scores are
+// and a policy page opened. Achievements and leaderboard scores are kept in the host's records
+// (HostRecords.h), and the host draws its own matchmaking, invitation, achievement and ranking
+// screens over the game (HostScreens.h); host messages, analytics, achievements and leaderboard scores are
 // appended to "host.log" in the writable directory (a regular file only: with a link, a FIFO or
 // anything else in its place logging is off, as standard error says once); policy pages open in
 // the desktop's browser (xdg-open, started without a shell) or are printed; the game's platform
@@ -20,10 +22,14 @@
 #include <vector>
 
 #include "DesktopNotes.h"
+#include "HostRecords.h"
+#include "HostScreens.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 #include "engine/media/Font.h"
 #include "host/HostMessage.h"
+
+union SDL_Event;
 
 namespace eng {
 class DrawContext;
@@ -88,6 +94,14 @@ public:
     /// From now on online play's host codes go to `forward` (the match service through the
     /// broker) instead of being answered with the "no game service" note.
     void setOnline(std::function<void(int32_t code, int32_t arg)> forward) { online_ = std::move(forward); }
+    /// From now on the invitation screen's names go to `invite` (the match service finds the player).
+    void setInvite(std::function<void(const std::string& name)> invite) { invite_ = std::move(invite); }
+    /// A window event before the game sees it: true when one of the host's screens took it.
+    bool takeEvent(const SDL_Event& event);
+
+    const HostRecords& records() const { return records_; }
+    /// The host's own screens (made at the first use: the director must exist).
+    HostScreens& screens();
 
 private:
     void log(const std::string& line);
@@ -108,4 +122,7 @@ private:
     std::string toastTextureText_;
     std::vector<int> children_;  // browser processes not yet reaped
     std::function<void(int32_t, int32_t)> online_;
+    std::function<void(const std::string&)> invite_;
+    HostRecords records_;
+    std::unique_ptr<HostScreens> screens_;
 };

@@ -6,8 +6,6 @@
 
 enum class DesktopNote {
     SignIn,        // sign-in, quick match, invitations: online play needs the phone's game service
-    Rankings,      // the leaderboards
-    Achievements,  // the achievements
     LinkOpened,    // a page handed to the desktop's browser
     LinkPrinted,   // a page that no browser opens: its address went to the terminal
     Share,         // sharing a result

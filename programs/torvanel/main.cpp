@@ -270,6 +270,7 @@ public:
                 online_ = std::move(made.session);
                 std::cerr << "torvanel: online as " << online_->describe() << "\n";
                 host.setOnline([this](int32_t code, int32_t arg) { online_->hostMessage(code, arg); });
+                host.setInvite([this](const std::string& name) { online_->invite(name); });
                 onlinePolling = driver.onFrame([this] { online_->poll(); });
             } else {
                 std::cerr << "torvanel: no online play (" << made.error << ")\n";
@@ -426,6 +427,7 @@ private:
             if (key == SDLK_F12) g_screenshotRequested = 1;
         });
         events_.setExposedHook([this] { render_->presentAgain(); });
+        events_.setEventFilter([this](const SDL_Event& e) { return host_->takeEvent(e); });
         std::signal(SIGUSR1, requestScreenshot);
         const double ticks = double(SDL_GetPerformanceFrequency());
         Uint64 next = SDL_GetPerformanceCounter();

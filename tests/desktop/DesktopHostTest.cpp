@@ -195,9 +195,10 @@ TEST_F(DesktopHostTest, LogIsOnlyEverARegularFileOfItsOwn) {
 
 TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
     const std::pair<int, bool> cases[] = {
-        {50, true},  {52, true},  {64, true},  {70, true},  {71, true},   // sign-in, matches, rankings
+        {50, true},  {52, true},  {64, true},                              // sign-in, matches
         {92, true},  {85, true},  {101, true}, {102, true}, {109, true},  // what only the phone has
         {51, false}, {73, false}, {76, false}, {80, false}, {122, false},
+        {70, false}, {71, false},  // the rankings and achievements: the host's own screens
     };
     for (const auto& [code, noted] : cases) {
         host_ = nullptr;  // a fresh host: no note left from the case before
@@ -289,8 +290,6 @@ TEST_F(DesktopHostTest, NotesSpeakThePlayersLanguage) {
         {"sign-in", message(50), DesktopNote::SignIn},
         {"quick match", message(52), DesktopNote::SignIn},
         {"invitation accepted", message(64), DesktopNote::SignIn},
-        {"rankings", message(70), DesktopNote::Rankings},
-        {"achievements", message(71), DesktopNote::Achievements},
         {"a link without a browser",
          [] { host::callStaticVoid(method::agm_openUrl, {std::string("https://example.org/terms")}); },
          DesktopNote::LinkPrinted},
@@ -336,7 +335,7 @@ TEST_F(DesktopHostTest, EveryNoteIsTranslatedAndDrawable) {
             }
         }
     }
-    EXPECT_STREQ(desktopnote::text(DesktopNote::Rankings, 99), desktopnote::text(DesktopNote::Rankings, 0));
+    EXPECT_STREQ(desktopnote::text(DesktopNote::Share, 99), desktopnote::text(DesktopNote::Share, 0));
     EXPECT_STREQ(desktopnote::text(DesktopNote::COUNT, 1), desktopnote::text(DesktopNote::SignIn, 1));
 }
 

@@ -48,6 +48,7 @@ bool SdlEvents::pump() {
 }
 
 bool SdlEvents::handle(const SDL_Event& e) {
+    if (e.type != SDL_QUIT && filter_ && filter_(e)) return true;
     Director* d = Director::getInstance();
     switch (e.type) {
         case SDL_QUIT:

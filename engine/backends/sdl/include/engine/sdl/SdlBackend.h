@@ -194,6 +194,9 @@ public:
     void setOtherKeyHook(std::function<void(int key)> hook) { otherKey_ = std::move(hook); }
     /// Called when the window's picture was lost (uncovered) and must be shown again.
     void setExposedHook(std::function<void()> hook) { exposed_ = std::move(hook); }
+    /// Sees every event first; an event it returns true for goes no further (a text field of the
+    /// program's own takes the keys typed into it).
+    void setEventFilter(std::function<bool(const SDL_Event&)> filter) { filter_ = std::move(filter); }
 
 private:
     void toBackground();
@@ -204,6 +207,7 @@ private:
     bool warnedMinimised_ = false;
     std::function<void(int)> otherKey_;
     std::function<void()> exposed_;
+    std::function<bool(const SDL_Event&)> filter_;
 };
 
 }  // namespace sdl

@@ -1,0 +1,437 @@
+#include "HostScreens.h"
+
+#include <SDL.h>
+
+#include "HostScreenTexts.h"
+#include "app/services/Sounds.h"
+#include "app/services/hSound.h"
+#include "menu/GoogleSidebarLayer.h"
+#include "menu/MainMenuScene.h"
+#include "menu/MenuConstants.h"
+#include "menu/NetworkWaitScene.h"
+#include "state/RecordConstants.h"
+#include "ui/UiKit.h"
+
+namespace {
+
+// The buttons of the host's screens (their ids).
+enum Button : int { kCancelSearch = 1, kNameField = 2, kSendInvitation = 3, kCloseList = 4 };
+
+// Where things sit, in design units of the 480 x 800 area (y up).
+// The matchmaking panel, centred on the screen.
+constexpr eng::Size kSearchPanel{400, 270};
+constexpr float kSearchTitleFont = 30.f, kSecondsFont = 40.f, kCaptionFont = 30.f;
+// The entry on the side bar's panel, in the free band between its buttons (x is the column's).
+constexpr float kEntryX = 0.65f;  // of the width, as the side bar's own column
+constexpr float kEntryTitleY = 352.f, kEntryFieldY = 304.f, kEntryButtonY = 246.f;
+constexpr eng::Size kEntryTitleBox{260, 36};
+constexpr eng::Size kEntryField{250, 46};
+constexpr float kEntryTitleFont = 24.f, kEntryNameFont = 22.f;
+// The lists.
+constexpr eng::Size kListPanel{440, 730};
+constexpr float kListTitleFont = 34.f, kRowFont = 22.f, kDateFont = 20.f, kSectionFont = 26.f;
+constexpr float kRowHeight = 50.f;
+constexpr float kListTop = 630.f;  // the first row's centre, in the panel
+constexpr float kRowMargin = 20.f;
+
+const eng::Color4B kInk{0, 0, 0, 255};
+const eng::Color4B kDimInk{130, 130, 130, 255};
+const eng::Color4B kPlaceholderInk{150, 150, 150, 255};
+const eng::Color4B kLightInk{255, 255, 255, 255};
+
+const char* word(HostText which, int language) {
+    return hosttext::text(which, language);
+}
+
+/// A label in a box of its own: the text wraps inside it and is drawn smaller when it would not
+/// fit, so that no language's text ever leaves the box.
+eng::Label* boxLabel(const std::string& text, float fontSize, eng::Size box, eng::TextHAlignment align,
+                     eng::Color4B ink) {
+    eng::Label* label = eng::Label::createWithSystemFont(text, "Helvetica", fontSize, box, align,
+                                                         eng::TextVAlignment::CENTER);
+    if (!label) return nullptr;
+    label->setOverflow(eng::TextOverflow::SHRINK);
+    label->setTextColor(ink);
+    return label;
+}
+
+void addAt(eng::Node* parent, eng::Node* child, eng::Vec2 at, int z = 0) {
+    if (!parent || !child) return;
+    child->setPosition(at);
+    parent->addChild(child, z);
+}
+
+eng::Scale9Sprite* panel(const char* picture, eng::Size size) {
+    auto* p = eng::Scale9Sprite::create(picture, menu::kPanelSource, menu::kPanelCentre);
+    if (p) p->setPreferredSize(size);
+    return p;
+}
+
+/// A button of the game's blank orange picture with a caption on it.
+eng::MenuItem* captionButton(const std::string& caption, int id, eng::MenuItem::Callback cb) {
+    eng::MenuItemSprite* button = ui::pictureButton(menu::kPicReviewOk, id, std::move(cb));
+    if (!button) return nullptr;
+    const eng::Size s = button->getContentSize();
+    addAt(button,
+          boxLabel(caption, kCaptionFont, eng::Size(s.width - 30.f, s.height - 14.f),
+                   eng::TextHAlignment::CENTER, kLightInk),
+          {s.width * 0.5f, s.height * 0.5f}, 1);
+    return button;
+}
+
+template <class T>
+T* childOf(eng::Node* scene) {
+    if (!scene) return nullptr;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+    return nullptr;
+}
+
+/// The name of an achievement, from its step in the records' tables.
+std::string achievementName(int index, int language) {
+    if (index == 0) return word(HostText::FirstWin, language);
+    if (index == records::kLocalMatchAchievement) return word(HostText::LocalMatch, language);
+    struct Kind {
+        const records::AchievementStep* steps;
+        size_t count;
+        HostText text;
+    };
+    const Kind kinds[] = {
+        {records::kWinSteps, std::size(records::kWinSteps), HostText::Wins},
+        {records::kSurvivalSteps, std::size(records::kSurvivalSteps), HostText::SurvivalScore},
+        {records::kOnlineSteps, std::size(records::kOnlineSteps), HostText::OnlinePoints},
+    };
+    for (const Kind& k : kinds)
+        for (size_t i = 0; i < k.count; ++i)
+            if (k.steps[i].index == index)
+                return hosttext::fill(word(k.text, language), std::to_string(k.steps[i].threshold));
+    return "?";
+}
+
+/// `text` cut to at most `bytes` bytes without splitting a character.
+std::string cutToBytes(const std::string& text, size_t bytes) {
+    if (text.size() <= bytes) return text;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+HostScreens::HostScreens(int languageIndex, const HostRecords& records)
+    : language_(languageIndex), records_(records) {
+    root_.reset(eng::Layer::create());
+    buildSearch();
+    buildInvite();
+}
+
+HostScreens::~HostScreens() {
+    keys_.stop();
+    if (root_) root_->removeFromParent();
+}
+
+void HostScreens::buildSearch() {
+    const eng::Size win = ui::winSize();
+    search_ = eng::Node::create();
+    search_->setVisible(false);
+    root_->addChild(search_);
+    eng::Scale9Sprite* box = panel(menu::kPicPopupPanel, kSearchPanel);
+    if (!box) return;
+    addAt(search_, box, {win.width * 0.5f, win.height * 0.5f});
+    const eng::Size s = kSearchPanel;
+    addAt(box,
+          boxLabel(word(HostText::Searching, language_), kSearchTitleFont, {s.width - 40.f, 80.f},
+                   eng::TextHAlignment::CENTER, kInk),
+          {s.width * 0.5f, s.height - 60.f});
+    seconds_ = boxLabel(hosttext::fill(word(HostText::Seconds, language_), "0"), kSecondsFont,
+                        {s.width - 40.f, 56.f}, eng::TextHAlignment::CENTER, kInk);
+    addAt(box, seconds_, {s.width * 0.5f, s.height * 0.5f - 4.f});
+    auto cb = [this](eng::Ref* sender) { onButton(sender); };
+    box->addChild(ui::menuAt({s.width * 0.5f, 52.f},
+                             {captionButton(word(HostText::Cancel, language_), kCancelSearch, cb)}));
+}
+
+void HostScreens::buildInvite() {
+    const eng::Size win = ui::winSize();
+    inviteEntry_ = eng::Node::create();
+    inviteEntry_->setVisible(false);
+    root_->addChild(inviteEntry_);
+    const float x = win.width * kEntryX;
+    addAt(inviteEntry_,
+          boxLabel(word(HostText::InviteTitle, language_), kEntryTitleFont, kEntryTitleBox,
+                   eng::TextHAlignment::CENTER, kLightInk),
+          {x, kEntryTitleY});
+    auto cb = [this](eng::Ref* sender) { onButton(sender); };
+    eng::MenuItem* field = nullptr;
+    if (eng::Scale9Sprite* box = panel(menu::kPicReviewPanel, kEntryField)) {
+        field = eng::MenuItemSprite::create(box, nullptr, cb);
+        if (field) {
+            field->setUserValue(kNameField);
+            nameLabel_ = boxLabel("", kEntryNameFont, {kEntryField.width - 20.f, kEntryField.height - 8.f},
+                                  eng::TextHAlignment::LEFT, kInk);
+            addAt(field, nameLabel_, {kEntryField.width * 0.5f, kEntryField.height * 0.5f}, 1);
+        }
+    }
+    inviteEntry_->addChild(ui::menuAt({x, kEntryFieldY}, {field}));
+    inviteEntry_->addChild(ui::menuAt(
+        {x, kEntryButtonY}, {captionButton(word(HostText::InviteButton, language_), kSendInvitation, cb)}));
+    refreshName();
+}
+
+void HostScreens::buildList(List which) {
+    if (listPanel_) listPanel_->removeFromParent();
+    listPanel_ = nullptr;
+    list_ = which;
+    if (which == List::None) {
+        keys_.stop();
+        return;
+    }
+    const eng::Size win = ui::winSize();
+    listPanel_ = eng::Layer::create();
+    root_->addChild(listPanel_, 1);
+    ui::addBackdrops(listPanel_, 0, win);
+    eng::Scale9Sprite* box = panel(menu::kPicPopupPanel, kListPanel);
+    if (box) addAt(listPanel_, box, {win.width * 0.5f, win.height * 0.5f}, 1);
+    auto cb = [this](eng::Ref* sender) { onButton(sender); };
+    const eng::Size s = kListPanel;
+    const float inner = s.width - 2 * kRowMargin;
+    if (box) {
+        addAt(box,
+              boxLabel(
+                  word(which == List::Achievements ? HostText::Achievements : HostText::Rankings, language_),
+                  kListTitleFont, {s.width - 120.f, 60.f}, eng::TextHAlignment::CENTER, kInk),
+              {s.width * 0.5f, s.height - 50.f});
+        if (auto* close = ui::pictureButton(menu::kPicReviewClose, kCloseList, cb))
+            box->addChild(ui::menuAt({s.width - 34.f, s.height - 34.f}, {close}));
+    }
+    // A row: a name on the left, its figure or date on the right.
+    float y = kListTop;
+    auto row = [&](const std::string& name, const std::string& figure, eng::Color4B ink, float nameShare) {
+        const float nameWidth = inner * nameShare - 8.f;
+        addAt(box, boxLabel(name, kRowFont, {nameWidth, kRowHeight - 6.f}, eng::TextHAlignment::LEFT, ink),
+              {kRowMargin + nameWidth * 0.5f, y});
+        const float figureWidth = inner * (1.f - nameShare) - 8.f;
+        addAt(box,
+              boxLabel(figure, kDateFont, {figureWidth, kRowHeight - 6.f}, eng::TextHAlignment::RIGHT, ink),
+              {s.width - kRowMargin - figureWidth * 0.5f, y});
+        y -= kRowHeight;
+    };
+    auto section = [&](HostText title) {
+        addAt(box,
+              boxLabel(word(title, language_), kSectionFont, {inner, kRowHeight - 6.f},
+                       eng::TextHAlignment::CENTER, kInk),
+              {s.width * 0.5f, y});
+        y -= kRowHeight;
+    };
+    if (!box) {
+    } else if (which == List::Achievements) {
+        for (int i = 0; i < HostRecords::kAchievementCount; ++i) {
+            const std::optional<int64_t> at = records_.earnedAt(i);
+            row(achievementName(i, language_),
+                at ? HostRecords::dateText(*at) : word(HostText::NotYet, language_), at ? kInk : kDimInk,
+                0.66f);
+        }
+    } else {
+        section(HostText::OwnBests);
+        const std::pair<HostRecords::Board, HostText> boards[] = {
+            {HostRecords::Board::Wins, HostText::BoardWins},
+            {HostRecords::Board::Survival, HostText::BoardSurvival},
+            {HostRecords::Board::Online, HostText::BoardOnline},
+        };
+        for (const auto& [board, name] : boards) {
+            const std::optional<int64_t> best = records_.best(board);
+            row(word(name, language_), best ? std::to_string(*best) : "-", best ? kInk : kDimInk, 0.72f);
+        }
+        y -= kRowHeight * 0.5f;
+        section(HostText::GlobalRanking);
+        addAt(box,
+              boxLabel(word(HostText::GlobalOffline, language_), kRowFont, {inner, kRowHeight * 2.f},
+                       eng::TextHAlignment::CENTER, kDimInk),
+              {s.width * 0.5f, y - kRowHeight * 0.5f});
+    }
+    // The back key closes the list, before the screen below hears it.
+    auto* listener = eng::EventListenerKeyboard::create();
+    auto backKey = [this](eng::KeyCode code, eng::Event* event) {
+        if (code != eng::KeyCode::BACK || list_ == List::None) return;
+        event->stopPropagation();
+    };
+    listener->onKeyPressed = backKey;
+    listener->onKeyReleased = [this, backKey](eng::KeyCode code, eng::Event* event) {
+        backKey(code, event);
+        if (code == eng::KeyCode::BACK && list_ != List::None) {
+            hSound::sharedInstand()->Sound_Effect(Sounds::Button);
+            closeList();
+        }
+    };
+    keys_.listenWithFixedPriority(listener, -1);
+}
+
+void HostScreens::showAchievements() {
+    stopTyping();
+    buildList(List::Achievements);
+    update();
+}
+
+void HostScreens::showRankings() {
+    stopTyping();
+    buildList(List::Rankings);
+    update();
+}
+
+void HostScreens::closeList() {
+    buildList(List::None);
+}
+
+bool HostScreens::isInviteShown() const {
+    return inviteEntry_ && inviteEntry_->isVisible() && root_->getParent();
+}
+
+void HostScreens::update() {
+    auto* director = eng::Director::getInstance();
+    eng::Scene* scene = director->getRunningScene();
+    if (scene != scene_) {
+        // Another screen: what was shown over the last one goes with it.
+        scene_ = scene;
+        if (list_ != List::None) closeList();
+        stopTyping();
+    }
+    // The waiting screen: the search and its seconds.
+    const bool waiting = childOf<NetworkWaitScene>(scene) != nullptr;
+    if (!waiting) {
+        searchingSince_.reset();
+        shownSeconds_ = -1;
+    } else if (!searchingSince_) {
+        searchingSince_ = director->getGameTime();
+    }
+    search_->setVisible(waiting);
+    if (waiting && seconds_) {
+        const int seconds = static_cast<int>(director->getGameTime() - *searchingSince_);
+        if (seconds != shownSeconds_) {
+            shownSeconds_ = seconds;
+            seconds_->setString(hosttext::fill(word(HostText::Seconds, language_), std::to_string(seconds)));
+        }
+    }
+    // The side bar: the entry rides on its panel as it slides.
+    const eng::Size win = ui::winSize();
+    MainMenuScene* menuLayer = childOf<MainMenuScene>(scene);
+    GoogleSidebarLayer* bar = menuLayer ? menuLayer->getSideBar() : nullptr;
+    const float panelX = bar && bar->getPanel() ? bar->getPanel()->getPositionX() : win.width;
+    const bool barShown = bar && panelX < win.width && list_ == List::None;
+    inviteEntry_->setVisible(barShown);
+    if (barShown) inviteEntry_->setPosition(panelX, 0.f);
+    if (!barShown) stopTyping();
+
+    const bool anything = waiting || barShown || list_ != List::None;
+    if (anything && scene && root_->getParent() != scene) {
+        root_->removeFromParent(false);
+        scene->addChild(root_.get(), kDepth, kTag);
+    } else if (!anything && root_->getParent()) {
+        root_->removeFromParent(false);
+    }
+}
+
+void HostScreens::onButton(eng::Ref* sender) {
+    hSound::sharedInstand()->Sound_Effect(Sounds::Button);
+    switch (ui::idOf(sender)) {
+        case kCancelSearch:
+            // The waiting screen's own way out: its back key gives the search up.
+            eng::Director::getInstance()->queueKey(eng::KeyCode::BACK, true);
+            eng::Director::getInstance()->queueKey(eng::KeyCode::BACK, false);
+            break;
+        case kNameField:
+            startTyping();
+            break;
+        case kSendInvitation:
+            sendInvitation();
+            break;
+        case kCloseList:
+            closeList();
+            break;
+        default:
+            break;
+    }
+}
+
+void HostScreens::startTyping() {
+    if (typing_) return;
+    typing_ = true;
+    SDL_StartTextInput();
+    refreshName();
+}
+
+void HostScreens::stopTyping() {
+    if (!typing_) return;
+    typing_ = false;
+    SDL_StopTextInput();
+    refreshName();
+}
+
+void HostScreens::refreshName() {
+    if (!nameLabel_) return;
+    if (name_.empty() && !typing_) {
+        nameLabel_->setString(word(HostText::NamePlaceholder, language_));
+        nameLabel_->setTextColor(kPlaceholderInk);
+    } else {
+        nameLabel_->setString(typing_ ? name_ + "|" : name_);
+        nameLabel_->setTextColor(kInk);
+    }
+}
+
+void HostScreens::sendInvitation() {
+    if (name_.empty()) {
+        startTyping();
+        return;
+    }
+    const std::string name = name_;
+    if (!invite_ || !invite_(name)) return;  // the host said why
+    stopTyping();
+    name_.clear();
+    refreshName();
+    if (note_) note_(hosttext::fill(word(HostText::InvitationSent, language_), name));
+}
+
+bool HostScreens::takeEvent(const SDL_Event& e) {
+    // A press anywhere ends the typing; a press on the field starts it again.
+    if (e.type == SDL_MOUSEBUTTONDOWN) {
+        stopTyping();
+        return false;
+    }
+    // A key taken when it went down is taken when it comes up, typing or not.
+    if (e.type == SDL_KEYUP && heldKeys_.erase(int(e.key.keysym.sym)) > 0) return true;
+    if (!typing_) return false;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym != SDLK_F12) heldKeys_.insert(int(e.key.keysym.sym));
+    switch (e.type) {
+        case SDL_TEXTINPUT: {
+            std::string typed;
+            for (const char* c = e.text.text; *c; ++c)
+                if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) typed += *c;
+            name_ = cutToBytes(name_ + typed, kMaxNameBytes);
+            refreshName();
+            return true;
+        }
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+                case SDLK_BACKSPACE:
+                    if (!name_.empty()) {
+                        size_t end = name_.size() - 1;
+                        while (end > 0 && (static_cast<unsigned char>(name_[end]) & 0xC0) == 0x80) --end;
+                        name_.erase(end);
+                        refreshName();
+                    }
+                    return true;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER:
+                    sendInvitation();
+                    return true;
+                case SDLK_ESCAPE:
+                    stopTyping();
+                    return true;
+                case SDLK_F12:
+                    return false;  // the screenshot key still works
+                default:
+                    return true;  // no key plays while a name is typed
+            }
+        default:
+            return false;
+    }
+}
