@@ -362,10 +362,6 @@ HostScreens& DesktopHost::screens() {
     return *screens_;
 }
 
-bool DesktopHost::takeEvent(const SDL_Event& event) {
-    return screens_ && screens_->takeEvent(event);
-}
-
 void DesktopHost::poll() {
     screens().update();
     children_.erase(std::remove_if(children_.begin(), children_.end(),

@@ -96,7 +96,8 @@ public:
     void setOnline(std::function<void(int32_t code, int32_t arg)> forward) { online_ = std::move(forward); }
     /// From now on the invitation screen's names go to `invite` (the match service finds the player).
     void setInvite(std::function<void(const std::string& name)> invite) { invite_ = std::move(invite); }
-    /// A window event before the game sees it: true when one of the host's screens took it.
+    /// A window event before the game sees it: true when one of the host's screens took it
+    /// (HostScreenEvents.cpp).
     bool takeEvent(const SDL_Event& event);
 
     const HostRecords& records() const { return records_; }

@@ -1,7 +1,5 @@
 #include "HostScreens.h"
 
-#include <SDL.h>
-
 #include "HostScreenTexts.h"
 #include "app/services/Sounds.h"
 #include "app/services/hSound.h"
@@ -15,18 +13,23 @@
 namespace {
 
 // The buttons of the host's screens (their ids).
-enum Button : int { kCancelSearch = 1, kNameField = 2, kSendInvitation = 3, kCloseList = 4 };
+enum Button : int { kCancelSearch = 1, kNameField = 2, kSendInvitation = 3, kCloseList = 4, kCard = 5 };
 
 // Where things sit, in design units of the 480 x 800 area (y up).
 // The matchmaking panel, centred on the screen.
 constexpr eng::Size kSearchPanel{400, 270};
 constexpr float kSearchTitleFont = 30.f, kSecondsFont = 40.f, kCaptionFont = 30.f;
-// The entry on the side bar's panel, in the free band between its buttons (x is the column's).
-constexpr float kEntryX = 0.65f;  // of the width, as the side bar's own column
-constexpr float kEntryTitleY = 352.f, kEntryFieldY = 304.f, kEntryButtonY = 246.f;
-constexpr eng::Size kEntryTitleBox{260, 36};
-constexpr eng::Size kEntryField{250, 46};
-constexpr float kEntryTitleFont = 24.f, kEntryNameFont = 22.f;
+// The entry on the side bar's panel: a card of its own in the free band between the panel's
+// buttons (x is the column's), which takes every tap on it (the panel below starts a quick match).
+constexpr float kEntryX = 0.655f;  // of the width: on the side bar's column, clear of the panel's rim
+constexpr float kEntryY = 298.f;
+constexpr eng::Size kEntryCard{252, 160};
+constexpr eng::Size kEntryField{222, 46};
+// The field's picture keeps a narrower rim than a popup's, to leave the text its height.
+constexpr eng::Rect kFieldCentre{12, 12, 24, 24};
+constexpr float kEntryTitleY = 128.f, kEntryFieldY = 89.f, kEntryButtonY = 38.f;  // in the card
+constexpr float kEntryButtonScale = 0.7f;
+constexpr float kEntryTitleFont = 22.f, kEntryNameFont = 20.f;
 // The lists.
 constexpr eng::Size kListPanel{440, 730};
 constexpr float kListTitleFont = 34.f, kRowFont = 22.f, kDateFont = 20.f, kSectionFont = 26.f;
@@ -156,25 +159,35 @@ void HostScreens::buildInvite() {
     inviteEntry_ = eng::Node::create();
     inviteEntry_->setVisible(false);
     root_->addChild(inviteEntry_);
-    const float x = win.width * kEntryX;
-    addAt(inviteEntry_,
-          boxLabel(word(HostText::InviteTitle, language_), kEntryTitleFont, kEntryTitleBox,
-                   eng::TextHAlignment::CENTER, kLightInk),
-          {x, kEntryTitleY});
     auto cb = [this](eng::Ref* sender) { onButton(sender); };
+    eng::Scale9Sprite* cardPicture = panel(menu::kPicPopupPanel, kEntryCard);
+    eng::MenuItem* card = cardPicture ? eng::MenuItemSprite::create(cardPicture, nullptr, cb) : nullptr;
+    if (!card) return;
+    card->setUserValue(kCard);
+    inviteEntry_->addChild(ui::menuAt({win.width * kEntryX, kEntryY}, {card}));
+    const float x = kEntryCard.width * 0.5f;
+    const float inner = kEntryCard.width - 2 * menu::kPanelCentre.origin.x;
+    addAt(card,
+          boxLabel(word(HostText::InviteTitle, language_), kEntryTitleFont, {inner, 26.f},
+                   eng::TextHAlignment::CENTER, kInk),
+          {x, kEntryTitleY}, 1);
     eng::MenuItem* field = nullptr;
-    if (eng::Scale9Sprite* box = panel(menu::kPicReviewPanel, kEntryField)) {
+    if (auto* box = eng::Scale9Sprite::create(menu::kPicReviewPanel, menu::kPanelSource, kFieldCentre)) {
+        box->setPreferredSize(kEntryField);
         field = eng::MenuItemSprite::create(box, nullptr, cb);
-        if (field) {
-            field->setUserValue(kNameField);
-            nameLabel_ = boxLabel("", kEntryNameFont, {kEntryField.width - 20.f, kEntryField.height - 8.f},
-                                  eng::TextHAlignment::LEFT, kInk);
-            addAt(field, nameLabel_, {kEntryField.width * 0.5f, kEntryField.height * 0.5f}, 1);
-        }
     }
-    inviteEntry_->addChild(ui::menuAt({x, kEntryFieldY}, {field}));
-    inviteEntry_->addChild(ui::menuAt(
-        {x, kEntryButtonY}, {captionButton(word(HostText::InviteButton, language_), kSendInvitation, cb)}));
+    if (field) {
+        field->setUserValue(kNameField);
+        nameLabel_ = boxLabel("", kEntryNameFont,
+                              {kEntryField.width - 2 * kFieldCentre.origin.x - 4.f,
+                               kEntryField.height - 2 * kFieldCentre.origin.y},
+                              eng::TextHAlignment::LEFT, kInk);
+        addAt(field, nameLabel_, {kEntryField.width * 0.5f, kEntryField.height * 0.5f}, 1);
+    }
+    eng::MenuItem* send = captionButton(word(HostText::InviteButton, language_), kSendInvitation, cb);
+    if (send) send->setScale(kEntryButtonScale);
+    card->addChild(ui::menuAt({x, kEntryFieldY}, {field}), 2);
+    card->addChild(ui::menuAt({x, kEntryButtonY}, {send}), 2);
     refreshName();
 }
 
@@ -339,6 +352,7 @@ void HostScreens::onButton(eng::Ref* sender) {
             eng::Director::getInstance()->queueKey(eng::KeyCode::BACK, false);
             break;
         case kNameField:
+        case kCard:
             startTyping();
             break;
         case kSendInvitation:
@@ -355,14 +369,14 @@ void HostScreens::onButton(eng::Ref* sender) {
 void HostScreens::startTyping() {
     if (typing_) return;
     typing_ = true;
-    SDL_StartTextInput();
+    if (textInput_) textInput_(true);
     refreshName();
 }
 
 void HostScreens::stopTyping() {
     if (!typing_) return;
     typing_ = false;
-    SDL_StopTextInput();
+    if (textInput_) textInput_(false);
     refreshName();
 }
 
@@ -390,48 +404,41 @@ void HostScreens::sendInvitation() {
     if (note_) note_(hosttext::fill(word(HostText::InvitationSent, language_), name));
 }
 
-bool HostScreens::takeEvent(const SDL_Event& e) {
-    // A press anywhere ends the typing; a press on the field starts it again.
-    if (e.type == SDL_MOUSEBUTTONDOWN) {
-        stopTyping();
-        return false;
-    }
-    // A key taken when it went down is taken when it comes up, typing or not.
-    if (e.type == SDL_KEYUP && heldKeys_.erase(int(e.key.keysym.sym)) > 0) return true;
+void HostScreens::press() {
+    stopTyping();
+}
+
+bool HostScreens::type(const std::string& utf8) {
     if (!typing_) return false;
-    if (e.type == SDL_KEYDOWN && e.key.keysym.sym != SDLK_F12) heldKeys_.insert(int(e.key.keysym.sym));
-    switch (e.type) {
-        case SDL_TEXTINPUT: {
-            std::string typed;
-            for (const char* c = e.text.text; *c; ++c)
-                if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) typed += *c;
-            name_ = cutToBytes(name_ + typed, kMaxNameBytes);
-            refreshName();
-            return true;
-        }
-        case SDL_KEYDOWN:
-            switch (e.key.keysym.sym) {
-                case SDLK_BACKSPACE:
-                    if (!name_.empty()) {
-                        size_t end = name_.size() - 1;
-                        while (end > 0 && (static_cast<unsigned char>(name_[end]) & 0xC0) == 0x80) --end;
-                        name_.erase(end);
-                        refreshName();
-                    }
-                    return true;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    sendInvitation();
-                    return true;
-                case SDLK_ESCAPE:
-                    stopTyping();
-                    return true;
-                case SDLK_F12:
-                    return false;  // the screenshot key still works
-                default:
-                    return true;  // no key plays while a name is typed
+    std::string typed;
+    for (char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) typed += c;
+    name_ = cutToBytes(name_ + typed, kMaxNameBytes);
+    refreshName();
+    return true;
+}
+
+bool HostScreens::key(Key which, int code, bool down) {
+    if (!down) return heldKeys_.erase(code) > 0;
+    if (!typing_ || which == Key::Screenshot) return false;
+    heldKeys_.insert(code);
+    switch (which) {
+        case Key::Backspace:
+            if (!name_.empty()) {
+                size_t end = name_.size() - 1;
+                while (end > 0 && (static_cast<unsigned char>(name_[end]) & 0xC0) == 0x80) --end;
+                name_.erase(end);
+                refreshName();
             }
+            break;
+        case Key::Enter:
+            sendInvitation();
+            break;
+        case Key::Escape:
+            stopTyping();
+            break;
         default:
-            return false;
+            break;  // no key plays while a name is typed
     }
+    return true;
 }

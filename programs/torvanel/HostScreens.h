@@ -13,8 +13,8 @@
 //
 // The screens are engine nodes on the running scene, above everything the game puts there, so the
 // game's text layout, input and drawing apply to them; they are there only while one is shown.
-// Typed text comes from the window's events (takeEvent), which see every event before the game.
-// Main thread only.
+// What is typed comes from the window's events, which the host's screens see before the game
+// (HostScreenEvents.cpp turns SDL's into press(), type() and key()). Main thread only.
 #include <functional>
 #include <optional>
 #include <set>
@@ -22,8 +22,6 @@
 
 #include "HostRecords.h"
 #include "engine/Engine.h"
-
-union SDL_Event;
 
 class HostScreens {
 public:
@@ -53,8 +51,19 @@ public:
     /// Once a frame, after the game's frame: follows the running scene (the waiting screen, the
     /// side bar), the seconds of the search, and keeps the root on the scene while anything shows.
     void update();
-    /// A window event before the game sees it; true when a screen took it (typing into the name).
-    bool takeEvent(const SDL_Event& event);
+    /// The keys a name is typed with; every other key is Other.
+    enum class Key { Backspace, Enter, Escape, Screenshot, Other };
+    /// A press of the mouse anywhere, before the game sees it: it ends the typing (a press on the
+    /// name field starts it again).
+    void press();
+    /// Text typed, before the game sees it; true when the name field took it.
+    bool type(const std::string& utf8);
+    /// A key going down or up, before the game sees it; true when the name field took it. A key
+    /// taken as it went down is taken as it comes up.
+    bool key(Key which, int code, bool down);
+    /// The window's text input follows the typing (on while a name is typed).
+    void setTextInput(std::function<void(bool)> textInput) { textInput_ = std::move(textInput); }
+    bool textInputSet() const { return static_cast<bool>(textInput_); }
 
     bool isSearching() const { return searchingSince_.has_value(); }
     bool isInviteShown() const;
@@ -80,6 +89,7 @@ private:
     const HostRecords& records_;
     std::function<bool(const std::string&)> invite_;
     std::function<void(const std::string&)> note_;
+    std::function<void(bool)> textInput_;
     eng::RefPtr<eng::Node> root_;
     eng::Node* search_ = nullptr;  // children of the root
     eng::Label* seconds_ = nullptr;

@@ -195,7 +195,7 @@ TEST_F(DesktopHostTest, LogIsOnlyEverARegularFileOfItsOwn) {
 
 TEST_F(DesktopHostTest, WhatOnlyThePhonesGameServiceDoesIsAnsweredWithANote) {
     const std::pair<int, bool> cases[] = {
-        {50, true},  {52, true},  {64, true},                              // sign-in, matches
+        {50, true},  {52, true},  {64, true},                             // sign-in, matches
         {92, true},  {85, true},  {101, true}, {102, true}, {109, true},  // what only the phone has
         {51, false}, {73, false}, {76, false}, {80, false}, {122, false},
         {70, false}, {71, false},  // the rankings and achievements: the host's own screens

@@ -16,6 +16,8 @@
 
 #include "DesktopHost.h"
 #include "DesktopNotes.h"
+#include "HostRecords.h"
+#include "HostScreens.h"
 #include "app/services/hNetworkMessage.h"
 #include "board/TorvanelScene.h"
 #include "consent/AgreeLayer.h"
@@ -188,6 +190,7 @@ public:
         const eng::Node* node;
         eng::Rect rect;
         int level;
+        size_t order;  // drawing order
     };
     std::vector<Button> buttons;
     /// Modal backdrops drawn so far.
@@ -226,7 +229,7 @@ private:
             if (fullScreen(r))
                 ++level;  // a backdrop: what lies under it is out of play
             else if (item->getUserValue() != ui::kNoId) {
-                buttons.push_back({n, r, level});
+                buttons.push_back({n, r, level, order_});
                 button_ = n;
             }
         }
@@ -341,8 +344,14 @@ std::vector<std::string> faults(const SceneTexts& scene) {
             if (scene.texts[j].level == t.level && overlap(t.ink, scene.texts[j].ink))
                 out.push_back(t.what + " " + show(t.ink) + " overlaps " + scene.texts[j].what + " " +
                               show(scene.texts[j].ink));
+        // The button a text is the caption of, when the text lies on it: a tap on the text is
+        // that button's, whatever buttons lie under it.
+        const SceneTexts::Button* own = nullptr;
         for (const SceneTexts::Button& b : scene.buttons)
-            if (b.level == t.level && b.node != t.button && overlap(t.ink, b.rect))
+            if (b.node == t.button && inside(t.ink, b.rect)) own = &b;
+        for (const SceneTexts::Button& b : scene.buttons)
+            if (b.level == t.level && b.node != t.button && overlap(t.ink, b.rect) &&
+                !(own && own->order > b.order))
                 out.push_back(t.what + " " + show(t.ink) + " covers a button " + show(b.rect));
     }
     return out;
@@ -402,6 +411,36 @@ public:
 
     /// The desktop's note, drawn over whatever runs.
     std::optional<DesktopNote> note;
+
+    /// The desktop host's own screens in the row's language, over the running scene; `records`
+    /// holds every achievement and a best of every board (the longest rows the lists show).
+    HostScreens& hostScreens() {
+        if (!hostScreens_) {
+            hostRecords_.emplace("", [] { return int64_t(1767225600); });
+            for (int i = 0; i < HostRecords::kAchievementCount; i += 2) hostRecords_->achievementReached(i);
+            for (int b = 0; b < HostRecords::kBoardCount; ++b)
+                hostRecords_->scoreReported(HostRecords::Board(b), 1234567);
+            hostScreens_ = std::make_unique<HostScreens>(bridge()->languageIndex, *hostRecords_);
+            hostScreens_->setInvite([](const std::string&) { return true; });
+        }
+        hostScreens_->update();
+        return *hostScreens_;
+    }
+    void dropHostScreens() {
+        hostScreens_.reset();
+        hostRecords_.reset();
+    }
+    /// The main menu with its side bar slid in.
+    void sideBarShown() {
+        mainMenu();
+        for (eng::Node* c : runningScene()->getChildren())
+            if (auto* menuLayer = dynamic_cast<MainMenuScene*>(c)) menuLayer->getSideBar()->sidebar_SlideIn();
+        advance(0.5);
+    }
+
+private:
+    std::optional<HostRecords> hostRecords_;
+    std::unique_ptr<HostScreens> hostScreens_;
 };
 
 struct Screen {
@@ -472,6 +511,24 @@ const Screen kScreens[] = {
      }},
     {"result: online", [](TextSweep& t) { t.startOnline(), t.result(ResultId::Menu); }},
     {"result: online time over", [](TextSweep& t) { t.startOnline(), t.result(ResultId::TimeOver); }},
+    {"host: matchmaking",
+     [](TextSweep& t) {
+         t.run(NetworkWaitScene::scene());
+         t.hostScreens();
+         t.advance(12.5);
+         t.hostScreens();
+     }},
+    {"host: invitation entry", [](TextSweep& t) { t.sideBarShown(), t.hostScreens(); }},
+    {"host: invitation entry, a long name typed",
+     [](TextSweep& t) {
+         t.sideBarShown();
+         HostScreens& screens = t.hostScreens();
+         screens.startTyping();
+         screens.type("WWWWWWWWWWWWWWWWWWWWWWWW");
+         screens.update();
+     }},
+    {"host: achievements", [](TextSweep& t) { t.mainMenu(), t.hostScreens().showAchievements(); }},
+    {"host: rankings", [](TextSweep& t) { t.mainMenu(), t.hostScreens().showRankings(); }},
     {"desktop note over the main menu", [](TextSweep& t) { t.mainMenu(), t.note = DesktopNote::MoreGames; }},
     {"desktop note over the invitation",
      [](TextSweep& t) {
@@ -508,6 +565,7 @@ TEST_F(TextSweep, EveryTextOfEveryScreenFitsInEveryLanguage) {
         for (const Screen& screen : kScreens) {
             SCOPED_TRACE(std::string(kLanguages[language]) + ": " + screen.name);
             note.reset();
+            dropHostScreens();
             // Every row starts from nothing: no board of the row before, no popup left over.
             director()->resume();  // a pause popup paused the engine
             if (runningScene()) {
@@ -538,6 +596,7 @@ TEST_F(TextSweep, EveryTextOfEveryScreenFitsInEveryLanguage) {
                 t.level = scene.level;
                 scene.texts.push_back(t);
             }
+            dropHostScreens();
             const bool mended =
                 std::find(kStillToMend.begin(), kStillToMend.end(), screen.name) == kStillToMend.end();
             for (const std::string& f : faults(scene))
