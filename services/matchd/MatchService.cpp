@@ -289,9 +289,12 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
         case ToService::STATUS:
             break;
         case ToService::INVITE: {
+            // Names are not unique: of the players of that name who are there, the one heard
+            // from last.
             Player* target = nullptr;
             for (auto& [id, q] : players_)
-                if (id != p.id && !q.away && q.name == r.name) target = &q;
+                if (id != p.id && !q.away && q.name == r.name && (!target || q.lastHeard > target->lastHeard))
+                    target = &q;
             if (!target) {
                 // Nobody of that name is there to be told: the inviter's wait ends at once.
                 notify(p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);

@@ -236,6 +236,33 @@ TEST(MatchServiceInvitation, TheLatestInvitationIsKeptAndAcceptingItBringsBothTo
     EXPECT_TRUE(ann.take().empty());
 }
 
+// Two players share a name: the invitation goes to the one the service heard from last, whichever
+// came first or has the larger id.
+TEST(MatchServiceInvitation, OfPlayersOfTheSameNameTheOneHeardFromLastIsInvited) {
+    for (const bool firstFallsSilent : {true, false}) {
+        SCOPED_TRACE(firstFallsSilent ? "the first Ben falls silent" : "the second Ben falls silent");
+        World w;
+        Player& ann = w.add(0xa1, "Ann");
+        Player& first = w.add(0xb1, "Ben");
+        Player& second = w.add(0xb2, "Ben");
+        for (Player* p : {&ann, &first, &second}) p->code(HostMessage::SignIn);
+        w.run(0.2);
+        for (Player* p : {&ann, &first, &second}) p->take();
+        Player& silent = firstFallsSilent ? first : second;
+        Player& heard = firstFallsSilent ? second : first;
+        // Silent for less than it takes to count as away: still there, only heard from earlier.
+        silent.frozen = true;
+        w.run(1.2);
+        ann.host.invite("Ben");
+        w.run(0.2);
+        silent.frozen = false;
+        w.run(0.5);
+        EXPECT_EQ(heard.take(), (Words{"i"}));
+        EXPECT_TRUE(silent.take().empty());
+        EXPECT_TRUE(ann.take().empty()) << "the inviter waits for the answer";
+    }
+}
+
 TEST(MatchServiceInvitation, AnInvitationToNobodyThereEndsTheInvitersWaitWithBAtOnce) {
     struct Case {
         const char* what;
