@@ -199,6 +199,8 @@ void HostScreens::buildList(List which) {
         keys_.stop();
         return;
     }
+    // The list belongs to the screen it is opened over.
+    scene_ = eng::Director::getInstance()->getRunningScene();
     const eng::Size win = ui::winSize();
     listPanel_ = eng::Layer::create();
     root_->addChild(listPanel_, 1);

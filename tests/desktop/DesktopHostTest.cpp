@@ -447,5 +447,95 @@ TEST_F(DesktopHostTest, ToastIsDrawnOverTheFrameAndGoesAway) {
     EXPECT_EQ(litPixels(note), 0);
 }
 
+// What the library reports is kept by the host: the achievements with the time each was first
+// reached, the best of each board, in a file of the writable directory that the next run reads.
+TEST_F(DesktopHostTest, RecordsTheFirstTimeOfEachAchievementAndTheBestOfEachBoardAcrossRuns) {
+    int64_t now = 100;
+    auto records = std::make_unique<HostRecords>(dir_.string(), [&] { return now; });
+    records->achievementReached(3);
+    now = 200;
+    records->achievementReached(3);
+    records->achievementReached(HostRecords::kAchievementCount);
+    records->achievementReached(-1);
+    records->scoreReported(HostRecords::Board::Survival, 50);
+    records->scoreReported(HostRecords::Board::Survival, 40);
+    records->scoreReported(HostRecords::Board::Online, -5);
+    EXPECT_EQ(records->earnedAt(3), std::optional<int64_t>(100)) << "the first time is kept";
+    EXPECT_EQ(records->earnedAt(4), std::nullopt);
+    EXPECT_EQ(records->earnedAt(HostRecords::kAchievementCount), std::nullopt);
+    EXPECT_EQ(records->best(HostRecords::Board::Survival), std::optional<int64_t>(50));
+    EXPECT_EQ(records->best(HostRecords::Board::Wins), std::nullopt);
+    std::ifstream in(dir_ / HostRecords::kFileName);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "achievement 3 100\nbest survival 50\nbest online -5\n");
+    EXPECT_FALSE(fs::exists(dir_ / (std::string(HostRecords::kFileName) + ".new")));
+
+    records = std::make_unique<HostRecords>(dir_.string(), [&] { return now; });
+    EXPECT_EQ(records->earnedAt(3), std::optional<int64_t>(100)) << "read again by the next run";
+    EXPECT_EQ(records->best(HostRecords::Board::Survival), std::optional<int64_t>(50));
+}
+
+TEST_F(DesktopHostTest, RecordsReadWhatTheyCanOfAFileAndLeaveTheRestOut) {
+    struct Case {
+        const char* file;
+        std::optional<int64_t> achievement3;
+        std::optional<int64_t> wins;
+    };
+    const Case cases[] = {
+        {"achievement 3 100\nbest wins 7\n", 100, 7},
+        {"achievement 3 200\nachievement 3 100\nbest wins 9\nbest wins 7", 100, 9},  // the earliest, the best
+        {"achievement 12 5\nachievement -1 5\nachievement x 5\nbest moon 5\nbest wins\n", {}, {}},
+        {"achievement 3 99999999999999999999\nbest wins 7e3\n", {}, {}},
+        {"garbage\n\n\x01\xff\n", {}, {}},
+        {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        {
+            std::ofstream out(dir_ / HostRecords::kFileName, std::ios::trunc);
+            out << c.file;
+        }
+        HostRecords records(dir_.string(), [] { return int64_t(1); });
+        EXPECT_EQ(records.earnedAt(3), c.achievement3);
+        EXPECT_EQ(records.best(HostRecords::Board::Wins), c.wins);
+    }
+}
+
+TEST_F(DesktopHostTest, RecordsNeverFollowOrReplaceALinkInTheirPlace) {
+    const fs::path target = dir_ / "elsewhere.txt";
+    {
+        std::ofstream out(target);
+        out << "achievement 1 5\n";
+    }
+    fs::create_symlink(target, dir_ / HostRecords::kFileName);
+    HostRecords records(dir_.string(), [] { return int64_t(9); });
+    EXPECT_EQ(records.earnedAt(1), std::nullopt) << "not read through the link";
+    records.achievementReached(2);
+    EXPECT_EQ(records.earnedAt(2), std::optional<int64_t>(9)) << "kept for this run";
+    EXPECT_TRUE(fs::is_symlink(dir_ / HostRecords::kFileName));
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "achievement 1 5\n");
+}
+
+// The library's reports reach the records, and the rankings and achievements are the host's own
+// screens now, not a note.
+TEST_F(DesktopHostTest, ReportsReachTheRecordsAndTheListsOpenTheHostsScreens) {
+    scene();
+    host::callStaticVoid(method::doJniMessage, {int(HostMessage::Achievement), 4, 0});
+    host::callStaticVoid(method::doJniMessageInt, {int(HostMessage::SurvivalTopScore), 300, 0});
+    host::callStaticVoid(method::doJniMessageInt, {int(HostMessage::WinCount), 2, 0});
+    host::callStaticVoid(method::doJniMessageInt, {int(HostMessage::OnlineTotal), 40, 0});
+    EXPECT_TRUE(host_->records().earnedAt(4).has_value());
+    EXPECT_EQ(host_->records().best(HostRecords::Board::Survival), std::optional<int64_t>(300));
+    EXPECT_EQ(host_->records().best(HostRecords::Board::Wins), std::optional<int64_t>(2));
+    EXPECT_EQ(host_->records().best(HostRecords::Board::Online), std::optional<int64_t>(40));
+    host::callStaticVoid(method::doJniMessage, {int(HostMessage::ShowAchievements), 0, 0});
+    EXPECT_EQ(host_->screens().openList(), HostScreens::List::Achievements);
+    host::callStaticVoid(method::doJniMessage, {int(HostMessage::ShowLeaderboards), 0, 0});
+    EXPECT_EQ(host_->screens().openList(), HostScreens::List::Rankings);
+    EXPECT_EQ(host_->currentToast(), "");
+}
+
 }  // namespace
 }  // namespace desktop_test
