@@ -133,16 +133,28 @@ void GameUI::StandbyPannel() {
         band->setPosition(0.f, win.height * 0.5f - OnlineHud::kBandHeight * 0.5f);
         addChild(band, BoardDepth::OnlineStandby, BoardTag::OnlineStandby);
     }
-    float textRight = win.width * 0.5f;
+    // The text and the turning picture after it are centred together; a text too long for the
+    // band beside the picture wraps and is drawn smaller, never past the screen's edges.
+    eng::Sprite* loading = eng::Sprite::create(OnlineHud::kLoading);
+    const float pictureHalf = loading ? loading->getContentSize().width * 0.5f : 0.f;
+    const float widest = win.width - 2 * OnlineHud::kBandMargin - OnlineHud::kLoadingGap - pictureHalf;
+    float textWidth = 0;
     const char* waiting = hGamehandler::sharedInstand()->getNationWord(eNationWord_EnemyWaiting);
-    if (eng::Label* text = eng::Label::createWithSystemFont(waiting, "Helvetica", OnlineHud::kTextSize)) {
-        text->setTextColor(eng::Color4B(255, 255, 255, 255));
-        text->setPosition(win.width * 0.5f, win.height * 0.5f);
-        addChild(text, BoardDepth::OnlineStandby, BoardTag::OnlineStandby);
-        textRight += text->getContentSize().width * 0.5f;
+    eng::Label* text = eng::Label::createWithSystemFont(waiting, "Helvetica", OnlineHud::kTextSize);
+    if (text && text->getContentSize().width > widest) {
+        text->setDimensions(widest, OnlineHud::kBandHeight - 2 * OnlineHud::kBandPadding);
+        text->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+        text->setOverflow(eng::TextOverflow::SHRINK);
     }
-    if (eng::Sprite* loading = eng::Sprite::create(OnlineHud::kLoading)) {
-        loading->setPosition(textRight + OnlineHud::kLoadingGap, win.height * 0.5f);
+    if (text) textWidth = std::min(text->getContentSize().width, text->getTextLayout().textSize.width);
+    const float left = (win.width - (textWidth + OnlineHud::kLoadingGap + pictureHalf)) * 0.5f;
+    if (text) {
+        text->setTextColor(eng::Color4B(255, 255, 255, 255));
+        text->setPosition(left + textWidth * 0.5f, win.height * 0.5f);
+        addChild(text, BoardDepth::OnlineStandby, BoardTag::OnlineStandby);
+    }
+    if (loading) {
+        loading->setPosition(left + textWidth + OnlineHud::kLoadingGap, win.height * 0.5f);
         addChild(loading, BoardDepth::OnlineStandby, BoardTag::OnlineStandby);
         loading->runAction(eng::RepeatForever::create(
             eng::Sequence::create(eng::DelayTime::create(OnlineHud::kLoadingStep),
@@ -308,9 +320,8 @@ void GameUI::onlineSide(int side, const MultiPlayerInfo& who, float y) {
         flag->setPosition(centre + OnlineHud::kFlagAt);
         addChild(flag, Hud::kDepthPanelButton, BoardTag::BottomPanel);
     }
-    if (eng::Label* name =
-            eng::Label::createWithSystemFont(who.name, "Helvetica", OnlineHud::kNameSize[side])) {
-        name->setTextColor(eng::Color4B(255, 255, 255, 255));
+    if (eng::Label* name = ui::fittedText(who.name, OnlineHud::kNameSize, OnlineHud::kNameBox,
+                                          eng::Color4B(255, 255, 255, 255))) {
         name->setPosition(centre + OnlineHud::kNameAt);
         addChild(name, Hud::kDepthPanelButton, BoardTag::BottomPanel);
     }
@@ -343,7 +354,10 @@ void GameUI::onlineAutoButton(eng::Vec2 at) {
         for (const char* path : {OnlineHud::kLocalPiece, mark}) {
             eng::Sprite* picture = eng::Sprite::create(path);
             if (!picture) continue;
-            picture->setPosition(middle);
+            // The mark hangs under the piece, its top on the piece's lower edge.
+            const float drop =
+                path == mark ? (size.height + picture->getContentSize().height) * 0.5f * scale : 0.f;
+            picture->setPosition(middle - eng::Vec2(0.f, drop));
             picture->setScale(scale);
             area->addChild(picture, 0, path == mark ? markTag : -1);
         }

@@ -69,9 +69,11 @@ inline constexpr const char* kHintArrow = "game/game_btn_cursor.png";
 namespace SurvivalHud {
 inline constexpr float kCursorX = 0.1f;
 inline constexpr float kRouletteX = 0.28f;
-inline constexpr float kScorePanelX = 0.79f, kScorePanelY = 0.03f;
-inline constexpr float kScoreX = 0.93f, kScoreY = 0.06f, kScoreScale = 0.75f;
-inline constexpr float kTopX = 0.92f, kTopY = 0.02f, kTopScale = 0.5f;
+// The score panel (100 high) stands on the screen's lower edge; the numbers' baselines are where
+// its picture leaves room for them (32 and 62 units below its top).
+inline constexpr float kScorePanelX = 0.79f, kScorePanelY = 0.0625f;
+inline constexpr float kScoreX = 0.93f, kScoreY = 0.085f, kScoreScale = 0.75f;
+inline constexpr float kTopX = 0.92f, kTopY = 0.0475f, kTopScale = 0.5f;
 inline constexpr float kSleepWait = 0.1f;  // the sleeping player's cursor waits this little
 inline constexpr float kRouletteFrame = 0.2f;
 inline constexpr int kRouletteFrames = 2;
@@ -99,6 +101,8 @@ inline constexpr uint8_t kBandOpacity = 200;
 inline constexpr float kBandHeight = 60.f;
 inline constexpr float kTextSize = 22.f;
 inline constexpr float kLoadingGap = 30.f;  // from the text's right end to the picture's centre
+inline constexpr float kBandMargin = 12.f;  // the text and the picture keep this far from the edges
+inline constexpr float kBandPadding = 6.f;  // and this far from the band's top and bottom
 inline constexpr float kLoadingTurn = -30.f;
 inline constexpr float kLoadingStep = 0.1f;
 inline constexpr const char* kLoading = "game/game_img_loading.png";
@@ -110,8 +114,8 @@ inline constexpr float kOpponentWatchdog = 30.f;
 inline constexpr const char* kTurnCursor = "game/game_img_turncursor.png";
 inline constexpr float kCursorScaleX = 2.f, kCursorScaleY = 1.f;
 inline constexpr uint8_t kCursorOpacity = 180;
-inline constexpr float kCursorInset = 10.f;  // cursor x: 0.2 W + 10 (local) and 0.8 W - 10
-inline constexpr float kCursorXLocal = 0.2f, kCursorXOpponent = 0.8f;
+inline constexpr float kCursorInset = 0.f;  // cursor x: on the participant's panel
+inline constexpr float kCursorXLocal = 0.25f, kCursorXOpponent = 0.75f;
 
 // The turn time limit: counted down once a second from 20; the toasts at 10 and 5 to 1, the
 // time-out when it drops below 0 (21 s after the turn began).
@@ -120,25 +124,29 @@ inline constexpr float kTick = 1.f;
 inline constexpr int kWarnAt = 10;
 inline constexpr int kCountdownFrom = 5;
 
-// The bottom panels: one per participant, the local one on the left.
-inline constexpr float kPanelX[2] = {0.3f, 0.7f};
-inline constexpr float kPanelScale = 1.2f;
+// The bottom panels: one per participant, the local one on the left, each clear of the dice
+// button in the middle (x 185 to 295) and of the pieces at the screen's edges.
+inline constexpr float kPanelX[2] = {0.25f, 0.75f};
+inline constexpr float kPanelScale = 0.88f;
 inline constexpr const char* kFlag = "flag/%s.png";
 inline constexpr const char* kNoFlag = "flag/none.png";
-inline constexpr float kNameSize[2] = {22.f, 10.f};
-inline constexpr float kPointsScale = 0.6f;
+// Both names at one size, each in a box on the panel's right part: a long name is drawn smaller.
+inline constexpr float kNameSize = 14.f;
+inline constexpr eng::Size kNameBox{76.f, 22.f};
+inline constexpr float kPointsScale = 0.5f;
 inline constexpr const char* kPointsMark = "global/global_text_p.png";
 // Inside a panel, from its centre: the flag on the left, the name on top, the points below.
-inline constexpr eng::Vec2 kFlagAt{-52.f, 10.f};
-inline constexpr eng::Vec2 kNameAt{18.f, 12.f};
-inline constexpr eng::Vec2 kPointsAt{52.f, -26.f};  // the number's right end, its baseline
-inline constexpr float kFlagScale = 0.8f;
-// The participants' pieces beside their panels; the local one is the auto button.
+inline constexpr eng::Vec2 kFlagAt{-38.f, 0.f};
+inline constexpr eng::Vec2 kNameAt{16.f, 11.f};     // the name box's centre
+inline constexpr eng::Vec2 kPointsAt{43.f, -24.f};  // the number's right end, its baseline; "P" after it
+inline constexpr float kFlagScale = 0.6f;
+// The participants' pieces beside their panels; the local one is the auto button, its AUTO mark
+// under the piece so that the piece and its number stay in sight.
 inline constexpr const char* kLocalPiece = "game/game_unit_smallpon1.png";
 inline constexpr const char* kOpponentPiece = "game/game_unit_smallpon4.png";
 inline constexpr float kPieceScale = 1.5f, kPieceSelectedScale = 1.55f;
-inline constexpr float kAutoX = 0.1f, kAutoY = 0.08f;
-inline constexpr float kOpponentX = 0.9f, kOpponentY = 0.06f;
+inline constexpr float kAutoX = 0.0625f, kAutoY = 0.08f;
+inline constexpr float kOpponentX = 0.9375f, kOpponentY = 0.06f;
 inline constexpr float kAutoTouch = 2.f;  // the auto button takes touches over twice its size
 }  // namespace OnlineHud
 
@@ -220,8 +228,8 @@ inline constexpr float kCellFontSize = 16.f;
 // Survival.
 inline constexpr float kScoreY = 0.5f, kTopY = 0.46f;
 inline constexpr float kScoreScale = 0.8f, kTopScale = 0.7f;
-inline constexpr float kNewGap = 20.f, kTopGap = 15.f, kMarkLift = 10.f;
-inline constexpr float kNewBlink = 0.5f;  // one blink each
+inline constexpr float kNewGap = 8.f, kTopGap = 8.f;  // from a mark to its number's first digit
+inline constexpr float kNewBlink = 0.5f;              // one blink each
 // Online: the points gained and the new total, right-aligned on one column.
 inline constexpr float kOnlineTextX = 0.22f;
 inline constexpr float kOnlineFigureX = 0.8f;

@@ -1,5 +1,6 @@
 #include "hud/MyColonNumberLayer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "hud/HudConstants.h"
@@ -38,7 +39,7 @@ void MyColonNumberLayer::updateAtlasValues() {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value_);
     const std::string s = text;
-    float x = 0.f;
+    float x = 0.f, left = 0.f;
     width_ = height_ = 0.f;
 
     int end = int(s.size());
@@ -52,6 +53,7 @@ void MyColonNumberLayer::updateAtlasValues() {
         group->setPosition(x, 0.f);
         addChild(group, 0, Counter::kGroupTag);
         const eng::Size gs = group->getContentSize();
+        left = std::min(left, x - gs.width * scale_);
         width_ += gs.width;
         height_ = gs.height;
         if (begin > 0) {
@@ -67,6 +69,7 @@ void MyColonNumberLayer::updateAtlasValues() {
         }
         end = begin;
     }
+    drawnWidth_ = -left;
     setContentSize(eng::Size(width_, height_));
 }
 

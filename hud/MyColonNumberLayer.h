@@ -24,6 +24,11 @@ public:
     /// The running survival score and the display back to 0.
     void resetScore();
     float getSizeWidth() const { return width_; }
+    /// The width the number is drawn at, scale and separators included: it runs this far left of
+    /// the layer's origin.
+    float getDrawnWidth() const { return drawnWidth_; }
+    /// The height the digits are drawn at, above the layer's origin.
+    float getDrawnHeight() const { return height_ * scale_; }
 
     int shownValue() const { return value_; }
 
@@ -36,6 +41,7 @@ private:
     std::string separator_;  // kept as given; the separator drawn is always the result colon
     int cellWidth_ = 0, cellHeight_ = 0;
     float scale_ = 1.f;
+    float drawnWidth_ = 0.f;
     float width_ = 0.f, height_ = 0.f;
 };
 

@@ -117,6 +117,17 @@ eng::Sprite* ResultLayer::addPicture(const char* path, eng::Vec2 at) {
     return s;
 }
 
+eng::Sprite* ResultLayer::markBefore(const char* path, const MyColonNumberLayer& number, float gap) {
+    // The mark ends `gap` before the number's first digit, centred on the digits' height.
+    eng::Sprite* mark = eng::Sprite::create(path);
+    if (!mark) return nullptr;
+    const eng::Vec2 at = number.getPosition();
+    mark->setAnchorPoint(eng::Vec2(1.f, 0.5f));
+    mark->setPosition(at.x - number.getDrawnWidth() - gap, at.y + number.getDrawnHeight() * 0.5f);
+    contentLayer->addChild(mark);
+    return mark;
+}
+
 void ResultLayer::addShareButton() {
     eng::Size win = ui::winSize();
     if (eng::MenuItemSprite* share =
@@ -222,10 +233,7 @@ void ResultLayer::setSurvivalModeUI() {
     };
     if (MyColonNumberLayer* score = counter(s, Result::kScoreScale, Result::kScoreY); score && s == t) {
         // A new top score, or one that only equals it: the mark and the confetti, nothing written.
-        const eng::Vec2 at = score->getPosition();
-        if (eng::Sprite* mark = addPicture(
-                kNewMark,
-                eng::Vec2(at.x - score->getContentSize().width - Result::kNewGap, at.y + Result::kMarkLift)))
+        if (eng::Sprite* mark = markBefore(kNewMark, *score, Result::kNewGap))
             mark->runAction(eng::RepeatForever::create(eng::Blink::create(Result::kNewBlink, 1)));
         if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(kNewTopEffect)) {
             confetti->setPosition(0.5f * W, H);
@@ -233,9 +241,7 @@ void ResultLayer::setSurvivalModeUI() {
         }
     }
     if (MyColonNumberLayer* top = counter(t, Result::kTopScale, Result::kTopY)) {
-        const eng::Vec2 at = top->getPosition();
-        addPicture(kTopMark,
-                   eng::Vec2(at.x - top->getSizeWidth() - Result::kTopGap, at.y + Result::kMarkLift));
+        markBefore(kTopMark, *top, Result::kTopGap);
     }
     addShareButton();
 }

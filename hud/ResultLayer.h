@@ -3,6 +3,8 @@
 // and the buttons back to the main menu, to play the same match again, and to share.
 #include "engine/Engine.h"
 
+class MyColonNumberLayer;
+
 class ResultLayer : public eng::Layer {
 public:
     /// An ordinary end of a match (result kind 0).
@@ -38,5 +40,7 @@ protected:
 private:
     void addShareButton();
     eng::Sprite* addPicture(const char* path, eng::Vec2 at);
+    /// A mark (NEW, TOP) on the content layer, ending `gap` before the first digit of `number`.
+    eng::Sprite* markBefore(const char* path, const MyColonNumberLayer& number, float gap);
     bool leaving_ = false;
 };

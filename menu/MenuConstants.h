@@ -158,7 +158,7 @@ inline constexpr float kNoticeLift = 15.f;  // everything sits this much lower t
 inline constexpr float kNoticeCloseX = 0.93f, kNoticeCloseY = 0.49f;
 inline constexpr float kNoticeCloseDrop = 17.f;
 inline constexpr float kNoticeOkY = 0.25f;
-inline constexpr float kNoticeTextY = 0.38f;
+inline constexpr float kNoticeTextGap = 6.f;  // between OK and the message above it
 /// From OK to the main menu when the popup gives the match up or has lost the opponent, in seconds.
 inline constexpr float kNoticeLeaveDelay = 0.4f;
 inline constexpr const char* kPicNoticeOk = "global/global_btn_ok_0.png";

@@ -1,5 +1,7 @@
 #include "menu/NoticesLayer.h"
 
+#include <algorithm>
+
 #include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
 #include "app/services/hSound.h"
@@ -56,20 +58,30 @@ bool NoticesLayer::initWithNoticesMode(_nationWord mode) {
                 {win.width * menu::kNoticeCloseX, win.height * menu::kNoticeCloseY - menu::kNoticeCloseDrop},
                 {close}));
 
+    const eng::Vec2 panelAt(win.width * 0.5f, win.height / 3.f - menu::kNoticeLift);
     if (auto* panel =
             eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
         panel->setPreferredSize(menu::kNoticePanelSize);
-        panel->setPosition(win.width * 0.5f, win.height / 3.f - menu::kNoticeLift);
+        panel->setPosition(panelAt);
         addChild(panel);
     }
-    if (eng::MenuItemSprite* ok = ui::pictureButton(menu::kPicNoticeOk, mode, cb))
-        addChild(ui::menuAt({win.width * 0.5f, win.height * menu::kNoticeOkY - menu::kNoticeLift}, {ok}));
+    const eng::Vec2 okAt(win.width * 0.5f, win.height * menu::kNoticeOkY - menu::kNoticeLift);
+    float textBottom = okAt.y;
+    if (eng::MenuItemSprite* ok = ui::pictureButton(menu::kPicNoticeOk, mode, cb)) {
+        addChild(ui::menuAt(okAt, {ok}));
+        textBottom += ok->getContentSize().height * 0.5f;
+    }
 
-    // Not wrapped: the line breaks are the text's own.
+    // The message fills the panel's inside above OK: wrapped to its width, smaller where it must.
+    const eng::Rect inner = ui::panelInner(menu::kNoticePanelSize, menu::kPanelCentre.origin);
+    const float panelBottom = panelAt.y - menu::kNoticePanelSize.height * 0.5f;
+    const float textTop = panelBottom + inner.getMaxY();
+    textBottom = std::max(textBottom + menu::kNoticeTextGap, panelBottom + inner.getMinY());
     const char* text = hGamehandler::sharedInstand()->getNationWord(mode);
-    if (eng::Label* label = eng::Label::createWithSystemFont(text, "Helvetica", menu::kNoticeFontSize)) {
-        label->setTextColor(eng::Color4B(0, 0, 0, 255));
-        label->setPosition(win.width * 0.5f, win.height * menu::kNoticeTextY - menu::kNoticeLift);
+    if (eng::Label* label = ui::fittedText(text, menu::kNoticeFontSize,
+                                           eng::Size(inner.size.width, std::max(0.f, textTop - textBottom)),
+                                           eng::Color4B(0, 0, 0, 255))) {
+        label->setPosition(win.width * 0.5f, (textTop + textBottom) * 0.5f);
         addChild(label);
     }
     return true;

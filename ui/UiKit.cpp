@@ -46,6 +46,21 @@ void addBackdrops(eng::Node* parent, int z, eng::Size size) {
     for (int i = 0; i < 2; ++i) parent->addChild(backdrop(kBackdropColour, size), z);
 }
 
+eng::Rect panelInner(eng::Size size, eng::Vec2 border) {
+    return eng::Rect(border.x, border.y, std::max(0.f, size.width - 2 * border.x),
+                     std::max(0.f, size.height - 2 * border.y));
+}
+
+eng::Label* fittedText(const std::string& text, float fontSize, eng::Size box, eng::Color4B colour,
+                       const std::string& font) {
+    eng::Label* label = eng::Label::createWithSystemFont(
+        text, font, fontSize, box, eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
+    if (!label) return nullptr;
+    label->setOverflow(eng::TextOverflow::SHRINK);
+    label->setTextColor(colour);
+    return label;
+}
+
 int idOf(eng::Ref* sender) {
     auto* node = dynamic_cast<eng::Node*>(sender);
     return node ? node->getUserValue() : kNoId;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,8 +26,10 @@ extern char** environ;
 
 namespace {
 
-// Where the note sits and how it looks, in design units of the 480 x 800 area.
-constexpr float kToastY = 140.f;
+// Where the note sits and how it looks, in design units of the 480 x 800 area: in the band
+// between the menus' middle buttons and their top row, clear of every button of the main menu,
+// its side bar and the popups (their buttons sit lower).
+constexpr float kToastY = 620.f;
 constexpr float kToastFontSize = 20.f;
 constexpr float kToastPadX = 14.f, kToastPadY = 8.f;
 constexpr float kToastMaxWidth = 420.f;
@@ -376,9 +379,25 @@ std::optional<DesktopHost::NoteFrame> DesktopHost::noteFrame() {
     style.fontSize = kToastFontSize;
     style.hAlign = eng::TextHAlignment::CENTER;
     auto* fonts = eng::FontLibrary::getInstance();
-    // Short notes keep their own width; long ones wrap to the widest the screen allows.
-    if (fonts->measure(toast_, style).size.width > kToastMaxWidth - 2 * kToastPadX)
-        style.dimensions = eng::Size(kToastMaxWidth - 2 * kToastPadX, 0);
+    // Short notes keep their own width; long ones wrap to the widest the screen allows, then to the
+    // narrowest width that needs no more lines, so that the lines come out even (no word alone
+    // on the last one).
+    const float widest = kToastMaxWidth - 2 * kToastPadX;
+    if (fonts->measure(toast_, style).size.width > widest) {
+        style.dimensions = eng::Size(widest, 0);
+        const int lines = fonts->measure(toast_, style).lineCount;
+        float low = widest * 0.5f, high = widest;
+        while (high - low > 1.f) {
+            const float mid = (low + high) * 0.5f;
+            style.dimensions = eng::Size(mid, 0);
+            const eng::TextLayout l = fonts->measure(toast_, style);
+            if (l.lineCount <= lines && l.fits)
+                high = mid;
+            else
+                low = mid;
+        }
+        style.dimensions = eng::Size(std::ceil(high), 0);
+    }
     if (toastTextureText_ != toast_ || !toastTexture_) {
         toastTexture_.reset(fonts->render(toast_, style));
         toastTextureText_ = toast_;

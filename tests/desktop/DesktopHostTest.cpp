@@ -435,7 +435,7 @@ TEST_F(DesktopHostTest, ToastIsDrawnOverTheFrameAndGoesAway) {
     host::callStaticVoid(method::doMsgToast, {std::string("Saved")});
     EXPECT_EQ(host_->currentToast(), "Saved");
     frame();
-    const eng::Rect note(140, 110, 200, 60);
+    const eng::Rect note(140, 590, 200, 60);
     EXPECT_GT(litPixels(note), 20);
     const int frames = int(DesktopHost::kToastSeconds * 60) + 2;
     for (int i = 0; i < frames; ++i) {

@@ -297,12 +297,12 @@ def hud_panel(w, h):
 @painter
 def score_panel(w, h):
     c = Canvas(w, h)
-    c.rrect((1, 1, w - 1, h + 20), 16, fill=(40, 24, 10, 215))
-    c.rrect((3, 3, w - 3, h + 20), 14, outline="#ffe0a8", width=1.5)
-    # The panel's centre sits on the screen's lower edge, so only its upper half shows: the score
-    # digits stand 2 to 26 units below its top, the best score 42 to 58.
-    c.text((34, 14), "SCORE", 13, fill="#ffe14d", stroke=OUTLINE, stroke_w=1)
-    c.text((34, 50), "BEST", 11, fill="#ffffff", stroke=OUTLINE, stroke_w=1)
+    c.rrect((1, 1, w - 1, h - 1), 16, fill=(40, 24, 10, 215))
+    c.rrect((3, 3, w - 3, h - 3), 14, outline="#ffe0a8", width=1.5)
+    # The whole panel stands on the screen, its lower edge on the screen's: the score digits stand
+    # 8 to 32 units below its top, the best score 46 to 62.
+    c.text((34, 20), "SCORE", 13, fill="#ffe14d", stroke=OUTLINE, stroke_w=1)
+    c.text((34, 54), "BEST", 11, fill="#ffffff", stroke=OUTLINE, stroke_w=1)
     return c.final()
 
 

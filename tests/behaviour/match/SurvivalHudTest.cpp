@@ -57,10 +57,10 @@ TEST_F(SurvivalHud_, TheBottomPanelHasTheRouletteTheAutoButtonAndBothScores) {
     EXPECT_FLOAT_EQ(board()->rouletteTimer->getPercentage(), 100.f);
     EXPECT_NE(buttonWithId(HudId::AutoFirst, board()), nullptr);
     ASSERT_NE(board()->scoreCounter, nullptr);
-    EXPECT_EQ(board()->scoreCounter->getPosition(), eng::Vec2(446.4f, 48.f));
+    EXPECT_EQ(board()->scoreCounter->getPosition(), eng::Vec2(446.4f, 68.f));
     EXPECT_EQ(board()->scoreCounter->shownValue(), 0);
     ASSERT_NE(board()->topScoreCounter, nullptr);
-    EXPECT_EQ(board()->topScoreCounter->getPosition(), eng::Vec2(441.6f, 16.f));
+    EXPECT_EQ(board()->topScoreCounter->getPosition(), eng::Vec2(441.6f, 38.f));
     EXPECT_EQ(board()->topScoreCounter->shownValue(), 1234);
     EXPECT_EQ(board()->cursorX[0], 48.f);
 

@@ -295,7 +295,9 @@ TEST_F(Notices, EachModeShowsItsTextAndOnlyTheQuestionsHaveACloseButton) {
         eng::Label* label = findFirst<eng::Label>(popup);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getString(), c.text);
-        EXPECT_EQ(label->getPosition(), eng::Vec2(240, 800 * 0.38f - 15));
+        // The panel's inside (its rim is 18) above OK (60 high at y 185) and a gap of 6.
+        EXPECT_EQ(label->getContentSize(), eng::Size(400 - 2 * 18, (800 / 3.f - 15 + 120 - 18) - (215 + 6)));
+        EXPECT_FLOAT_EQ(label->getPosition().y, ((800 / 3.f - 15 + 120 - 18) + (215 + 6)) / 2);
         eng::MenuItem* ok = buttonWithId(c.mode, popup);
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->getParent()->getPosition(), eng::Vec2(240, 185));

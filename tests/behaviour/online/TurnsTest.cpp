@@ -149,7 +149,7 @@ TEST_F(Turns, TheTurnCursorStandsAtEachSidesPanelAndOpensTheTurnAfterItsBlink) {
     eng::Node* cursor = board()->getChildByTag(BoardTag::TurnCursor);
     ASSERT_NE(cursor, nullptr);
     EXPECT_EQ(picture(cursor), "game/game_img_turncursor.png");
-    EXPECT_EQ(cursor->getPosition(), eng::Vec2(374, 48));
+    EXPECT_EQ(cursor->getPosition(), eng::Vec2(360, 48));
     EXPECT_FLOAT_EQ(cursor->getScaleX(), 2.f);
     EXPECT_FLOAT_EQ(cursor->getScaleY(), 1.f);
     EXPECT_EQ(cursor->getOpacity(), 180);
@@ -160,7 +160,7 @@ TEST_F(Turns, TheTurnCursorStandsAtEachSidesPanelAndOpensTheTurnAfterItsBlink) {
     const double begun = now();
     cursor = board()->getChildByTag(BoardTag::TurnCursor);
     ASSERT_NE(cursor, nullptr);
-    EXPECT_EQ(cursor->getPosition(), eng::Vec2(106, 48));
+    EXPECT_EQ(cursor->getPosition(), eng::Vec2(120, 48));
     ASSERT_TRUE(untilPhase(TurnPhase::WaitThrow, 1.0));
     EXPECT_NEAR(now() - begun, 0.4, 0.02) << "the online cursor does not wait after its blink";
 }
@@ -278,11 +278,13 @@ TEST_F(Turns, TheBottomPanelsShowBothParticipantsNamesFlagsAndPoints) {
     EXPECT_EQ(points, (std::vector<int>{1200, 350}));
     for (eng::Node* n : findAllByTag(BoardTag::BottomPanel, board())) {
         if (auto* l = dynamic_cast<eng::Label*>(n)) {
-            EXPECT_FLOAT_EQ(l->getSystemFontSize(), l->getString() == "me" ? 22.f : 10.f);
+            // Both names at one size, each in a box on its panel that draws a long one smaller.
+            EXPECT_FLOAT_EQ(l->getSystemFontSize(), 14.f) << l->getString();
+            EXPECT_EQ(l->getContentSize(), eng::Size(76.f, 22.f));
         }
     }
-    EXPECT_FLOAT_EQ(board()->cursorX[0], 106.f);
-    EXPECT_FLOAT_EQ(board()->cursorX[1], 374.f);
+    EXPECT_FLOAT_EQ(board()->cursorX[0], 120.f);
+    EXPECT_FLOAT_EQ(board()->cursorX[1], 360.f);
 }
 
 TEST_F(Turns, ANationWithoutAFlagOrThatIsNoPlainCodeShowsTheFlagOfNoNation) {
@@ -302,7 +304,7 @@ TEST_F(Turns, TheAutoButtonThrowsAtOnceAndPlaysTheLocalTurnsByItself) {
     startOnline();
     eng::MenuItem* autoButton = buttonWithId(HudId::AutoFirst, board());
     ASSERT_NE(autoButton, nullptr);
-    EXPECT_EQ(autoButton->getParent()->getPosition(), eng::Vec2(48, 64));
+    EXPECT_EQ(autoButton->getParent()->getPosition(), eng::Vec2(30, 64));
     EXPECT_FLOAT_EQ(autoButton->getScale(), 1.5f);
     clearHostCalls();
     queueDice({2, 5});

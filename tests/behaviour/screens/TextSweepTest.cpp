@@ -191,6 +191,8 @@ public:
         eng::Rect rect;
         int level;
         size_t order;  // drawing order
+        /// A panel that takes taps (the side bar's): texts stand on it, none has to keep off it.
+        bool panel;
     };
     std::vector<Button> buttons;
     /// Modal backdrops drawn so far.
@@ -217,6 +219,12 @@ private:
         return r.size.width * r.size.height >= 0.8f * win.width * win.height;
     }
 
+    /// A button this large is a panel that takes taps (the side bar's), not one a text must keep off.
+    static bool large(const eng::Rect& r) {
+        const eng::Size win = eng::Director::getInstance()->getWinSize();
+        return r.size.width * r.size.height >= 0.25f * win.width * win.height;
+    }
+
     void walk(eng::Node* n, bool root) {
         if (!n->isVisible() || (!root && n->getDisplayedOpacity() == 0)) return;
         std::vector<eng::Node*> children(n->getChildren().begin(), n->getChildren().end());
@@ -229,7 +237,7 @@ private:
             if (fullScreen(r))
                 ++level;  // a backdrop: what lies under it is out of play
             else if (item->getUserValue() != ui::kNoId) {
-                buttons.push_back({n, r, level, order_});
+                buttons.push_back({n, r, level, order_, large(r)});
                 button_ = n;
             }
         }
@@ -350,7 +358,7 @@ std::vector<std::string> faults(const SceneTexts& scene) {
         for (const SceneTexts::Button& b : scene.buttons)
             if (b.node == t.button && inside(t.ink, b.rect)) own = &b;
         for (const SceneTexts::Button& b : scene.buttons)
-            if (b.level == t.level && b.node != t.button && overlap(t.ink, b.rect) &&
+            if (b.level == t.level && !b.panel && b.node != t.button && overlap(t.ink, b.rect) &&
                 !(own && own->order > b.order))
                 out.push_back(t.what + " " + show(t.ink) + " covers a button " + show(b.rect));
     }
@@ -452,7 +460,7 @@ const Screen kScreens[] = {
     {"main menu", [](TextSweep& t) { t.mainMenu(); }},
     {"exit popup", [](TextSweep& t) { t.mainMenu(), t.show(GameExitLayer::create()); }},
     {"options popup", [](TextSweep& t) { t.mainMenu(), t.show(OptionLayer::create()); }},
-    {"side bar", [](TextSweep& t) { t.mainMenu(), t.show(GoogleSidebarLayer::create()); }},
+    {"side bar", [](TextSweep& t) { t.sideBarShown(); }},
     {"review prompt", [](TextSweep& t) { t.mainMenu(), t.show(ReviewLayer::create()); }},
     {"review apology",
      [](TextSweep& t) {
@@ -536,27 +544,12 @@ const Screen kScreens[] = {
          t.note = DesktopNote::SignIn;
      }},
     {"desktop note over the side bar",
-     [](TextSweep& t) {
-         t.mainMenu(), t.show(GoogleSidebarLayer::create()), t.note = DesktopNote::LinkPrinted;
-     }},
+     [](TextSweep& t) { t.sideBarShown(), t.note = DesktopNote::LinkPrinted; }},
 };
 
-// Screens whose faults are known and not mended yet: listed on the output, not failed.
-const std::vector<std::string> kStillToMend = {"invitation notice",
-                                               "network error notice",
-                                               "forfeit notice",
-                                               "opponent-lost notice",
-                                               "HUD: online waiting band",
-                                               "HUD: online",
-                                               "online pause popup",
-                                               "HUD: survival",
-                                               "result: survival, new top score",
-                                               "result: survival",
-                                               "result: online",
-                                               "result: online time over",
-                                               "desktop note over the main menu",
-                                               "desktop note over the invitation",
-                                               "desktop note over the side bar"};
+// Screens whose faults are known and not mended yet (a screen new to the sweep may start here):
+// their faults are listed on the output, not failed.
+const std::vector<std::string> kStillToMend = {};
 
 TEST_F(TextSweep, EveryTextOfEveryScreenFitsInEveryLanguage) {
     std::vector<std::string> all, known;
@@ -606,7 +599,8 @@ TEST_F(TextSweep, EveryTextOfEveryScreenFitsInEveryLanguage) {
     }
     std::string list;
     for (const std::string& f : all) list += "  " + f + "\n";
-    if (!known.empty()) std::printf("%zu known faults of screens still to mend\n", known.size());
+    if (!known.empty()) std::printf("%zu known faults of screens still to mend:\n", known.size());
+    for (const std::string& f : known) std::printf("  %s\n", f.c_str());
     EXPECT_TRUE(all.empty()) << all.size() << " faults:\n" << list;
 }
 

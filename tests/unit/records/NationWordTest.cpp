@@ -61,9 +61,13 @@ TEST_F(RecordsTest, EveryTextIsPresentValidAndShapedLikeTheEnglish) {
             const std::string text = nationword::lookup(id, lang);
             EXPECT_FALSE(text.empty());
             EXPECT_EQ(host::sanitizeUtf8(text), text) << "not valid UTF-8";
-            if (lang >= 2) {
-                // The translations break lines where the English does (Korean is given as is).
+            // The notices (2 to 8) are laid out in a box that wraps them: their translations break
+            // lines where their own language reads best.
+            if (lang >= 2 && (id < 2 || id > 8)) {
+                // The other translations break lines where the English does (Korean is given as is).
                 EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), breaks);
+            }
+            if (lang >= 2) {
                 EXPECT_NE(text, english) << "untranslated";
             }
         }
