@@ -52,6 +52,7 @@ void nothing(uint8_t) {}
 
 void signedIn(uint8_t flag) {
     bridge()->signedIn = flag != 0;
+    if (flag == 0) bridge()->dropKeptMessage();  // an invitation kept for the menu went with the session
 }
 
 void leaveOnlineScreens(uint8_t) {
@@ -104,23 +105,24 @@ void rematchAsked(uint8_t) {
     bridge()->queueEvent(OnlineEvent::RematchAsked);
 }
 
+using Held = OnlineProtocol::Held;
 constexpr OnlineProtocol::Message kMessageTable[] = {
-    {'b', 1, searchEnded},         // the search ended without a match
-    {'c', 2, matchStarts},         // + start side: 0, this player opens
-    {'d', 1, opponentGone},        // the opponent left: during a match or outside one
-    {'e', 1, networkFailed},       //
-    {'f', 1, nothing},             //
-    {'g', 2, signedIn},            // + flag
-    {'h', 1, leaveOnlineScreens},  //
-    {'i', 1, invited},             // an invitation arrived
-    {'l', 1, toWaitingScreen},     //
-    {'m', 2, opponentThrew},       // + the throw
-    {'o', 1, opponentLeft},        // the opponent left during the match
-    {'q', 1, nothing},             //
-    {'t', 1, opponentTurnOver},    //
-    {'w', 1, matchReady},          // the room is ready
-    {'x', 1, connectionLost},      // the opponent left outside a match
-    {'z', 1, rematchAsked},        //
+    {'b', 1, searchEnded, Held::Ends},         // the search ended without a match
+    {'c', 2, matchStarts, Held::Acts},         // + start side: 0, this player opens
+    {'d', 1, opponentGone, Held::Ends},        // the opponent left: during a match or outside one
+    {'e', 1, networkFailed, Held::Ends},       //
+    {'f', 1, nothing, Held::Acts},             //
+    {'g', 2, signedIn, Held::Acts},            // + flag
+    {'h', 1, leaveOnlineScreens, Held::Ends},  //
+    {'i', 1, invited, Held::ForMenu},          // an invitation arrived
+    {'l', 1, toWaitingScreen, Held::ForMenu},  // the invitation sent was accepted
+    {'m', 2, opponentThrew, Held::Acts},       // + the throw
+    {'o', 1, opponentLeft, Held::Ends},        // the opponent left during the match
+    {'q', 1, nothing, Held::Acts},             //
+    {'t', 1, opponentTurnOver, Held::Acts},    //
+    {'w', 1, matchReady, Held::Acts},          // the room is ready
+    {'x', 1, connectionLost, Held::Ends},      // the opponent left outside a match
+    {'z', 1, rematchAsked, Held::Acts},        //
 };
 
 }  // namespace
@@ -139,5 +141,11 @@ void OnlineProtocol::RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length) {
     if (!bytes || length == 0) return;
     const Message* message = find(bytes[0]);
     if (!message || length < message->length) return;
+    hNetworkMessage* b = bridge();
+    if (message->held == Held::ForMenu && b->consentRunning()) {
+        b->keepForMenu(bytes, message->length);
+        return;
+    }
+    if (message->held == Held::Ends) b->dropKeptMessage();
     message->act(message->length > 1 ? bytes[1] : 0);
 }

@@ -12,9 +12,17 @@
 class OnlineProtocol {
 public:
     /// One message. A message shorter than its kind needs, a kind without a row and a throw
-    /// outside 1..6 are ignored; bytes beyond what the kind reads are ignored too.
+    /// outside 1..6 are ignored; bytes beyond what the kind reads are ignored too. While the
+    /// terms agreement or the privacy consent runs, a message that would lead away from it waits
+    /// for the main menu (the latest one, for a minute at most).
     static void RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length);
 
+    /// What a message does while the terms agreement or the privacy consent runs.
+    enum class Held : uint8_t {
+        Acts,     // what it always does: it leaves the screen as it is
+        ForMenu,  // it would lead away from the screen: kept, and handled once the menu is reached
+        Ends,     // what it always does; it also ends what a kept message led to
+    };
     /// One row of the message table.
     struct Message {
         uint8_t kind;
@@ -22,6 +30,7 @@ public:
         size_t length;
         /// What it does; `value` is the second byte (0 for one-byte kinds).
         void (*act)(uint8_t value);
+        Held held;
     };
     /// The message table, one row a kind.
     static std::span<const Message> table();

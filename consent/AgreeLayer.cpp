@@ -1,5 +1,6 @@
 #include "consent/AgreeLayer.h"
 
+#include "app/services/SceneTags.h"
 #include "app/services/ScreenFlow.h"
 #include "consent/AgreeManager.h"
 #include "consent/ConsentConstants.h"
@@ -8,7 +9,8 @@
 
 eng::Scene* AgreeLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
-    if (AgreeLayer* layer = AgreeLayer::create()) scene->addChild(layer);
+    // Marked as a consent screen: online messages wait until it has gone.
+    if (AgreeLayer* layer = AgreeLayer::create()) scene->addChild(layer, 0, SceneTag::ConsentScreen);
     return scene;
 }
 

@@ -1,6 +1,7 @@
 #include "consent/GdprScene.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/SceneTags.h"
 #include "app/services/ScreenFlow.h"
 #include "consent/ConsentConstants.h"
 #include "consent/GdprManager.h"
@@ -11,7 +12,8 @@ constexpr const char* kPollKey = "GdprScene.viewLoading";
 
 eng::Scene* GdprScene::scene() {
     eng::Scene* scene = eng::Scene::create();
-    if (GdprScene* layer = GdprScene::create()) scene->addChild(layer);
+    // Marked as a consent screen: online messages wait until it has gone.
+    if (GdprScene* layer = GdprScene::create()) scene->addChild(layer, 0, SceneTag::ConsentScreen);
     return scene;
 }
 

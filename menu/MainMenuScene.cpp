@@ -65,6 +65,11 @@ bool MainMenuScene::init() {
     return true;
 }
 
+void MainMenuScene::onEnter() {
+    eng::Layer::onEnter();
+    hNetworkMessage::SharedInstance()->menuReached();
+}
+
 void MainMenuScene::cleanup() {
     // cleanup can run more than once (removal, then the scene's end): act only the first time.
     if (keyListener_.isListening()) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "app/services/SceneTags.h"
 #include "app/services/ScreenFlow.h"
@@ -16,6 +17,8 @@ constexpr size_t kInitialQueueRoom = 10;
 /// From the host's invitation to its notice, in seconds.
 constexpr float kInvitationDelay = 0.1f;
 constexpr const char* kInvitationKey = "hNetworkMessage.testFun";
+constexpr const char* kKeptLifeKey = "hNetworkMessage.keptMessageLife";
+constexpr const char* kKeptDeliveryKey = "hNetworkMessage.keptMessageDelivery";
 
 // What the host gets from a 128-byte text buffer: at most 127 bytes, and never half a character
 // (a cut multi-byte character would not be valid text for the host).
@@ -118,6 +121,39 @@ void hNetworkMessage::testFun(float) {
     if (!running || !flow || running->getChildByTag(SceneTag::InvitationNotice)) return;
     if (eng::Layer* notice = flow->invitationNotice())
         running->addChild(notice, SceneDepth::InvitationNotice, SceneTag::InvitationNotice);
+}
+
+bool hNetworkMessage::consentRunning() const {
+    const eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    return running && running->getChildByTag(SceneTag::ConsentScreen);
+}
+
+void hNetworkMessage::keepForMenu(const uint8_t* bytes, size_t length) {
+    if (!bytes || length == 0) return;
+    keptMessage_.assign(bytes, bytes + length);
+    // Its life starts again with it.
+    unschedule(kKeptDeliveryKey);
+    unschedule(kKeptLifeKey);
+    scheduleOnce([this](float) { dropKeptMessage(); }, kKeptMessageLife, kKeptLifeKey);
+}
+
+void hNetworkMessage::dropKeptMessage() {
+    keptMessage_.clear();
+    unschedule(kKeptLifeKey);
+    unschedule(kKeptDeliveryKey);
+}
+
+void hNetworkMessage::menuReached() {
+    if (keptMessage_.empty()) return;
+    // In the next frame: the menu is then the running scene, and a message that changes the
+    // screen replaces the menu rather than being replaced by it.
+    scheduleOnce(
+        [this](float) {
+            const std::vector<uint8_t> message = std::exchange(keptMessage_, {});
+            unschedule(kKeptLifeKey);
+            RiceiveGooglePlayMsg(message.data(), message.size());
+        },
+        0.f, kKeptDeliveryKey);
 }
 
 bool hNetworkMessage::hostCallback(const std::string& name, const std::string& arg) {

@@ -82,6 +82,22 @@ public:
     /// unless one is shown there already.
     void testFun(float dt);
 
+    // ---- messages kept while the terms agreement or the privacy consent runs ------------------
+    /// An invitation stays open this long at the match service; one kept longer is stale.
+    static constexpr float kKeptMessageLife = 60.f;
+    /// Whether the running scene is the terms agreement or the privacy consent: until the terms
+    /// are accepted and the consent is done, no online message may lead away from it.
+    bool consentRunning() const;
+    /// Keeps one online message for the main menu, in place of any kept before; it is forgotten
+    /// kKeptMessageLife seconds later.
+    void keepForMenu(const uint8_t* bytes, size_t length);
+    /// Forgets the kept message, if any (what it led to has ended).
+    void dropKeptMessage();
+    /// The main menu is reached: a message kept and still valid goes to the online message handler
+    /// in the next frame, as if it arrived then.
+    void menuReached();
+    bool hasKeptMessage() const { return !keptMessage_.empty(); }
+
     // ---- state, in the order the host and the screens rely on -----------------------------
     /// Online events for the board scene, oldest first.
     std::vector<eng::RefPtr<MessageStack>> eventQueue;
@@ -104,4 +120,5 @@ protected:
 private:
     void textCall(const host::Method& method, const std::vector<std::string>& texts);
     OnlineMessageHandler onlineHandler_;
+    std::vector<uint8_t> keptMessage_;
 };
