@@ -1,6 +1,7 @@
 // torvanel: the desktop game. A window of the design size (the mouse is the finger, Escape or
 // Backspace the back key), or with --headless the software renderer in memory, no display and no
-// sound card. --script FILE runs the driver's script language plus `screenshot PATH`.
+// sound card. --script FILE runs the driver's script language plus `screenshot PATH` and
+// `type TEXT` (typed into the host's name field).
 #include <SDL.h>
 
 #include <algorithm>
@@ -288,6 +289,10 @@ public:
                  std::string failure;
                  if (!screenshot(c.text(0), failure)) runner.error("screenshot: " + failure);
              }});
+        // What the player types into a field of the host's screens (the invitation's name).
+        runner.add({"type", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
+                        if (!host_->screens().type(c.text(0))) runner.error("type: no field takes text");
+                    }});
         int rc = 0;
         if (!o_.script.empty()) {
             std::ifstream in(o_.script);
