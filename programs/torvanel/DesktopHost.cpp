@@ -353,11 +353,11 @@ HostScreens& DesktopHost::screens() {
         screens_ = std::make_unique<HostScreens>(languageIndex(), records_);
         screens_->setNote([this](const std::string& text) { showToast(text); });
         screens_->setInvite([this](const std::string& name) {
+            log("invite " + oneLine(name));
             if (!invite_) {
                 showNote(DesktopNote::SignIn);
                 return false;
             }
-            log("invite " + oneLine(name));
             invite_(name);
             return true;
         });
