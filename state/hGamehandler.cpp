@@ -208,15 +208,9 @@ void hGamehandler::saveFailed(eng::ValueMap unsaved, const std::string& path) {
 std::string hGamehandler::keepDamagedFile(const std::string& path) {
     auto* files = eng::FileUtils::getInstance();
     const std::string bad = files->getWritablePath() + kDamagedRecordFile;
-    // A file kept by an earlier save is replaced, as the rename does; a directory is not, and the
-    // next name is tried.
-    for (int spare = 0; spare <= kDamagedRecordFileSpares; ++spare) {
+    // Only a name where nothing stands takes it, so that nothing kept before is ever replaced.
+    for (int spare = 0; spare <= kDamagedRecordFileLastName; ++spare) {
         std::string name = spare == 0 ? bad : bad + "." + std::to_string(spare);
-        if (files->renameFile(path, name)) return name;
-    }
-    // Every one of them taken: a name where nothing stands, so that nothing kept is replaced.
-    for (int fresh = kDamagedRecordFileSpares + 1; fresh <= kDamagedRecordFileLastName; ++fresh) {
-        std::string name = bad + "." + std::to_string(fresh);
         if (files->renameFileToNewName(path, name)) return name;
     }
     return {};

@@ -57,14 +57,12 @@ enum _nationWord : int {  // NOLINT(bugprone-reserved-identifier)
 class hGamehandler : public eng::Ref {
 public:
     static constexpr const char* kRecordFile = "GameData.plist";
-    /// An unreadable record file is kept here before the next save replaces it; where that name
-    /// is taken by something a file cannot replace (a directory), under the first of
-    /// "GameData.plist.bad.1" to ".bad.<kDamagedRecordFileSpares>" that takes it (a file kept
-    /// there before is replaced: one damaged file at each name). With all of them taken, it goes
-    /// under the first of the following names up to ".bad.<kDamagedRecordFileLastName>" where
-    /// nothing stands; with none of those free either, it stays and the save writes nothing.
+    /// An unreadable record file is kept aside before the next save writes a fresh one: under the
+    /// first of "GameData.plist.bad", ".bad.1", ... ".bad.<kDamagedRecordFileLastName>" where
+    /// nothing stands (no file, directory or link), so that nothing kept is ever replaced. With
+    /// every one of them taken it stays where it is, and the save writes nothing: a failed save,
+    /// its records kept in memory for the next one.
     static constexpr const char* kDamagedRecordFile = "GameData.plist.bad";
-    static constexpr int kDamagedRecordFileSpares = 9;
     static constexpr int kDamagedRecordFileLastName = 99;
 
     /// The first call creates the state and loads the record file.
@@ -124,8 +122,8 @@ private:
     /// What a save starts from when the file is there but cannot be read: the keys of the last
     /// good read or write, each of ours holding its record as it is in memory.
     eng::ValueMap recoverFromMemory() const;
-    /// Moves the unreadable file at `path` aside (kDamagedRecordFile, a spare or a fresh name);
-    /// the path it went to, or "" when no name took it.
+    /// Moves the unreadable file at `path` to the first free name of kDamagedRecordFile's; the
+    /// path it went to, or "" when every name is taken.
     static std::string keepDamagedFile(const std::string& path);
 
     /// Host message 76 for every threshold `value` has reached, lowest first.

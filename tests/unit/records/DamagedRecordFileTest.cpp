@@ -16,6 +16,21 @@ namespace fs = std::filesystem;
 
 const std::string kGood = plistOf({{"SaveKind_WinCount", "12"}, {"SaveKind_LoseCount", "3"}});
 
+// The texts said on the platform log while it lives.
+struct PlatformLogLines {
+    std::vector<std::string> lines;
+    PlatformLogLines() {
+        eng::setPlatformLogSink(
+            [](void* context, const char*, const char* text) {
+                static_cast<PlatformLogLines*>(context)->lines.push_back(text);
+            },
+            this);
+    }
+    ~PlatformLogLines() { eng::setPlatformLogSink(nullptr, nullptr); }
+    PlatformLogLines(const PlatformLogLines&) = delete;
+    PlatformLogLines& operator=(const PlatformLogLines&) = delete;
+};
+
 // Files that cannot be read as a dictionary: every record keeps its initial value.
 TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
     struct Case {
@@ -50,76 +65,138 @@ TEST_F(RecordsTest, UnreadableFilesLoadInitialValuesAndAreKeptAside) {
     }
 }
 
-// Something a file cannot replace stands where the damaged file is kept: it goes under the first
-// spare name that takes it, and what stood there is left as it was.
-TEST_F(RecordsTest, DamagedFileIsKeptUnderAFreeNameWhenItsOwnIsTaken) {
+// Whatever stands at a name (a damaged file kept before, a directory, a link, even one that
+// leads nowhere) is left as it was: the damaged file goes under the first name where nothing
+// stands, and so does the next one, beside it.
+TEST_F(RecordsTest, DamagedFileIsKeptUnderAFreeNameAndNothingKeptIsReplaced) {
     const std::string damaged = "<plist><dict><key>SaveKind_WinCount</key>";
+    enum class Kind { File, Directory, DanglingLink };
+    struct Taken {
+        const char* name;
+        Kind kind;
+    };
     struct Case {
         const char* what;
-        std::vector<std::string> directories;  // names in the writable directory
-        std::string keptAs;
+        std::vector<Taken> taken;  // names in the writable directory
+        std::string keptAs, nextKeptAs;
     };
     const Case cases[] = {
-        {"nothing there", {}, "GameData.plist.bad"},
-        {"a directory", {"GameData.plist.bad"}, "GameData.plist.bad.1"},
-        {"two directories", {"GameData.plist.bad", "GameData.plist.bad.1"}, "GameData.plist.bad.2"},
-        {"a gap", {"GameData.plist.bad", "GameData.plist.bad.2"}, "GameData.plist.bad.1"},
+        {"nothing there", {}, "GameData.plist.bad", "GameData.plist.bad.1"},
+        {"a damaged file kept before",
+         {{"GameData.plist.bad", Kind::File}},
+         "GameData.plist.bad.1",
+         "GameData.plist.bad.2"},
+        {"a directory",
+         {{"GameData.plist.bad", Kind::Directory}},
+         "GameData.plist.bad.1",
+         "GameData.plist.bad.2"},
+        {"a link leading nowhere",
+         {{"GameData.plist.bad", Kind::DanglingLink}},
+         "GameData.plist.bad.1",
+         "GameData.plist.bad.2"},
+        {"a gap",
+         {{"GameData.plist.bad", Kind::File}, {"GameData.plist.bad.2", Kind::Directory}},
+         "GameData.plist.bad.1",
+         "GameData.plist.bad.3"},
+        {"past the tenth name",
+         {{"GameData.plist.bad", Kind::File},
+          {"GameData.plist.bad.1", Kind::File},
+          {"GameData.plist.bad.2", Kind::File},
+          {"GameData.plist.bad.3", Kind::File},
+          {"GameData.plist.bad.4", Kind::File},
+          {"GameData.plist.bad.5", Kind::File},
+          {"GameData.plist.bad.6", Kind::File},
+          {"GameData.plist.bad.7", Kind::File},
+          {"GameData.plist.bad.8", Kind::Directory},
+          {"GameData.plist.bad.9", Kind::File}},
+         "GameData.plist.bad.10",
+         "GameData.plist.bad.11"},
+    };
+    // What stood at a name before the saves, as it must still be after them.
+    auto content = [&](const Taken& t) {
+        switch (t.kind) {
+            case Kind::File:
+                return readFile(writableDir + t.name);
+            case Kind::Directory:
+                return readFile(writableDir + t.name + "/inside");
+            case Kind::DanglingLink:
+                return fs::read_symlink(writableDir + t.name).string();
+        }
+        return std::string();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nextRun();
         for (const auto& entry : fs::directory_iterator(writableDir)) fs::remove_all(entry.path());
-        for (const std::string& d : c.directories) {
-            fs::create_directory(writableDir + d);
-            writeFile(writableDir + d + "/inside", "mine");
+        for (const Taken& t : c.taken) {
+            const std::string at = writableDir + t.name;
+            if (t.kind == Kind::File) writeFile(at, std::string("kept before at ") + t.name);
+            if (t.kind == Kind::Directory) {
+                fs::create_directory(at);
+                writeFile(at + "/inside", "mine");
+            }
+            if (t.kind == Kind::DanglingLink) fs::create_symlink(writableDir + "nowhere", at);
         }
+        std::vector<std::string> before;
+        for (const Taken& t : c.taken) before.push_back(content(t));
+
         writeFile(recordPath(), damaged);
         state()->gameData_Save(_saveGameDataKind::Lose, 0);
         EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
         bool kept = false;
         EXPECT_EQ(readFile(writableDir + c.keptAs, &kept), damaged);
         EXPECT_TRUE(kept);
-        for (const std::string& d : c.directories) EXPECT_EQ(readFile(writableDir + d + "/inside"), "mine");
 
-        // The next damage in the same place replaces the file kept there, and only that.
+        // The next damage goes beside it: the file kept first stays as it was.
         writeFile(recordPath(), "broken again");
         state()->gameData_Save(_saveGameDataKind::Lose, 0);
-        EXPECT_EQ(readFile(writableDir + c.keptAs), "broken again");
-        size_t kepts = 0;
-        for (const auto& entry : fs::directory_iterator(writableDir))
-            kepts += entry.path().filename().string().rfind("GameData.plist.bad", 0) == 0;
-        EXPECT_EQ(kepts, c.directories.size() + 1) << "one file kept, beside what stood there";
+        EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "2"}}));
+        EXPECT_EQ(readFile(writableDir + c.keptAs), damaged) << "a kept file is never replaced";
+        EXPECT_EQ(readFile(writableDir + c.nextKeptAs), "broken again");
+        for (size_t i = 0; i < c.taken.size(); ++i)
+            EXPECT_EQ(content(c.taken[i]), before[i]) << c.taken[i].name;
+        EXPECT_FALSE(fs::exists(writableDir + "nowhere")) << "nothing was written through the link";
     }
 }
 
-// Every spare name taken as well: the damaged file still goes aside, under a name nothing stands
-// at, and the save writes its fresh file; a file kept that way is never replaced by the next one.
-// With no such name left either, the damaged file stays where it is, unwritten.
-TEST_F(RecordsTest, DamagedFileWithNoSpareNameFreeIsKeptUnderAFreshOne) {
+// Every name taken: the damaged file stays where it is, unwritten, and nothing kept is touched.
+// That save is a failed save: said (once a run, with the file's path), its records kept in memory;
+// once a name is free again, the next save keeps the file there and writes every record.
+TEST_F(RecordsTest, DamagedFileWithEveryNameTakenStaysAndTheSaveIsSaidToFail) {
     auto spare = [&](int i) { return i == 0 ? badPath() : badPath() + "." + std::to_string(i); };
-    for (int i = 0; i <= hGamehandler::kDamagedRecordFileSpares; ++i) {
-        fs::create_directory(spare(i));
-        writeFile(spare(i) + "/inside", "mine");
+    for (int i = 0; i <= hGamehandler::kDamagedRecordFileLastName; ++i) {
+        if (i % 10 == 3) {
+            fs::create_directory(spare(i));
+        } else {
+            writeFile(spare(i), "kept " + std::to_string(i));
+        }
     }
+    PlatformLogLines log;
+    std::vector<std::string>& said = log.lines;
     writeFile(recordPath(), "not a plist");
+    testing::internal::CaptureStderr();
     state()->gameData_Save(_saveGameDataKind::Lose, 0);
-    EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "1"}}));
-    const int first = hGamehandler::kDamagedRecordFileSpares + 1;
-    EXPECT_EQ(readFile(spare(first)), "not a plist");
-    for (int i = 0; i < first; ++i) EXPECT_EQ(readFile(spare(i) + "/inside"), "mine");
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    state()->gameData_Save(_saveGameDataKind::Win, 0);
+    EXPECT_EQ(readFile(recordPath()), "not a plist") << "never written over";
+    for (int i = 0; i <= hGamehandler::kDamagedRecordFileLastName; ++i) {
+        if (i % 10 != 3) {
+            EXPECT_EQ(readFile(spare(i)), "kept " + std::to_string(i)) << spare(i);
+        }
+    }
+    EXPECT_FALSE(fs::exists(spare(hGamehandler::kDamagedRecordFileLastName + 1)));
+    ASSERT_EQ(said.size(), 1u) << "the failed save is said, once";
+    EXPECT_NE(said[0].find(recordPath()), std::string::npos) << said[0];
+    EXPECT_NE(stderrText.find(said[0]), std::string::npos) << stderrText;
+    EXPECT_EQ(state()->loseCount, 1) << "the records stay in memory";
+    EXPECT_EQ(state()->winCount, 1);
 
-    writeFile(recordPath(), "broken again");
+    fs::remove(spare(42));
     state()->gameData_Save(_saveGameDataKind::Lose, 0);
-    EXPECT_EQ(readFile(spare(first)), "not a plist") << "a file kept under a fresh name stays";
-    EXPECT_EQ(readFile(spare(first + 1)), "broken again");
-    EXPECT_EQ(records(), (std::map<std::string, std::string>{{"SaveKind_LoseCount", "2"}}));
-
-    for (int i = first + 2; i <= hGamehandler::kDamagedRecordFileLastName; ++i)
-        fs::create_directory(spare(i));
-    writeFile(recordPath(), "broken a third time");
-    state()->gameData_Save(_saveGameDataKind::Lose, 0);
-    EXPECT_EQ(readFile(recordPath()), "broken a third time") << "no name left: never written over";
-    EXPECT_EQ(state()->loseCount, 3) << "the record stays in memory";
+    EXPECT_EQ(readFile(spare(42)), "not a plist");
+    EXPECT_EQ(records(),
+              (std::map<std::string, std::string>{{"SaveKind_WinCount", "1"}, {"SaveKind_LoseCount", "2"}}));
+    EXPECT_EQ(said.size(), 1u);
 }
 
 using Records = std::map<std::string, std::string>;
@@ -299,12 +376,8 @@ TEST_F(RecordsTest, FailedSaveIsSaidOnceAndTheNextSaveWritesWhatItCouldNot) {
              plant({{"SaveKind_WinCount", "12"}, {"SaveKind_ServivialTopPoint", "40"}});
          }},
     };
-    std::vector<std::string> said;
-    eng::setPlatformLogSink(
-        [](void* context, const char*, const char* text) {
-            static_cast<std::vector<std::string>*>(context)->push_back(text);
-        },
-        &said);
+    PlatformLogLines log;
+    std::vector<std::string>& said = log.lines;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         nextRun();
@@ -332,7 +405,6 @@ TEST_F(RecordsTest, FailedSaveIsSaidOnceAndTheNextSaveWritesWhatItCouldNot) {
         c.mendIt();
         EXPECT_EQ(said.size(), 1u) << "a later failure of the same run is not said again";
     }
-    eng::setPlatformLogSink(nullptr, nullptr);
 }
 
 TEST_F(RecordsTest, ValuesAreReadByTheirLeadingNumber) {
