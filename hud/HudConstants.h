@@ -190,6 +190,12 @@ inline constexpr float kPauseColumnY = 0.3f;
 inline constexpr float kPauseGap = 10.f;
 inline constexpr float kPauseGapOnline = 25.f;
 inline constexpr float kTipOkY = 0.265f;
+// The survival tip's sentences, one beside each of the picture's four rows (picture units from its
+// top left corner): a box from x 96 to 24 short of the right edge, 62 high around the row's middle.
+inline constexpr float kTipRowMiddle = 115.f, kTipRowStep = 66.f;
+inline constexpr float kTipTextLeft = 96.f, kTipTextRightMargin = 24.f, kTipTextHeight = 62.f;
+inline constexpr float kTipFontSize = 17.f;
+inline constexpr eng::Color4B kTipTextColour{74, 44, 18, 255};
 }  // namespace Popup
 
 namespace PauseId {

@@ -208,7 +208,86 @@ constexpr Texts nationWord_Apologize = {
     "daha çok çalışacağız!",
 };
 
+
+constexpr Texts tip_ghosts = {
+    "Ghosts appear around you and throw their own dice. Keep away!",
+    "유령이 주위에 나타나 주사위를 던집니다. 가까이 가지 마세요!",
+    "まわりにおばけが現れて、自分のサイコロを振ります。近づかないように！",
+    "幽靈會出現在你周圍，擲出自己的骰子。離它們遠一點！",
+    "Aparecen fantasmas a tu alrededor que lanzan sus propios dados. ¡Aléjate de ellos!",
+    "Вокруг вас появляются призраки и бросают свои кубики. Держитесь от них подальше!",
+    "Fantasmas aparecem ao seu redor e jogam os próprios dados. Fique longe deles!",
+    "Um dich herum tauchen Geister auf und würfeln selbst. Halte Abstand!",
+    "Des fantômes apparaissent autour de vous et lancent leurs propres dés. Restez à l’écart !",
+    "幽灵会出现在你周围，掷出自己的骰子。离它们远一点！",
+    "Intorno a te compaiono dei fantasmi che lanciano i loro dadi. Stai alla larga!",
+    "ผีจะปรากฏรอบตัวคุณและทอยลูกเต๋าของตัวเอง อยู่ให้ห่างไว้!",
+    "Hantu muncul di sekitar Anda dan melempar dadu mereka sendiri. Jauhi mereka!",
+    "Những con ma xuất hiện quanh bạn và tung xúc xắc của riêng chúng. Hãy tránh xa!",
+    "आपके आसपास भूत आते हैं और अपना पासा फेंकते हैं। उनसे दूर रहें!",
+    "Çevrenizde hayaletler belirir ve kendi zarlarını atar. Onlardan uzak durun!",
+};
+
+constexpr Texts tip_box = {
+    "Land on a ? box to spin the slot machine for an item.",
+    "? 상자에 멈추면 슬롯머신이 돌아가 아이템을 얻습니다.",
+    "？ボックスに止まるとスロットが回り、アイテムがもらえます。",
+    "停在？箱子上，拉霸機就會轉動，送你一個道具。",
+    "Cae en una casilla ? para girar la tragaperras y ganar un objeto.",
+    "Встаньте на клетку с ?, чтобы запустить слот-машину и получить предмет.",
+    "Pare em uma caixa ? para girar o caça-níqueis e ganhar um item.",
+    "Landest du auf einem ?-Feld, dreht sich der Spielautomat und du bekommst einen Gegenstand.",
+    "Arrêtez-vous sur une case ? pour lancer la machine à sous et gagner un objet.",
+    "停在？箱子上，老虎机就会转动，送你一个道具。",
+    "Fermati su una casella ? per far girare la slot machine e ottenere un oggetto.",
+    "หยุดบนกล่อง ? เพื่อหมุนสล็อตแมชชีนรับไอเทม",
+    "Berhenti di kotak ? untuk memutar mesin slot dan mendapat item.",
+    "Dừng ở ô ? để quay máy đánh bạc và nhận một vật phẩm.",
+    "किसी ? बॉक्स पर रुकें, स्लॉट मशीन घूमेगी और आपको एक आइटम मिलेगा।",
+    "Slot makinesini çevirip eşya kazanmak için bir ? kutusunda durun.",
+};
+
+constexpr Texts tip_roulette = {
+    "When the gauge is empty, the roulette lets you pick a throw.",
+    "게이지가 비면 룰렛으로 원하는 주사위 눈을 고를 수 있습니다.",
+    "ゲージが空になると、ルーレットで出目を選べます。",
+    "能量條用完時，可以用輪盤選擇點數。",
+    "Cuando la barra se vacía, la ruleta te deja elegir la tirada.",
+    "Когда шкала опустеет, рулетка позволит выбрать число на кубике.",
+    "Quando a barra esvaziar, a roleta deixa você escolher o lance.",
+    "Ist die Anzeige leer, kannst du am Roulette deinen Wurf wählen.",
+    "Quand la jauge est vide, la roulette vous laisse choisir votre lancer.",
+    "能量条用完时，可以用轮盘选择点数。",
+    "Quando la barra è vuota, la roulette ti fa scegliere il lancio.",
+    "เมื่อเกจหมด รูเล็ตจะให้คุณเลือกแต้มทอยได้",
+    "Saat pengukur kosong, roulette memungkinkan Anda memilih lemparan.",
+    "Khi thanh năng lượng cạn, vòng quay cho bạn chọn số bước.",
+    "गेज खाली होने पर रूलेट से आप अपनी चाल चुन सकते हैं।",
+    "Gösterge boşaldığında rulet, atışınızı seçmenizi sağlar.",
+};
+
+constexpr Texts tip_score = {
+    "Every landing scores its cell. Reach cell 100 for a top score!",
+    "멈춘 칸의 번호만큼 점수를 얻습니다. 100번 칸에 도착해 최고 점수에 도전하세요!",
+    "止まったマスの数字が得点になります。100マスを目指して最高得点を！",
+    "每次停下都能獲得該格的分數。抵達第100格，挑戰最高分！",
+    "Cada casilla en la que caes suma puntos. ¡Llega a la 100 para lograr la mejor puntuación!",
+    "Каждая клетка, где вы остановились, приносит очки. Доберитесь до клетки 100 ради рекорда!",
+    "Cada casa em que você para vale pontos. Chegue à casa 100 para fazer um recorde!",
+    "Jedes Feld, auf dem du landest, bringt Punkte. Erreiche Feld 100 für einen Rekord!",
+    "Chaque case où vous vous arrêtez rapporte des points. Atteignez la case 100 pour un record !",
+    "每次停下都能获得该格的分数。抵达第100格，挑战最高分！",
+    "Ogni casella su cui ti fermi dà punti. Raggiungi la casella 100 per un record!",
+    "ทุกช่องที่หยุดจะได้คะแนนตามช่อง ไปให้ถึงช่อง 100 เพื่อทำคะแนนสูงสุด!",
+    "Setiap petak tempat Anda berhenti memberi poin. Capai petak 100 untuk skor tertinggi!",
+    "Mỗi ô bạn dừng lại đều cho điểm. Hãy đến ô 100 để đạt điểm cao nhất!",
+    "जिस खाने पर आप रुकते हैं, उसके अंक मिलते हैं। सबसे ऊँचे स्कोर के लिए खाना 100 तक पहुँचें!",
+    "Durduğunuz her kare puan kazandırır. En yüksek skor için 100. kareye ulaşın!",
+};
+
 // clang-format on
+
+constexpr const Texts* kTipLines[kTipLineCount] = {&tip_ghosts, &tip_box, &tip_roulette, &tip_score};
 
 // The array of each word identifier 0..12; 1 has none and reads as " ". 2, 6 and 7 share one.
 constexpr const Texts* kWords[kWordCount] = {
@@ -234,6 +313,12 @@ const char* lookup(int word, int language) {
     // table.
     if (static_cast<unsigned>(language) >= static_cast<unsigned>(kLanguageCount)) language = 0;
     return (*texts)[language];
+}
+
+const char* tipLine(int line, int language) {
+    if (static_cast<unsigned>(line) >= static_cast<unsigned>(kTipLineCount)) return kBlank;
+    if (static_cast<unsigned>(language) >= static_cast<unsigned>(kLanguageCount)) language = 0;
+    return (*kTipLines[line])[language];
 }
 
 }  // namespace nationword

@@ -14,4 +14,11 @@ constexpr int kWordCount = 13;
 /// not read past the table).
 const char* lookup(int word, int language);
 
+/// The survival tip's sentences, shown beside the pictures of the tip (ghosts, the item box, the
+/// roulette, the score), one a row.
+constexpr int kTipLineCount = 4;
+/// The tip's sentence `line` (0..3) in `language`; " " for a line outside 0..3, English for a
+/// language outside 0..15.
+const char* tipLine(int line, int language);
+
 }  // namespace nationword

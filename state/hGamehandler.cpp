@@ -263,6 +263,10 @@ void hGamehandler::setAchevementRecode(_achievementType type, int value) {
     }
 }
 
+const char* hGamehandler::getTipLine(int line) const {
+    return nationword::tipLine(line, g_shell ? g_shell->languageIndex() : 0);
+}
+
 const char* hGamehandler::getNationWord(_nationWord word) const {
     // nationword::lookup gives " " for word 1 and anything outside 0..12, and reads a language
     // index outside 0..15 (the host only reports 0..15) as English rather than past the table.

@@ -83,6 +83,8 @@ public:
     /// The text of `word` in the bridge's language; " " for 1 and for anything outside 0..12.
     /// Points into constant data that lives as long as the process.
     const char* getNationWord(_nationWord word) const;
+    /// The survival tip's sentence `line` (0..3) in the current language (nationword::tipLine).
+    const char* getTipLine(int line) const;
 
     /// Full path of the record file in the writable directory.
     static std::string recordPath();

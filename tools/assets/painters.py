@@ -698,12 +698,10 @@ def tip(w, h):
     c = Canvas(w, h)
     _wood_panel(c, (2, 2, w - 2, h - 2), 28)
     c.text((w / 2, 46), "SURVIVAL", 34, fill="#e8413c", stroke=OUTLINE, stroke_w=2)
-    lines = [("ghost", "Ghosts appear around you and", "throw their own dice. Keep away!"),
-             ("box", "Land on a ? box to spin", "the slot machine for an item."),
-             ("roulette", "When the gauge is empty, the", "roulette lets you pick a throw."),
-             ("star", "Every landing scores its cell.", "Reach cell 100 for a top score!")]
+    # The sentences beside the four pictures are the game's own labels, in the player's language:
+    # each row's text box runs from x 96 to w - 24, 62 high around y + 15.
     y = 100
-    for kind, a, b in lines:
+    for kind in ("ghost", "box", "roulette", "star"):
         cx = 58
         if kind == "ghost":
             icons._ghost_shape(c, cx, y + 14, 22, "#ff6b6b", eye="#ffffff")
@@ -713,8 +711,6 @@ def tip(w, h):
             c.paste(_canvas_of(roulette_button(44, 44, True)), (cx - 22, y - 8))
         else:
             c.star((cx, y + 14), 22, 10, fill="#f5b21f", outline=OUTLINE, width=1.5)
-        c.text((96, y + 4), a, 17, fill="#4a2c12", font_path=FONT_REGULAR, anchor="lm", max_w=w - 120)
-        c.text((96, y + 26), b, 17, fill="#4a2c12", font_path=FONT_REGULAR, anchor="lm", max_w=w - 120)
         y += 66
     return c.final()
 

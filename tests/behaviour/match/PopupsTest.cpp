@@ -1,5 +1,6 @@
 // The overlays of a match: the player count selection, the pause popup and the score counter.
 #include "app/services/SceneTags.h"
+#include "app/services/hNetworkMessage.h"
 #include "hud/MyColonNumberLayer.h"
 #include "hud/PauseLayer.h"
 #include "hud/ResultLayer.h"
@@ -7,6 +8,7 @@
 #include "menu/MenuConstants.h"
 #include "menu/PlayerSelectLayer.h"
 #include "menu/ReviewLayer.h"
+#include "state/NationWordTable.h"
 #include "state/RecordConstants.h"
 #include "support/MatchFixture.h"
 
@@ -493,6 +495,33 @@ TEST_F(Leaving, TheBackKeyDismissesTheSurvivalTipLikeItsOkButton) {
         EXPECT_EQ(board()->getChildByTag(BoardTag::PausePopup), nullptr);
         EXPECT_EQ(record("eSaveKind_SurvivalPlayCount"), "3");
         EXPECT_EQ(timesOf(Sounds::Button).size(), 1u);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(Leaving, TheSurvivalTipTellsItsFourSentencesInThePlayersLanguageInRowOrder) {
+    for (int language : {0, 1, 11, 14}) {
+        SCOPED_TRACE(language);
+        hNetworkMessage::SharedInstance()->languageIndex = language;
+        state()->survivalPlayCount = 0;
+        state()->gameMode = GameMode::Survival;
+        director()->runWithScene(TorvanelScene::scene());
+        frames(1);
+        eng::Node* tip = board()->getChildByTag(BoardTag::SurvivalTip);
+        ASSERT_NE(tip, nullptr);
+        std::vector<eng::Label*> labels;
+        for (eng::Node* n : allNodes(tip))
+            if (auto* l = dynamic_cast<eng::Label*>(n)) labels.push_back(l);
+        ASSERT_EQ(labels.size(), size_t(nationword::kTipLineCount));
+        for (int line = 0; line < nationword::kTipLineCount; ++line) {
+            EXPECT_EQ(labels[size_t(line)]->getString(), nationword::tipLine(line, language));
+            // Top row first, each in its box beside the picture, none cut.
+            if (line > 0) {
+                EXPECT_LT(labels[size_t(line)]->getPosition().y, labels[size_t(line) - 1]->getPosition().y);
+            }
+            EXPECT_TRUE(labels[size_t(line)]->getTextLayout().fits);
+        }
         TearDown();
         SetUp();
     }

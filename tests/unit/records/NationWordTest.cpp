@@ -49,6 +49,27 @@ TEST_F(RecordsTest, NationWordUsesTheLanguageOfEachCall) {
     EXPECT_STREQ(state()->getNationWord(eNationWord_Appraisal), "Rate");
 }
 
+TEST_F(RecordsTest, TheSurvivalTipHasEverySentenceInEveryLanguageAndBlanksOutsideIt) {
+    for (int line = 0; line < nationword::kTipLineCount; ++line) {
+        const std::string english = nationword::tipLine(line, 0);
+        for (int lang = 0; lang < nationword::kLanguageCount; ++lang) {
+            SCOPED_TRACE(::testing::Message() << "line " << line << " language " << lang);
+            const std::string text = nationword::tipLine(line, lang);
+            EXPECT_GT(text.size(), 10u);
+            EXPECT_EQ(host::sanitizeUtf8(text), text) << "not valid UTF-8";
+            EXPECT_EQ(text.find('\n'), std::string::npos) << "the tip's box wraps it";
+            if (lang > 0) {
+                EXPECT_NE(text, english) << "untranslated";
+            }
+        }
+    }
+    for (int line : {-1, nationword::kTipLineCount}) EXPECT_STREQ(nationword::tipLine(line, 0), " ");
+    EXPECT_STREQ(nationword::tipLine(0, 16), nationword::tipLine(0, 0)) << "a bad language reads as English";
+    hNetworkMessage::SharedInstance()->doneLangageCode(12);
+    EXPECT_STREQ(state()->getTipLine(2), nationword::tipLine(2, 12));
+    hNetworkMessage::SharedInstance()->doneLangageCode(0);
+}
+
 TEST_F(RecordsTest, EveryTextIsPresentValidAndShapedLikeTheEnglish) {
     using nationword::kLanguageCount;
     using nationword::kWordCount;
