@@ -259,7 +259,7 @@ constexpr Texts tip_roulette = {
     "Quand la jauge est vide, la roulette vous laisse choisir votre lancer.",
     "能量条用完时，可以用轮盘选择点数。",
     "Quando la barra è vuota, la roulette ti fa scegliere il lancio.",
-    "เมื่อเกจหมด รูเล็ตจะให้คุณเลือกแต้มทอยได้",
+    "เมื่อเกจหมด เลือกแต้มทอยได้จากรูเล็ต",
     "Saat pengukur kosong, roulette memungkinkan Anda memilih lemparan.",
     "Khi thanh năng lượng cạn, vòng quay cho bạn chọn số bước.",
     "गेज खाली होने पर रूलेट से आप अपनी चाल चुन सकते हैं।",
