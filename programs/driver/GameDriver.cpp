@@ -262,7 +262,10 @@ void GameDriver::frames(int n) {
         paceFrame();
         if (options_.httpRepliesInNextFrame) {
             auto* http = eng::HttpClient::getInstance();
-            if (http->pending() > 0) http->waitUntilIdle(kHttpWaitSeconds);
+            if (http->pending() > 0) {
+                if (options_.beforeWait) options_.beforeWait();
+                http->waitUntilIdle(kHttpWaitSeconds);
+            }
         }
         eng::Director::getInstance()->mainLoop();
         observers_->frames.notify();
@@ -280,6 +283,7 @@ void GameDriver::paceFrame() {
         pacedFrames_ = 0;
     }
     const double due = paceStart_ + double(pacedFrames_) * step;
+    if (now < due && options_.beforeWait) options_.beforeWait();
     while (now < due) {
         if (options_.idle)
             options_.idle(due - now);

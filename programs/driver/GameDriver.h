@@ -59,6 +59,9 @@ public:
         /// How a run following the wall clock waits for the next frame's time: at most `seconds`,
         /// back earlier when something arrives (the online host's link). Unset: it sleeps.
         std::function<void(double seconds)> idle;
+        /// Called before a frame waits, for its time or for HTTP replies: what the run wrote so
+        /// far can be handed on there (the simulator flushes its buffered trace).
+        std::function<void()> beforeWait;
     };
 
     /// Keeps an observer subscribed until it is dropped; harmless after the driver went.

@@ -265,7 +265,11 @@ void ScriptRunner::trace(const std::string& text) {
     char stamp[32];
     const double sinceLaunch = driver_.secondsSinceLaunch();
     std::snprintf(stamp, sizeof stamp, "%.3f ", sinceLaunch > 0 ? sinceLaunch : 0.0);
-    out_ << stamp << text << "\n";
+    // The whole line at once: whoever reads the trace as it goes never sees half of one.
+    std::string line = stamp;
+    line += text;
+    line += '\n';
+    out_ << line;
 }
 
 void ScriptRunner::error(const std::string& text) {

@@ -40,9 +40,11 @@ void routeOnlineCodes(OnlineSession& session) {
 
 int main(int argc, char** argv) {
     // The trace is read line by line while the game runs (by a test that plays two games against
-    // each other, by a person watching).
-    std::cout.setf(std::ios::unitbuf);
+    // each other, by a person watching): it is buffered, and handed on whenever the run is about
+    // to wait (for a frame's time, for HTTP replies, for the next line typed; std::cin is tied to
+    // std::cout) and at the end.
     GameDriver::Options options;
+    options.beforeWait = [] { std::cout.flush(); };
     // Scripts wait for HTTP replies, so that their traces do not depend on the network's speed.
     options.httpRepliesInNextFrame = true;
     std::string script;

@@ -404,4 +404,26 @@ TEST_F(Script, RealtimePacesGameTimeByTheWallClock) {
     EXPECT_EQ(driver->wallClockSpeed(), 0);
 }
 
+// A run that follows the wall clock says so before each frame waits for its time, with every line
+// traced so far already written (the simulator flushes its buffered trace there); frames that run
+// as fast as they are asked for never wait.
+TEST_F(Script, EveryWaitForAFramesTimeIsAnnouncedFirst) {
+    GameDriver::Options o;
+    o.writableDir = dir;
+    std::ostringstream trace;
+    std::vector<size_t> tracedAtWait;
+    o.beforeWait = [&] { tracedAtWait.push_back(trace.str().size()); };
+    GameDriver paced(o);
+    ScriptRunner tracer(paced, trace);
+    std::istringstream fast("launch\nadvance 1\n");
+    tracer.run(fast);
+    EXPECT_TRUE(tracedAtWait.empty()) << "no frame waited";
+    const size_t before = trace.str().size();
+    std::istringstream slow("realtime 50\nadvance 0.5\n");
+    tracer.run(slow);
+    ASSERT_FALSE(tracedAtWait.empty());
+    EXPECT_GE(tracedAtWait.front(), before) << "the lines of the first second were there at the first wait";
+    for (const size_t n : tracedAtWait) EXPECT_EQ(trace.str().substr(0, n).back(), '\n') << "whole lines";
+}
+
 }  // namespace
