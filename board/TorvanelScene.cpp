@@ -60,6 +60,7 @@ void TorvanelScene::releaseInstance() {
 bool TorvanelScene::init() {
     if (!GameUI::init()) return false;
     hSound::sharedInstand()->Sound_StopBg();
+    assets.load(state()->gameMode);
 
     throwAnimation.reset(eng::Animation::createWithFiles(
         ui::numberedPaths(Board::kThrowFrame, Match::kThrowFrames), Match::kThrowFrameDelay));

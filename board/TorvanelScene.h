@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "board/CellInfo.h"
+#include "board/MatchAssets.h"
 #include "board/OnlineMatch.h"
 #include "board/PlayerInfo.h"
 #include "board/SurvivalEnemies.h"
@@ -98,6 +99,8 @@ public:
     std::array<eng::RefPtr<CellInfo>, 101> cells;
     std::array<eng::RefPtr<PlayerInfo>, 7> pons;
     eng::RefPtr<eng::Animation> throwAnimation;
+    /// What the match shows, plays and emits later, loaded as the board is built.
+    MatchAssets assets;
     int diceValue = 0;
 
 protected:

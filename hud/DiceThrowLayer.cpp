@@ -3,6 +3,7 @@
 #include "app/services/AppConstants.h"
 #include "app/services/Sounds.h"
 #include "app/services/hSound.h"
+#include "hud/HudConstants.h"
 #include "hud/MatchBoard.h"
 #include "hud/MatchConstants.h"
 #include "state/GameMode.h"
@@ -10,7 +11,6 @@
 
 namespace {
 constexpr const char* kFirstFace = "game/dice/game_ani_dicenum1.png";
-constexpr const char* kFace = "game/dice/game_ani_dicenum%d.png";
 }  // namespace
 
 DiceThrowLayer* DiceThrowLayer::createWithThrowDice(int value) {
@@ -50,5 +50,5 @@ void DiceThrowLayer::diceThrowUp() {
 
 void DiceThrowLayer::diceThrowDown(eng::Node*, eng::Sprite* dice) {
     hSound::sharedInstand()->Sound_Effect(Sounds::DiceDown);
-    if (dice) dice->setTexture(ui::pathf(kFace, value_));
+    if (dice) dice->setTexture(ui::pathf(Hud::kDiceFace, value_));
 }

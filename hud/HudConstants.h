@@ -14,6 +14,8 @@ inline constexpr int AutoLast = 103;
 }  // namespace HudId
 
 namespace Hud {
+inline constexpr const char* kDiceFace = "game/dice/game_ani_dicenum%d.png";  // 1..6
+inline constexpr int kDiceFaces = 6;
 inline constexpr float kRetryDelay = 0.01f;
 inline constexpr float kCursorBlink = 0.4f;
 inline constexpr int kCursorBlinks = 3;
@@ -215,6 +217,7 @@ inline constexpr int Share = 4;
 }  // namespace ResultId
 
 namespace Result {
+inline constexpr const char* kNewTopEffect = "effect/result2.plist";  // a new survival top score
 inline constexpr float kButtonsY = 0.385f;
 inline constexpr float kButtonGap = 35.f;
 inline constexpr float kShareX = 0.9f, kShareY = 0.7f;

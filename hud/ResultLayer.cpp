@@ -31,7 +31,6 @@ constexpr const char* kComPanel = "game/result/game_bg_companel.png";
 constexpr const char* kSurvivalTitle = "game/result/game_ttf_result.png";
 constexpr const char* kNewMark = "game/result/game_text_new.png";
 constexpr const char* kTopMark = "game/result/game_text_top.png";
-constexpr const char* kNewTopEffect = "effect/result2.plist";
 constexpr const char* kScoreText = "game/game_text_score.png";
 constexpr const char* kTotalText = "game/game_text_total.png";
 constexpr eng::Color4B kBarColour{98, 66, 49, 255};
@@ -235,7 +234,7 @@ void ResultLayer::setSurvivalModeUI() {
         // A new top score, or one that only equals it: the mark and the confetti, nothing written.
         if (eng::Sprite* mark = markBefore(kNewMark, *score, Result::kNewGap))
             mark->runAction(eng::RepeatForever::create(eng::Blink::create(Result::kNewBlink, 1)));
-        if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(kNewTopEffect)) {
+        if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(Result::kNewTopEffect)) {
             confetti->setPosition(0.5f * W, H);
             addChild(confetti, BoardDepth::ResultParticles, BoardTag::ResultParticles);
         }

@@ -47,6 +47,10 @@ void hSound::Sound_StartBg() {
     audio->playBackgroundMusic(Sounds::TitleMusic, true);
 }
 
+void hSound::preloadForMatch() {
+    eng::SimpleAudio::getInstance()->preloadEffect(Sounds::DownLevel);
+}
+
 void hSound::Sound_StopBg() {
     eng::SimpleAudio::getInstance()->stopBackgroundMusic(false);
 }

@@ -22,6 +22,9 @@ public:
     void Sound_StartBg();
     /// Stops the music (its data stays loaded), whatever the switch says.
     void Sound_StopBg();
+    /// Loads what a match plays beyond the start's preloads (the snake's sound), as its board is
+    /// built: no frame of a match then reads a sound file.
+    void preloadForMatch();
 
     /// The player's sound switch. Starts on; the record file may turn it off.
     bool soundOn = true;

@@ -4,6 +4,7 @@
 
 #include "EngineState.h"
 #include "engine/core/Director.h"
+#include "engine/core/ParticleSystem.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/KeyValueStore.h"

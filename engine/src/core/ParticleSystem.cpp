@@ -6,6 +6,7 @@
 
 #include "Create.h"
 #include "engine/backend/Backend.h"
+#include "engine/core/Engine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
 #include "engine/io/Random.h"
@@ -60,41 +61,37 @@ struct ParticleSystem::Config {
     float rotatePerSecond = 0, rotatePerSecondVar = 0;  // degrees
     float emissionRate = 0;
     int blendSrc = 770, blendDst = 771;
+    int maxParticles = 0;
+    float duration = -1.f;  // seconds of emission, -1 for ever
+    RefPtr<Texture> texture;
 };
 
-ParticleSystem::ParticleSystem() = default;
-ParticleSystem::~ParticleSystem() = default;
+namespace {
 
-ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* p = new ParticleSystem();
-    return finishCreate(p, p->initWithFile(plistFile));
-}
-
-bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    if (!Node::init()) return false;
+// The values and the picture of the particle file at the full path `full`; nullptr when it is not
+// a particle dictionary or its picture is missing.
+std::shared_ptr<const ParticleSystem::Config> readParticleFile(const std::string& full) {
+    using Config = ParticleSystem::Config;
     FileUtils* fu = FileUtils::getInstance();
-    const std::string full =
-        plistFile.empty() || plistFile[0] == '/' ? plistFile : fu->fullPathForFilename(plistFile);
-    if (full.empty()) return false;
     const auto text = fu->getStringFromFile(full, kMaxFileBytes);
-    if (!text) return false;
+    if (!text) return nullptr;
     const auto dict = plist::parseDictionary(*text);
-    if (!dict) return false;
+    if (!dict) return nullptr;
     const ValueMap& m = *dict;
-    if (m.find("maxParticles") == m.end()) return false;
+    if (m.find("maxParticles") == m.end()) return nullptr;
     const float maxParticles = num(m, "maxParticles");
-    if (!(maxParticles >= 1.f)) return false;
+    if (!(maxParticles >= 1.f)) return nullptr;
 
     // The picture: beside the particle file first, then as an asset path of its own.
     auto tex = m.find("textureFileName");
     const std::string picture = tex == m.end() ? std::string() : tex->second.asString();
-    if (picture.empty()) return false;
+    if (picture.empty()) return nullptr;
     Texture* texture = nullptr;
     if (picture[0] != '/') texture = TextureCache::getInstance()->addImage(directoryOf(full) + picture);
     if (!texture) texture = TextureCache::getInstance()->addImage(picture);
-    if (!texture) return false;
+    if (!texture) return nullptr;
 
-    auto c = std::make_unique<Config>();
+    auto c = std::make_shared<Config>();
     c->mode = num(m, "emitterType") == 1.f ? Config::Mode::RADIUS : Config::Mode::GRAVITY;
     c->life = std::max(0.f, num(m, "particleLifespan"));
     c->lifeVar = num(m, "particleLifespanVariance");
@@ -133,18 +130,59 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     c->blendSrc = int(num(m, "blendFuncSource", 770));
     c->blendDst = int(num(m, "blendFuncDestination", 771));
 
-    maxParticles_ = int(std::min(maxParticles, float(kMaxParticlesCap)));
+    c->maxParticles = int(std::min(maxParticles, float(kMaxParticlesCap)));
     if (m.find("emissionRate") != m.end()) {
         c->emissionRate = std::max(0.f, num(m, "emissionRate"));
     } else {
-        c->emissionRate = c->life > 0.f ? float(maxParticles_) / c->life : 0.f;
+        c->emissionRate = c->life > 0.f ? float(c->maxParticles) / c->life : 0.f;
     }
     const float duration = num(m, "duration", -1.f);
-    duration_ = duration < 0.f ? -1.f : duration;
+    c->duration = duration < 0.f ? -1.f : duration;
+    c->texture.reset(texture);
+    return c;
+}
 
+}  // namespace
+
+ParticleLibrary* ParticleLibrary::getInstance() {
+    return &engine().particles.get();
+}
+
+ParticleLibrary::ParticleLibrary() = default;
+ParticleLibrary::~ParticleLibrary() = default;
+
+std::shared_ptr<const ParticleSystem::Config> ParticleLibrary::find(const std::string& plistFile) {
+    if (plistFile.empty()) return nullptr;
+    if (plistFile[0] == '/') return readParticleFile(plistFile);
+    auto it = byPath_.find(plistFile);
+    if (it == byPath_.end()) {
+        const std::string full = FileUtils::getInstance()->fullPathForFilename(plistFile);
+        it = byPath_.emplace(plistFile, full.empty() ? nullptr : readParticleFile(full)).first;
+    }
+    return it->second;
+}
+
+bool ParticleLibrary::preload(const std::string& plistFile) {
+    return find(plistFile) != nullptr;
+}
+
+ParticleSystem::ParticleSystem() = default;
+ParticleSystem::~ParticleSystem() = default;
+
+ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
+    auto* p = new ParticleSystem();
+    return finishCreate(p, p->initWithFile(plistFile));
+}
+
+bool ParticleSystem::initWithFile(const std::string& plistFile) {
+    if (!Node::init()) return false;
+    std::shared_ptr<const Config> c = ParticleLibrary::getInstance()->find(plistFile);
+    if (!c) return false;
+    maxParticles_ = c->maxParticles;
+    duration_ = c->duration;
+    texture_ = c->texture;
     config_ = std::move(c);
     file_ = plistFile;
-    texture_.reset(texture);
     particles_.clear();
     particles_.reserve(size_t(maxParticles_));
     setAnchorPoint(Vec2(0.5f, 0.5f));

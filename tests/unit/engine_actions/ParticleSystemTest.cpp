@@ -124,6 +124,33 @@ TEST_F(ParticleSystemTest, MissingOrDamagedFilesFailToCreate) {
     EXPECT_EQ(ParticleSystem::create("effect/not_there.plist"), nullptr);
 }
 
+// An asset path's particle file is read once a run: after its preload, emitters made from it (in
+// the middle of a match) look for no file and read none; a file that is not there fails its
+// preload and every emitter, without being looked for again.
+TEST_F(ParticleSystemTest, AnAssetPathsFileIsReadOnce) {
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->addSearchPath(writableDir, true);
+    writeEffect("fx.plist", effect());
+    eng::ParticleLibrary* library = eng::ParticleLibrary::getInstance();
+    ASSERT_TRUE(library->preload("fx.plist"));
+    EXPECT_FALSE(library->preload("gone.plist"));
+    const uint64_t lookups = files->fileLookups();
+    std::remove((writableDir + "fx.plist").c_str());  // the kept values are what emitters use
+    const eng::Texture* picture = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        auto* ps = ParticleSystem::create("fx.plist");
+        ASSERT_NE(ps, nullptr);
+        EXPECT_EQ(ps->getTotalParticles(), 20);
+        ASSERT_NE(ps->getTexture(), nullptr);
+        if (picture) {
+            EXPECT_EQ(ps->getTexture(), picture) << "one picture for every emitter";
+        }
+        picture = ps->getTexture();
+        EXPECT_EQ(ParticleSystem::create("gone.plist"), nullptr);
+    }
+    EXPECT_EQ(files->fileLookups(), lookups);
+}
+
 TEST_F(ParticleSystemTest, SameSeedSameRunOtherSeedOtherRun) {
     const std::string file = writeEffect("fire.plist", effect());
     const auto a = run(file, 42, 40);

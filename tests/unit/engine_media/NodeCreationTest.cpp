@@ -49,7 +49,9 @@ TEST_F(NodeCreation, MissingOrUnreadablePicturesMakeNoNode) {
         {"picture button", [](const std::string& p) { return eng::MenuItemImage::create(p, "good.png"); }},
         {"digit atlas", [](const std::string& p) { return eng::LabelAtlas::create("12", p, 2, 10, '0'); }},
         {"particles",
-         [this](const std::string& p) { return eng::ParticleSystem::create(writeParticles("fx.plist", p)); }},
+         [this](const std::string& p) {
+             return eng::ParticleSystem::create(writeParticles("fx-" + p + ".plist", p));
+         }},
         {"progress timer",
          [](const std::string& p) { return eng::ProgressTimer::create(eng::Sprite::create(p)); }},
     };

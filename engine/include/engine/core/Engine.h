@@ -21,6 +21,7 @@ class FileUtils;
 class FontLibrary;
 class HttpClient;
 class KeyValueStore;
+class ParticleLibrary;
 class RenderDevice;
 class SimpleAudio;
 class TextureCache;
@@ -105,6 +106,7 @@ public:
     EnginePart<FileUtils> files;
     EnginePart<KeyValueStore> store;
     EnginePart<TextureCache> textures;
+    EnginePart<ParticleLibrary> particles;  // holds pictures of the texture cache
     EnginePart<FontLibrary> fonts;
     EnginePart<SimpleAudio> audio;
     EnginePart<HttpClient> http;

@@ -5,6 +5,7 @@
 // parent space. Randomness comes from the engine's random engine, so a seeded run repeats.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/backend/Backend.h"
@@ -13,6 +14,8 @@
 namespace eng {
 
 class Texture;
+template <class T>
+class EnginePart;
 
 class ParticleSystem : public Node {
 public:
@@ -63,7 +66,7 @@ private:
     std::string file_;
     RefPtr<Texture> texture_;
     std::vector<Particle> particles_;
-    std::unique_ptr<Config> config_;  // the loaded file; none until initWithFile succeeds
+    std::shared_ptr<const Config> config_;  // the file's values (shared); none until initWithFile succeeds
     int maxParticles_ = 0;
     float duration_ = -1.f;
     float elapsed_ = 0.f;
@@ -74,6 +77,32 @@ private:
     std::vector<Vertex> vertices_;  // draw's buffer, reused so that a steady frame allocates nothing
 
     void emitOne();
+};
+
+/// The particle files of a run, each read once: an asset path's values and picture are kept from
+/// their first use until the engine goes (the asset set does not change while the game runs), so
+/// an emitter made during play reads no file. A file given by absolute path is read every time.
+class ParticleLibrary {
+public:
+    static ParticleLibrary* getInstance();
+    ~ParticleLibrary();
+    ParticleLibrary(const ParticleLibrary&) = delete;
+    ParticleLibrary& operator=(const ParticleLibrary&) = delete;
+
+    /// Reads an asset path's file now, for the emitters made from it later; false when it is not
+    /// a particle file (an emitter made from it then fails, as it would have).
+    bool preload(const std::string& plistFile);
+
+private:
+    friend class ParticleSystem;
+    template <class>
+    friend class EnginePart;
+    ParticleLibrary();
+    /// The file's values; nullptr when it is missing or not a particle file.
+    std::shared_ptr<const ParticleSystem::Config> find(const std::string& plistFile);
+
+    // Asset path -> its values, nullptr for a file that is not a particle file.
+    std::unordered_map<std::string, std::shared_ptr<const ParticleSystem::Config>> byPath_;
 };
 
 }  // namespace eng
