@@ -49,13 +49,13 @@ constexpr Texts kTexts[int(HostText::COUNT)] = {
     {"Not yet", "아직", "未達成", "尚未達成", "Aún no", "Ещё нет", "Ainda não", "Noch nicht", "Pas encore",
      "尚未达成", "Non ancora", "ยังไม่ได้", "Belum", "Chưa đạt", "अभी नहीं", "Henüz değil"},
     // Rankings
-    {"Rankings", "랭킹", "ランキング", "排行榜", "Clasificaciones", "Рейтинги", "Rankings", "Ranglisten",
+    {"Rankings", "순위표", "ランキング", "排行榜", "Clasificaciones", "Рейтинги", "Rankings", "Ranglisten",
      "Classements", "排行榜", "Classifiche", "การจัดอันดับ", "Peringkat", "Bảng xếp hạng", "रैंकिंग",
      "Sıralamalar"},
     // OwnBests
     {"Your bests", "내 최고 기록", "自己ベスト", "個人最佳紀錄", "Tus mejores marcas", "Ваши рекорды",
      "Seus recordes", "Deine Bestwerte", "Vos records", "个人最佳纪录", "I tuoi record",
-     "สถิติดีที่สุดของคุณ", "Rekor terbaikmu", "Kỷ lục của bạn", "आपके सर्वश्रेष्ठ", "En iyileriniz"},
+     "สถิติดีที่สุดของคุณ", "Rekor terbaik Anda", "Kỷ lục của bạn", "आपके सर्वश्रेष्ठ", "En iyileriniz"},
     // BoardWins
     {"Wins against the computer", "컴퓨터 상대 승리", "コンピューター戦の勝利数", "對電腦勝場",
      "Victorias contra el ordenador", "Победы над компьютером", "Vitórias contra o computador",
@@ -73,12 +73,12 @@ constexpr Texts kTexts[int(HostText::COUNT)] = {
      "Pontos online", "Online-Punkte", "Points en ligne", "在线积分", "Punti online", "คะแนนออนไลน์",
      "Poin online", "Điểm trực tuyến", "ऑनलाइन अंक", "Çevrimiçi puan"},
     // GlobalRanking
-    {"Global ranking", "전체 랭킹", "世界ランキング", "全球排行", "Clasificación mundial", "Общий рейтинг",
+    {"Global ranking", "전체 순위표", "世界ランキング", "全球排行", "Clasificación mundial", "Общий рейтинг",
      "Ranking global", "Weltrangliste", "Classement mondial", "全球排行", "Classifica globale", "อันดับโลก",
      "Peringkat global", "Xếp hạng toàn cầu", "वैश्विक रैंकिंग", "Genel sıralama"},
     // GlobalOffline
     {"The global ranking is shown when you play online",
-     "전체 랭킹은 온라인으로 플레이할 때 표시됩니다",
+     "전체 순위표는 온라인으로 플레이할 때 표시됩니다",
      "世界ランキングはオンラインでプレイすると表示されます",
      "線上遊玩時會顯示全球排行",
      "La clasificación mundial se muestra al jugar en línea",
@@ -89,7 +89,7 @@ constexpr Texts kTexts[int(HostText::COUNT)] = {
      "在线游玩时会显示全球排行",
      "La classifica globale appare quando giochi online",
      "อันดับโลกจะแสดงเมื่อคุณเล่นออนไลน์",
-     "Peringkat global tampil saat kamu bermain online",
+     "Peringkat global tampil saat Anda bermain online",
      "Xếp hạng toàn cầu hiện khi bạn chơi trực tuyến",
      "वैश्विक रैंकिंग ऑनलाइन खेलने पर दिखती है",
      "Genel sıralama çevrimiçi oynarken gösterilir"},

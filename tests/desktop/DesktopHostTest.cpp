@@ -339,6 +339,28 @@ TEST_F(DesktopHostTest, EveryNoteIsTranslatedAndDrawable) {
     EXPECT_STREQ(desktopnote::text(DesktopNote::COUNT, 1), desktopnote::text(DesktopNote::SignIn, 1));
 }
 
+TEST_F(DesktopHostTest, NotesKeepOneWordingPerLanguage) {
+    // What each language says one way throughout: a note that says it another way reads as a
+    // different product.
+    struct Rule {
+        int language;
+        const char* never;
+        const char* why;
+    };
+    const Rule rules[] = {
+        {4, "teléfono", "the Spanish notes say \"móvil\""},
+        {8, "'", "French writes the apostrophe \u2019"},
+        {12, "mu ", "the Indonesian notes say \"Anda\""},
+        {12, "kamu", "the Indonesian notes say \"Anda\""},
+    };
+    for (int n = 0; n < int(DesktopNote::COUNT); ++n)
+        for (const Rule& r : rules) {
+            const std::string text =
+                std::string(desktopnote::text(static_cast<DesktopNote>(n), r.language)) + " ";
+            EXPECT_EQ(text.find(r.never), std::string::npos) << text << ": " << r.why;
+        }
+}
+
 TEST_F(DesktopHostTest, AnswersTheConsentAndTermsQuestions) {
     EXPECT_EQ(host::callStaticBoolean(method::consentRequest), true);
     EXPECT_EQ(host::callStaticBoolean(method::getConsentProcessEnd), true);
