@@ -1,6 +1,7 @@
 #include "app/IntroScene.h"
 
 #include "app/services/AppConstants.h"
+#include "app/services/SceneTags.h"
 #include "app/services/hNetworkMessage.h"
 #include "menu/MainMenuScene.h"
 #include "more/MoreManager.h"
@@ -12,7 +13,9 @@ constexpr const char* kTimerKey = "IntroScene.timer";
 
 eng::Scene* IntroScene::scene() {
     eng::Scene* scene = eng::Scene::create();
-    if (IntroScene* layer = IntroScene::create()) scene->addChild(layer);
+    // A screen before the menu: an invitation that comes now waits for the menu, which replaces
+    // this screen (and what lay on it) a second later.
+    if (IntroScene* layer = IntroScene::create()) scene->addChild(layer, 0, SceneTag::BeforeMenuScreen);
     return scene;
 }
 

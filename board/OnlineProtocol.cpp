@@ -142,7 +142,7 @@ void OnlineProtocol::RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length) {
     const Message* message = find(bytes[0]);
     if (!message || length < message->length) return;
     hNetworkMessage* b = bridge();
-    if (message->held == Held::ForMenu && b->consentRunning()) {
+    if (message->held == Held::ForMenu && b->beforeMenuRunning()) {
         b->keepForMenu(bytes, message->length);
         return;
     }

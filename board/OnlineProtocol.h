@@ -12,12 +12,13 @@
 class OnlineProtocol {
 public:
     /// One message. A message shorter than its kind needs, a kind without a row and a throw
-    /// outside 1..6 are ignored; bytes beyond what the kind reads are ignored too. While the
-    /// terms agreement or the privacy consent runs, a message that would lead away from it waits
-    /// for the main menu (the latest one, for a minute at most).
+    /// outside 1..6 are ignored; bytes beyond what the kind reads are ignored too. While a
+    /// screen before the main menu runs (the terms agreement, the privacy consent, the intro), a
+    /// message that would lead away from it waits for the menu (the latest one, for a minute at
+    /// most).
     static void RiceiveGooglePlayMsg(const uint8_t* bytes, size_t length);
 
-    /// What a message does while the terms agreement or the privacy consent runs.
+    /// What a message does while a screen before the main menu runs.
     enum class Held : uint8_t {
         Acts,     // what it always does: it leaves the screen as it is
         ForMenu,  // it would lead away from the screen: kept, and handled once the menu is reached

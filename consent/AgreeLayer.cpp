@@ -9,8 +9,8 @@
 
 eng::Scene* AgreeLayer::scene() {
     eng::Scene* scene = eng::Scene::create();
-    // Marked as a consent screen: online messages wait until it has gone.
-    if (AgreeLayer* layer = AgreeLayer::create()) scene->addChild(layer, 0, SceneTag::ConsentScreen);
+    // A screen before the menu: online messages wait until it has gone.
+    if (AgreeLayer* layer = AgreeLayer::create()) scene->addChild(layer, 0, SceneTag::BeforeMenuScreen);
     return scene;
 }
 

@@ -12,8 +12,8 @@ constexpr const char* kPollKey = "GdprScene.viewLoading";
 
 eng::Scene* GdprScene::scene() {
     eng::Scene* scene = eng::Scene::create();
-    // Marked as a consent screen: online messages wait until it has gone.
-    if (GdprScene* layer = GdprScene::create()) scene->addChild(layer, 0, SceneTag::ConsentScreen);
+    // A screen before the menu: online messages wait until it has gone.
+    if (GdprScene* layer = GdprScene::create()) scene->addChild(layer, 0, SceneTag::BeforeMenuScreen);
     return scene;
 }
 

@@ -14,8 +14,8 @@ public:
     static MainMenuScene* create() { return eng::createAutoreleased<MainMenuScene>(); }
     /// Key listener, mode 0, screen name and host message 81, music, pictures, buttons, side bar.
     bool init() override;
-    /// On the screen: an online message kept while the terms agreement or the privacy consent ran
-    /// comes now (hNetworkMessage::menuReached).
+    /// On the screen: an online message kept while a screen before the menu ran (the terms
+    /// agreement, the privacy consent, the intro) comes now (hNetworkMessage::menuReached).
     void onEnter() override;
     /// Stops the music and disables and drops the key listener, so no later key reaches this menu.
     void cleanup() override;

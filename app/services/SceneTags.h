@@ -5,9 +5,10 @@
 namespace SceneTag {
 /// The online invitation notice: over the main menu or a match, whichever is running.
 inline constexpr int InvitationNotice = 959;
-/// The screen of the terms agreement or of the privacy consent, on its own scene: while it runs,
-/// no online message leads away from it (hNetworkMessage::consentRunning).
-inline constexpr int ConsentScreen = 958;
+/// A screen that comes before the main menu (the terms agreement, the privacy consent, the intro),
+/// on its own scene: while it runs, no online message leads away from it or lays a notice on it
+/// (hNetworkMessage::beforeMenuRunning).
+inline constexpr int BeforeMenuScreen = 958;
 }  // namespace SceneTag
 
 namespace SceneDepth {

@@ -123,9 +123,9 @@ void hNetworkMessage::testFun(float) {
         running->addChild(notice, SceneDepth::InvitationNotice, SceneTag::InvitationNotice);
 }
 
-bool hNetworkMessage::consentRunning() const {
+bool hNetworkMessage::beforeMenuRunning() const {
     const eng::Scene* running = eng::Director::getInstance()->getRunningScene();
-    return running && running->getChildByTag(SceneTag::ConsentScreen);
+    return running && running->getChildByTag(SceneTag::BeforeMenuScreen);
 }
 
 void hNetworkMessage::keepForMenu(const uint8_t* bytes, size_t length) {

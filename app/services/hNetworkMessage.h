@@ -82,12 +82,13 @@ public:
     /// unless one is shown there already.
     void testFun(float dt);
 
-    // ---- messages kept while the terms agreement or the privacy consent runs ------------------
+    // ---- messages kept while a screen before the main menu runs -------------------------------
     /// An invitation stays open this long at the match service; one kept longer is stale.
     static constexpr float kKeptMessageLife = 60.f;
-    /// Whether the running scene is the terms agreement or the privacy consent: until the terms
-    /// are accepted and the consent is done, no online message may lead away from it.
-    bool consentRunning() const;
+    /// Whether the running scene comes before the main menu (SceneTag::BeforeMenuScreen): the terms
+    /// agreement or the privacy consent, which no online message may leave until the terms are
+    /// accepted and the consent is done, or the intro, which the menu replaces a second later.
+    bool beforeMenuRunning() const;
     /// Keeps one online message for the main menu, in place of any kept before; it is forgotten
     /// kKeptMessageLife seconds later.
     void keepForMenu(const uint8_t* bytes, size_t length);

@@ -1,6 +1,7 @@
-// Online messages that arrive while the terms agreement or the privacy consent runs: none leads
-// away from the screen. An invitation, or the host's word that the invitation sent was accepted,
-// waits for the main menu and comes there if it is still valid.
+// Online messages that arrive while a screen before the main menu runs (the terms agreement, the
+// privacy consent, the intro): none leads away from the screen or lays a notice on it. An
+// invitation, or the host's word that the invitation sent was accepted, waits for the main menu
+// and comes there if it is still valid.
 #include <memory>
 
 #include "PolicyServer.h"
@@ -15,9 +16,17 @@ namespace {
 
 using support::FrontendFixture;
 
-enum class Screen { Terms, Consent };
+enum class Screen { Terms, Consent, Intro };
 const char* nameOf(Screen s) {
-    return s == Screen::Terms ? "AgreeLayer" : "GdprScene";
+    switch (s) {
+        case Screen::Terms:
+            return "AgreeLayer";
+        case Screen::Consent:
+            return "GdprScene";
+        case Screen::Intro:
+            return "IntroScene";
+    }
+    return "";
 }
 
 class HeldMessages : public FrontendFixture {
@@ -39,13 +48,16 @@ protected:
         SetUp();
     }
 
-    /// A launch that shows the terms agreement (Korean, the test's policy server) or the privacy
-    /// consent, which ends when `consentDone` is set.
+    /// A launch that shows the terms agreement (Korean, the test's policy server), the privacy
+    /// consent, which ends when `consentDone` is set, or neither: the intro.
     void launchOn(Screen s) {
         consentDone = false;
         if (s == Screen::Terms) {
             answerLanguage("ko");
             ASSERT_TRUE(AgreeManager::getInstance()->setCdnBaseUrl(server->base()));
+        } else if (s == Screen::Intro) {
+            answerLanguage("en");
+            answerGdpr(host::method::consentRequest, true);
         } else {
             answerLanguage("en");
             answerGdpr(host::method::consentRequest, false);
@@ -57,7 +69,9 @@ protected:
     }
     /// The player accepts the terms, or the host's consent ends; then the intro, then the menu.
     void finish(Screen s) {
-        if (s == Screen::Terms) {
+        if (s == Screen::Intro) {
+            // no step of the player's: the intro goes by itself
+        } else if (s == Screen::Terms) {
             for (int tag : {0, 1, 4}) {  // both boxes, then OK
                 eng::Node* box = nullptr;
                 for (eng::Node* n : allNodes())
@@ -68,8 +82,10 @@ protected:
         } else {
             consentDone = true;
         }
-        advance(0.6);
-        ASSERT_EQ(screen(), "IntroScene");
+        if (s != Screen::Intro) {
+            advance(0.6);
+            ASSERT_EQ(screen(), "IntroScene");
+        }
         ASSERT_TRUE(driver().runUntil([this] { return screen() == "MainMenuScene"; }, 4.0));
         advance(0.2);  // the kept message's frame, and the notice's tenth of a second
     }
@@ -89,14 +105,20 @@ protected:
     bool consentDone = false;
 };
 
-TEST_F(HeldMessages, AnInvitationOrTheLobbyWaitsForTheMenuAndNeverLeavesTheConsentScreens) {
-    for (Screen s : {Screen::Terms, Screen::Consent}) {
+TEST_F(HeldMessages, AnInvitationOrTheLobbyWaitsForTheMenuAndNeverLeavesTheScreensBeforeIt) {
+    struct Case {
+        Screen screen;
+        double stay;  // seconds on it after the message (the intro lasts one)
+    };
+    const Case cases[] = {{Screen::Terms, 1.0}, {Screen::Consent, 1.0}, {Screen::Intro, 0.5}};
+    for (const Case& c : cases) {
+        const Screen s = c.screen;
         for (char kind : {'i', 'l'}) {
             SCOPED_TRACE(std::string(nameOf(s)) + " " + kind);
             launchOn(s);
             clearHostCalls();
             send(kind);
-            advance(1.0);
+            advance(c.stay);
             EXPECT_EQ(screen(), nameOf(s)) << "the screen stays";
             EXPECT_EQ(invitation(), nullptr);
             EXPECT_EQ(hGamehandler::sharedInstand()->gameMode, GameMode::Menu);
