@@ -5,6 +5,8 @@
 #   tools/install-deps.sh test   that and what the tests, the linters, the fuzzers and the
 #                                benchmarks need (make test, make lint, make fuzz, make bench)
 #   tools/install-deps.sh peers  that and the peer engine the benchmarks compare with (make bench-peers)
+#   tools/install-deps.sh web    what the browser's build and its tests need (make web): emscripten,
+#                                Chromium, and a deb-src entry for the libraries' source packages
 #
 # apt's own output goes to the log (DEPS_LOG, default build/install-deps.log); the terminal gets one
 # line. Root uses apt-get directly, others go through sudo.
@@ -36,17 +38,36 @@ TEST_PACKAGES=(
 )
 # The peer engine of bench/peers: Godot 3's headless server.
 PEER_PACKAGES=(godot3-server)
+# The browser's build: emscripten (its JavaScript optimiser needs acorn), the libraries' sources
+# (apt-get source, tools/web/build-deps.sh), the broker the page plays online through, and the
+# headless Chromium the page's tests run in.
+WEB_PACKAGES=(emscripten node-acorn nodejs npm nats-server chromium python3 ca-certificates)
 
 purpose="${1:-test}"
 case "$purpose" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   peers) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PEER_PACKAGES[@]}") ;;
+  web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
   *)
-    echo "usage: $0 run|test|peers" >&2
+    echo "usage: $0 run|test|peers|web" >&2
     exit 2
     ;;
 esac
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# The source packages the browser's build compiles come from Debian's own archive: a deb-src entry
+# for the suites the machine already uses, added once.
+if [ "$purpose" = web ] && ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  src=/etc/apt/sources.list.d/torvanel-deb-src.sources
+  suites=$(. /etc/os-release && echo "$VERSION_CODENAME ${VERSION_CODENAME}-updates")
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$suites" | $SUDO tee "$src" > /dev/null
+  echo "deps: added $src; apt-get update"
+  $SUDO apt-get update > /dev/null 2>&1 || true
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -63,8 +84,6 @@ cd "$(dirname "$0")/.."
 log="${DEPS_LOG:-build/install-deps.log}"
 mkdir -p "$(dirname "$log")"
 printf 'deps: installing for %s: %s ... ' "$purpose" "${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 {
   echo "== $(date -u '+%Y-%m-%d %H:%M:%S') installing for $purpose: ${missing[*]}"
