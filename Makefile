@@ -11,7 +11,7 @@ CMAKE_ARGS ?=
 DEPS       ?= run
 PYTHON     ?= /usr/bin/python3
 
-.PHONY: all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench bench-peers fuzz format format-check lint clean
+.PHONY: web test-web web-serve all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench bench-peers fuzz format format-check lint clean
 
 all: build
 
@@ -70,6 +70,28 @@ fuzz: fuzz-build
 	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$name- $$work || exit 1; \
 	done
+
+# The game in a browser: build/web/ (the page, torvanel.js, torvanel.wasm and torvanel.data),
+# built by Debian's emscripten on the libraries tools/web/build-deps.sh compiles from Debian's
+# source packages (cached in build/web-deps). `make web-serve` serves it on 127.0.0.1:8080.
+WEB_BUILD ?= $(BUILD)/web-cmake
+web: assets
+	@bash tools/install-deps.sh web
+	@JOBS=$(JOBS) bash tools/web/build-deps.sh $(BUILD)/web-deps
+	@NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=$(CURDIR)/$(BUILD)/web-deps/prefix/lib/pkgconfig \
+	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_PREFIX_PATH=$(CURDIR)/$(BUILD)/web-deps/prefix -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(BUILD)/web-deps/prefix \
+	  -DTORVANEL_ASSET_DIR=$(CURDIR)/$(BUILD)/assets -DTORVANEL_WEB_OUT=$(CURDIR)/$(BUILD)/web \
+	  -DTORVANEL_ICU_DATA=$(CURDIR)/$(BUILD)/web-deps/prefix/share/icu > /dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target torvanel-web
+	@echo "web: $(BUILD)/web/index.html"
+
+# The page's tests in headless Chromium (make test runs them too once the page is built).
+test-web: web
+	@BUILD=$(BUILD) bash tools/web/run-tests.sh
+
+web-serve:
+	@$(PYTHON) -m http.server 8080 --bind 127.0.0.1 --directory $(BUILD)/web
 
 run: build
 	@if [ -x $(BUILD)/bin/torvanel ]; then $(BUILD)/bin/torvanel; \

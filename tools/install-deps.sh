@@ -41,7 +41,7 @@ PEER_PACKAGES=(godot3-server)
 # The browser's build: emscripten (its JavaScript optimiser needs acorn), the libraries' sources
 # (apt-get source, tools/web/build-deps.sh), the broker the page plays online through, and the
 # headless Chromium the page's tests run in.
-WEB_PACKAGES=(emscripten node-acorn nodejs npm nats-server chromium python3 ca-certificates)
+WEB_PACKAGES=(emscripten node-acorn nats-server chromium python3 ca-certificates)
 
 purpose="${1:-test}"
 case "$purpose" in

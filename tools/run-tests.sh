@@ -2,7 +2,8 @@
 # The stages of `make test`, each run to its end whatever the one before it did, then one summary
 # of them all: every test of the plain build, the same again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the fuzz corpora replayed through the libFuzzer programs (whose
-# chatter goes to a log). Exits non-zero when any stage failed.
+# chatter goes to a log), and the browser's page in headless Chromium when it was built. Exits
+# non-zero when any stage failed.
 #
 # Run by the Makefile (BUILD, ASAN_BUILD, FUZZ_BUILD, JOBS and MAKE come from it).
 set -uo pipefail
@@ -59,6 +60,22 @@ if "$MAKE" --no-print-directory test-fuzz DEPS=test > "$fuzz_log" 2>&1; then
   fi
 else
   record "fuzz corpora" 0 1 "a program crashed or did not build: see $fuzz_log"
+fi
+
+# The page in a real headless Chromium (tests/web), when `make web` has built it; skipped without
+# the page, Chromium or Node.js, so a machine that never built it spends nothing on it.
+web_log="$logs/web.log"
+if [ -f "$BUILD/web/torvanel.wasm" ] && command -v chromium > /dev/null && command -v node > /dev/null; then
+  if BUILD="$BUILD" bash tools/web/run-tests.sh > "$web_log" 2>&1; then web_rc=0; else web_rc=1; fi
+  web_pass=$(sed -nE 's/^# pass ([0-9]+)$/\1/p' "$web_log" | tail -n 1)
+  web_fail=$(sed -nE 's/^# fail ([0-9]+)$/\1/p' "$web_log" | tail -n 1)
+  if [ -n "$web_pass" ] && [ -n "$web_fail" ] && { [ "$web_fail" -gt 0 ] || [ "$web_rc" -eq 0 ]; }; then
+    record "browser" "$web_pass" "$web_fail" "the page in headless Chromium (log: $web_log)"
+  else
+    record "browser" 0 1 "did not run to its end: see $web_log"
+  fi
+else
+  record "browser" 0 0 "skipped: no page built (make web), or no chromium or node"
 fi
 
 echo

@@ -117,8 +117,9 @@ if ! built zlib "$zlib_stamp"; then
 fi
 cmake_lib libpng libpng1.6 $Z -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF \
   -DPNG_EXECUTABLES=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF
+# FreeType reads gzip-packed fonts with the zlib above (its own copy would clash with it).
 cmake_lib freetype freetype -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
-  -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON
+  -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON $Z
 cmake_lib harfbuzz harfbuzz -DHB_HAVE_FREETYPE=ON -DHB_HAVE_ICU=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_GOBJECT=OFF \
   -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_BUILD_TESTS=OFF \
   -DFREETYPE_LIBRARY="$PREFIX/lib/libfreetype.a" -DFREETYPE_INCLUDE_DIRS="$PREFIX/include/freetype2"
@@ -152,6 +153,14 @@ cmake_lib sdl2-mixer libsdl2-mixer -DSDL2_DIR="$PREFIX/lib/cmake/SDL2" -DSDL2MIX
   -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_WAVPACK=OFF \
   -DSDL2MIXER_VORBIS=VORBISFILE -DSDL2MIXER_VORBIS_VORBISFILE_SHARED=OFF \
   -DOgg_ROOT="$PREFIX" -DVorbis_ROOT="$PREFIX"
+
+# SDL2_image's and SDL2_mixer's CMake builds install no pkg-config files; the game finds them so.
+sdl_pc() { # name requires library
+  printf 'prefix=%s\nName: %s\nDescription: %s for SDL2\nVersion: 2\nRequires: %s\nCflags: -I${prefix}/include/SDL2\nLibs: -L${prefix}/lib -l%s\n' \
+    "$PREFIX" "$1" "$1" "$2" "$3" > "$PREFIX/lib/pkgconfig/$1.pc"
+}
+sdl_pc SDL2_image "sdl2 libpng zlib" SDL2_image
+sdl_pc SDL2_mixer "sdl2 vorbisfile vorbis ogg" SDL2_mixer
 
 # ICU: the native tools, the wasm common library, then the data cut to the breaks.
 icu_dir=$(source_dir icu)

@@ -245,15 +245,21 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& fu
         ::fsync(dfd);
         ::close(dfd);
     }
+    tell(fullPath);
     return true;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) const {
-    return ::unlink(fullPath.c_str()) == 0;
+    if (::unlink(fullPath.c_str()) != 0) return false;
+    tell(fullPath);
+    return true;
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    tell(from);
+    tell(to);
+    return true;
 }
 
 bool FileUtils::renameFileToNewName(const std::string& from, const std::string& to) const {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 
+#include "engine/io/RealChars.h"
 #include "engine/io/Utf8.h"
 
 namespace eng::plist {
@@ -89,7 +90,7 @@ bool parseReal(const std::string& text, double& out) {
     const char* first = s.data() + i;
     const char* last = s.data() + s.size();
     double value = 0;
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    auto [ptr, ec] = realchars::read(first, last, value);
     if (ec == std::errc::result_out_of_range) {
         value = std::strtod(std::string(first, last).c_str(), nullptr);
     } else if (ec != std::errc() || ptr != last) {
@@ -246,7 +247,7 @@ std::string realText(double d) {
     if (std::isnan(d)) return "nan";
     if (std::isinf(d)) return d > 0 ? "inf" : "-inf";
     char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    auto [ptr, ec] = realchars::write(buf, buf + sizeof buf, d);
     if (ec != std::errc()) return "0";
     std::string s(buf, ptr);
     // A reader that sees "3" would still take it as a real, but "3.0" says so to a person too.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/io/RealChars.h"
+
 namespace eng {
 
 namespace {
@@ -52,7 +54,7 @@ double leadingReal(const std::string& s) {
     double value = 0.0;
     const char* first = s.data() + i;
     const char* last = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    auto [ptr, ec] = realchars::read(first, last, value);
     if (ec == std::errc::result_out_of_range) {
         // Too large or too small for a double: strtod gives the saturated value (inf or 0).
         std::string copy(first, last);
@@ -81,7 +83,7 @@ int clampInt(long long v) {
 
 std::string printReal(double d) {
     char buf[64];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    auto [ptr, ec] = realchars::write(buf, buf + sizeof buf, d);
     if (ec != std::errc()) return "0";
     return std::string(buf, ptr);
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "TempDirTest.h"
 #include "engine/io/FileUtils.h"
@@ -116,6 +118,55 @@ TEST_F(Files, OnlyTemporariesOfEndedWritersOfTheSameFileAreCleared) {
     EXPECT_TRUE(FileUtils::getInstance()->writeStringToFile("records", dir + "GameData.plist"));
     EXPECT_EQ(listDir(), expected);
     EXPECT_EQ(readRaw(dir + "GameData.plist"), "records");
+}
+
+// The change listener hears of every file written, removed or renamed, once it is done, and of
+// nothing that failed: a platform that copies the writable directory to lasting storage after a
+// change misses none and copies nothing for a failed write.
+TEST_F(Files, ChangeListenerHearsOfEveryDoneChangeAndNoFailedOne) {
+    auto* files = FileUtils::getInstance();
+    std::vector<std::string> told;
+    files->setChangeListener([&](const std::string& path) { told.push_back(path); });
+    const std::string a = dir + "a.plist", b = dir + "b.plist";
+    struct Case {
+        const char* what;
+        std::function<bool()> change;
+        bool done;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"write", [&] { return files->writeStringToFile("1", a); }, true, {a}},
+        {"write stopped before its rename",
+         [&] {
+             g_stopAt = "synced";
+             files->setWriteStepHook(stopAtStep);
+             const bool ok = files->writeStringToFile("2", a);
+             files->setWriteStepHook(nullptr);
+             g_stopAt = nullptr;
+             return ok;
+         },
+         false,
+         {}},
+        {"write into no directory",
+         [&] { return files->writeStringToFile("3", dir + "no/such/file"); },
+         false,
+         {}},
+        {"rename", [&] { return files->renameFile(a, b); }, true, {a, b}},
+        {"rename of a missing file", [&] { return files->renameFile(a, b); }, false, {}},
+        {"remove", [&] { return files->removeFile(b); }, true, {b}},
+        {"remove of a missing file", [&] { return files->removeFile(b); }, false, {}},
+        {"plist write", [&] { return files->writeValueMapToFile(eng::ValueMap{}, a); }, true, {a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        EXPECT_EQ(c.change(), c.done);
+        EXPECT_EQ(told, c.heard);
+    }
+    files->setChangeListener(nullptr);
+    told.clear();
+    EXPECT_TRUE(files->writeStringToFile("4", a));
+    EXPECT_TRUE(told.empty()) << "nobody listens any more";
 }
 
 TEST_F(Files, WriteFailsCleanlyWhereNothingCanBeWritten) {

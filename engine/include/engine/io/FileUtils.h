@@ -3,6 +3,7 @@
 // writable directory (records, settings). Relative paths are looked up in the search path;
 // absolute paths, among them every path built from the writable directory, are used as they are.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,12 @@ public:
     /// never replaces anything. False when something is there or the move fails.
     bool renameFileToNewName(const std::string& from, const std::string& to) const;
 
+    /// Told the full path of every file written, removed or renamed (both paths) through these
+    /// calls, once each is done: a platform whose writable directory lives in memory copies it to
+    /// lasting storage after a change (the browser's). Empty: nobody is told.
+    using ChangeListener = std::function<void(const std::string& fullPath)>;
+    void setChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
+
     /// Test hook: called between the steps of an atomic write ("written", "synced", "renamed");
     /// returning false abandons the write there, as a crash would.
     using WriteStepHook = bool (*)(const char* step);
@@ -81,6 +88,10 @@ private:
     mutable uint64_t fileLookups_ = 0;
     std::string writablePath_;
     WriteStepHook writeHook_ = nullptr;
+    ChangeListener changed_;
+    void tell(const std::string& fullPath) const {
+        if (changed_) changed_(fullPath);
+    }
 };
 
 }  // namespace eng

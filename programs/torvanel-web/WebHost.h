@@ -1,0 +1,24 @@
+#pragma once
+// The host side of the game in a browser: every row of the host's method table (host/HostMethods.h)
+// is registered with the native registry and handed, by its name, to the page's JavaScript host
+// (page/host.js, `torvanelHost`), which does what the phone's host does the browser's way: toasts
+// and notes over the canvas, links opened in a new tab, the language from the browser. A method the
+// page's host lacks does nothing, as on a phone without it. Online play's host codes go to the
+// online session instead once one is set. Main thread only.
+#include <cstdint>
+#include <functional>
+
+class WebHost {
+public:
+    /// Registers every row of the table. Call again after the registry was cleared.
+    void install();
+    /// From now on online play's host codes (OnlineHost::handles) go to `forward`.
+    void setOnline(std::function<bool(int32_t code, int32_t arg)> forward) { online_ = std::move(forward); }
+
+    /// The language index of a browser's language tag ("ko-KR", "zh-Hant-TW", "pt-BR"), 0 (English)
+    /// when it is not one of the game's 16.
+    static int languageIndexForTag(const char* tag);
+
+private:
+    std::function<bool(int32_t, int32_t)> online_;
+};

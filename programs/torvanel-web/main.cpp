@@ -1,0 +1,239 @@
+// torvanel-web: the game in a browser. The page (page/index.html) mounts the browser's lasting
+// storage (IndexedDB) at /records, loads it, then calls torvanel_start: the game runs in the
+// browser's frame loop, its canvas the window (the mouse and touch are the finger, Escape or the
+// page's back button the back key), its records and key-value store in /records, copied back to
+// IndexedDB after every file the game writes there. The page's host (page/host.js) answers the
+// host's method table.
+//
+// For tests the page exposes torvanel_run (one line of the driver's script language, e.g.
+// `records`) and torvanel_trace (what the game did since the last call, as the script language
+// traces it), and counts the storage's syncs.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameDriver.h"
+#include "ScriptRunner.h"
+#include "WebHost.h"
+#include "app/services/AppConstants.h"
+#include "engine/Engine.h"
+#include "engine/sdl/SdlBackend.h"
+
+namespace {
+
+constexpr const char* kRecordsDir = "/records";
+constexpr const char* kAssetsDir = "/assets";
+constexpr const char* kVersion = "1.0";
+// A late frame loop catches up this many frames at most, then drops the rest of the delay.
+constexpr int kMaxCatchUpFrames = 5;
+constexpr int kMaxSpeed = 50;
+
+// clang-format off
+// Copies /records to IndexedDB; when one copy is running the next waits for it (the page's
+// torvanelStorage, page/storage.js).
+EM_JS(void, torvanel_sync_records, (), { if (globalThis.torvanelStorage) globalThis.torvanelStorage.save(); });
+// The canvas's size in device pixels, fitted in the page with the design area's aspect.
+EM_JS(int, torvanel_canvas_width, (), { return globalThis.torvanelPage ? globalThis.torvanelPage.canvasWidth() : 480; });
+EM_JS(int, torvanel_canvas_height, (), { return globalThis.torvanelPage ? globalThis.torvanelPage.canvasHeight() : 800; });
+EM_JS(void, torvanel_ready, (), { if (globalThis.torvanelPage) globalThis.torvanelPage.ready(); });
+// clang-format on
+
+class WebGame {
+public:
+    WebGame(int language, int speed, uint32_t seed) : speed_(speed) {
+        int w = torvanel_canvas_width(), h = torvanel_canvas_height();
+        std::string why;
+        window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, &why);
+        if (window_) window_->windowSize(w, h);
+        GameDriver::Options go;
+        go.writableDir = kRecordsDir;
+        go.searchPaths = {kAssetsDir};
+        go.seed = seed;
+        go.viewSize = eng::Size(float(w), float(h));
+        go.letterbox = true;
+        go.backend = eng::sdl::backend();
+        go.installDevices = [this] {
+            if (!window_) return;
+            render_ = window_.get();
+            eng::Director::getInstance()->setRenderDevice(std::move(window_));
+            eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SdlAudioDevice>());
+        };
+        driver_ = std::make_unique<GameDriver>(go);
+        eng::FileUtils::getInstance()->setChangeListener([this](const std::string& path) {
+            if (path.rfind(kRecordsDir, 0) == 0) changed_ = true;
+        });
+        host_.install();
+        runner_ = std::make_unique<ScriptRunner>(*driver_, trace_);
+        // For the page's tests: a label of the player's fonts, its left end at a design point, on a
+        // black band over the scene: `label X Y SIZE TEXT`.
+        runner_->add(
+            {"label",
+             {ScriptRunner::Arg::COORDINATE, ScriptRunner::Arg::COORDINATE, ScriptRunner::Arg::INTEGER},
+             ScriptRunner::Arg::TEXT,
+             [this](const ScriptRunner::Call& c) { addLabel(c); }});
+        driver_->hostCallback("doneLangageCode", std::to_string(language));
+        driver_->hostCallback("doneVerCode", kVersion);
+        runner_->runLine("launch");
+        next_ = emscripten_get_now() / 1000.0;
+    }
+
+    /// One browser frame: the input, then the engine frames whose time has come (the last one
+    /// drawn), then the storage when a file changed.
+    void frame() {
+        auto* director = eng::Director::getInstance();
+        if (!events_.pump() || director->isEnded()) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+        const double interval =
+            director->getAnimationInterval() > 0 ? director->getAnimationInterval() : app::kFrameInterval;
+        const double now = emscripten_get_now() / 1000.0;
+        for (int ran = 0; now >= next_ && ran < kMaxCatchUpFrames; ++ran) {
+            for (int i = 1; i < speed_; ++i) {
+                director->setDrawingEnabled(false);
+                director->mainLoop();
+            }
+            director->setDrawingEnabled(true);
+            director->mainLoop();
+            next_ += interval;
+        }
+        if (now >= next_) next_ = now + interval;  // too far behind (a stall): no race to catch up
+        if (changed_) {
+            changed_ = false;
+            torvanel_sync_records();
+        }
+        if (!readySaid_ && director->getTotalFrames() > 0) {
+            readySaid_ = true;
+            torvanel_ready();
+        }
+    }
+
+    /// The last frame drawn, RGBA rows from the top; false before the first.
+    bool pixels(int& width, int& height, std::vector<uint8_t>& rgba) {
+        return render_ && render_->readPixels(width, height, rgba);
+    }
+    double gameTime() const { return driver_->secondsSinceLaunch(); }
+
+    std::string takeTrace() {
+        std::string text = trace_.str();
+        trace_.str({});
+        return text;
+    }
+    void runLine(const std::string& line) { runner_->runLine(line); }
+
+private:
+    void addLabel(const ScriptRunner::Call& c) {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        const long long size = c.integer(2);
+        if (!scene || size < 4 || size > 200) {
+            runner_->error("label: no scene, or a size outside 4..200");
+            return;
+        }
+        eng::Label* label = eng::Label::createWithSystemFont(c.text(3), "Helvetica", float(size));
+        if (!label) {
+            runner_->error("label: no label for that text");
+            return;
+        }
+        // On a black band across the screen, so that its pixels tell the text alone.
+        const float y = float(c.number(1)), h = float(size) * 1.6f;
+        eng::LayerColor* band = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), app::kDesignWidth, h);
+        band->setPosition(0, y - h / 2);
+        scene->addChild(band, 10000);
+        label->setPosition(float(c.number(0)), y);
+        label->setAnchorPoint(eng::Vec2(0, 0.5f));
+        scene->addChild(label, 10001);
+    }
+
+    std::unique_ptr<eng::sdl::SdlRenderDevice> window_;  // until the driver installs it
+    eng::sdl::SdlRenderDevice* render_ = nullptr;
+    std::unique_ptr<GameDriver> driver_;
+    std::ostringstream trace_;
+    std::unique_ptr<ScriptRunner> runner_;
+    eng::sdl::SdlEvents events_;
+    WebHost host_;
+    int speed_ = 1;
+    double next_ = 0;
+    bool changed_ = false;
+    bool readySaid_ = false;
+};
+
+WebGame* g_game = nullptr;  // lives as long as the page
+std::string g_traceOut;
+
+void frame() {
+    if (g_game) g_game->frame();
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The page calls it once the records are loaded: `languageTag` the browser's ("ko-KR"), `speed`
+/// engine frames per frame interval (1..50, the page's ?speed=), `seed` of the random engine.
+EMSCRIPTEN_KEEPALIVE void torvanel_start(const char* languageTag, int speed, unsigned seed) {
+    if (g_game) return;
+    std::string why;
+    if (!eng::sdl::initVideo(false, &why)) {
+        emscripten_log(EM_LOG_ERROR, "torvanel: no video (%s)", why.c_str());
+        return;
+    }
+    g_game = new WebGame(WebHost::languageIndexForTag(languageTag), std::clamp(speed, 1, kMaxSpeed), seed);
+    emscripten_set_main_loop(frame, 0, 0);
+}
+
+/// The page's back button: the back key, pressed and released.
+EMSCRIPTEN_KEEPALIVE void torvanel_back() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+/// One line of the script language (tests); what it prints comes with the next torvanel_trace.
+EMSCRIPTEN_KEEPALIVE void torvanel_run(const char* line) {
+    if (g_game && line) g_game->runLine(line);
+}
+
+/// Seconds of game time since the launch (tests wait on it, not on the wall clock).
+EMSCRIPTEN_KEEPALIVE double torvanel_game_time() {
+    return g_game ? g_game->gameTime() : -1;
+}
+
+/// The last frame drawn as RGBA rows from the top, `size` = width and height; nullptr before the
+/// first. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const uint8_t* torvanel_pixels(int* size) {
+    static std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!g_game || !g_game->pixels(w, h, rgba)) return nullptr;
+    size[0] = w;
+    size[1] = h;
+    return rgba.data();
+}
+
+/// The trace since the last call; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* torvanel_trace() {
+    g_traceOut = g_game ? g_game->takeTrace() : std::string();
+    return g_traceOut.c_str();
+}
+}
+
+int main() {
+    // ICU finds its data (the break rules, packed with the assets) there.
+    setenv("ICU_DATA", "/icu", 1);
+    // SDL's video and audio are the page's canvas and Web Audio.
+    setenv("SDL_VIDEODRIVER", "emscripten", 1);
+    // The page starts the game (torvanel_start) once the records are loaded.
+    return 0;
+}

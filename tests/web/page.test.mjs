@@ -1,0 +1,148 @@
+// The game's page in a real headless Chromium: the first menu, a match against the computer played
+// by taps to its result, the records kept across a reload, the back key, and a language whose
+// letters join (Devanagari) drawn shaped. Run by `make test` when `make web` has built the page.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { kPhone, launch, openGame, serve } from "./support.mjs";
+
+// The main menu's computer-match button, and the human's auto button in the match's bottom panel
+// (design units, origin bottom left).
+const kVsComputer = [137, 472];
+const kAutoButton = [48, 48];
+const kResult = /^record SaveKind_(Win|Lose)Count 1$/m;
+// Engine frames per browser frame: a match's minutes of game time in seconds.
+const kSpeed = 10;
+
+let server, browser;
+const figures = {};
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  // The figures the closing note and the README give.
+  console.log("figures: " + JSON.stringify(figures));
+});
+
+describe("the page", () => {
+  test("fills a phone's screen upright with the design's aspect, its menu drawn soon after load", async () => {
+    const game = await openGame(browser, server.url, "seed=1");
+    figures.firstMenuMs = Math.round(await game.page.evaluate(() => torvanelTest.firstFrameMs));
+    figures.downloadBytes = server.bytes();
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    const box = await game.page.evaluate(() => {
+      const r = document.getElementById("canvas").getBoundingClientRect();
+      const c = document.getElementById("canvas");
+      return { left: r.left, top: r.top, width: r.width, height: r.height, pw: c.width, ph: c.height };
+    });
+    // As wide as the phone, its height kept to 800/480 of that, centred.
+    assert.equal(Math.round(box.width), kPhone.width);
+    assert.ok(Math.abs(box.height - (kPhone.width * 800) / 480) < 1.5, JSON.stringify(box));
+    assert.ok(Math.abs(box.top - (kPhone.height - box.height) / 2) < 1.5, JSON.stringify(box));
+    // Drawn at the phone's own pixels, not stretched from the design size.
+    assert.ok(Math.abs(box.pw - kPhone.width * kPhone.deviceScaleFactor) <= 2, JSON.stringify(box));
+    assert.ok(Math.abs(box.pw / box.ph - 480 / 800) < 0.01, JSON.stringify(box));
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+
+  test("plays a match against the computer by taps to its result, and keeps it across a reload", async () => {
+    const game = await openGame(browser, server.url, `seed=7&speed=${kSpeed}`);
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    const startedAt = Date.now();
+    // The mouse starts the match...
+    await game.click(...kVsComputer);
+    const trace = await game.waitForTrace("scene TorvanelScene$", 30);
+    assert.match(trace, /doAnalytics_ScreenName \(Ljava\/lang\/String;\)V "VSCOM"/);
+    // ...and a finger switches the human's auto play on once the first turn is open (the start
+    // message blinks for 0.5 s, the turn opens 0.9 s later).
+    await game.waitForGameTime(await game.gameTime(), 1.6);
+    const before = (await game.trace()).split("\n").length;
+    await game.touch(...kAutoButton);
+    await game.waitFor(
+      (n) => torvanelTest.trace().split("\n").slice(n - 1).some((l) => l.endsWith("sound sound/button.ogg")),
+      30,
+      before
+    );
+    // Then it plays itself to the result, which the records say.
+    await game.waitFor((re) => new RegExp(re, "m").test(torvanelTest.run("records")), 240, kResult.source);
+    figures.matchSeconds = Math.round((Date.now() - startedAt) / 100) / 10;
+    const records = await game.run("records");
+    const result = records.match(kResult)[0];
+    // Counted at each launch.
+    assert.match(records, /^record SaveKind_GameStartCount 1$/m);
+    // The records reach the browser's storage: a save finished after the result was written.
+    await game.waitFor(() => torvanelTest.syncs() > 0 && !torvanelTest.saving(), 30);
+    assert.deepEqual(game.errors, []);
+
+    // A reload starts the game afresh from the browser's storage: the same result, and the
+    // launches counted on from it.
+    await game.page.reload();
+    await game.waitFor(() => torvanelTest.firstFrameMs !== null, 60);
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    const kept = await game.run("records");
+    assert.ok(kept.includes(result), kept);
+    assert.match(kept, /^record SaveKind_GameStartCount 2$/m);
+    await game.close();
+  });
+
+  test("the back key is Escape, and the page's back button for a finger", async () => {
+    const game = await openGame(browser, server.url, "seed=3");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    // On the main menu the back key asks whether to leave (host message 80)...
+    await game.page.keyboard.press("Escape");
+    await game.waitForTrace("doJniMessage \\(III\\)V 80 0 0$", 30);
+    // ...and the back button closes that question again (81).
+    const count = (await game.trace()).match(/doJniMessage \(III\)V 81 0 0$/gm).length;
+    await game.page.tap("#back");
+    await game.waitFor(
+      (n) => (torvanelTest.trace().match(/doJniMessage \(III\)V 81 0 0$/gm) || []).length > n,
+      30,
+      count
+    );
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+
+  test("Hindi's joined letters are drawn shaped", async () => {
+    const game = await openGame(browser, server.url, "seed=1&lang=hi");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    // The conjunct kssa (क्ष) is one narrow glyph when shaped; unshaped it is its two letters side
+    // by side with the virama between, as wide as the two letters kaka (कक).
+    await game.run("label 40 700 64 \u0915\u094d\u0937");
+    await game.run("label 40 560 64 \u0915\u0915");
+    const t = await game.gameTime();
+    await game.waitForGameTime(t, 0.1);
+    const frame = await game.pixels();
+    assert.ok(frame, "no frame drawn");
+    const conjunct = inkWidth(frame, 700);
+    const pair = inkWidth(frame, 560);
+    assert.ok(pair > 0 && conjunct > 0, `no ink: ${conjunct} ${pair}`);
+    assert.ok(conjunct < pair * 0.75, `the conjunct is ${conjunct} px wide, the pair ${pair}`);
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+});
+
+/// The width in pixels of the lit ink on the black band of a label at design height `y` (the
+/// `label` command draws one, white text on it).
+function inkWidth(frame, y) {
+  const { width, height, rgba } = frame;
+  const row = Math.round((1 - y / 800) * height);
+  const band = Math.round(height * 0.035); // inside the band's 0.8 of the 64-unit size
+  let left = width, right = -1;
+  for (let r = Math.max(0, row - band); r < Math.min(height, row + band); ++r) {
+    for (let x = 0; x < width; ++x) {
+      const i = (r * width + x) * 4;
+      if (rgba[i] > 128 && rgba[i + 1] > 128 && rgba[i + 2] > 128) {
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+      }
+    }
+  }
+  return right >= left ? right - left + 1 : 0;
+}
