@@ -66,6 +66,57 @@ TEST_F(SoundFiles, TheTitleTuneLoopsWithoutAGapOrAClick) {
     EXPECT_GT(rms(s, s.size() - tenth, tenth), whole * 0.3);
 }
 
+const char* const kEffects[] = {
+    "sound/button.ogg",     "sound/start_game.ogg",     "sound/goal.ogg",          "sound/cursor_move.ogg",
+    "sound/dice_up.ogg",    "sound/dice_down.ogg",      "sound/warning_popup.ogg", "sound/up_level.ogg",
+    "sound/down_level.ogg", "sound/ghost_into.ogg",     "sound/ghost_move.ogg",    "sound/ghost_attack.ogg",
+    "sound/you_attack.ogg", "sound/slot_spin.ogg",      "sound/slot_result.ogg",   "sound/cross_attack.ogg",
+    "sound/shield.ogg",     "sound/suvival_result.ogg", "sound/rullet_spin.ogg",   "sound/rullet_active.ogg",
+    "sound/net_join.ogg",   "sound/net_time.ogg",       "sound/turn_over.ogg"};
+
+int peakOf(const std::vector<int16_t>& s) {
+    int peak = 0;
+    for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
+    return peak;
+}
+
+/// What a listener hears of a short sound: the loudest 50 ms of it, in dB of full scale.
+double loudnessDb(const std::vector<int16_t>& s) {
+    const size_t window = size_t(kRate / 20) * 2;
+    double loudest = 0;
+    for (size_t from = 0; from + window <= s.size(); from += window / 4) {
+        double sum = 0;
+        for (size_t i = from; i < from + window; ++i) sum += double(s[i]) * s[i];
+        loudest = std::max(loudest, std::sqrt(sum / double(window)));
+    }
+    return 20 * std::log10(std::max(loudest, 1.0) / 32768.0);
+}
+
+TEST_F(SoundFiles, EffectsAreOneLoudnessAndAnyOverTheTuneStaysUnderFullScale) {
+    const std::vector<int16_t> tune = decode("sound/title_bgm.ogg");
+    ASSERT_FALSE(tune.empty()) << Mix_GetError();
+    const int tunePeak = peakOf(tune);
+    // About 6 dB of headroom each: the tune and every effect peak at about half of full scale.
+    constexpr int kHalf = 32768 / 2;
+    EXPECT_LE(tunePeak, kHalf);
+    double quietest = 0, loudest = -100;
+    for (const char* path : kEffects) {
+        SCOPED_TRACE(path);
+        const std::vector<int16_t> s = decode(path);
+        ASSERT_FALSE(s.empty()) << Mix_GetError();
+        const int peak = peakOf(s);
+        EXPECT_LE(peak, kHalf);
+        EXPECT_LE(peak + tunePeak, 32767) << "an effect over the tune passes full scale";
+        const double loudness = loudnessDb(s);
+        quietest = std::min(quietest, loudness);
+        loudest = std::max(loudest, loudness);
+    }
+    // Levelled by loudness, not by peak: a click and a held chord within 2 dB of each other
+    // (levelled by peak they were 15 dB apart).
+    EXPECT_LE(loudest - quietest, 2.0) << "quietest " << quietest << " dB, loudest " << loudest << " dB";
+    EXPECT_GT(quietest, -24.0);
+}
+
 TEST_F(SoundFiles, EveryEffectStartsAtOnceAndEndsInSilence) {
     const char* effects[] = {"sound/button.ogg",        "sound/start_game.ogg",    "sound/goal.ogg",
                              "sound/cursor_move.ogg",   "sound/dice_up.ogg",       "sound/dice_down.ogg",
@@ -81,7 +132,7 @@ TEST_F(SoundFiles, EveryEffectStartsAtOnceAndEndsInSilence) {
         ASSERT_GT(s.size(), size_t(kRate / 20)) << Mix_GetError();
         int peak = 0;
         for (int16_t v : s) peak = std::max(peak, std::abs(int(v)));
-        EXPECT_GT(peak, 16000) << "as loud as the others (normalised)";
+        EXPECT_GT(peak, 3000) << "heard at all";
         // Heard within 30 ms of the tap or step that plays it; the swelling banner sound is the
         // one that grows from nothing, on purpose.
         if (std::string(path) != "sound/turn_over.ogg") {

@@ -2,15 +2,19 @@
 
 Each score becomes a Standard MIDI File (midi.py), which FluidSynth renders offline with the
 FluidR3 General MIDI sound font (Debian fluidsynth, fluid-soundfont-gm); sox then cuts, mixes down,
-normalises and encodes it into Ogg Vorbis. Offline rendering and sox's fixed seed (-R) make the
+levels and encodes it into Ogg Vorbis: the effects to one loudness, the tune and the effects each
+with their peaks 6.5 dB below full scale, so that an effect over the tune never passes it. Offline rendering and sox's fixed seed (-R) make the
 same score give the same file, byte for byte.
 
 The title tune (title_score.py) is rendered twice in a row and the second pass is kept, cut at
 exactly its length in samples: its start then holds what still rings from the end of the tune,
 so the file loops without a click or a gap. The effects are short scores here, in seconds.
 """
+import array
+import math
 import os
 import subprocess
+import sys
 import tempfile
 
 import midi
@@ -24,6 +28,12 @@ SOX = ["sox", "-R", "-V1"]
 MUSIC_QUALITY, EFFECT_QUALITY = "3", "4"
 
 MUSIC = "sound/title_bgm.ogg"
+# The mix: the tune and every effect peak 6.5 dB below full scale, so an effect over the tune
+# never passes it (half of full scale each, with room for the codec's overshoot); the effects are
+# levelled to one loudness (dBFS over their loudest 50 ms).
+PEAK_CEILING_DB = -6.5
+EFFECT_LOUDNESS_DB = -20.0
+LIMIT_DB = 6.0
 
 
 def fluidsynth(mid_path, wav_path):
@@ -65,8 +75,9 @@ def make_music(out_path, tmp):
         f.write(midi.song(title_parts(2), title_score.BPM, 2 * beats + 4))
     fluidsynth(mid, wav)
     n = loop_samples()
-    subprocess.run(SOX + [wav, "-C", MUSIC_QUALITY, out_path, "trim", f"{n}s", f"{n}s", "gain", "-n", "-1"],
-                   check=True)
+    cut = os.path.join(tmp, "loop.wav")
+    subprocess.run(SOX + [wav, cut, "trim", f"{n}s", f"{n}s"], check=True)
+    encode_under_ceiling(cut, out_path, MUSIC_QUALITY, PEAK_CEILING_DB - levels(cut)[0])
 
 
 # ---------------------------------------------------------------- the effects
@@ -149,16 +160,62 @@ def effect_song(effect):
     return midi.song(parts, 60, effect["length"] + 1.0)
 
 
+def levels(path):
+    """(peak dBFS, loudness dBFS) of a sound file: its loudness is the loudest 50 ms of it (RMS,
+    windows a quarter of their length apart), what a listener hears of a short effect."""
+    raw = subprocess.run(SOX + [path, "-t", "f32", "-c", "1", "-r", str(RATE), "-"], check=True,
+                         capture_output=True).stdout
+    samples = array.array("f")
+    samples.frombytes(raw)
+    if sys.byteorder != "little":
+        samples.byteswap()
+    peak = max((abs(v) for v in samples), default=0.0)
+    window = RATE // 20
+    squares = [v * v for v in samples]
+    loudest, total = 0.0, sum(squares[:window])
+    for start in range(0, max(1, len(squares) - window + 1)):
+        if start % (window // 4) == 0:
+            loudest = max(loudest, total / window)
+        if start + window < len(squares):
+            total += squares[start + window] - squares[start]
+    return 20 * math.log10(max(peak, 1e-9)), 10 * math.log10(max(loudest, 1e-18))
+
+
 def make_effect(path, out_path, tmp):
     effect = EFFECTS[path]
-    mid, wav = os.path.join(tmp, "effect.mid"), os.path.join(tmp, "effect.wav")
+    mid, wav, cut = (os.path.join(tmp, n) for n in ("effect.mid", "effect.wav", "cut.wav"))
     with open(mid, "wb") as f:
         f.write(effect_song(effect))
     fluidsynth(mid, wav)
     length, fade = effect["length"], effect["fade"]
-    subprocess.run(SOX + [wav, "-C", EFFECT_QUALITY, out_path, "remix", "-", "trim", "0", f"{length:.4f}"]
-                   + effect["eq"] + ["fade", "t", "0", f"{length:.4f}", f"{fade:.4f}", "gain", "-n", "-1"],
-                   check=True)
+    subprocess.run(SOX + [wav, cut, "remix", "-", "trim", "0", f"{length:.4f}"] + effect["eq"]
+                   + ["fade", "t", "0", f"{length:.4f}", f"{fade:.4f}"], check=True)
+    # Every effect as loud as the others, never above the ceiling. A sharp one (a click, a rattle)
+    # whose peaks would pass it first goes through sox's limiter, raised by up to LIMIT_DB so that
+    # the limiter rounds its peaks off; past that it stays a little quieter.
+    peak, loudness = levels(cut)
+    wanted = EFFECT_LOUDNESS_DB - loudness
+    if wanted > PEAK_CEILING_DB - peak:
+        limited = os.path.join(tmp, "limited.wav")
+        push = min(wanted - (PEAK_CEILING_DB - peak), LIMIT_DB)
+        subprocess.run(SOX + [cut, limited, "gain", "-n", "0", "gain", "-l", f"{push:.2f}"], check=True)
+        cut = limited
+        peak, loudness = levels(cut)
+    encode_under_ceiling(cut, out_path, EFFECT_QUALITY,
+                         min(EFFECT_LOUDNESS_DB - loudness, PEAK_CEILING_DB - peak))
+
+
+def encode_under_ceiling(wav_path, out_path, quality, gain, effects=()):
+    """Encodes with `gain` dB; the codec may overshoot the peaks it was given (a limited, squared
+    peak most), so the file is measured as decoded and encoded again lower until it keeps under
+    the ceiling."""
+    for _ in range(4):
+        subprocess.run(SOX + [wav_path, "-C", quality, out_path] + list(effects) + ["gain", f"{gain:.2f}"],
+                       check=True)
+        over = levels(out_path)[0] - PEAK_CEILING_DB
+        if over <= 0.25:
+            return
+        gain -= over
 
 
 def make_sound(path, out_path):
