@@ -199,8 +199,6 @@ void HostScreens::buildList(List which) {
         keys_.stop();
         return;
     }
-    // The list belongs to the screen it is opened over.
-    scene_ = eng::Director::getInstance()->getRunningScene();
     const eng::Size win = ui::winSize();
     listPanel_ = eng::Layer::create();
     root_->addChild(listPanel_, 1);
@@ -304,9 +302,9 @@ bool HostScreens::isInviteShown() const {
 void HostScreens::update() {
     auto* director = eng::Director::getInstance();
     eng::Scene* scene = director->getRunningScene();
-    if (scene != scene_) {
-        // Another screen: what was shown over the last one goes with it.
-        scene_ = scene;
+    if (attached_ && root_->getParent() != scene) {
+        // Another screen: what was shown over the last one goes with it (the root is still on
+        // that one, or on nothing once it went).
         if (list_ != List::None) closeList();
         stopTyping();
     }
@@ -343,6 +341,7 @@ void HostScreens::update() {
     } else if (!anything && root_->getParent()) {
         root_->removeFromParent(false);
     }
+    attached_ = root_->getParent() != nullptr;
 }
 
 void HostScreens::onButton(eng::Ref* sender) {

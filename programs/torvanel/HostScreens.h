@@ -98,7 +98,7 @@ private:
     eng::Node* listPanel_ = nullptr;
     List list_ = List::None;
     eng::ListenerHandle keys_;
-    eng::Scene* scene_ = nullptr;  // the running scene last seen; only compared
+    bool attached_ = false;  // the root was on the running scene after the last update
     std::optional<double> searchingSince_;
     int shownSeconds_ = -1;
     bool typing_ = false;
