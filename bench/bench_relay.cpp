@@ -118,7 +118,7 @@ online::OnlineHost::Settings hostSettings() {
 }
 
 /// Signs in, pairs and starts `count` more matches; false when they do not all start in time.
-bool addMatches(const std::function<std::string(uint64_t)>& urlOf, std::vector<Match>& matches, int count,
+bool addMatches(const std::function<relay::Login(uint64_t)>& urlOf, std::vector<Match>& matches, int count,
                 uint64_t& nextId, double period,
                 const std::shared_ptr<online::Doorbell>& doorbell = nullptr) {
     std::vector<RelayClient*> fresh;
@@ -213,18 +213,18 @@ std::vector<double> run(std::vector<Match>& matches, double seconds,
     return rtts;
 }
 
-/// A worker: the matches of the players in FILE ("id url" lines, two a match), set up one after
+/// A worker: the matches of the players in FILE ("id url credentials" lines, two a match), set up one after
 /// the other, then played for `seconds` after a settling second; prints "ready" once they all
 /// started, then one "rtt MS" line a round trip.
 int worker(const std::string& file, double seconds) {
-    std::map<uint64_t, std::string> urls;
+    std::map<uint64_t, relay::Login> urls;
     std::vector<uint64_t> order;
     std::ifstream in(file);
-    std::string idText, url;
-    while (in >> idText >> url) {
+    std::string idText, url, credentials;
+    while (in >> idText >> url >> credentials) {
         const auto id = online::parsePlayerId(idText);
         if (!id) return 2;
-        urls[*id] = url;
+        urls[*id] = {url, credentials};
         order.push_back(*id);
     }
     if (order.empty() || order.size() % 2) return 2;
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
     // Back-to-back turns in one match: the round trip alone.
     {
         std::vector<Match> one;
-        if (!addMatches([&](uint64_t id) { return cluster.playerUrl(id); }, one, 1, nextId, 0)) {
+        if (!addMatches([&](uint64_t id) { return cluster.login(id); }, one, 1, nextId, 0)) {
             std::fprintf(stderr, "bench_relay: the first match did not start\n%s", cluster.logs().c_str());
             return 1;
         }
@@ -304,7 +304,9 @@ int main(int argc, char** argv) {
             std::ofstream list(file);
             for (int m = 0; m < target / kWorkers; ++m)
                 for (int side = 0; side < 2; ++side) {
-                    list << online::playerIdText(nextId) << " " << cluster.playerUrl(nextId) << "\n";
+                    const relay::Login login = cluster.login(nextId);
+                    list << online::playerIdText(nextId) << " " << login.url << " " << login.credentials
+                         << "\n";
                     ++nextId;
                 }
             list.close();

@@ -25,7 +25,7 @@ RUN_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   sox libsox-fmt-all fluidsynth fluid-soundfont-gm python3 python3-pil
   ca-certificates
-  libnats-dev nats-server
+  libnats-dev nats-server libsodium-dev
 )
 # The rest of the tests: the JVM for the host boundary, a private X server and a mouse for the
 # window test, clang for libFuzzer, the format and lint tools, the benchmarks.

@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Online play on this machine: starts nats-server with a generated configuration and matchd on
-# it, says what URL the players use, and runs until Ctrl-C (both stop then).
+# Online play on this machine: a deployment's keys, nats-server in operator mode and matchd on it;
+# says what players connect with, and runs until Ctrl-C (both stop then).
 #
 #   tools/online-local.sh [--port N] [--listen ADDR] [--tls [--san IP]...] [--dir DIR]
+#   tools/online-local.sh --write-only DIR [--port N] [--listen ADDR] [--tls [--san IP]...]
+#   tools/online-local.sh --revoke PLAYER [--dir DIR]
 #
-# --listen 127.0.0.1 (the default) keeps it on this machine; a LAN address serves the LAN, where
-# --tls (a fresh authority and server certificate, with the listen address and each --san in it)
-# keeps the traffic private: players then give the printed tls:// URL and --ca FILE.
-# The passwords are made afresh each run and live only in DIR (default build/online-local).
-# Local play: all players share one user, allowed every player subject; a production broker gives
-# each player a token of its own, scoped to its own subjects.
+# DIR (default build/online-local, mode 0700) keeps the operator, the game's account and its
+# signing key, the system account, and the credentials of the service, of the broker's notices and
+# of the guest (matchd --make-keys; made once, kept from run to run so that players' credentials
+# stay good), then nats.conf and matchd.conf. --write-only writes them and starts nothing, so that
+# other tools and tests can start the same set-up themselves.
+# Players connect with the printed URL and --guest DIR/guest.creds: at the first sign-in a player
+# registers and keeps credentials of its own (allowed only its own subjects) in its writable
+# directory. --listen 127.0.0.1 (the default) keeps it on this machine; a LAN address serves the
+# LAN, where --tls (a fresh authority and server certificate, with the listen address and each
+# --san in it) keeps the traffic private: players then give the tls:// URL and --ca DIR/ca.pem.
+# --revoke refuses a player from then on: its users go into the account's JWT and the running
+# broker reloads it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +26,8 @@ listen=127.0.0.1
 tls=0
 sans=()
 dir=build/online-local
+write_only=0
+revoke=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port="$2"; shift 2 ;;
@@ -25,21 +35,31 @@ while [ $# -gt 0 ]; do
     --tls) tls=1; shift ;;
     --san) sans+=("$2"); shift 2 ;;
     --dir) dir="$2"; shift 2 ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    --write-only) dir="$2"; write_only=1; shift 2 ;;
+    --revoke) revoke="$2"; shift 2 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "online-local: unknown option $1" >&2; exit 2 ;;
   esac
 done
 
 nats_server=$(command -v nats-server || echo /usr/sbin/nats-server)
-matchd=build/bin/matchd
+matchd=${MATCHD:-build/bin/matchd}  # another build's with MATCHD=PATH
 [ -x "$nats_server" ] || { echo "online-local: no nats-server (bash tools/install-deps.sh)" >&2; exit 1; }
 [ -x "$matchd" ] || { echo "online-local: no $matchd (make build)" >&2; exit 1; }
+
+if [ -n "$revoke" ]; then
+  "$matchd" --revoke "$revoke" --keys "$dir"
+  if [ -s "$dir/nats.pid" ] && kill -0 "$(cat "$dir/nats.pid")" 2>/dev/null; then
+    kill -HUP "$(cat "$dir/nats.pid")"
+    echo "online-local: the broker reloaded its accounts"
+  fi
+  exit 0
+fi
 
 mkdir -p "$dir"
 chmod 700 "$dir"
 dir=$(cd "$dir" && pwd)
-pw() { head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20; }
-svc_pw=$(pw); sys_pw=$(pw); player_pw=$(pw)
+[ -s "$dir/operator.nk" ] || "$matchd" --make-keys "$dir"
 
 scheme=nats
 tls_block=""
@@ -60,26 +80,27 @@ fi
 
 cat > "$dir/nats.conf" <<CONF
 listen: $listen:$port
+pid_file: "$dir/nats.pid"
 $tls_block
-accounts {
-  SYS { users = [ {user: sys, password: "$sys_pw"} ] }
-  TV {
-    users = [
-      {user: matchd, password: "$svc_pw", permissions: {publish: {allow: ["tv.p.>"]}, subscribe: {allow: ["tv.in.*.>"]}}}
-      {user: player, password: "$player_pw", permissions: {publish: {allow: ["tv.in.*.>"]}, subscribe: {allow: ["tv.p.>"]}}}
-    ]
-  }
-}
-system_account: SYS
+include ./broker.conf
 CONF
 host=$listen
 [ "$host" = 0.0.0.0 ] && host=127.0.0.1
+url="$scheme://$host:$port"
 cat > "$dir/matchd.conf" <<CONF
-url = $scheme://matchd:$svc_pw@$host:$port
-system_url = $scheme://sys:$sys_pw@$host:$port
+url = $url
+credentials = $dir/matchd.creds
+system_url = $url
+system_credentials = $dir/notices.creds
+keys_dir = $dir
 CONF
 [ "$tls" = 1 ] && echo "ca_file = $dir/ca.pem" >> "$dir/matchd.conf"
 chmod 600 "$dir"/*.conf
+echo "$url" > "$dir/player-url"
+if [ "$write_only" = 1 ]; then
+  echo "online-local: the set-up is in $dir (nats.conf, matchd.conf, guest.creds)"
+  exit 0
+fi
 
 "$nats_server" -c "$dir/nats.conf" > "$dir/nats.log" 2>&1 &
 broker=$!
@@ -87,9 +108,7 @@ trap 'kill $broker 2>/dev/null; wait $broker 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 50); do grep -q "Server is ready" "$dir/nats.log" && break; sleep 0.1; done
 grep -q "Server is ready" "$dir/nats.log" || { cat "$dir/nats.log" >&2; exit 1; }
 
-url="$scheme://player:$player_pw@$host:$port"
 echo "online-local: broker on $scheme://$listen:$port (log: $dir/nats.log)"
-echo "online-local: players connect with --online $url"
+echo "online-local: players connect with --online $url --guest $dir/guest.creds"
 [ "$tls" = 1 ] && echo "online-local: and --ca $dir/ca.pem"
-echo "$url" > "$dir/player-url"
 "$matchd" --config "$dir/matchd.conf"

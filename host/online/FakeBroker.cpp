@@ -18,30 +18,33 @@ void FakeBroker::detach(FakeTransport* t) {
     std::erase(clients_, t);
 }
 
-void FakeBroker::route(const std::string& subject, const std::vector<uint8_t>& data) {
+void FakeBroker::route(const std::string& subject, const std::vector<uint8_t>& data,
+                       const std::string& reply) {
     if (!up_) return;
-    log_.push_back({subject, data});
+    log_.push_back({subject, data, reply});
     const int copies = filter_ ? filter_(subject, data) : 1;
     for (int i = 0; i < copies; ++i) {
         if (holdCount_ > 0) {
             --holdCount_;
-            held_.push_back({subject, data});
+            held_.push_back({subject, data, reply});
             continue;
         }
-        deliver(subject, data);
+        deliver(subject, data, reply);
     }
 }
 
-void FakeBroker::deliver(const std::string& subject, const std::vector<uint8_t>& data) {
+void FakeBroker::deliver(const std::string& subject, const std::vector<uint8_t>& data,
+                         const std::string& reply) {
     for (FakeTransport* t : std::vector<FakeTransport*>(clients_))
-        if (t->connected() && t->wants(subject)) t->push({TransportEvent::Kind::MESSAGE, subject, data});
+        if (t->connected() && t->wants(subject))
+            t->push({TransportEvent::Kind::MESSAGE, subject, data, reply});
 }
 
 void FakeBroker::releaseHeld(bool reversed) {
     std::vector<Published> held = std::move(held_);
     held_.clear();
     if (reversed) std::reverse(held.begin(), held.end());
-    for (const Published& p : held) deliver(p.subject, p.data);
+    for (const Published& p : held) deliver(p.subject, p.data, p.reply);
 }
 
 void FakeBroker::down() {
@@ -50,7 +53,7 @@ void FakeBroker::down() {
     for (FakeTransport* t : clients_) {
         if (!t->connected()) continue;
         t->lose();
-        t->push({TransportEvent::Kind::DISCONNECTED, {}, {}});
+        t->push({TransportEvent::Kind::DISCONNECTED, {}, {}, {}});
     }
 }
 
@@ -59,7 +62,7 @@ void FakeBroker::up() {
     up_ = true;
     for (FakeTransport* t : clients_) {
         t->regain();
-        t->push({TransportEvent::Kind::RECONNECTED, {}, {}});
+        t->push({TransportEvent::Kind::RECONNECTED, {}, {}, {}});
     }
 }
 

@@ -20,6 +20,7 @@ public:
     struct Published {
         std::string subject;
         std::vector<uint8_t> data;
+        std::string reply;
     };
 
     /// How many copies of a message go out: 0 loses it, 2 duplicates it.
@@ -51,10 +52,10 @@ public:
     // For FakeTransport.
     void attach(FakeTransport* t);
     void detach(FakeTransport* t);
-    void route(const std::string& subject, const std::vector<uint8_t>& data);
+    void route(const std::string& subject, const std::vector<uint8_t>& data, const std::string& reply = {});
 
 private:
-    void deliver(const std::string& subject, const std::vector<uint8_t>& data);
+    void deliver(const std::string& subject, const std::vector<uint8_t>& data, const std::string& reply = {});
 
     std::vector<FakeTransport*> clients_;
     Filter filter_;

@@ -28,13 +28,13 @@ void FakeTransport::stall(bool stalled) {
 void FakeTransport::finishConnect() {
     connecting_ = false;
     if (refused_ || !broker_.isUp()) {
-        push({TransportEvent::Kind::CONNECT_FAILED, "refused", {}});
+        push({TransportEvent::Kind::CONNECT_FAILED, "refused", {}, {}});
         return;
     }
     broker_.attach(this);
     attached_ = true;
     connected_ = true;
-    push({TransportEvent::Kind::CONNECTED, {}, {}});
+    push({TransportEvent::Kind::CONNECTED, {}, {}, {}});
 }
 
 void FakeTransport::close() {
@@ -49,6 +49,13 @@ bool FakeTransport::publish(const std::string& subject, const std::vector<uint8_
     // While the broker is down a real client buffers; what it buffered is lost here, as it would
     // be when the buffer outlived a restart, so that resends are what carries it.
     broker_.route(subject, data);
+    return true;
+}
+
+bool FakeTransport::publishRequest(const std::string& subject, const std::string& reply,
+                                   const std::vector<uint8_t>& data) {
+    if (!attached_) return false;
+    broker_.route(subject, data, reply);
     return true;
 }
 

@@ -25,6 +25,8 @@ public:
     void close() override;
     bool connected() const override { return connected_; }
     bool publish(const std::string& subject, const std::vector<uint8_t>& data) override;
+    bool publishRequest(const std::string& subject, const std::string& reply,
+                        const std::vector<uint8_t>& data) override;
     bool subscribe(const std::string& subject) override;
     std::vector<TransportEvent> drain() override;
     void waitForEvent(double) override {}

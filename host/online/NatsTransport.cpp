@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -22,8 +21,6 @@ struct NatsTransport::Shared {
     int openSubscriptions = 0;
     bool closed = false;
     std::shared_ptr<Doorbell> doorbell;
-    // The user's credentials, fixed before any thread starts.
-    std::string userJwt, userSeed;
     int flushTimeoutMs = 2000;
 
     // Guarded by `mutex`: the link, what the connect thread handed over, what to subscribe to.
@@ -61,6 +58,7 @@ void onMessage(natsConnection*, natsSubscription*, natsMsg* msg, void* closure) 
     TransportEvent e;
     e.kind = TransportEvent::Kind::MESSAGE;
     e.subject = natsMsg_GetSubject(msg);
+    if (const char* reply = natsMsg_GetReply(msg)) e.reply = reply;
     const auto* data = reinterpret_cast<const uint8_t*>(natsMsg_GetData(msg));
     e.data.assign(data, data + natsMsg_GetDataLength(msg));
     natsMsg_Destroy(msg);
@@ -78,11 +76,11 @@ void onSubscriptionComplete(void* closure) {
 }
 
 void onDisconnected(natsConnection*, void* closure) {
-    static_cast<Hold*>(closure)->shared->push({TransportEvent::Kind::DISCONNECTED, {}, {}});
+    static_cast<Hold*>(closure)->shared->push({TransportEvent::Kind::DISCONNECTED, {}, {}, {}});
 }
 
 void onReconnected(natsConnection*, void* closure) {
-    static_cast<Hold*>(closure)->shared->push({TransportEvent::Kind::RECONNECTED, {}, {}});
+    static_cast<Hold*>(closure)->shared->push({TransportEvent::Kind::RECONNECTED, {}, {}, {}});
 }
 
 void onClosed(natsConnection*, void* closure) {
@@ -90,27 +88,9 @@ void onClosed(natsConnection*, void* closure) {
     {
         const std::lock_guard<std::mutex> lock(hold->shared->mutex);
         hold->shared->closed = true;
-        hold->shared->inbox.push_back({TransportEvent::Kind::CLOSED, {}, {}});
+        hold->shared->inbox.push_back({TransportEvent::Kind::CLOSED, {}, {}, {}});
     }
     hold->shared->arrived.notify_all();
-}
-
-// The user's JWT, as libnats asks for it at each (re)connect; it frees the copy.
-natsStatus userJwt(char** jwt, char** errorText, void* closure) {
-    const std::string& text = static_cast<Hold*>(closure)->shared->userJwt;
-    *jwt = strdup(text.c_str());
-    if (*jwt) return NATS_OK;
-    *errorText = strdup("no memory");
-    return NATS_NO_MEMORY;
-}
-
-// The broker's challenge, signed with the user's seed by libnats' own nkeys code.
-natsStatus signChallenge(char** errorText, unsigned char** signature, int* length, const char* nonce,
-                         void* closure) {
-    const std::string& seed = static_cast<Hold*>(closure)->shared->userSeed;
-    const natsStatus s = nats_Sign(seed.c_str(), nonce, signature, length);
-    if (s != NATS_OK) *errorText = strdup("cannot sign the broker's challenge with the seed");
-    return s;
 }
 
 // How long close() waits for libnats to finish its callbacks before it leaves them the shared
@@ -173,7 +153,7 @@ void connectInBackground(const std::shared_ptr<Shared>& shared, natsOptions* opt
             if (shared->abandoned) return;
             shared->reported = true;
         }
-        shared->push({TransportEvent::Kind::CONNECT_FAILED, error, {}});
+        shared->push({TransportEvent::Kind::CONNECT_FAILED, error, {}, {}});
         return;
     }
     size_t done = 0;
@@ -207,7 +187,7 @@ void connectInBackground(const std::shared_ptr<Shared>& shared, natsOptions* opt
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->reported = true;
     }
-    shared->push({TransportEvent::Kind::CONNECTED, {}, {}});
+    shared->push({TransportEvent::Kind::CONNECTED, {}, {}, {}});
 }
 
 // Connect threads given up while still under way, joined as the process ends.
@@ -219,8 +199,6 @@ std::vector<std::thread> g_orphans;
 NatsTransport::NatsTransport(Options options)
     : options_(std::move(options)), shared_(std::make_shared<Shared>()) {
     shared_->doorbell = options_.doorbell;
-    shared_->userJwt = options_.userJwt;
-    shared_->userSeed = options_.userSeed;
     shared_->flushTimeoutMs = options_.connectTimeoutMs;
 }
 
@@ -287,8 +265,8 @@ bool NatsTransport::connect() {
     if (s == NATS_OK && secure) s = natsOptions_SetSecure(opts, true);
     if (s == NATS_OK && !options_.caFile.empty())
         s = natsOptions_LoadCATrustedCertificates(opts, options_.caFile.c_str());
-    if (s == NATS_OK && !options_.userJwt.empty())
-        s = natsOptions_SetUserCredentialsCallbacks(opts, userJwt, hold, signChallenge, hold);
+    if (s == NATS_OK && !options_.credentialsFile.empty())
+        s = natsOptions_SetUserCredentialsFromFiles(opts, options_.credentialsFile.c_str(), nullptr);
     if (s == NATS_OK) s = natsOptions_SetTimeout(opts, options_.connectTimeoutMs);
     if (s == NATS_OK) s = natsOptions_SetAllowReconnect(opts, true);
     if (s == NATS_OK) s = natsOptions_SetMaxReconnect(opts, -1);
@@ -379,6 +357,18 @@ bool NatsTransport::publish(const std::string& subject, const std::vector<uint8_
     if (!connection) return false;
     return natsConnection_Publish(connection, subject.c_str(), data.data(), static_cast<int>(data.size())) ==
            NATS_OK;
+}
+
+bool NatsTransport::publishRequest(const std::string& subject, const std::string& reply,
+                                   const std::vector<uint8_t>& data) {
+    natsConnection* connection = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->link == Shared::Link::UP) connection = shared_->connection;
+    }
+    if (!connection) return false;
+    return natsConnection_PublishRequest(connection, subject.c_str(), reply.c_str(), data.data(),
+                                         static_cast<int>(data.size())) == NATS_OK;
 }
 
 bool NatsTransport::subscribe(const std::string& subject) {

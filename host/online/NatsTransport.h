@@ -27,10 +27,9 @@ public:
         std::string name;
         /// PEM file of the authorities a TLS broker's certificate must come from.
         std::string caFile;
-        /// A user of an operator-mode broker: its JWT and its nkey seed ("SU..."), which signs
-        /// the broker's challenge. Both empty: no user credentials.
-        std::string userJwt;
-        std::string userSeed;
+        /// A user of an operator-mode broker: the file of its JWT and its nkey seed (the broker's
+        /// .creds format), with which libnats answers the broker's challenge. Empty: none.
+        std::string credentialsFile;
         int connectTimeoutMs = 2000;
         int reconnectWaitMs = 200;
         /// A broker that answers no ping for this long counts as gone.
@@ -53,6 +52,8 @@ public:
     void close() override;
     bool connected() const override;
     bool publish(const std::string& subject, const std::vector<uint8_t>& data) override;
+    bool publishRequest(const std::string& subject, const std::string& reply,
+                        const std::vector<uint8_t>& data) override;
     bool subscribe(const std::string& subject) override;
     std::vector<TransportEvent> drain() override;
     void waitForEvent(double seconds) override;

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "host/online/Protocol.h"
+#include "host/online/SecretFile.h"
 
 namespace online {
 
@@ -51,18 +52,36 @@ std::optional<uint64_t> PlayerIdentity::loadOrCreate(const std::string& dir) {
     std::random_device device;
     uint64_t id = 0;
     while (id == 0) id = (uint64_t(device()) << 32) | device();
-    // Whole or not at all: a temporary beside it, renamed over it.
-    const fs::path temp = fs::path(dir) / (std::string(kIdFile) + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << playerIdText(id) << "\n";
-        out.flush();
-        if (!out) return std::nullopt;
-    }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec) return std::nullopt;
+    if (!writeSecretFile(file.string(), playerIdText(id) + "\n")) return std::nullopt;
     return id;
+}
+
+std::optional<uint64_t> PlayerIdentity::registered(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(dir) / kCredentialsFile, ec)) return std::nullopt;
+    std::ifstream in(fs::path(dir) / kIdFile);
+    std::string text;
+    if (in >> text && text.size() == 16) return parsePlayerId(text);
+    return std::nullopt;
+}
+
+bool PlayerIdentity::saveRegistration(const std::string& dir, uint64_t player, const std::string& jwt,
+                                      const std::string& seed) {
+    return writeSecretFile(dir + "/" + kCredentialsFile, credentialsText(jwt, seed)) &&
+           writeSecretFile(dir + "/" + kIdFile, playerIdText(player) + "\n");
+}
+
+std::string PlayerIdentity::credentialsText(const std::string& jwt, const std::string& seed) {
+    return "-----BEGIN NATS USER JWT-----\n" + jwt +
+           "\n------END NATS USER JWT------\n\n"
+           "************************* IMPORTANT *************************\n"
+           "NKEY Seed printed below can be used to sign and prove identity.\n"
+           "NKEYs are sensitive and should be treated as secrets.\n\n"
+           "-----BEGIN USER NKEY SEED-----\n" +
+           seed +
+           "\n------END USER NKEY SEED------\n\n"
+           "*************************************************************\n";
 }
 
 std::string PlayerIdentity::defaultName() {

@@ -23,6 +23,7 @@ struct TransportEvent {
     Kind kind = Kind::MESSAGE;
     std::string subject;
     std::vector<uint8_t> data;
+    std::string reply;  // MESSAGE: where the sender waits for an answer ("" for none)
 };
 
 class Transport {
@@ -40,6 +41,9 @@ public:
     virtual bool connected() const = 0;
     /// False when it could not even be queued (not connected and no buffer).
     virtual bool publish(const std::string& subject, const std::vector<uint8_t>& data) = 0;
+    /// The same, asking for an answer on `reply` (a subject this side reads).
+    virtual bool publishRequest(const std::string& subject, const std::string& reply,
+                                const std::vector<uint8_t>& data) = 0;
     /// Subjects may end with ">" (anything below) or hold "*" (one token). A subscription is kept
     /// for every later connection; made before connect(), it is in place before CONNECTED.
     virtual bool subscribe(const std::string& subject) = 0;

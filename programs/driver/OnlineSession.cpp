@@ -5,6 +5,7 @@
 
 #include "ScriptRunner.h"
 #include "engine/Engine.h"
+#include "host/HostMessage.h"
 #include "host/online/PlayerIdentity.h"
 #include "host/online/Protocol.h"
 
@@ -18,23 +19,35 @@ double steadySeconds() {
 }  // namespace
 
 OnlineSession::Made OnlineSession::create(GameDriver& driver, Options options) {
-    const std::optional<uint64_t> id = online::PlayerIdentity::loadOrCreate(driver.writableDir());
-    if (!id) return {nullptr, "cannot keep a player id in " + driver.writableDir()};
     online::OnlineHost::Identity identity;
-    identity.player = *id;
+    if (auto registered = online::PlayerIdentity::registered(driver.writableDir())) {
+        identity.player = *registered;
+    } else if (options.guest.empty()) {
+        const std::optional<uint64_t> id = online::PlayerIdentity::loadOrCreate(driver.writableDir());
+        if (!id) return {nullptr, "cannot keep a player id in " + driver.writableDir()};
+        identity.player = *id;
+    }  // else: the id comes with the registration
     identity.name = options.name.empty() ? online::PlayerIdentity::defaultName() : options.name;
     identity.nation = online::PlayerIdentity::nationFromLocale(options.locale);
     identity.nonce = std::random_device{}();
     return {std::unique_ptr<OnlineSession>(new OnlineSession(driver, std::move(options), identity)), ""};
 }
 
-OnlineSession::OnlineSession(GameDriver& driver, Options options,
-                             const online::OnlineHost::Identity& identity)
-    : driver_(driver), options_(std::move(options)) {
+OnlineSession::OnlineSession(GameDriver& driver, Options options, online::OnlineHost::Identity identity)
+    : driver_(driver), options_(std::move(options)), identity_(std::move(identity)) {
+    if (identity_.player != 0) {
+        const bool registered = online::PlayerIdentity::registered(driver_.writableDir()).has_value();
+        makeHost(registered ? driver_.writableDir() + "/" + online::PlayerIdentity::kCredentialsFile : "");
+    }
+    if (!identity_.nation.empty()) driver_.hostCallback("doneGooPlayNation", identity_.nation);
+}
+
+void OnlineSession::makeHost(const std::string& credentials) {
     online::NatsTransport::Options t;
     t.url = options_.url;
     t.caFile = options_.caFile;
-    t.name = online::playerIdText(identity.player);
+    t.name = online::playerIdText(identity_.player);
+    t.credentialsFile = credentials;
     transport_ = std::make_unique<online::NatsTransport>(t);
     online::OnlineHost::GameCallbacks c;
     // Each is an exported callback of the game, called here on the main thread.
@@ -42,8 +55,52 @@ OnlineSession::OnlineSession(GameDriver& driver, Options options,
     c.enemyName = [this](const std::string& name) { callGame("doneGooPlayEnemyName", name); };
     c.enemyNation = [this](const std::string& nation) { callGame("doneGooPlayEnemyNation", nation); };
     c.enemyPoint = [this](int32_t points) { callGame("doneGooPlayEnemyPoint", std::to_string(points)); };
-    host_ = std::make_unique<online::OnlineHost>(*transport_, identity, c);
-    if (!identity.nation.empty()) driver_.hostCallback("doneGooPlayNation", identity.nation);
+    host_ = std::make_unique<online::OnlineHost>(*transport_, identity_, c);
+}
+
+void OnlineSession::hostMessage(int32_t code, int32_t arg) {
+    if (host_) {
+        host_->hostMessage(code, arg);
+        return;
+    }
+    // Not registered yet: a sign-in starts the registration, and goes on once it is done.
+    if (code != static_cast<int32_t>(HostMessage::SignIn) || registration_) return;
+    online::NatsTransport::Options t;
+    t.url = options_.url;
+    t.caFile = options_.caFile;
+    t.name = "guest";
+    t.credentialsFile = options_.guest;
+    guest_ = std::make_unique<online::NatsTransport>(t);
+    registration_ = std::make_unique<online::Registration>(*guest_, driver_.writableDir());
+    registration_->start(steadySeconds());
+    signInAfterRegistration_ = true;
+}
+
+void OnlineSession::pollRegistration() {
+    registration_->poll(steadySeconds());
+    switch (registration_->state()) {
+        case online::Registration::State::DONE:
+            identity_.player = registration_->player();
+            if (observer_) observer_("registered as player " + online::playerIdText(identity_.player));
+            makeHost(driver_.writableDir() + "/" + online::PlayerIdentity::kCredentialsFile);
+            if (signInAfterRegistration_) host_->hostMessage(static_cast<int32_t>(HostMessage::SignIn), 0);
+            break;
+        case online::Registration::State::FAILED:
+            if (observer_) observer_("registration failed: " + registration_->error());
+            tellGame({'g', 0});
+            break;
+        default:
+            return;
+    }
+    registration_.reset();
+    guest_.reset();
+}
+
+void OnlineSession::idle(double seconds) {
+    if (transport_)
+        transport_->waitForEvent(seconds);
+    else if (guest_)
+        guest_->waitForEvent(seconds);
 }
 
 OnlineSession::~OnlineSession() {
@@ -68,6 +125,8 @@ void OnlineSession::callGame(const std::string& callback, const std::string& arg
 }
 
 void OnlineSession::poll() {
+    if (registration_) pollRegistration();
+    if (!host_) return;
     // The game's application in the background stops its frames; the heartbeats say so.
     host_->setBackground(!eng::Director::getInstance()->isAnimating());
     host_->poll(steadySeconds());
@@ -78,6 +137,9 @@ void OnlineSession::poll() {
 }
 
 std::string OnlineSession::describe() const {
+    if (!host_)
+        return "a new player \"" + identity_.name + "\", to register on " +
+               online::NatsTransport::displayUrl(options_.url);
     const auto& id = host_->identity();
     return "player " + online::playerIdText(id.player) + " \"" + id.name + "\"" +
            (id.nation.empty() ? std::string() : " (" + id.nation + ")") + " on " +

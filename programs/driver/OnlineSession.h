@@ -1,9 +1,12 @@
 #pragma once
 // Online play for a program that runs the game on a GameDriver (torvanel-sim, the desktop game):
-// the player's identity (the id kept in the writable directory, the name, the nation of the
-// locale), the host side over the broker (host/online), and the glue between them: the game's
-// online host codes go in through hostMessage(), and once a frame poll() hands what the host
-// side received to the game, on the main thread, as the phone's host would.
+// the player's identity (the id and credentials kept in the writable directory, the name, the
+// nation of the locale), the host side over the broker (host/online), and the glue between them:
+// the game's online host codes go in through hostMessage(), and once a frame poll() hands what the
+// host side received to the game, on the main thread, as the phone's host would.
+//
+// A player with no credentials yet registers at its first sign-in, as the guest (`guest`), from
+// the frame loop; the sign-in then goes on with its own user.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "GameDriver.h"
 #include "host/online/NatsTransport.h"
 #include "host/online/OnlineHost.h"
+#include "host/online/Registration.h"
 
 class OnlineSession {
 public:
@@ -24,6 +28,9 @@ public:
         /// Once signed in, invite the player of this name (the phone's game service had a screen
         /// for it; the game has no host code).
         std::string invite;
+        /// The guest's .creds file, with which a new player registers; empty: the URL names
+        /// the user, and the id is a random one kept in the writable directory.
+        std::string guest;
     };
 
     struct Made {
@@ -39,14 +46,14 @@ public:
     OnlineSession& operator=(const OnlineSession&) = delete;
 
     /// A host code the game sent (doJniMessage / doJniMessageInt).
-    void hostMessage(int32_t code, int32_t arg) { host_->hostMessage(code, arg); }
+    void hostMessage(int32_t code, int32_t arg);
     /// Once a frame, on the main thread: the host side's timers and arrivals, then the game's
     /// callbacks.
     void poll();
     /// Asks the service to invite the player of that name.
     void invite(const std::string& name) { host_->invite(name); }
     /// Waits until something arrives for the host side or `seconds` pass (a frame loop's idle).
-    void idle(double seconds) { transport_->waitForEvent(seconds); }
+    void idle(double seconds);
 
     /// What the host side tells the game, just before the game is told, in the script language's
     /// words: "message m 3" (the bytes as `message` reads them), "callback doneGooPlayEnemyPoint 45"
@@ -57,14 +64,21 @@ public:
     std::string describe() const;
 
 private:
-    OnlineSession(GameDriver& driver, Options options, const online::OnlineHost::Identity& identity);
+    OnlineSession(GameDriver& driver, Options options, online::OnlineHost::Identity identity);
+    /// The transport and host side for the identity, with its credentials if it has them.
+    void makeHost(const std::string& credentials);
+    void pollRegistration();
     void tellGame(const std::vector<uint8_t>& bytes);
     void callGame(const std::string& callback, const std::string& arg);
 
     GameDriver& driver_;
     Options options_;
+    online::OnlineHost::Identity identity_;
     std::unique_ptr<online::NatsTransport> transport_;
-    std::unique_ptr<online::OnlineHost> host_;
+    std::unique_ptr<online::OnlineHost> host_;  // null while registering
+    std::unique_ptr<online::NatsTransport> guest_;
+    std::unique_ptr<online::Registration> registration_;
+    bool signInAfterRegistration_ = false;
     bool invited_ = false;
     std::function<void(const std::string&)> observer_;
 };

@@ -18,9 +18,10 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: torvanel-sim [--writable DIR] [--assets DIR]\n"
-                 "                    [--online URL [--ca FILE] [--name NAME] [--invite NAME]] [--realtime "
-                 "SPEED] [SCRIPT]\n";
+    std::cerr
+        << "usage: torvanel-sim [--writable DIR] [--assets DIR]\n"
+           "                    [--online URL [--ca FILE] [--guest FILE] [--name NAME] [--invite NAME]]\n"
+           "                    [--realtime SPEED] [SCRIPT]\n";
     return 2;
 }
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
             online.url = argv[++i];
         } else if (arg == "--ca" && hasValue) {
             online.caFile = argv[++i];
+        } else if (arg == "--guest" && hasValue) {
+            online.guest = argv[++i];
         } else if (arg == "--name" && hasValue) {
             online.name = argv[++i];
         } else if (arg == "--invite" && hasValue) {

@@ -54,6 +54,7 @@ struct Options {
     unsigned speed = 1;  // engine frames per animation interval of wall time
     std::string online;  // the broker's URL; empty: no online play
     std::string caFile;
+    std::string guest;
     std::string name;
     std::string invite;
 };
@@ -68,8 +69,11 @@ int usage(std::ostream& out, int rc) {
            "  --seed N        seed of the random engine\n"
            "  --lang N        language 0..15 (0 English, 1 Korean, ...) or a code such as ko\n"
            "  --speed N       play N times faster (1..50)\n"
-           "  --online URL    online play through a broker: nats://user:password@host:port or tls://...\n"
+           "  --online URL    online play through a broker: nats://host:port or tls://..., or several\n"
+           "                  of a cluster's nodes separated by commas\n"
            "  --ca FILE       the authorities a tls:// broker's certificate comes from\n"
+           "  --guest FILE    the guest's credentials, with which a new player registers at its first\n"
+           "                  sign-in (its own are then kept in the writable directory)\n"
            "  --name NAME     the name the opponent sees (default: the login name)\n"
            "  --invite NAME   once signed in, invite the player of that name\n"
            "F12 (or the signal SIGUSR1) writes a screenshot into the writable directory.\n";
@@ -133,6 +137,8 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
             o.online = argv[++i];
         } else if (arg == "--ca" && hasValue) {
             o.caFile = argv[++i];
+        } else if (arg == "--guest" && hasValue) {
+            o.guest = argv[++i];
         } else if (arg == "--name" && hasValue) {
             o.name = argv[++i];
         } else if (arg == "--invite" && hasValue) {
@@ -266,7 +272,8 @@ public:
         GameDriver::Subscription onlinePolling;
         if (!o_.online.empty()) {
             OnlineSession::Made made = OnlineSession::create(
-                driver, {o_.online, o_.caFile, o_.name, GameDriver::localeFromEnvironment(), o_.invite});
+                driver,
+                {o_.online, o_.caFile, o_.name, GameDriver::localeFromEnvironment(), o_.invite, o_.guest});
             if (made.session) {
                 online_ = std::move(made.session);
                 std::cerr << "torvanel: online as " << online_->describe() << "\n";

@@ -57,14 +57,24 @@ bool ServiceSettings::set(const std::string& key, const std::string& value) {
         url = value;
         return !value.empty();
     }
-    if (key == "system_url") {
-        systemUrl = value;
-        return true;
-    }
-    if (key == "ca_file") {
-        caFile = value;
-        return true;
-    }
+    struct Text {
+        const char* key;
+        std::string ServiceSettings::*field;
+    };
+    static const Text kTexts[] = {
+        {"system_url", &ServiceSettings::systemUrl},
+        {"ca_file", &ServiceSettings::caFile},
+        {"credentials", &ServiceSettings::credentials},
+        {"system_credentials", &ServiceSettings::systemCredentials},
+        {"keys_dir", &ServiceSettings::keysDir},
+    };
+    for (const Text& t : kTexts)
+        if (key == t.key) {
+            this->*t.field = value;
+            return true;
+        }
+    if (key == "register_rate") return seconds(value, registerRate);
+    if (key == "register_burst") return seconds(value, registerBurst);
     if (key == "shards") return unsignedValue(value, 1, shards);
     if (key == "seed") {
         uint32_t v = 0;

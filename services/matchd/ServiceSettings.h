@@ -17,6 +17,15 @@ struct ServiceSettings {
     std::string systemUrl;
     /// PEM authorities for a tls:// broker.
     std::string caFile;
+    /// The .creds files of the service's user and of the system account's user (an
+    /// operator-mode broker); empty: the URLs say who connects.
+    std::string credentials;
+    std::string systemCredentials;
+    /// The deployment's keys (services/matchd/Authority.h): with them the service registers new
+    /// players on "tv.register", at most `registerRate` a second (`registerBurst` at once).
+    std::string keysDir;
+    double registerRate = 20;
+    double registerBurst = 40;
 
     double awayAfter = 5;           // seconds of silence before a player counts as away
     double reconnectGrace = 10;     // an away player's game waits this long, then is forfeited

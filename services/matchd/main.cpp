@@ -1,10 +1,13 @@
 // matchd: the online match service. One command, on a running broker:
 //
 //   matchd [--config FILE] [--url URL] [--system-url URL] [--ca FILE] [--set KEY=VALUE]...
+//   matchd --make-keys DIR        the keys and files of a new deployment (services/matchd/Authority.h)
+//   matchd --revoke ID --keys DIR  refuses a player: its users go into the account's JWT in
+//                                  DIR/broker.conf, which the broker then reloads (SIGHUP)
 //
 // The file holds "key = value" lines (services/matchd/ServiceSettings.h); options override it.
 // It says where it serves on standard output, then one line per pairing, start and end, and
-// runs until SIGINT or SIGTERM.
+// runs until SIGINT or SIGTERM. With `keys_dir` it also registers new players.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -13,7 +16,10 @@
 #include <string>
 
 #include "host/online/NatsTransport.h"
+#include "host/online/Protocol.h"
+#include "services/matchd/Authority.h"
 #include "services/matchd/MatchService.h"
+#include "services/matchd/Registrar.h"
 
 namespace {
 
@@ -36,7 +42,9 @@ double now() {
 int usage(int rc) {
     (rc == 0 ? std::cout : std::cerr)
         << "usage: matchd [--config FILE] [--url URL] [--system-url URL] [--ca FILE] [--set KEY=VALUE]...\n"
-           "  keys: url system_url ca_file away_after reconnect_grace background_forfeit search_timeout\n"
+           "       matchd --make-keys DIR | matchd --revoke ID --keys DIR\n"
+           "  keys: url system_url ca_file credentials system_credentials keys_dir register_rate\n"
+           "        register_burst away_after reconnect_grace background_forfeit search_timeout\n"
            "        invitation_life resend_after forget_after shards seed\n";
     return rc;
 }
@@ -60,6 +68,7 @@ int serve(const matchd::ServiceSettings& settings) {
     main.url = settings.url;
     main.name = "matchd";
     main.caFile = settings.caFile;
+    main.credentialsFile = settings.credentials;
     online::NatsTransport transport(main);
     if (!connectWithin(transport, kConnectWaitSeconds)) {
         std::cerr << "matchd: cannot reach " << online::NatsTransport::displayUrl(settings.url) << ": "
@@ -71,11 +80,42 @@ int serve(const matchd::ServiceSettings& settings) {
         online::NatsTransport::Options sys = main;
         sys.url = settings.systemUrl;
         sys.name = "matchd-notices";
+        sys.credentialsFile = settings.systemCredentials;
         system = std::make_unique<online::NatsTransport>(sys);
         if (!connectWithin(*system, kConnectWaitSeconds)) {
             std::cerr << "matchd: no broker notices (" << system->lastError()
                       << "); away players are told by their silence\n";
             system.reset();
+        }
+    }
+    // Registration on a connection of its own: a flood of guests waits behind nobody's frames.
+    std::optional<matchd::Authority> authority;
+    std::unique_ptr<online::NatsTransport> guests;
+    std::unique_ptr<matchd::Registrar> registrar;
+    if (!settings.keysDir.empty()) {
+        std::string error;
+        authority = matchd::Authority::load(settings.keysDir, error);
+        if (!authority) {
+            std::cerr << "matchd: " << error << "\n";
+            return 1;
+        }
+        online::NatsTransport::Options reg = main;
+        reg.name = "matchd-register";
+        guests = std::make_unique<online::NatsTransport>(reg);
+        if (!connectWithin(*guests, kConnectWaitSeconds)) {
+            std::cerr << "matchd: cannot reach the broker for registrations: " << guests->lastError() << "\n";
+            return 1;
+        }
+        registrar = std::make_unique<matchd::Registrar>(
+            *guests, *authority, matchd::Registrar::Limits{settings.registerRate, settings.registerBurst});
+        const std::string dir = settings.keysDir;
+        registrar->setOnRegistered([dir](uint64_t player, const std::string& key) {
+            matchd::Authority::recordPlayer(dir, player, key);
+            std::cout << "matchd: registered " << online::playerIdText(player) << std::endl;
+        });
+        if (!registrar->start()) {
+            std::cerr << "matchd: cannot subscribe for registrations\n";
+            return 1;
         }
     }
     matchd::MatchService service(transport, system.get(), settings);
@@ -94,6 +134,7 @@ int serve(const matchd::ServiceSettings& settings) {
         if (auto next = service.nextDeadline()) wait = std::max(0.0, std::min(wait, *next - t));
         doorbell->wait(wait);
         service.poll(now());
+        if (registrar) registrar->poll(now());
     }
     std::cout << "matchd: stopped" << std::endl;
     return 0;
@@ -101,7 +142,34 @@ int serve(const matchd::ServiceSettings& settings) {
 
 }  // namespace
 
+int makeKeys(const std::string& dir) {
+    std::string error;
+    const auto authority = matchd::Authority::fresh();
+    if (!authority || !authority->write(dir, error)) {
+        std::cerr << "matchd: " << (authority ? error : "no key source") << "\n";
+        return 1;
+    }
+    std::cout << "matchd: keys of account " << authority->accountKey() << " in " << dir << std::endl;
+    return 0;
+}
+
+int revoke(const std::string& player, const std::string& dir) {
+    std::string error;
+    const auto id = online::parsePlayerId(player);
+    auto authority = matchd::Authority::load(dir, error);
+    if (!id || !authority || !authority->revokePlayer(dir, *id, error) ||
+        !authority->writeBrokerConfig(dir, error)) {
+        std::cerr << "matchd: " << (id ? error : "not a player id: " + player) << "\n";
+        return 1;
+    }
+    std::cout << "matchd: player " << online::playerIdText(*id) << " revoked; reload the broker" << std::endl;
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--make-keys") return makeKeys(argv[2]);
+    if (argc == 5 && std::string(argv[1]) == "--revoke" && std::string(argv[3]) == "--keys")
+        return revoke(argv[2], argv[4]);
     matchd::ServiceSettings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

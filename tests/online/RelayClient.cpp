@@ -11,11 +11,12 @@ double wallClock() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-RelayClient::RelayClient(const std::string& url, uint64_t id, const std::string& name,
-                         const std::string& nation, online::OnlineHost::Settings settings,
-                         bool sharedDelivery, std::shared_ptr<online::Doorbell> doorbell) {
+RelayClient::RelayClient(const Login& login, uint64_t id, const std::string& name, const std::string& nation,
+                         online::OnlineHost::Settings settings, bool sharedDelivery,
+                         std::shared_ptr<online::Doorbell> doorbell) {
     online::NatsTransport::Options o;
-    o.url = url;
+    o.url = login.url;
+    o.credentialsFile = login.credentials;
     o.name = online::playerIdText(id);
     o.reconnectWaitMs = 100;
     o.sharedDelivery = sharedDelivery;

@@ -12,6 +12,7 @@
 #include "host/HostMessage.h"
 #include "host/online/NatsTransport.h"
 #include "host/online/OnlineHost.h"
+#include "online/RelayCluster.h"
 #include "services/matchd/Referee.h"
 
 namespace relay {
@@ -24,7 +25,7 @@ double wallClock();
 class RelayClient {
 public:
     /// `sharedDelivery`: see NatsTransport::Options (many clients in one process).
-    RelayClient(const std::string& url, uint64_t id, const std::string& name, const std::string& nation,
+    RelayClient(const Login& login, uint64_t id, const std::string& name, const std::string& nation,
                 online::OnlineHost::Settings settings, bool sharedDelivery = false,
                 std::shared_ptr<online::Doorbell> doorbell = nullptr);
     RelayClient(const RelayClient&) = delete;

@@ -5,18 +5,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
-#include <random>
 
+#include "host/online/Nkeys.h"
 #include "host/online/PlayerIdentity.h"
 #include "host/online/Protocol.h"
+#include "host/online/SecretFile.h"
 
 namespace relay {
 
-namespace {
+namespace {}  // namespace
 
-// A port the kernel has free on the loopback address right now.
-int freePort() {
+int RelayCluster::freePort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
     if (s < 0) return 0;
     sockaddr_in a{};
@@ -32,13 +33,7 @@ int freePort() {
     return port;
 }
 
-std::string password() {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device device;
-    std::string s;
-    for (int i = 0; i < 24; ++i) s += kLetters[device() % (sizeof kLetters - 1)];
-    return s;
-}
+namespace {
 
 // Longer than what it bounds: matchd itself gives the broker 10 s to come up.
 constexpr double kStartSeconds = 30;
@@ -58,11 +53,7 @@ const char* RelayCluster::simulator() {
 }
 
 RelayCluster::RelayCluster(std::string dir, std::vector<uint64_t> players, Limits limits)
-    : dir_(std::move(dir)), players_(std::move(players)), limits_(limits) {
-    servicePassword_ = password();
-    systemPassword_ = password();
-    for (uint64_t p : players_) passwords_[p] = password();
-}
+    : dir_(std::move(dir)), players_(std::move(players)), limits_(limits) {}
 
 RelayCluster::~RelayCluster() {
     service_.stop();
@@ -70,24 +61,23 @@ RelayCluster::~RelayCluster() {
 }
 
 bool RelayCluster::writeConfig() {
+    authority_ = matchd::Authority::fresh();
+    std::string error;
+    if (!authority_ || !authority_->write(dir_, error)) {
+        error_ = "no keys: " + error;
+        return false;
+    }
+    for (uint64_t p : players_)
+        if (mintPlayer(p).empty()) return false;
     std::ofstream conf(dir_ + "nats.conf");
     conf << "listen: 127.0.0.1:" << port_ << "\n"
-         << "accounts {\n"
-         << "  SYS { users = [ {user: sys, password: \"" << systemPassword_ << "\"} ] }\n"
-         << "  TV {\n    users = [\n"
-         << "      {user: matchd, password: \"" << servicePassword_
-         << "\", permissions: {publish: {allow: [\"tv.p.>\"]}, subscribe: {allow: [\"tv.in.*.>\"]}}}\n";
-    for (uint64_t p : players_) {
-        const std::string id = online::playerIdText(p);
-        conf << "      {user: \"" << id << "\", password: \"" << passwords_[p]
-             << "\", permissions: {publish: {allow: [\"" << online::playerPublishes(p)
-             << "\"]}, subscribe: {allow: [\"" << online::playerReads(p) << "\"]}}}\n";
-    }
-    conf << "    ]\n  }\n}\nsystem_account: SYS\n";
+         << "include ./broker.conf\n";
     std::ofstream settings(dir_ + "matchd.conf");
-    const std::string at = "@127.0.0.1:" + std::to_string(port_);
-    settings << "url = nats://matchd:" << servicePassword_ << at << "\n"
-             << "system_url = nats://sys:" << systemPassword_ << at << "\n"
+    settings << "url = " << url() << "\n"
+             << "credentials = " << dir_ << "matchd.creds\n"
+             << "system_url = " << url() << "\n"
+             << "system_credentials = " << dir_ << "notices.creds\n"
+             << "keys_dir = " << dir_ << "\n"
              << "away_after = " << limits_.awayAfter << "\n"
              << "reconnect_grace = " << limits_.reconnectGrace << "\n"
              << "background_forfeit = " << limits_.backgroundForfeit << "\n"
@@ -95,6 +85,17 @@ bool RelayCluster::writeConfig() {
              << "invitation_life = " << limits_.invitationLife << "\n"
              << "resend_after = " << limits_.resendAfter << "\n";
     return bool(conf) && bool(settings);
+}
+
+std::string RelayCluster::mintPlayer(uint64_t player) {
+    const auto key = online::Nkey::generate(online::Nkey::Kind::USER);
+    std::string path = dir_ + online::playerIdText(player) + ".creds";
+    if (!authority_ || !key) return "";
+    const std::string jwt = authority_->playerJwt(player, key->publicKey(), matchd::Authority::unixNow());
+    if (!online::writeSecretFile(path, online::PlayerIdentity::credentialsText(jwt, key->seed())) ||
+        !matchd::Authority::recordPlayer(dir_, player, key->publicKey()))
+        return "";
+    return path;
 }
 
 bool RelayCluster::startBroker() {
@@ -124,15 +125,30 @@ bool RelayCluster::start() {
     return true;
 }
 
+bool RelayCluster::revoke(uint64_t player) {
+    ChildProcess tool;
+    if (!tool.start({matchd(), "--revoke", online::playerIdText(player), "--keys", dir_},
+                    dir_ + "revoke.log") ||
+        !tool.waitForExit(kStartSeconds) || tool.exitCode() != 0) {
+        error_ = "matchd --revoke failed:\n" + tool.output();
+        return false;
+    }
+    broker_.drain();
+    broker_.signal(SIGHUP);
+    return broker_.waitForOutput("Reloaded: accounts", kStartSeconds);
+}
+
 bool RelayCluster::restartBroker() {
     broker_.kill();
     return startBroker();
 }
 
-std::string RelayCluster::playerUrl(uint64_t player) const {
-    auto it = passwords_.find(player);
-    const std::string pw = it == passwords_.end() ? "none" : it->second;
-    return "nats://" + online::playerIdText(player) + ":" + pw + "@127.0.0.1:" + std::to_string(port_);
+std::string RelayCluster::url() const {
+    return "nats://127.0.0.1:" + std::to_string(port_);
+}
+
+Login RelayCluster::login(uint64_t player) const {
+    return {url(), dir_ + online::playerIdText(player) + ".creds"};
 }
 
 std::string RelayCluster::logs() {
@@ -141,10 +157,11 @@ std::string RelayCluster::logs() {
     return "--- broker\n" + broker_.output() + "--- matchd\n" + service_.output();
 }
 
-bool RelayCluster::writeIdentity(const std::string& dir, uint64_t player) {
-    std::ofstream out(dir + online::PlayerIdentity::kIdFile);
-    out << online::playerIdText(player) << "\n";
-    return bool(out);
+bool RelayCluster::writeIdentity(const std::string& dir, uint64_t player) const {
+    const auto creds = online::readWholeFile(login(player).credentials);
+    return creds && online::writeSecretFile(dir + online::PlayerIdentity::kCredentialsFile, *creds) &&
+           online::writeSecretFile(dir + online::PlayerIdentity::kIdFile,
+                                   online::playerIdText(player) + "\n");
 }
 
 }  // namespace relay

@@ -36,8 +36,8 @@ protected:
         s.heartbeat = 0.2;
         s.resendAfter = 0.3;
         s.linkLost = 4;
-        ann = std::make_unique<RelayClient>(cluster->playerUrl(kAnn), kAnn, "Ann", "kr", s);
-        ben = std::make_unique<RelayClient>(cluster->playerUrl(kBen), kBen, "Ben", "fr", s);
+        ann = std::make_unique<RelayClient>(cluster->login(kAnn), kAnn, "Ann", "kr", s);
+        ben = std::make_unique<RelayClient>(cluster->login(kBen), kBen, "Ben", "fr", s);
     }
     void TearDown() override {
         if (HasFailure()) std::cerr << cluster->logs();

@@ -38,14 +38,13 @@ TEST(Simulator, SignsInToTheMatchServiceWithTheIdKeptInItsWritableDirectory) {
     ASSERT_TRUE(cluster.start()) << cluster.error();
     const std::string writable = dir + "ann/";
     ASSERT_TRUE(std::filesystem::create_directories(writable));
-    ASSERT_TRUE(RelayCluster::writeIdentity(writable, kAnn));
+    ASSERT_TRUE(cluster.writeIdentity(writable, kAnn));
     std::ofstream(dir + "signin.script") << kSignIn;
 
     ChildProcess sim;
-    ASSERT_TRUE(
-        sim.start({RelayCluster::simulator(), "--writable", writable, "--online", cluster.playerUrl(kAnn),
-                   "--name", "Ann", "--realtime", "5", dir + "signin.script"},
-                  dir + "sim.log"));
+    ASSERT_TRUE(sim.start({RelayCluster::simulator(), "--writable", writable, "--online", cluster.url(),
+                           "--name", "Ann", "--realtime", "5", dir + "signin.script"},
+                          dir + "sim.log"));
     ASSERT_TRUE(sim.waitForExit(20)) << sim.output();
     EXPECT_EQ(sim.exitCode(), 0) << sim.output();
     EXPECT_NE(sim.output().find("host com/brelvox/Torvanel/NetworkJNI doJniMessage (III)V 50 0 0"),
@@ -69,7 +68,7 @@ protected:
                                             "--writable",
                                             p.writable,
                                             "--online",
-                                            cluster->playerUrl(p.id),
+                                            cluster->url(),
                                             "--name",
                                             p.name,
                                             "--realtime",
@@ -152,20 +151,19 @@ TEST(Simulator, InvitesAPlayerByNameOnceSignedIn) {
     // Heartbeats well inside the cluster's away limit (0.8 s), so Ben is never away meanwhile.
     online::OnlineHost::Settings beats;
     beats.heartbeat = 0.2;
-    relay::RelayClient ben(cluster.playerUrl(kBen), kBen, "Ben", "fr", beats);
+    relay::RelayClient ben(cluster.login(kBen), kBen, "Ben", "fr", beats);
     ben.code(HostMessage::SignIn);
     ASSERT_TRUE(relay::pumpUntil(
         {&ben}, [&] { return ben.told("g1"); }, 5));
 
     const std::string writable = dir + "ann/";
     ASSERT_TRUE(std::filesystem::create_directories(writable));
-    ASSERT_TRUE(RelayCluster::writeIdentity(writable, kAnn));
+    ASSERT_TRUE(cluster.writeIdentity(writable, kAnn));
     std::ofstream(dir + "signin.script") << kSignIn;
     ChildProcess sim;
-    ASSERT_TRUE(
-        sim.start({RelayCluster::simulator(), "--writable", writable, "--online", cluster.playerUrl(kAnn),
-                   "--name", "Ann", "--invite", "Ben", "--realtime", "5", dir + "signin.script"},
-                  dir + "sim.log"));
+    ASSERT_TRUE(sim.start({RelayCluster::simulator(), "--writable", writable, "--online", cluster.url(),
+                           "--name", "Ann", "--invite", "Ben", "--realtime", "5", dir + "signin.script"},
+                          dir + "sim.log"));
     EXPECT_TRUE(relay::pumpUntil(
         {&ben}, [&] { return ben.told("i"); }, 20))
         << cluster.logs() << sim.output();

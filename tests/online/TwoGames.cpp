@@ -42,7 +42,7 @@ void TwoGames::startCluster(const RelayCluster::Limits& limits) {
     for (Player& p : players) {
         p.writable = dir + p.name + "/";
         ASSERT_TRUE(std::filesystem::create_directories(p.writable));
-        ASSERT_TRUE(RelayCluster::writeIdentity(p.writable, p.id));
+        ASSERT_TRUE(cluster->writeIdentity(p.writable, p.id));
     }
 }
 

@@ -1,0 +1,201 @@
+#include "services/matchd/Authority.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host/online/Protocol.h"
+#include "host/online/SecretFile.h"
+
+namespace matchd {
+
+using online::Nkey;
+
+namespace {
+
+constexpr const char* kSeedFiles[] = {"operator.nk", "account.nk", "signing.nk", "system.nk"};
+
+// The account's defaults: room for many players, frames are small.
+Jwt::AccountLimits defaultLimits() {
+    Jwt::AccountLimits l;
+    l.connections = 200000;
+    l.payload = 64 * 1024;
+    l.jetStream = true;
+    return l;
+}
+
+std::string trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+Authority::Authority(const Nkey& op, const Nkey& account, const Nkey& signing, const Nkey& system)
+    : limits(defaultLimits()),
+      operator_(op),
+      account_(account),
+      signing_(signing),
+      system_(system),
+      accountPublic_(account_.publicKey()) {}
+
+int64_t Authority::unixNow() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<Authority> Authority::fresh() {
+    auto op = Nkey::generate(Nkey::Kind::OPERATOR);
+    auto account = Nkey::generate(Nkey::Kind::ACCOUNT);
+    auto signing = Nkey::generate(Nkey::Kind::ACCOUNT);
+    auto system = Nkey::generate(Nkey::Kind::ACCOUNT);
+    if (!op || !account || !signing || !system) return std::nullopt;
+    return Authority(*op, *account, *signing, *system);
+}
+
+std::optional<Authority> Authority::load(const std::string& dir, std::string& error) {
+    std::vector<Nkey> keys;
+    for (const char* name : kSeedFiles) {
+        const auto text = online::readWholeFile(dir + "/" + name);
+        const auto key = text ? Nkey::fromSeed(trimmed(*text)) : std::nullopt;
+        if (!key) {
+            error = std::string("no key in ") + dir + "/" + name;
+            return std::nullopt;
+        }
+        keys.push_back(*key);
+    }
+    Authority a(keys[0], keys[1], keys[2], keys[3]);
+    std::ifstream revoked(dir + "/revoked");
+    for (std::string key; revoked >> key;) a.revoked.push_back(key);
+    return a;
+}
+
+bool Authority::recordPlayer(const std::string& dir, uint64_t player, const std::string& userKey) {
+    std::ofstream ledger(dir + "/players", std::ios::app);
+    ledger << online::playerIdText(player) << " " << userKey << "\n";
+    ledger.flush();
+    return bool(ledger);
+}
+
+bool Authority::revokePlayer(const std::string& dir, uint64_t player, std::string& error) {
+    std::ifstream ledger(dir + "/players");
+    const std::string id = online::playerIdText(player);
+    std::vector<std::string> keys;
+    for (std::string who, key; ledger >> who >> key;)
+        if (who == id) keys.push_back(key);
+    if (keys.empty()) {
+        error = "no player " + id + " in " + dir + "/players";
+        return false;
+    }
+    std::ofstream out(dir + "/revoked", std::ios::app);
+    for (const std::string& key : keys) {
+        revoked.push_back(key);
+        out << key << "\n";
+    }
+    out.flush();
+    if (!out) error = "cannot write " + dir + "/revoked";
+    return bool(out);
+}
+
+Jwt::UserRights Authority::playerRights(uint64_t player) {
+    Jwt::UserRights r;
+    r.publish = {online::playerPublishes(player)};
+    r.subscribe = {online::playerReads(player)};
+    r.subscriptions = 4;
+    r.payload = 256;
+    return r;
+}
+
+std::string Authority::playerJwt(uint64_t player, const std::string& userKey, int64_t issuedAt) const {
+    return Jwt::user(signing_, accountPublic_, userKey, online::playerIdText(player), playerRights(player),
+                     issuedAt);
+}
+
+std::string Authority::accountJwt(int64_t issuedAt) const {
+    return Jwt::account(operator_, account_, "TV", {signing_.publicKey()}, limits, revoked, issuedAt);
+}
+
+bool Authority::write(const std::string& dir, std::string& error) const {
+    const Nkey* seeds[] = {&operator_, &account_, &signing_, &system_};
+    for (size_t i = 0; i < 4; ++i)
+        if (!online::writeSecretFile(dir + "/" + kSeedFiles[i], seeds[i]->seed() + "\n")) {
+            error = "cannot write " + dir + "/" + kSeedFiles[i];
+            return false;
+        }
+    // A new operator: its JWTs are made afresh.
+    std::remove((dir + "/operator.jwt").c_str());
+    std::remove((dir + "/system.jwt").c_str());
+    return writeBrokerConfig(dir, error) && writeUsers(dir, error);
+}
+
+bool Authority::writeBrokerConfig(const std::string& dir, std::string& error) const {
+    const int64_t now = unixNow();
+    // The operator's and the system account's JWTs are made once: a broker reloads its accounts
+    // only under the same operator.
+    std::string operatorJwt, systemJwt;
+    if (auto kept = online::readWholeFile(dir + "/operator.jwt")) operatorJwt = trimmed(*kept);
+    if (auto kept = online::readWholeFile(dir + "/system.jwt")) systemJwt = trimmed(*kept);
+    if (operatorJwt.empty() || systemJwt.empty()) {
+        operatorJwt = Jwt::operatorJwt(operator_, system_.publicKey(), now);
+        systemJwt = Jwt::account(operator_, system_, "SYS", {}, Jwt::AccountLimits(), {}, now);
+        if (!online::writeSecretFile(dir + "/operator.jwt", operatorJwt + "\n") ||
+            !online::writeSecretFile(dir + "/system.jwt", systemJwt + "\n")) {
+            error = "cannot write " + dir + "/operator.jwt";
+            return false;
+        }
+    }
+    std::ostringstream broker;
+    broker << "operator: " << operatorJwt << "\n"
+           << "system_account: " << system_.publicKey() << "\n"
+           << "resolver: MEMORY\n"
+           << "resolver_preload: {\n"
+           << "  " << accountPublic_ << ": " << accountJwt(now) << "\n"
+           << "  " << system_.publicKey() << ": " << systemJwt << "\n"
+           << "}\n";
+    if (!online::writeSecretFile(dir + "/broker.conf", broker.str())) {
+        error = "cannot write " + dir + "/broker.conf";
+        return false;
+    }
+    return true;
+}
+
+bool Authority::writeUsers(const std::string& dir, std::string& error) const {
+    const int64_t now = unixNow();
+    struct User {
+        const char* file;
+        const char* name;
+        const Nkey* signer;
+        std::string account;
+        Jwt::UserRights rights;
+    };
+    Jwt::UserRights service;  // every subject of the account; it answers the guests' requests
+    service.publish = {">"};  // named: with answers allowed and no list, the broker allows only those
+    service.responses = true;
+    Jwt::UserRights notices;
+    notices.publish = {"_INBOX.>"};
+    notices.subscribe = {"$SYS.ACCOUNT.*.DISCONNECT"};
+    Jwt::UserRights guest;
+    guest.publish = {online::kRegisterSubject};
+    guest.subscribe = {"_INBOX.>"};
+    guest.subscriptions = 2;
+    guest.payload = 256;
+    const User users[] = {
+        {"matchd.creds", "matchd", &signing_, accountPublic_, service},
+        {"notices.creds", "notices", &system_, system_.publicKey(), notices},
+        {"guest.creds", "guest", &signing_, accountPublic_, guest},
+    };
+    for (const User& u : users) {
+        const auto key = Nkey::generate(Nkey::Kind::USER);
+        if (!key) return false;
+        const std::string jwt = Jwt::user(*u.signer, u.account, key->publicKey(), u.name, u.rights, now);
+        if (!online::writeSecretFile(dir + "/" + u.file, Jwt::credentials(jwt, key->seed()))) {
+            error = "cannot write " + dir + "/" + u.file;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace matchd

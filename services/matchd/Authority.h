@@ -1,0 +1,67 @@
+#pragma once
+// The keys of one deployment of online play and what they sign: the operator, the game's account
+// "TV" with the signing key the service mints players' users with, and the broker's system
+// account for its notices. write() puts into a directory of its own everything a broker in
+// operator mode (a memory resolver holding both accounts) and the service start with:
+//
+//   operator.nk account.nk signing.nk system.nk   the seeds (mode 0600)
+//   operator.jwt system.jwt   made once, so that the broker can reload the accounts
+//   broker.conf     operator, system account and resolver lines for nats-server's configuration
+//   matchd.creds    the service's user: every subject of the account
+//   notices.creds   the system account's user that reads the broker's disconnect notices
+//   guest.creds     the anonymous guest: it may only ask for credentials on "tv.register"
+//
+// A player's user may publish only under "tv.in.<player>." and read only "tv.p.<player>.", with
+// a few subscriptions and small payloads; the account limits connections and payloads.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/online/Nkeys.h"
+#include "services/matchd/Jwt.h"
+
+namespace matchd {
+
+class Authority {
+public:
+    /// Fresh keys; nullopt when libsodium cannot start.
+    static std::optional<Authority> fresh();
+    /// The keys write() kept in `dir`; nullopt (and why in `error`) when one is missing or bad.
+    static std::optional<Authority> load(const std::string& dir, std::string& error);
+    /// Writes the keys and the files above into `dir` (which must exist); false and why.
+    bool write(const std::string& dir, std::string& error) const;
+    /// Writes broker.conf alone again (after a revocation: the broker then reloads it).
+    bool writeBrokerConfig(const std::string& dir, std::string& error) const;
+
+    /// The ledger of registrations in `dir` ("players": one "<id> <user key>" line each).
+    static bool recordPlayer(const std::string& dir, uint64_t player, const std::string& userKey);
+    /// Revokes every user registered for `player`: into `revoked`, and into the file "revoked"
+    /// in `dir` that load() reads back. False when the ledger has no such player.
+    bool revokePlayer(const std::string& dir, uint64_t player, std::string& error);
+
+    /// What a player's user may do.
+    static Jwt::UserRights playerRights(uint64_t player);
+    /// A player's user JWT for its public key ("U...").
+    std::string playerJwt(uint64_t player, const std::string& userKey, int64_t issuedAt) const;
+    /// The account's JWT as the broker's resolver holds it.
+    std::string accountJwt(int64_t issuedAt) const;
+    const std::string& accountKey() const { return accountPublic_; }
+
+    /// The account's limits (written into its JWT).
+    Jwt::AccountLimits limits;
+    /// Users' public keys the broker refuses (written into the account's JWT).
+    std::vector<std::string> revoked;
+
+    /// Seconds since the Unix epoch, for "iat".
+    static int64_t unixNow();
+
+private:
+    bool writeUsers(const std::string& dir, std::string& error) const;
+    Authority(const online::Nkey& op, const online::Nkey& account, const online::Nkey& signing,
+              const online::Nkey& system);
+    online::Nkey operator_, account_, signing_, system_;
+    std::string accountPublic_;
+};
+
+}  // namespace matchd
