@@ -89,6 +89,8 @@ public:
     std::optional<NoteFrame> noteFrame();
     /// Shows the note in the host's language, as the host messages that ask for it do.
     void showNote(DesktopNote note);
+    /// Shows a text as a toast, as the game's toast call and the host's own screens do.
+    void showToast(const std::string& text);
     /// Reaps finished browser processes; call once a frame.
     void poll();
     /// From now on online play's host codes go to `forward` (the match service through the
@@ -107,7 +109,6 @@ public:
 private:
     void log(const std::string& line);
     void onMessage(int code, int arg, bool intCall);
-    void showToast(const std::string& text);
     void openLink(const std::string& url);
 
     Options options_;

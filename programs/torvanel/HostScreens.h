@@ -22,14 +22,15 @@
 
 #include "HostRecords.h"
 #include "engine/Engine.h"
+#include "host/online/ServiceRequest.h"
 
 class HostScreens {
 public:
     /// Tag and depth of the screens' root on the running scene: above every overlay of the game.
     static constexpr int kTag = 0x4f53;
     static constexpr int kDepth = 1 << 20;
-    /// The longest name the invitation carries, in bytes (what the service's request holds).
-    static constexpr size_t kMaxNameBytes = 23;
+    /// The longest name typed, in bytes: the longest a player's name can be (what a hello carries).
+    static constexpr size_t kMaxNameBytes = online::ServiceRequest::kMaxHelloName;
 
     enum class List { None, Achievements, Rankings };
 

@@ -169,16 +169,18 @@ TEST_F(HostScreensTest, ATapOnTheEntryIsItsOwnAndHidingTheBarEndsTheTyping) {
     EXPECT_EQ(screens_->root()->getParent(), nullptr);
 }
 
-TEST_F(HostScreensTest, ANameIsCutToWhatTheInvitationCarriesWithoutSplittingACharacter) {
+TEST_F(HostScreensTest, ANameIsCutToTheLongestAPlayerCanHaveWithoutSplittingACharacter) {
     showSideBar();
     screens_->startTyping();
     std::string many;
     for (int i = 0; i < 12; ++i) many += "é";  // 24 bytes
     screens_->type(many + "\n\t");
-    EXPECT_EQ(screens_->typedName().size(), 22u);
-    EXPECT_EQ(screens_->typedName(), many.substr(0, 22));
+    EXPECT_EQ(HostScreens::kMaxNameBytes, 17u);
+    EXPECT_EQ(screens_->typedName(), many.substr(0, 16)) << "eight characters: a ninth would be 18 bytes";
     screens_->key(Key::Backspace, 8, true);
-    EXPECT_EQ(screens_->typedName(), many.substr(0, 20)) << "one character, two bytes";
+    EXPECT_EQ(screens_->typedName(), many.substr(0, 14)) << "one character, two bytes";
+    screens_->type("abcdefgh");
+    EXPECT_EQ(screens_->typedName(), many.substr(0, 14) + "abc");
 }
 
 TEST_F(HostScreensTest, TheAchievementsListEachWithTheDayItWasReached) {

@@ -17,6 +17,7 @@
 #include "DesktopHost.h"
 #include "DesktopNotes.h"
 #include "HostRecords.h"
+#include "HostScreenTexts.h"
 #include "HostScreens.h"
 #include "app/services/hNetworkMessage.h"
 #include "board/TorvanelScene.h"
@@ -417,8 +418,9 @@ public:
         advance(2.0);
     }
 
-    /// The desktop's note, drawn over whatever runs.
+    /// The desktop's note, drawn over whatever runs; or a toast of the host's own.
     std::optional<DesktopNote> note;
+    std::optional<std::string> toast;
 
     /// The desktop host's own screens in the row's language, over the running scene; `records`
     /// holds every achievement and a best of every board (the longest rows the lists show).
@@ -527,16 +529,23 @@ const Screen kScreens[] = {
          t.hostScreens();
      }},
     {"host: invitation entry", [](TextSweep& t) { t.sideBarShown(), t.hostScreens(); }},
-    {"host: invitation entry, a long name typed",
+    {"host: invitation entry, the longest name typed",
      [](TextSweep& t) {
          t.sideBarShown();
          HostScreens& screens = t.hostScreens();
          screens.startTyping();
-         screens.type("WWWWWWWWWWWWWWWWWWWWWWWW");
+         screens.type(std::string(HostScreens::kMaxNameBytes, 'W'));
          screens.update();
      }},
     {"host: achievements", [](TextSweep& t) { t.mainMenu(), t.hostScreens().showAchievements(); }},
     {"host: rankings", [](TextSweep& t) { t.mainMenu(), t.hostScreens().showRankings(); }},
+    {"host: invitation sent, the longest name",
+     [](TextSweep& t) {
+         t.sideBarShown();
+         t.toast = hosttext::fill(
+             hosttext::text(HostText::InvitationSent, hNetworkMessage::SharedInstance()->languageIndex),
+             std::string(HostScreens::kMaxNameBytes, 'W'));
+     }},
     {"desktop note over the main menu", [](TextSweep& t) { t.mainMenu(), t.note = DesktopNote::MoreGames; }},
     {"desktop note over the invitation",
      [](TextSweep& t) {
@@ -558,6 +567,7 @@ TEST_F(TextSweep, EveryTextOfEveryScreenFitsInEveryLanguage) {
         for (const Screen& screen : kScreens) {
             SCOPED_TRACE(std::string(kLanguages[language]) + ": " + screen.name);
             note.reset();
+            toast.reset();
             dropHostScreens();
             // Every row starts from nothing: no board of the row before, no popup left over.
             director()->resume();  // a pause popup paused the engine
@@ -569,9 +579,12 @@ TEST_F(TextSweep, EveryTextOfEveryScreenFitsInEveryLanguage) {
             screen.open(*this);
             if (HasFatalFailure()) return;
             SceneTexts scene(runningScene());
-            if (note) {
+            if (note || toast) {
                 DesktopHost host({writableDir, language, false});
-                host.showNote(*note);
+                if (note)
+                    host.showNote(*note);
+                else
+                    host.showToast(*toast);
                 const std::optional<DesktopHost::NoteFrame> frame = host.noteFrame();
                 ASSERT_TRUE(frame);
                 eng::Texture* drawn =
