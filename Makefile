@@ -78,10 +78,11 @@ WEB_BUILD ?= $(BUILD)/web-cmake
 web: assets
 	@bash tools/install-deps.sh web
 	@JOBS=$(JOBS) bash tools/web/build-deps.sh $(BUILD)/web-deps
+	@/usr/bin/python3 tools/web/pack-assets.py $(BUILD)/assets $(BUILD)/web-assets
 	@NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=$(CURDIR)/$(BUILD)/web-deps/prefix/lib/pkgconfig \
 	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_PREFIX_PATH=$(CURDIR)/$(BUILD)/web-deps/prefix -DCMAKE_FIND_ROOT_PATH=$(CURDIR)/$(BUILD)/web-deps/prefix \
-	  -DTORVANEL_ASSET_DIR=$(CURDIR)/$(BUILD)/assets -DTORVANEL_WEB_OUT=$(CURDIR)/$(BUILD)/web \
+	  -DTORVANEL_ASSET_DIR=$(CURDIR)/$(BUILD)/web-assets -DTORVANEL_WEB_OUT=$(CURDIR)/$(BUILD)/web \
 	  -DTORVANEL_ICU_DATA=$(CURDIR)/$(BUILD)/web-deps/prefix/share/icu > /dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS) --target torvanel-web
 	@echo "web: $(BUILD)/web/index.html"

@@ -39,9 +39,9 @@ TEST_PACKAGES=(
 # The peer engine of bench/peers: Godot 3's headless server.
 PEER_PACKAGES=(godot3-server)
 # The browser's build: emscripten (its JavaScript optimiser needs acorn), the libraries' sources
-# (apt-get source, tools/web/build-deps.sh), the broker the page plays online through, and the
+# (apt-get source, tools/web/build-deps.sh), fontTools for the packed fonts, the broker the page plays online through, and the
 # headless Chromium the page's tests run in.
-WEB_PACKAGES=(emscripten node-acorn nats-server chromium python3 ca-certificates)
+WEB_PACKAGES=(emscripten node-acorn nats-server chromium python3 python3-fonttools ca-certificates)
 
 purpose="${1:-test}"
 case "$purpose" in

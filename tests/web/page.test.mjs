@@ -12,6 +12,10 @@ const kAutoButton = [48, 48];
 const kResult = /^record SaveKind_(Win|Lose)Count 1$/m;
 // Engine frames per browser frame: a match's minutes of game time in seconds.
 const kSpeed = 10;
+// The engine's frame interval (app/services/AppConstants.h).
+const kFrameInterval = 0.016683351;
+// The page's whole download, compressed as a static host sends it, at most.
+const kDownloadBudget = 8 * 1024 * 1024;
 
 let server, browser;
 const figures = {};
@@ -29,10 +33,11 @@ after(async () => {
 });
 
 describe("the page", () => {
-  test("fills a phone's screen upright with the design's aspect, its menu drawn soon after load", async () => {
+  test("fills a phone's screen upright with the design's aspect, in its download's budget", async () => {
     const game = await openGame(browser, server.url, "seed=1");
     figures.firstMenuMs = Math.round(await game.page.evaluate(() => torvanelTest.firstFrameMs));
     figures.downloadBytes = server.bytes();
+    assert.ok(figures.downloadBytes <= kDownloadBudget, `the page's download is ${figures.downloadBytes} bytes`);
     await game.waitForTrace("scene MainMenuScene$", 30);
     const box = await game.page.evaluate(() => {
       const r = document.getElementById("canvas").getBoundingClientRect();
@@ -88,6 +93,32 @@ describe("the page", () => {
     assert.ok(kept.includes(result), kept);
     assert.match(kept, /^record SaveKind_GameStartCount 2$/m);
     await game.close();
+  });
+
+  // A figure, not a bound: headless Chromium draws WebGL in software here, so the picture's
+  // pixels (one or three device pixels to a CSS pixel) cost the processor what a phone's GPU does.
+  test("a match at the game's own speed keeps up with the browser's frames", async () => {
+    for (const deviceScaleFactor of [1, 3]) {
+      const game = await openGame(browser, server.url, "seed=5", { ...kPhone, deviceScaleFactor });
+      await game.waitForTrace("scene MainMenuScene$", 30);
+      await game.click(...kVsComputer);
+      await game.waitForTrace("scene TorvanelScene$", 30);
+      await game.waitForGameTime(await game.gameTime(), 1.6);
+      await game.touch(...kAutoButton);
+      // Over five seconds of game time: the engine's frames a second of the page's time, and the
+      // frames the browser drew meanwhile.
+      const now = () => game.page.evaluate(() => [torvanelTest.gameTime(), performance.now(), torvanelTest.animationFrames]);
+      const start = await now();
+      await game.waitForGameTime(start[0], 5);
+      const end = await now();
+      const wall = (end[1] - start[1]) / 1000;
+      const engineFps = Math.round(((end[0] - start[0]) / wall / kFrameInterval) * 10) / 10;
+      const browserFps = Math.round(((end[2] - start[2]) / wall) * 10) / 10;
+      figures[`matchFpsAt${deviceScaleFactor}x`] = { engine: engineFps, browser: browserFps };
+      assert.ok(engineFps > 0 && browserFps > 0);
+      assert.deepEqual(game.errors, []);
+      await game.close();
+    }
   });
 
   test("the back key is Escape, and the page's back button for a finger", async () => {

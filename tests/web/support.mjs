@@ -6,6 +6,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -18,9 +19,16 @@ const kTypes = {
   ".data": "application/octet-stream",
 };
 
-/// Serves webDir on 127.0.0.1 at a free port; resolves to { url, close, bytes() }.
+/// Serves webDir on 127.0.0.1 at a free port, gzip-compressed for a browser that takes it (as a
+/// static host serves it); resolves to { url, close, bytes() } with bytes() what went out.
 export async function serve() {
   let sent = 0;
+  // Every file's gzip form, made before the first request so that no page waits for it.
+  const packed = new Map();
+  for (const name of fs.readdirSync(webDir)) {
+    const file = path.join(webDir, name);
+    if (fs.statSync(file).isFile()) packed.set(file, zlib.gzipSync(fs.readFileSync(file), { level: 9 }));
+  }
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
     const file = path.join(webDir, path.normalize(name === "/" ? "/index.html" : name));
@@ -33,8 +41,14 @@ export async function serve() {
         res.writeHead(404).end();
         return;
       }
+      const headers = { "content-type": kTypes[path.extname(file)] || "application/octet-stream" };
+      if (/\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
+        if (!packed.has(file)) packed.set(file, zlib.gzipSync(data, { level: 9 }));
+        data = packed.get(file);
+        headers["content-encoding"] = "gzip";
+      }
       sent += data.length;
-      res.writeHead(200, { "content-type": kTypes[path.extname(file)] || "application/octet-stream" });
+      res.writeHead(200, headers);
       res.end(data);
     });
   });

@@ -38,6 +38,7 @@
     },
     gameTime: () => (Module._torvanel_game_time ? Module._torvanel_game_time() : -1),
     syncs: () => globalThis.torvanelStorage.syncs,
+    animationFrames: 0, // the browser's frames since the page started
     saving: () => globalThis.torvanelStorage.running || globalThis.torvanelStorage.again,
     // The last frame: { width, height, rgba } (rows from the top), or null.
     pixels() {
@@ -50,6 +51,11 @@
     },
   };
   globalThis.torvanelTest = test;
+  const countFrame = () => {
+    test.animationFrames++;
+    requestAnimationFrame(countFrame);
+  };
+  requestAnimationFrame(countFrame);
 
   globalThis.torvanelPage = {
     canvasWidth: () => fitted().w,
