@@ -56,8 +56,11 @@ const char* const kSystemFontDirs[] = {
     "/usr/share/fonts/truetype/",
 };
 
-// Line breaking follows no one locale: the rules of each script come with its characters.
+// Line breaking follows no one locale: the rules of each script come with its characters. A
+// Japanese text (one with kana) breaks between its phrases where ICU knows them, as a reader
+// expects, not between any two characters.
 constexpr const char* kBreakLocale = "root";
+constexpr const char* kPhraseBreakLocale = "ja@lw=phrase";
 
 // Letter spacing would pull a ligature's letters apart: it is shaped without them.
 const hb_feature_t kNoLigatures[] = {
@@ -103,6 +106,9 @@ struct Paragraph {
     // Where a line may end and where a character ends (one more than text), found once for every
     // size a shrinking text is tried at; empty when the text is not wrapped.
     std::vector<uint8_t> lineEnds, characterEnds;
+    // Set where a character continues the word of the one before in a script whose letters join
+    // (Thai, Devanagari): letter spacing never goes between them.
+    std::vector<uint8_t> joined;
 };
 
 // Every byte of a malformed sequence reads as one U+FFFD; tabs are spaces and other control
@@ -138,6 +144,32 @@ bool isBreakingSpace(hb_codepoint_t c) {
 
 bool isHangul(hb_codepoint_t c) {
     return scriptOf(char32_t(c)) == Script::HANGUL;
+}
+
+bool isKana(hb_codepoint_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9F);
+}
+
+// Thai and Devanagari letters join into words (the headline of Devanagari runs through them):
+// spacing them apart would break the word.
+bool joinsIntoWords(hb_codepoint_t c) {
+    const Script s = scriptOf(char32_t(c));
+    return s == Script::THAI || s == Script::DEVANAGARI;
+}
+
+bool isPunctuation(hb_unicode_funcs_t* unicode, hb_codepoint_t c) {
+    switch (hb_unicode_general_category(unicode, c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_CONNECT_PUNCTUATION:
+        case HB_UNICODE_GENERAL_CATEGORY_DASH_PUNCTUATION:
+        case HB_UNICODE_GENERAL_CATEGORY_OPEN_PUNCTUATION:
+        case HB_UNICODE_GENERAL_CATEGORY_CLOSE_PUNCTUATION:
+        case HB_UNICODE_GENERAL_CATEGORY_INITIAL_PUNCTUATION:
+        case HB_UNICODE_GENERAL_CATEGORY_FINAL_PUNCTUATION:
+        case HB_UNICODE_GENERAL_CATEGORY_OTHER_PUNCTUATION:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // A mark, a joiner or a variation selector belongs with the character before it.
@@ -218,8 +250,8 @@ struct Request {
 };
 
 // The pen positions of shaped glyphs; letter spacing goes after every cluster that takes room,
-// except the line's last.
-Line place(const std::vector<Shaped>& shaped, float letterSpacing) {
+// except the line's last and one whose next cluster continues its word in Thai or Devanagari.
+Line place(const std::vector<Shaped>& shaped, float letterSpacing, const std::vector<uint8_t>& joined) {
     Line line;
     line.glyphs.reserve(shaped.size());
     float x = 0, clusterAdvance = 0;
@@ -230,7 +262,8 @@ Line place(const std::vector<Shaped>& shaped, float letterSpacing) {
         clusterAdvance += s.advance;
         const bool last = i + 1 == shaped.size();
         if (last || shaped[i + 1].cluster != s.cluster) {
-            if (!last && clusterAdvance > 0) x += letterSpacing;
+            const size_t next = last ? 0 : shaped[i + 1].cluster;
+            if (!last && clusterAdvance > 0 && !(next < joined.size() && joined[next])) x += letterSpacing;
             clusterAdvance = 0;
         }
     }
@@ -251,6 +284,7 @@ struct FontLibrary::Impl {
     // ICU's rules for where a line may end and where a character (a grapheme) ends; null when ICU
     // cannot open them, and then lines end at spaces and words are cut between code points.
     UBreakIterator* lineBreaks = nullptr;
+    UBreakIterator* phraseBreaks = nullptr;  // Japanese phrases; null where ICU has none
     UBreakIterator* characterBreaks = nullptr;
     // The last text laid out: a label measures its text and then draws it, and a text fitted into
     // its box is not fitted twice.
@@ -270,12 +304,16 @@ struct FontLibrary::Impl {
         lineBreaks = ubrk_open(UBRK_LINE, kBreakLocale, nullptr, 0, &status);
         if (U_FAILURE(status)) lineBreaks = nullptr;
         status = U_ZERO_ERROR;
+        phraseBreaks = ubrk_open(UBRK_LINE, kPhraseBreakLocale, nullptr, 0, &status);
+        if (U_FAILURE(status)) phraseBreaks = nullptr;
+        status = U_ZERO_ERROR;
         characterBreaks = ubrk_open(UBRK_CHARACTER, kBreakLocale, nullptr, 0, &status);
         if (U_FAILURE(status)) characterBreaks = nullptr;
     }
     ~Impl() {
         if (characterBreaks) ubrk_close(characterBreaks);
         if (lineBreaks) ubrk_close(lineBreaks);
+        if (phraseBreaks) ubrk_close(phraseBreaks);
         hb_buffer_destroy(buffer);
         // The shaper holds a reference to its FreeType face: it goes first.
         for (Face& f : faces) {
@@ -382,16 +420,39 @@ struct FontLibrary::Impl {
     }
 
     // Marks stay in the face of the letter they sit on when it has them, so that the shaper sees
-    // the cluster whole.
+    // the cluster whole. Punctuation takes the face of the script around it (the nearest letter
+    // before it, else after it) when that face has it: a "?" in Korean or Hindi matches its
+    // sentence's weight and size.
     void chooseFaces(Paragraph& p, const std::vector<int>& chainFaces, const int scriptFaces[]) const {
-        p.faces.resize(p.text.size());
-        for (size_t i = 0; i < p.text.size(); ++i) {
+        const size_t n = p.text.size();
+        p.faces.resize(n);
+        p.joined.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
             const hb_codepoint_t cp = p.text[i];
+            if (i > 0 && joinsIntoWords(cp) && joinsIntoWords(p.text[i - 1])) p.joined[i] = 1;
             if (i > 0 && joinsPrevious(unicode, cp) && hasGlyph(p.faces[i - 1], cp)) {
                 p.faces[i] = p.faces[i - 1];
                 continue;
             }
             p.faces[i] = pick(cp, chainFaces, scriptFaces);
+        }
+        auto scriptFace = [&](size_t i) {
+            const Script s = scriptOf(char32_t(p.text[i]));
+            return s == Script::COMMON ? -1 : scriptFaces[int(s)];
+        };
+        for (size_t i = 0; i < n; ++i) {
+            if (!isPunctuation(unicode, p.text[i]) || scriptOf(char32_t(p.text[i])) != Script::COMMON)
+                continue;
+            auto isLetter = [&](size_t k) {
+                return !isPunctuation(unicode, p.text[k]) && !isBreakingSpace(p.text[k]);
+            };
+            std::optional<size_t> letter;
+            for (size_t b = i; b-- > 0 && !letter;)
+                if (isLetter(b)) letter = b;
+            for (size_t a = i + 1; a < n && !letter; ++a)
+                if (isLetter(a)) letter = a;
+            const int around = letter ? scriptFace(*letter) : -1;
+            if (around >= 0 && hasGlyph(around, p.text[i])) p.faces[i] = around;
         }
     }
 
@@ -472,15 +533,22 @@ struct FontLibrary::Impl {
         return at;
     }
 
-    // Where a line of the paragraph may end: ICU's line break rules, with Korean words kept whole
-    // (Korean puts spaces between its words; the rules alone would break between any two
-    // syllables). Without ICU, after spaces.
+    // Where a line of the paragraph may end: ICU's line break rules (a Japanese text's phrases);
+    // a text with Hangul only after a space (Korean puts spaces between its words; the rules alone
+    // would break between any two syllables, inside "Wi-Fi" or before a particle). Without ICU,
+    // after spaces.
     std::vector<uint8_t> lineEnds(const Paragraph& p) const {
-        std::vector<uint8_t> at = boundaries(lineBreaks, p);
+        const bool japanese = std::any_of(p.text.begin(), p.text.end(), isKana);
+        const bool korean = std::any_of(p.text.begin(), p.text.end(), isHangul);
+        UBreakIterator* rules = japanese && phraseBreaks ? phraseBreaks : lineBreaks;
+        std::vector<uint8_t> at = boundaries(rules, p);
         const size_t n = p.text.size();
         for (size_t i = 1; i < n; ++i) {
-            if (!lineBreaks) at[i] = isBreakingSpace(p.text[i - 1]) && !isBreakingSpace(p.text[i]);
-            if (isHangul(p.text[i - 1]) && isHangul(p.text[i])) at[i] = 0;
+            const bool afterSpace = isBreakingSpace(p.text[i - 1]) && !isBreakingSpace(p.text[i]);
+            if (!rules)
+                at[i] = afterSpace;
+            else if (korean)
+                at[i] = at[i] && afterSpace;
         }
         return at;
     }
@@ -493,7 +561,7 @@ struct FontLibrary::Impl {
 
     Line finish(const Paragraph& p, size_t begin, size_t end, const std::vector<Shaped>& shaped,
                 float letterSpacing) const {
-        Line line = place(shaped, letterSpacing);
+        Line line = place(shaped, letterSpacing, p.joined);
         for (Placed& g : line.glyphs) g.cluster = p.bytes[std::min(g.cluster, p.text.size())];
         line.begin = p.bytes[begin];
         line.end = end > begin ? p.bytes[end] : line.begin;
@@ -520,7 +588,8 @@ struct FontLibrary::Impl {
             }
             for (size_t i = 0; i < n; ++i) {
                 advance[i + 1] = advance[i] + byChar[i];
-                clusters[i + 1] = clusters[i] + (starts[i] && byChar[i] > 0 ? 1 : 0);
+                const bool spaced = starts[i] && byChar[i] > 0 && !(i < p.joined.size() && p.joined[i]);
+                clusters[i + 1] = clusters[i] + (spaced ? 1 : 0);
             }
         }
         auto estimate = [&](size_t s, size_t e) {

@@ -127,6 +127,51 @@ TEST_F(TextLayout, KerningAndLigatures) {
     EXPECT_FLOAT_EQ(apart.width, width("f") + width("i") + 3);
 }
 
+// Letter spacing goes between letters that stand apart, never inside a Thai or Devanagari word
+// (their letters join; the Devanagari headline would break), and around the spaces between words.
+TEST_F(TextLayout, LetterSpacingNeverSplitsAJoinedWord) {
+    struct Case {
+        const char* text;
+        int gaps;  // where the spacing goes
+    };
+    const Case cases[] = {
+        {"abcd", 3}, {"हम आपके", 2}, {"रेटिंग दें", 2}, {"สนุก และ", 2}, {"ให้คะแนน", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle spaced = style();
+        spaced.letterSpacing = 3;
+        EXPECT_NEAR(width(c.text, spaced) - width(c.text), 3.f * float(c.gaps), 0.01f);
+    }
+}
+
+// Punctuation is drawn by the font of the sentence around it, when that font has it: a question
+// mark in Korean or Hindi matches its letters, one in English stays in the Latin font.
+TEST_F(TextLayout, PunctuationTakesTheFontOfTheScriptAroundIt) {
+    struct Case {
+        std::string text;
+        std::string mark;    // the punctuation
+        std::string letter;  // a letter whose font it takes
+    };
+    const Case cases[] = {
+        {"게임을 포기하시겠습니까?", "?", "까"},
+        {"재미있으셨나요 ?", "?", "요"},
+        {"क्या आपको गेम पसंद आया?", "?", "आ"},
+        {"Did you enjoy the game?", "?", "e"},
+        {"(필수)입니다", "(", "필"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextLine line = lines(c.text)[0];
+        auto fontAt = [&](size_t byte) {
+            for (const eng::TextGlyph& g : line.glyphs)
+                if (g.cluster == byte) return g.fontFile;
+            return std::string("(none)");
+        };
+        EXPECT_EQ(fontAt(c.text.rfind(c.mark)), fontAt(c.text.find(c.letter)));
+    }
+}
+
 // Each case marks with "|" every place where a line of it may end; the text is laid out at every
 // width from its widest word to its whole length, and each line must end at a marked place and be
 // as long as the width allows.
@@ -137,13 +182,15 @@ TEST_F(TextLayout, LinesEndOnlyWhereTheLanguageAllows) {
     };
     const Case cases[] = {
         {"Thai between words", "เรา|จะ|พยายาม|มาก|ขึ้น|เพื่อ|สร้าง|เกม|ที่|สนุก|และ|น่า|ตื่น|เต้น|ยิ่ง|ขึ้น"},
-        {"Japanese: not before 。 or a small kana or ー, not after 「",
-         "ご|期|待|に|添|え|ず|申|し|訳|あ|り|ま|せ|ん。|「ゲー|ム」|を|もっ|と|楽|し|く"},
+        {"Japanese between its phrases (never before 。 or inside 「ゲーム」)",
+         "ご|期待に|添えず|申し訳|ありません。|「ゲーム」|を|もっと|楽|しく"},
         {"Chinese: not before ， 。 or ！", "我|們|會|更|加|努|力，|為|您|帶|來|更|多|有|趣|的|遊|戲！"},
         {"French: no line starts with ? or ! (no-break space)",
          "Voulez-|vous |quitter |le |jeu\u202F? |Nous |sommes |ravis\u202F!"},
         {"English: not before ? or ! even after a space", "Are |you |ready ? |Go |now !"},
         {"Korean words stay whole", "더욱 |더 |재미있는 |게임이 |되도록 |노력하겠습니다."},
+        {"a line with Hangul ends only after a space (not in Wi-Fi, before a particle or a unit)",
+         "Wi-Fi를 |켜고 |(필수)입니다 |10초 |후에 |다시 |시도하세요."},
         {"Hindi between words", "हम |आपके |लिए |और |भी |मज़ेदार |गेम |लाएँगे।"},
     };
     for (const Case& c : cases) {
