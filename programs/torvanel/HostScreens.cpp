@@ -329,7 +329,12 @@ void HostScreens::update() {
     MainMenuScene* menuLayer = childOf<MainMenuScene>(scene);
     GoogleSidebarLayer* bar = menuLayer ? menuLayer->getSideBar() : nullptr;
     const float panelX = bar && bar->getPanel() ? bar->getPanel()->getPositionX() : win.width;
-    const bool barShown = bar && panelX < win.width && list_ == List::None;
+    // Only while nothing of the game lies over the menu (the invitation notice, the review prompt).
+    bool covered = false;
+    if (menuLayer)
+        for (eng::Node* child : scene->getChildren())
+            covered = covered || (child != menuLayer && child != root_.get() && child->isVisible());
+    const bool barShown = bar && panelX < win.width && list_ == List::None && !covered;
     inviteEntry_->setVisible(barShown);
     if (barShown) inviteEntry_->setPosition(panelX, 0.f);
     if (!barShown) stopTyping();

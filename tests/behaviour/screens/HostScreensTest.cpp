@@ -10,11 +10,14 @@
 #include "HostRecords.h"
 #include "HostScreenTexts.h"
 #include "HostScreens.h"
+#include "app/services/SceneTags.h"
 #include "menu/GameExitLayer.h"
 #include "menu/MainMenuScene.h"
 #include "menu/MenuConstants.h"
 #include "menu/NetworkWaitScene.h"
+#include "menu/NoticesLayer.h"
 #include "state/RecordConstants.h"
+#include "state/hGamehandler.h"
 #include "support/FrontendFixture.h"
 
 namespace {
@@ -167,6 +170,22 @@ TEST_F(HostScreensTest, ATapOnTheEntryIsItsOwnAndHidingTheBarEndsTheTyping) {
     EXPECT_FALSE(screens_->isInviteShown());
     EXPECT_FALSE(screens_->isTyping());
     EXPECT_EQ(screens_->root()->getParent(), nullptr);
+}
+
+// An invitation arriving while the bar is open: its notice lies over the menu, and the card
+// steps aside for it until it goes.
+TEST_F(HostScreensTest, TheEntryGivesWayToANoticeOverTheMenu) {
+    showSideBar();
+    screens_->startTyping();
+    eng::Node* notice = NoticesLayer::createWithNoticesMode(eNationWord_MultiInvited);
+    ASSERT_NE(notice, nullptr);
+    runningScene()->addChild(notice, SceneDepth::InvitationNotice, SceneTag::InvitationNotice);
+    frames(1);
+    EXPECT_FALSE(screens_->isInviteShown());
+    EXPECT_FALSE(screens_->isTyping());
+    runningScene()->removeChildByTag(SceneTag::InvitationNotice);
+    frames(1);
+    EXPECT_TRUE(screens_->isInviteShown());
 }
 
 TEST_F(HostScreensTest, ANameIsCutToTheLongestAPlayerCanHaveWithoutSplittingACharacter) {
