@@ -57,7 +57,7 @@ bool OnlineMatch::handle(MessageStack& event) {
             if (phase() == TurnPhase::Rematch) {
                 multiModeStart();
             } else {
-                state()->turnPhase = TurnPhase::OpponentRematch;
+                state()->enterPhase(TurnPhase::OpponentRematch);
             }
             return true;
         case OnlineEvent::OpponentThrew:
@@ -102,7 +102,7 @@ void OnlineMatch::addNotice(int mode) {
 
 void OnlineMatch::opponentLeft() {
     scene_.stopMatchTimers();
-    state()->turnPhase = TurnPhase::Over;
+    state()->enterPhase(TurnPhase::Over);
     // A match that has already shown its result keeps it: one result screen, one record written.
     scene_.showResultLayer(ResultId::OpponentLost);
     bridge()->clearEventQueue();
@@ -222,11 +222,11 @@ void OnlineMatch::localThrew(int value) {
 bool OnlineMatch::turnPassed() {
     if (scene_.turnIndex == Online::kLocalSlot) {
         // The opponent's move is over here; the local turn begins with its turn-over message.
-        state()->turnPhase = TurnPhase::OpponentMoved;
+        state()->enterPhase(TurnPhase::OpponentMoved);
         return false;
     }
     bridge()->JniMessage(HostMessage::OwnTurnOver, 0);
-    state()->turnPhase = TurnPhase::OpponentThrow;
+    state()->enterPhase(TurnPhase::OpponentThrow);
     return true;
 }
 
@@ -241,7 +241,7 @@ void OnlineMatch::rematch() {
             side == MultiPlayerInfo::kFirstSide ? MultiPlayerInfo::kSecondSide : MultiPlayerInfo::kFirstSide;
         return;
     }
-    state()->turnPhase = TurnPhase::Rematch;
+    state()->enterPhase(TurnPhase::Rematch);
     scene_.StandbyPannel();
 }
 

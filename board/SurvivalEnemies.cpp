@@ -350,7 +350,7 @@ void SurvivalEnemies::destroyEnemiesOn(int cell) {
 }
 
 void SurvivalEnemies::playerDies() {
-    state()->turnPhase = TurnPhase::Over;
+    state()->enterPhase(TurnPhase::Over);
     play(Sounds::YouAttack);
     PlayerInfo* player = scene_.pieceAt(Survival::kPlayerSlot);
     eng::Sprite* pic = player ? player->ponSprite : nullptr;

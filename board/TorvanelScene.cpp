@@ -65,7 +65,7 @@ bool TorvanelScene::init() {
     throwAnimation.reset(eng::Animation::createWithFiles(
         ui::numberedPaths(Board::kThrowFrame, Match::kThrowFrames), Match::kThrowFrameDelay));
 
-    state()->turnPhase = TurnPhase::Built;
+    state()->enterPhase(TurnPhase::Built);
     turnIndex = 0;
 
     eng::Size win = ui::winSize();
@@ -198,14 +198,14 @@ void TorvanelScene::haltMatch() {
     items_.removeMysteryBoxes();
     for (auto& slot : pons)
         if (slot && slot->ponSprite) slot->ponSprite->stopAllActions();
-    if (state()->turnPhase != TurnPhase::Over) state()->turnPhase = TurnPhase::Built;
+    if (state()->turnPhase != TurnPhase::Over) state()->enterPhase(TurnPhase::Built);
 }
 
 void TorvanelScene::beginMatch(const std::function<void()>& prepare) {
     turnIndex = 0;
     diceValue = 0;
     haltMatch();
-    state()->turnPhase = TurnPhase::Built;
+    state()->enterPhase(TurnPhase::Built);
     removePieces();
     if (prepare) prepare();
     gameStartMsg();
@@ -294,7 +294,7 @@ void TorvanelScene::ButtonCallback(eng::Ref* sender) {
         addChild(dice, BoardDepth::Dice, BoardTag::PlayerDice);
     }
     scheduleOnce([this](float dt) { diceDrowDelayTime(dt); }, Board::kThrowToMove, Board::kDiceDelayKey);
-    state()->turnPhase = TurnPhase::Thrown;
+    state()->enterPhase(TurnPhase::Thrown);
     if (online()) online_.localThrew(diceValue);
 }
 
@@ -341,7 +341,7 @@ void TorvanelScene::ponMove(int index, int steps) {
     PlayerInfo* p = pieceAt(index);
     PlayerInfo* q = pieceAt(turnIndex);
     if (!p || !q || !p->ponSprite) return;
-    state()->turnPhase = TurnPhase::Moving;
+    state()->enterPhase(TurnPhase::Moving);
 
     if (p->cellIndex == 0) {
         createPon(index, 0);
@@ -400,7 +400,7 @@ void TorvanelScene::placeEnemyDice(int cell, int value, const Board::DicePlaceme
 void TorvanelScene::showResult() {
     if (getChildByTag(BoardTag::Result)) return;
     play(Sounds::MatchEnd);
-    state()->turnPhase = TurnPhase::Over;
+    state()->enterPhase(TurnPhase::Over);
     stopTurnLimit();
     delayResult();
 }

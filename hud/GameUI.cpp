@@ -181,7 +181,7 @@ void GameUI::multiGameLimitTime(float) {
         bridge->setToastMsg(text);
     } else if (limitCount < 0) {
         stopMatchTimers();
-        hGamehandler::sharedInstand()->turnPhase = TurnPhase::Over;
+        hGamehandler::sharedInstand()->enterPhase(TurnPhase::Over);
         // The result screen of a time-out tells the host once more (57) as it opens.
         bridge->JniMessage(HostMessage::GiveUp, 0);
         showResultLayer(ResultId::TimeOver);
@@ -535,7 +535,7 @@ void GameUI::stateChange(eng::Node*, TurnPhase type) {
         itemuse_DestroySleep();
         return;
     }
-    state->turnPhase = type;
+    state->enterPhase(type);
     if (type != TurnPhase::WaitThrow) return;
 
     const std::optional<PieceState> current = pieceState(turnIndex);
@@ -617,7 +617,7 @@ void GameUI::MenuCallback(eng::Ref* sender) {
             setAutoPlay(index, true);
             if (picture) picture->setColor(eng::Color3B::GRAY);
             if (state->turnPhase == TurnPhase::WaitThrow && index == turnIndex) {
-                state->turnPhase = TurnPhase::WaitThrow;
+                state->enterPhase(TurnPhase::WaitThrow);
                 throwAtOnce();
             }
         }
@@ -637,7 +637,7 @@ void GameUI::openRoulette() {
     setRouletteAni(false);
     if (RouletteLayer* roulette = RouletteLayer::create())
         addChild(roulette, BoardDepth::Roulette, BoardTag::Roulette);
-    state->turnPhase = TurnPhase::Thrown;
+    state->enterPhase(TurnPhase::Thrown);
     resetRoulettePer();
     removeAllChildrenByTag(BoardTag::DiceHintArrow);
 }

@@ -12,6 +12,8 @@ namespace {
 
 hGamehandler* g_instance = nullptr;
 RecordShell* g_shell = nullptr;
+hGamehandler::PhaseObserver g_phaseObserver = nullptr;
+void* g_phaseObserverContext = nullptr;
 
 // Records grow one step at a time; a damaged file may start them at the top of the range, and
 // the count must then stay there rather than wrap.
@@ -271,4 +273,16 @@ const char* hGamehandler::getNationWord(_nationWord word) const {
     // nationword::lookup gives " " for word 1 and anything outside 0..12, and reads a language
     // index outside 0..15 (the host only reports 0..15) as English rather than past the table.
     return nationword::lookup(static_cast<int>(word), g_shell ? g_shell->languageIndex() : 0);
+}
+
+void hGamehandler::enterPhase(TurnPhase next) {
+    if (next == TurnPhase::Sleeping) return;  // passed to the HUD's phase change, never held
+    const TurnPhase from = turnPhase;
+    turnPhase.value_ = next;
+    if (from != next && g_phaseObserver) g_phaseObserver(g_phaseObserverContext, from, next);
+}
+
+void hGamehandler::setPhaseObserver(PhaseObserver observer, void* context) {
+    g_phaseObserver = observer;
+    g_phaseObserverContext = context;
 }

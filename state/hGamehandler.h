@@ -86,6 +86,14 @@ public:
     /// The survival tip's sentence `line` (0..3) in the current language (nationword::tipLine).
     const char* getTipLine(int line) const;
 
+    /// The one way the turn phase changes (the contract of each phase is in state/TurnPhase.h):
+    /// sets it and tells the phase observer, if any, of a change. Sleeping is never entered.
+    void enterPhase(TurnPhase next);
+    /// Told of every change of phase, with the phase left and the one entered (the scenario
+    /// driver's trace, tests); one at a time, not owned, nullptr: none.
+    using PhaseObserver = void (*)(void* context, TurnPhase from, TurnPhase to);
+    static void setPhaseObserver(PhaseObserver observer, void* context);
+
     /// Full path of the record file in the writable directory.
     static std::string recordPath();
 
@@ -106,8 +114,17 @@ public:
     /// Dismissals of the survival tip, saved up to 5.
     int32_t survivalPlayCount = 0;
     bool reviewDone = false;
-    /// Turn cycle of the running match (not saved).
-    TurnPhase turnPhase = TurnPhase::None;
+    /// The turn phase as the state holds it: read as a TurnPhase, changed only by enterPhase.
+    class HeldPhase {
+    public:
+        constexpr operator TurnPhase() const { return value_; }
+
+    private:
+        friend class hGamehandler;
+        TurnPhase value_ = TurnPhase::None;
+    };
+    /// Turn cycle of the running match (not saved); see state/TurnPhase.h.
+    HeldPhase turnPhase;
     /// What kind of match runs, if any (not saved).
     GameMode gameMode = GameMode::Menu;
     /// Launches, counted up to 5.

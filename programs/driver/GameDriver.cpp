@@ -75,6 +75,7 @@ struct GameDriver::Observers {
     ObserverList<eng::Scene*> scenes;
     ObserverList<> frames;
     ObserverList<const std::vector<uint8_t>&> onlineMessages;
+    ObserverList<TurnPhase, TurnPhase> phases;
 };
 
 // ---- subscriptions ---------------------------------------------------------------------------
@@ -124,6 +125,11 @@ GameDriver::Subscription GameDriver::onFrame(std::function<void()> observer) {
         canceller(observers_, &Observers::frames, observers_->frames.add(std::move(observer))));
 }
 
+GameDriver::Subscription GameDriver::onPhaseChange(std::function<void(TurnPhase, TurnPhase)> observer) {
+    return Subscription(
+        canceller(observers_, &Observers::phases, observers_->phases.add(std::move(observer))));
+}
+
 GameDriver::Subscription GameDriver::onOnlineMessage(
     std::function<void(const std::vector<uint8_t>&)> observer) {
     return Subscription(canceller(observers_, &Observers::onlineMessages,
@@ -154,6 +160,9 @@ GameDriver::GameDriver(Options options)
 
     host::clearRegistry();
     host::setCallObserver([o = observers_.get()](const host::Call& c) { o->hostCalls.notify(c); });
+    hGamehandler::setPhaseObserver(
+        [](void* o, TurnPhase from, TurnPhase to) { static_cast<Observers*>(o)->phases.notify(from, to); },
+        observers_.get());
     setUpEngine();
     // The directory as the engine resolved it (absolute), so that a program's own files there
     // (host log, screenshots) and the engine's name the same place.
@@ -211,6 +220,7 @@ void GameDriver::shutdown() {
     host::setCallObserver(nullptr);
     host::clearRegistry();
     endGame();
+    hGamehandler::setPhaseObserver(nullptr, nullptr);
     endEngine();
     if (ownsWritableDir_) {
         std::error_code ec;

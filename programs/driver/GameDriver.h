@@ -22,6 +22,7 @@
 #include "engine/Engine.h"
 #include "engine/headless/HeadlessDevices.h"
 #include "host/Host.h"
+#include "state/TurnPhase.h"
 
 class GameDriver {
 public:
@@ -191,6 +192,8 @@ public:
     [[nodiscard]] Subscription onFrame(std::function<void()> observer);
     /// Every online message after the game was handed it (by a script or by a host side).
     [[nodiscard]] Subscription onOnlineMessage(std::function<void(const std::vector<uint8_t>&)> observer);
+    /// Every change of the turn phase, with the phase left and the one entered.
+    [[nodiscard]] Subscription onPhaseChange(std::function<void(TurnPhase from, TurnPhase to)> observer);
 
     struct Observers;  // the subscribers, shared with their subscriptions
 

@@ -154,6 +154,8 @@ ScriptRunner::ScriptRunner(GameDriver& driver, std::ostream& out) : driver_(driv
     }));
     subscriptions_.push_back(
         driver_.onSceneChange([this](eng::Scene* scene) { trace("scene " + GameDriver::sceneName(scene)); }));
+    subscriptions_.push_back(driver_.onPhaseChange(
+        [this](TurnPhase, TurnPhase to) { trace("phase " + std::to_string(static_cast<int>(to))); }));
     subscriptions_.push_back(driver_.onOnlineMessage([this](const std::vector<uint8_t>& bytes) {
         if (!bytes.empty()) ++messagesHanded_[bytes[0]];
     }));

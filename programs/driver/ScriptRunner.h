@@ -12,7 +12,8 @@
 //
 // Trace lines (to the output stream) start with the game time since launch in seconds, three
 // decimals, then a stable word: `host CLASS METHOD SIGNATURE ARGS...`, `sound PATH`,
-// `music play PATH`, `music stop`, `scene NAME`, `error ...` (and, in a program playing online,
+// `music play PATH`, `music stop`, `scene NAME`, `phase N` (the turn phase entered, by its number
+// in state/TurnPhase.h), `error ...` (and, in a program playing online,
 // `online message BYTES` / `online callback NAME ARG`: what the host side told the game). `dump`,
 // `records` and `store` print their lines without a time.
 //

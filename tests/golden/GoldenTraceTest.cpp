@@ -101,8 +101,14 @@ std::string firstDifferences(const std::string& committed, const std::string& no
     return out.str();
 }
 
-/// What torvanel-sim prints for the script, with the driver seeded first.
-std::string play(const Golden& g) {
+/// One change of the turn phase: the phase left and the one entered.
+struct PhaseChange {
+    TurnPhase from, to;
+};
+
+/// What torvanel-sim prints for the script, with the driver seeded first; every change of the turn
+/// phase on the way into `changes` when given.
+std::string play(const Golden& g, std::vector<PhaseChange>* changes = nullptr) {
     std::ifstream script(kSourceDir / g.script);
     EXPECT_TRUE(script) << "cannot read " << g.script;
     std::ostringstream out;
@@ -110,6 +116,9 @@ std::string play(const Golden& g) {
     options.seed = g.seed;
     options.httpRepliesInNextFrame = true;
     GameDriver driver(options);
+    const GameDriver::Subscription watch = driver.onPhaseChange([changes](TurnPhase from, TurnPhase to) {
+        if (changes) changes->push_back({from, to});
+    });
     ScriptRunner runner(driver, out);
     runner.run(script);
     driver.shutdown();
@@ -145,6 +154,25 @@ TEST_P(GoldenTrace, TheSeededScriptPlaysAsCommitted) {
             << g.copy().string() << " is not the trace whose hash is committed: put the trace of this "
             << "run there (the test prints the first differences when the hash changes)";
     }
+}
+
+// The matches the scripts play keep the turn cycle's contract (state/TurnPhase.h): every change
+// of phase is one it allows, and the cycle of a turn is seen whole.
+TEST_P(GoldenTrace, EveryPhaseChangeIsOneTheTurnCycleAllows) {
+    std::vector<PhaseChange> changes;
+    play(GetParam(), &changes);
+    ASSERT_FALSE(changes.empty());
+    const auto seen = [&](TurnPhase from, TurnPhase to) {
+        for (const PhaseChange& c : changes)
+            if ((c.from == from || from == TurnPhase::None) && c.to == to) return true;
+        return false;
+    };  // None: from any phase
+    for (const PhaseChange& c : changes)
+        EXPECT_TRUE(phaseChangeAllowed(c.from, c.to))
+            << static_cast<int>(c.from) << " -> " << static_cast<int>(c.to);
+    EXPECT_TRUE(seen(TurnPhase::WaitThrow, TurnPhase::Thrown));
+    EXPECT_TRUE(seen(TurnPhase::Thrown, TurnPhase::Moving));
+    EXPECT_TRUE(seen(TurnPhase::None, TurnPhase::Over)) << "each script plays its match to its end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, GoldenTrace, testing::ValuesIn(readTable()),

@@ -77,7 +77,7 @@ protected:
 TEST_F(Script, EveryEventLineHasATimeAndAStableWord) {
     auto ls = run("seed 7\nclock 1767225600\nlaunch\nadvance 1.2\ntap 137 472\nadvance 1.5\nbogus\n");
     const std::regex event(
-        R"(^\d+\.\d{3} (host \S+ \S+ \S+( .+)?|sound \S+|music play \S+|music stop|scene \w+|error .+)$)");
+        R"(^\d+\.\d{3} (host \S+ \S+ \S+( .+)?|sound \S+|music play \S+|music stop|scene \w+|phase -?\d|error .+)$)");
     ASSERT_FALSE(ls.empty());
     for (const auto& l : ls) EXPECT_TRUE(std::regex_match(l, event)) << l;
     // The real application: its intro first, the menu after the logo's second, then the board.

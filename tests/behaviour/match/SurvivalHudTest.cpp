@@ -153,7 +153,7 @@ TEST_F(SurvivalHud_, TheRouletteOpensOnlyOnAnEmptyGaugeForAnAwakePlayerWaitingTo
         SCOPED_TRACE(c.name);
         board()->rouletteGauge = c.gauge;
         piece(0)->sleepState = c.sleep;
-        state()->turnPhase = c.phase;
+        state()->enterPhase(c.phase);
         eng::MenuItem* item = eng::MenuItem::create();
         item->setUserValue(HudId::Roulette);
         board()->MenuCallback(item);

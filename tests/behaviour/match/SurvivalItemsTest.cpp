@@ -52,7 +52,7 @@ TEST_F(SurvivalItems_, TheBoxesStandOnTheirNineCellsAndComeBackWhenTheNextMoveSt
     // The next move of the player puts it back.
     placePiece(0, 6);
     board()->turnIndex = 0;
-    state()->turnPhase = TurnPhase::WaitThrow;
+    state()->enterPhase(TurnPhase::WaitThrow);
     queueDice({1});
     tapDice();
     advance(1.2);

@@ -119,7 +119,7 @@ TEST_F(Messages, EachKindSetsItsFlagOrQueuesItsEventAndShortOrUnknownOnesChangeN
         b->clearEventQueue();
         b->queueEvent(OnlineEvent::OpponentThrew, 4);
         state()->gameMode = c.mode;
-        state()->turnPhase = c.phase;
+        state()->enterPhase(c.phase);
 
         std::vector<uint8_t> raw(c.bytes.begin(), c.bytes.end());
         driver().onlineMessage(raw);
@@ -199,7 +199,7 @@ TEST_F(Waiting, AnEventWaitsAtTheHeadUntilItsPhaseAndHoldsEverythingBehindIt) {
         startOnline();
         board()->stopMatchTimers();
         board()->haltMatch();
-        state()->turnPhase = c.phase;
+        state()->enterPhase(c.phase);
         std::vector<uint8_t> raw(c.bytes.begin(), c.bytes.end());
         driver().onlineMessage(raw);
         message({'c', 1});
@@ -363,7 +363,7 @@ TEST_F(Waiting, TheConnectionLostNoticeComesOnlyOutsideAMatch) {
                 message({'c', 0});
                 frames(2);
             } else {
-                state()->turnPhase = c.held;
+                state()->enterPhase(c.held);
             }
         } else {
             openBoard();
@@ -395,7 +395,7 @@ TEST_F(Waiting, TheWaitingConnectionLostKeepsTheTimersStoppedAndActsOnceTheMatch
     EXPECT_EQ(phase(), TurnPhase::WaitThrow) << "no time-out: the turn limit stays stopped";
     EXPECT_TRUE(toasts().empty());
     EXPECT_EQ(notice(), nullptr);
-    state()->turnPhase = TurnPhase::Over;
+    state()->enterPhase(TurnPhase::Over);
     frames(1);
     EXPECT_EQ(noticeMode(), 7);
     EXPECT_TRUE(queued().empty());

@@ -258,7 +258,7 @@ TEST_F(Turns, TheWatchdogIsCancelledByTheStartAndByTheLocalTurnAndIsSilentOnceTh
     EXPECT_TRUE(watchdogTimes.empty());
 
     ASSERT_TRUE(localTurn(1));
-    state()->turnPhase = TurnPhase::Over;
+    state()->enterPhase(TurnPhase::Over);
     advance(31.0);
     EXPECT_TRUE(watchdogTimes.empty());
 }
