@@ -11,7 +11,7 @@ CMAKE_ARGS ?=
 DEPS       ?= run
 PYTHON     ?= /usr/bin/python3
 
-.PHONY: web test-web web-serve all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench bench-peers fuzz format format-check lint clean
+.PHONY: web test-web web-serve all deps assets configure build test test-asan fuzz-build test-fuzz run sim bench bench-idle bench-peers fuzz format format-check lint clean
 
 all: build
 
@@ -30,7 +30,7 @@ build: configure assets
 
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # every libFuzzer program (when clang is there) over its seed corpus; one summary of all three.
-test test-asan test-fuzz fuzz-build fuzz bench format format-check lint: DEPS = test
+test test-asan test-fuzz fuzz-build fuzz bench bench-idle format format-check lint: DEPS = test
 bench-peers: DEPS = peers
 test: build
 	@BUILD=$(BUILD) FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) MAKE="$(MAKE)" bash tools/run-tests.sh
@@ -94,15 +94,24 @@ test-web: web
 web-serve:
 	@$(PYTHON) -m http.server 8080 --bind 127.0.0.1 --directory $(BUILD)/web
 
-run: build
-	@if [ -x $(BUILD)/bin/torvanel ]; then $(BUILD)/bin/torvanel; \
-	 else $(BUILD)/bin/torvanel-sim programs/torvanel-sim/demo.script; fi
+# Only what it runs: the desktop game (its libraries and the assets), or without SDL the simulator.
+run: configure assets
+	@if ninja -C $(BUILD) -t targets all 2>/dev/null | grep -q '^torvanel:'; then \
+	  cmake --build $(BUILD) -j $(JOBS) --target torvanel && $(BUILD)/bin/torvanel; \
+	 else cmake --build $(BUILD) -j $(JOBS) --target torvanel-sim && \
+	  $(BUILD)/bin/torvanel-sim programs/torvanel-sim/demo.script; fi
 
 sim: build
 	@$(BUILD)/bin/torvanel-sim
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do $$b; done
+
+# What the desktop game costs in a real window under Xvfb: a still menu, a paused match and a
+# moving one, with each renderer (share of a core, threads, memory, frames run and drawn).
+bench-idle: configure assets
+	@cmake --build $(BUILD) -j $(JOBS) --target torvanel && \
+	  $(PYTHON) bench/idle/measure_idle.py $(BUILD)/bin/torvanel
 
 # The engine beside Godot 3 on the same scene (bench/peers): installs Debian's godot3-server, runs
 # the two in turn on one processor and prints the table (the peers purpose of install-deps.sh).

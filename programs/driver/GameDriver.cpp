@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -191,6 +192,7 @@ void GameDriver::setUpEngine() {
     director->setView(view);
     director->setAnimationInterval(options_.frameInterval);
     director->setDrawingEnabled(options_.drawing);
+    director->setDrawingOnlyChanges(options_.drawOnlyChanges);
     director->setSceneChangedCallback([o = observers_.get()](eng::Scene* s) { o->scenes.notify(s); });
     if (options_.installDevices) options_.installDevices();
     launched_ = false;
@@ -270,24 +272,76 @@ void GameDriver::frames(int n) {
     // The director is asked for again every frame: a frame may end it, or the engine.
     for (int i = 0; i < n && !eng::Director::getInstance()->isEnded(); ++i) {
         paceFrame();
-        if (options_.httpRepliesInNextFrame) {
-            auto* http = eng::HttpClient::getInstance();
-            if (http->pending() > 0) {
-                if (options_.beforeWait) options_.beforeWait();
-                http->waitUntilIdle(kHttpWaitSeconds);
-            }
+        if (!pumpInput()) break;
+        runFrame();
+    }
+}
+
+void GameDriver::runFrame() {
+    if (options_.httpRepliesInNextFrame) {
+        auto* http = eng::HttpClient::getInstance();
+        if (http->pending() > 0) {
+            if (options_.beforeWait) options_.beforeWait();
+            http->waitUntilIdle(kHttpWaitSeconds);
         }
-        eng::Director::getInstance()->mainLoop();
-        observers_->frames.notify();
+    }
+    eng::Director::getInstance()->mainLoop();
+    observers_->frames.notify();
+}
+
+bool GameDriver::pumpInput() {
+    if (!options_.pumpInput || options_.pumpInput()) return true;
+    eng::Director::getInstance()->end();
+    return false;
+}
+
+double GameDriver::wallNow() const {
+    return options_.wallClock ? options_.wallClock() : wallSeconds();
+}
+
+double GameDriver::frameStep(double speed) {
+    const double interval = eng::Director::getInstance()->getAnimationInterval();
+    return (interval > 0 ? interval : app::kFrameInterval) / speed;
+}
+
+double GameDriver::step() {
+    auto* director = eng::Director::getInstance();
+    if (director->isEnded() || !pumpInput()) return 0;
+    const double step = frameStep(options_.wallClockSpeed > 0 ? options_.wallClockSpeed : 1);
+    const double now = wallNow();
+    if (paceStart_ < 0 || now - (paceStart_ + double(pacedFrames_) * step) > kMaxLagSeconds) {
+        paceStart_ = now;
+        pacedFrames_ = 0;
+    }
+    // Frame k is due at paceStart_ + k * step; every one due by now runs.
+    const auto due = static_cast<long long>(std::floor((now - paceStart_) / step)) + 1;
+    while (pacedFrames_ < due && !director->isEnded()) {
+        // Faster play runs more frames than the screen shows: only the last one is drawn.
+        director->setDrawingEnabled(options_.drawing && pacedFrames_ + 1 == due);
+        runFrame();
+        ++pacedFrames_;
+    }
+    director->setDrawingEnabled(options_.drawing);
+    return std::max(0.0, paceStart_ + double(pacedFrames_) * step - wallNow());
+}
+
+void GameDriver::run() {
+    while (!eng::Director::getInstance()->isEnded()) {
+        const double wait = step();
+        if (wait <= 0 || eng::Director::getInstance()->isEnded()) continue;
+        if (options_.beforeWait) options_.beforeWait();
+        if (options_.idle)
+            options_.idle(wait);
+        else
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     }
 }
 
 void GameDriver::paceFrame() {
     const double speed = options_.wallClockSpeed;
     if (speed <= 0) return;
-    const double interval = eng::Director::getInstance()->getAnimationInterval();
-    const double step = (interval > 0 ? interval : app::kFrameInterval) / speed;
-    double now = wallSeconds();
+    const double step = frameStep(speed);
+    double now = wallNow();
     if (paceStart_ < 0 || now - (paceStart_ + double(pacedFrames_) * step) > kMaxLagSeconds) {
         paceStart_ = now;
         pacedFrames_ = 0;
@@ -299,7 +353,7 @@ void GameDriver::paceFrame() {
             options_.idle(due - now);
         else
             std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
-        now = wallSeconds();
+        now = wallNow();
     }
     ++pacedFrames_;
 }

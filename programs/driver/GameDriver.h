@@ -58,11 +58,20 @@ public:
         /// they are asked for, and game time owes nothing to the wall clock.
         double wallClockSpeed = 0;
         /// How a run following the wall clock waits for the next frame's time: at most `seconds`,
-        /// back earlier when something arrives (the online host's link). Unset: it sleeps.
+        /// back earlier when something arrives (a window's event, the online host's link). Unset:
+        /// it sleeps.
         std::function<void(double seconds)> idle;
         /// Called before a frame waits, for its time or for HTTP replies: what the run wrote so
         /// far can be handed on there (the simulator flushes its buffered trace).
         std::function<void()> beforeWait;
+        /// Before each frame frames() runs and at each step(): hands the program's input to the
+        /// engine (a window's events). False: the user asked to quit, and the director ends.
+        std::function<bool()> pumpInput;
+        /// The wall clock that pacing follows, in seconds from any start. Unset: the steady clock.
+        std::function<double()> wallClock;
+        /// A frame draws only when the picture changed (Director::setDrawingOnlyChanges): a
+        /// window keeps its last picture. Off: every frame draws (benchmarks of drawing).
+        bool drawOnlyChanges = false;
     };
 
     /// Keeps an observer subscribed until it is dropped; harmless after the driver went.
@@ -123,6 +132,16 @@ public:
     // ---- time and input ----------------------------------------------------------------------
     /// Runs n frames (fewer when the application ends on the way).
     void frames(int n);
+    /// One turn of a frame loop that follows the wall clock (at the wall clock speed, 1 while that
+    /// is 0): the input (Options::pumpInput), then every frame whose time has come, each told to
+    /// the frame observers, only the last of them drawn, and that only when drawing (and, with
+    /// drawOnlyChanges, only when the picture changed). A loop that fell far behind (a stall)
+    /// starts counting afresh rather than racing. Returns the seconds until the next frame is due:
+    /// how long the loop may wait (for an event, at most). For a main loop outside the program
+    /// (a browser's), one call per turn; run() is the program's own loop.
+    double step();
+    /// step(), then the wait it allows (Options::idle), until the director ends.
+    void run();
     /// Runs frames for that much game time, rounded up to whole frames of the current interval.
     void advance(double seconds);
     /// Runs frames until `done` holds (asked after each frame) or `seconds` of game time pass;
@@ -203,6 +222,13 @@ private:
     void setUpEngine();
     /// In the wall clock's mode, waits until the next frame's time has come.
     void paceFrame();
+    /// One frame: the HTTP replies it waits for, the director's frame, the frame observers.
+    void runFrame();
+    /// Options::pumpInput; false (and the director ended) when the user quit.
+    bool pumpInput();
+    double wallNow() const;
+    /// Seconds of wall time per frame at `speed`.
+    static double frameStep(double speed);
     void endGame();
     void endEngine();
 

@@ -307,6 +307,8 @@ void DesktopHost::showNote(DesktopNote note) {
 void DesktopHost::showToast(const std::string& text) {
     toast_ = text;
     toastUntil_ = eng::Director::getInstance()->getGameTime() + kToastSeconds;
+    // The note is drawn over the scene: the next frame shows it even when the scene stands still.
+    eng::Director::getInstance()->markChanged();
     log("toast " + oneLine(toast_));
 }
 
@@ -370,7 +372,10 @@ void DesktopHost::poll() {
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
                     children_.end());
-    if (!toast_.empty() && eng::Director::getInstance()->getGameTime() >= toastUntil_) toast_.clear();
+    if (!toast_.empty() && eng::Director::getInstance()->getGameTime() >= toastUntil_) {
+        toast_.clear();
+        eng::Director::getInstance()->markChanged();
+    }
 }
 
 std::optional<DesktopHost::NoteFrame> DesktopHost::noteFrame() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr int kDesignWidth = static_cast<int>(app::kDesignWidth);
 constexpr int kDesignHeight = static_cast<int>(app::kDesignHeight);
-// A late frame loop catches up this many frames at most, then drops the rest of the delay.
-constexpr int kMaxCatchUpFrames = 5;
 // Without a script a headless run shows the first screens and keeps their picture.
 constexpr double kHeadlessDefaultSeconds = 2.0;
 constexpr const char* kVersion = "1.0";
@@ -57,6 +56,8 @@ struct Options {
     std::string guest;
     std::string name;
     std::string invite;
+    bool gl = false;          // the window drawn through OpenGL instead of the software renderer
+    bool frameStats = false;  // once a second, the frames run and drawn on standard error
 };
 
 int usage(std::ostream& out, int rc) {
@@ -76,6 +77,8 @@ int usage(std::ostream& out, int rc) {
            "                  sign-in (its own are then kept in the writable directory)\n"
            "  --name NAME     the name the opponent sees (default: the login name)\n"
            "  --invite NAME   once signed in, invite the player of that name\n"
+           "  --gl            draw the window through OpenGL (default: the software renderer)\n"
+           "  --frame-stats   say once a second how many frames ran and how many were drawn\n"
            "F12 (or the signal SIGUSR1) writes a screenshot into the writable directory.\n";
     return rc;
 }
@@ -101,6 +104,10 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--headless") {
             o.headless = true;
+        } else if (arg == "--gl") {
+            o.gl = true;
+        } else if (arg == "--frame-stats") {
+            o.frameStats = true;
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (arg == "--script" && hasValue) {
@@ -234,17 +241,28 @@ public:
         const int language = chooseLanguage(o_.language);
         go.searchPaths = {o_.assets};
         go.seed = o_.hasSeed ? o_.seed : std::random_device{}();
-        // A script's trace does not depend on the network's speed (the interactive frame loop
-        // runs the director's frames itself).
-        go.httpRepliesInNextFrame = true;
         prepareDevices(go);
-        if (!o_.online.empty()) {
-            // A script's game time follows the wall clock, so that the other side meets it; the
-            // wait for the next frame is a wait on the broker's link.
+        const bool interactive = o_.script.empty() && !o_.headless;
+        if (interactive) {
+            // Play follows the wall clock; between frames the loop sleeps until the next one is
+            // due or the window has an event, and a frame that changed nothing is not drawn.
             go.wallClockSpeed = o_.speed;
-            go.idle = [this](double seconds) {
-                if (online_) online_->idle(seconds);
-            };
+            go.drawOnlyChanges = true;
+            go.pumpInput = [this] { return pumpPlayerInput(); };
+            go.idle = [](double seconds) { SDL_WaitEventTimeout(nullptr, int(std::ceil(seconds * 1000.0))); };
+        } else {
+            // A script's trace does not depend on the network's speed.
+            go.httpRepliesInNextFrame = true;
+            go.drawOnlyChanges = true;
+            if (!o_.headless) go.pumpInput = [this] { return pumpScriptWindow(); };
+            if (!o_.online.empty()) {
+                // A script's game time follows the wall clock, so that the other side meets it;
+                // the wait for the next frame is a wait on the broker's link.
+                go.wallClockSpeed = o_.speed;
+                go.idle = [this](double seconds) {
+                    if (online_) online_->idle(seconds);
+                };
+            }
         }
         GameDriver driver(go);
         driver_ = &driver;
@@ -269,6 +287,10 @@ public:
         // What the phone's host reports before the first screen.
         driver.hostCallback("doneLangageCode", std::to_string(language));
         driver.hostCallback("doneVerCode", kVersion);
+        // What the desktop's host does once a frame (the toast's time, the browsers it started).
+        const GameDriver::Subscription hostPolling = driver.onFrame([this] { host_->poll(); });
+        const GameDriver::Subscription stats =
+            o_.frameStats ? driver.onFrame([this] { countFrame(); }) : GameDriver::Subscription();
         GameDriver::Subscription onlinePolling;
         if (!o_.online.empty()) {
             OnlineSession::Made made = OnlineSession::create(
@@ -307,15 +329,13 @@ public:
                 std::cerr << "torvanel: cannot read " << o_.script << "\n";
                 rc = 1;
             } else {
-                const GameDriver::Subscription frames = driver.onFrame([this] { afterScriptFrame(); });
                 runner.run(in);
             }
         } else if (o_.headless) {
-            const GameDriver::Subscription frames = driver.onFrame([this] { afterScriptFrame(); });
             runHeadlessDefault(runner);
         } else {
             runner.runLine("launch");
-            play();
+            play(driver);
         }
         onlinePolling.cancel();
         if (online_) online_->setObserver(nullptr);
@@ -338,7 +358,7 @@ private:
         if (!o_.headless) {
             windowSizeFor(w, h);
             std::string why;
-            window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, &why);
+            window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, o_.gl, &why);
             if (!window_) {
                 std::cerr << "torvanel: cannot open a window (" << why << "); rendering headless\n";
                 o_.headless = true;
@@ -398,14 +418,13 @@ private:
     }
 
     /// A script runs frames as fast as it asks for them; the window only needs to stay alive and
-    /// follow its size.
-    void afterScriptFrame() {
-        if (host_) host_->poll();
-        if (o_.headless) return;
+    /// follow its size. False when it was closed.
+    bool pumpScriptWindow() {
         SDL_Event e;
+        bool open = true;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
-                eng::Director::getInstance()->end();
+                open = false;
             } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 events_.handle(e);
             } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -414,6 +433,32 @@ private:
             // The script is the input: the mouse, the keys and the window's focus do not play, or
             // a click elsewhere would send the game to the background and stop the script's time.
         }
+        return open;
+    }
+
+    /// The player's window events for the next frame, and a screenshot asked for; false when the
+    /// window was closed.
+    bool pumpPlayerInput() {
+        const bool open = events_.pump();
+        if (g_screenshotRequested) {
+            g_screenshotRequested = 0;
+            userScreenshot();
+        }
+        return open;
+    }
+
+    /// --frame-stats: once a second of wall time, the frames run and the frames drawn in it.
+    void countFrame() {
+        ++statFrames_;
+        const uint64_t now = SDL_GetTicks64();
+        if (statStart_ == 0) statStart_ = now;
+        if (now - statStart_ < 1000) return;
+        const uint64_t drawn = render_ ? render_->framesDrawn() : 0;
+        std::cerr << "torvanel: frames " << statFrames_ << " run, " << drawn - statDrawn_ << " drawn in "
+                  << now - statStart_ << " ms\n";
+        statFrames_ = 0;
+        statDrawn_ = drawn;
+        statStart_ = now;
     }
 
     void runHeadlessDefault(ScriptRunner& runner) {
@@ -426,54 +471,16 @@ private:
         std::cerr << "torvanel: headless run without a script; frame written to " << path << "\n";
     }
 
-    /// What the desktop's host does after each frame of the interactive loop.
-    void afterFrame() {
-        host_->poll();
-        if (online_) online_->poll();
-    }
-
-    /// The interactive frame loop: one engine frame per animation interval of wall time.
-    void play() {
-        auto* director = eng::Director::getInstance();
+    /// The interactive frame loop: the driver's, one engine frame per animation interval of wall
+    /// time (--speed times as many), asleep in between.
+    void play(GameDriver& driver) {
         events_.setOtherKeyHook([](int key) {
             if (key == SDLK_F12) g_screenshotRequested = 1;
         });
         events_.setExposedHook([this] { render_->presentAgain(); });
         events_.setEventFilter([this](const SDL_Event& e) { return host_->takeEvent(e); });
         std::signal(SIGUSR1, requestScreenshot);
-        const double ticks = double(SDL_GetPerformanceFrequency());
-        Uint64 next = SDL_GetPerformanceCounter();
-        while (!director->isEnded()) {
-            if (!events_.pump()) break;
-            if (g_screenshotRequested) {
-                g_screenshotRequested = 0;
-                userScreenshot();
-            }
-            const double interval =
-                director->getAnimationInterval() > 0 ? director->getAnimationInterval() : app::kFrameInterval;
-            const Uint64 step = Uint64(interval * ticks);
-            Uint64 now = SDL_GetPerformanceCounter();
-            if (now < next) {
-                const Uint32 ms = Uint32(double(next - now) * 1000.0 / ticks);
-                SDL_Delay(std::max<Uint32>(1, std::min<Uint32>(ms, 10)));
-                continue;
-            }
-            int ran = 0;
-            while (now >= next && ran < kMaxCatchUpFrames) {
-                // Faster play runs more game frames per interval; only the last one is drawn.
-                for (unsigned i = 1; i < o_.speed; ++i) {
-                    director->setDrawingEnabled(false);
-                    director->mainLoop();
-                    afterFrame();
-                }
-                director->setDrawingEnabled(true);
-                director->mainLoop();
-                afterFrame();
-                next += step;
-                ++ran;
-            }
-            if (now >= next) next = now + step;  // too far behind (a stall): do not race to catch up
-        }
+        driver.run();
     }
 
     Options o_;
@@ -485,6 +492,7 @@ private:
     DesktopHost* host_ = nullptr;
     std::unique_ptr<OnlineSession> online_;
     eng::sdl::SdlEvents events_;
+    uint64_t statStart_ = 0, statFrames_ = 0, statDrawn_ = 0;
 };
 
 }  // namespace

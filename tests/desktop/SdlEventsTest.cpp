@@ -1,5 +1,5 @@
 // Window events to engine events: the mouse is the finger, Escape and Backspace the back key,
-// focus and minimising move the application between background and foreground.
+// minimising and hiding move the application between background and foreground (the focus does not).
 #include <SDL.h>
 
 #include <algorithm>
@@ -157,13 +157,53 @@ TEST_F(SdlEventsTest, EscapeAndBackspaceAreTheBackKeyOthersGoToTheHook) {
     EXPECT_EQ(others, std::vector<int>{SDLK_F12});
 }
 
-TEST_F(SdlEventsTest, FocusAndMinimisingMoveBetweenBackgroundAndForeground) {
-    feed({window(SDL_WINDOWEVENT_FOCUS_GAINED),                                   // already in front: nothing
-          window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED),  // one background
-          window(SDL_WINDOWEVENT_RESTORED), window(SDL_WINDOWEVENT_FOCUS_GAINED),  // one foreground
-          window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1)});
-    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground", "size 300x500", "size 1x1"}));
-    EXPECT_FALSE(events_.inBackground());
+TEST_F(SdlEventsTest, MinimisingAndHidingMoveBetweenBackgroundAndForegroundTheFocusDoesNot) {
+    using Calls = std::vector<std::string>;
+    const struct Case {
+        const char* what;
+        std::vector<SDL_Event> events;
+        Calls calls;
+        bool background;
+    } cases[] = {
+        // Another window of the desktop takes the focus: the game goes on (an online match too).
+        {"focus lost", {window(SDL_WINDOWEVENT_FOCUS_LOST)}, {}, false},
+        {"focus lost and back",
+         {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {},
+         false},
+        {"minimised",
+         {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_MINIMIZED)},
+         {"background"},
+         true},
+        {"minimised and restored",
+         {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
+          window(SDL_WINDOWEVENT_FOCUS_GAINED)},
+         {"background", "foreground"},
+         false},
+        // Hidden, the focus coming back does not bring the game to the front: being shown does.
+        {"hidden, focus, shown",
+         {window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_FOCUS_GAINED),
+          window(SDL_WINDOWEVENT_SHOWN)},
+         {"background", "foreground"},
+         false},
+        {"minimised then hidden: one background",
+         {window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_SHOWN),
+          window(SDL_WINDOWEVENT_RESTORED)},
+         {"background", "foreground"},
+         false},
+        {"sizes",
+         {window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1)},
+         {"size 300x500", "size 1x1"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events_ = eng::sdl::SdlEvents();
+        app.calls.clear();
+        feed(c.events);
+        EXPECT_EQ(app.calls, c.calls);
+        EXPECT_EQ(events_.inBackground(), c.background);
+    }
 }
 
 TEST_F(SdlEventsTest, MinimisedAndTinyWindowsAreSaidOnceEach) {
@@ -189,15 +229,15 @@ TEST_F(SdlEventsTest, MinimisedAndTinyWindowsAreSaidOnceEach) {
 TEST_F(SdlEventsTest, AnUncoveredWindowAsksForItsPictureAgainEvenInTheBackground) {
     int exposed = 0;
     events_.setExposedHook([&] { ++exposed; });
-    feed({window(SDL_WINDOWEVENT_EXPOSED), window(SDL_WINDOWEVENT_FOCUS_LOST),
-          window(SDL_WINDOWEVENT_EXPOSED), window(SDL_WINDOWEVENT_MOVED)});
+    feed({window(SDL_WINDOWEVENT_EXPOSED), window(SDL_WINDOWEVENT_HIDDEN), window(SDL_WINDOWEVENT_EXPOSED),
+          window(SDL_WINDOWEVENT_MOVED)});
     EXPECT_EQ(exposed, 2);
     EXPECT_TRUE(events_.inBackground());
     device_->presentAgain();  // the offscreen surface has no window to show it in: nothing happens
 }
 
 TEST_F(SdlEventsTest, GoingToTheBackgroundMidTouchCancelsItAndQuitEndsThePump) {
-    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 400), window(SDL_WINDOWEVENT_FOCUS_LOST)});
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 400), window(SDL_WINDOWEVENT_MINIMIZED)});
     EXPECT_TRUE(events_.inBackground());
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].rfind("cancelled", 0), 0u);

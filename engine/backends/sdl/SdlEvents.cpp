@@ -100,11 +100,11 @@ bool SdlEvents::handle(const SDL_Event& e) {
                     }
                     toBackground();
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
+                // The focus going to another window is not leaving the game: a desktop shows both
+                // (two games of an online match on one machine). Only a window nobody sees waits.
                 case SDL_WINDOWEVENT_HIDDEN:
                     toBackground();
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
                     toForeground();

@@ -199,7 +199,10 @@ bool initVideo(bool headless, std::string* error) {
 }
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string& title, int width,
-                                                               int height, std::string* error) {
+                                                               int height, bool gl, std::string* error) {
+    // Without OpenGL the window's own pixels are the X server's shared memory, not a texture of
+    // a GL context that SDL would make behind it (and with it a rasteriser's threads).
+    if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!initVideo(false, error)) return nullptr;
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
     d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -208,8 +211,15 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (gl) {
+        d->renderer_ =
+            SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!d->renderer_) d->renderer_ = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE);
+    } else {
+        // Frames are drawn into a surface in memory, as offscreen, and copied into the window.
+        d->softwareWindow_ = true;
+        if (SDL_Surface* shown = SDL_GetWindowSurface(d->window_)) d->resizeSurface(shown->w, shown->h);
+    }
     if (!d->renderer_) {
         if (error) *error = SDL_GetError();
         return nullptr;  // the destructor closes the window
@@ -244,6 +254,10 @@ SdlRenderDevice::~SdlRenderDevice() {
 
 void SdlRenderDevice::resizeOffscreen(int width, int height) {
     if (window_) return;
+    resizeSurface(width, height);
+}
+
+void SdlRenderDevice::resizeSurface(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (surface_ && surface_->w == width && surface_->h == height) return;
@@ -257,6 +271,8 @@ void SdlRenderDevice::resizeOffscreen(int width, int height) {
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface_) return;
+    // Copied into a window as it stands, not blended over what the window showed.
+    SDL_SetSurfaceBlendMode(surface_, SDL_BLENDMODE_NONE);
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     hasFrame_ = false;
 }
@@ -278,7 +294,7 @@ void SdlRenderDevice::forget(Handle* h) {
 }
 
 bool SdlRenderDevice::ensureTarget(int width, int height) {
-    if (!window_) return true;
+    if (!window_ || softwareWindow_) return true;
     if (target_ && targetW_ == width && targetH_ == height) return true;
     if (target_) SDL_DestroyTexture(target_);
     target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
@@ -324,6 +340,16 @@ void SdlRenderDevice::beginFrame(const View& view) {
     if (!renderer_) {
         skipFrame_ = true;
         return;
+    }
+    if (softwareWindow_) {
+        // The drawing surface follows the window's pixels (a resize makes the window new ones).
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        if (shown && (!surface_ || shown->w != surface_->w || shown->h != surface_->h))
+            resizeSurface(shown->w, shown->h);
+        if (!renderer_ || !surface_) {
+            skipFrame_ = true;
+            return;
+        }
     }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -507,20 +533,27 @@ void SdlRenderDevice::endFrame() {
     batchTexture_ = nullptr;
     ++frames_;
     hasFrame_ = true;
-    if (window_) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
-    }
+    present();
 }
 
-void SdlRenderDevice::presentAgain() {
-    if (!window_ || !target_ || !hasFrame_ || inFrame_) return;
+void SdlRenderDevice::present() {
+    if (!window_) return;
+    if (softwareWindow_) {
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        if (!shown || !surface_) return;
+        SDL_BlitSurface(surface_, nullptr, shown, nullptr);
+        SDL_UpdateWindowSurface(window_);
+        return;
+    }
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
+}
+
+void SdlRenderDevice::presentAgain() {
+    if (!window_ || (!target_ && !softwareWindow_) || !hasFrame_ || inFrame_) return;
+    present();
 }
 
 bool SdlRenderDevice::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {

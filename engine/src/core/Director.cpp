@@ -49,6 +49,12 @@ void View::setFrameSize(float width, float height) {
     updateScale();
 }
 
+void View::updateScale() {
+    computeScale();
+    // The picture is placed anew: whatever drew it last, it is drawn again.
+    if (Director* d = Director::peekInstance()) d->markChanged();
+}
+
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     if (width <= 0.f || height <= 0.f) return;  // no design area: keep the previous one
     design_ = Size(width, height);
@@ -67,7 +73,7 @@ ResolutionPolicy View::effectivePolicy() const {
     return policy_;
 }
 
-void View::updateScale() {
+void View::computeScale() {
     if (design_.width <= 0.f || design_.height <= 0.f || frame_.width <= 0.f || frame_.height <= 0.f) {
         scaleX_ = scaleY_ = 1.f;
         return;
@@ -227,6 +233,7 @@ void Director::setNextScene() {
         outgoing->cleanup();
     }
     running_ = incoming;
+    markChanged();
     running_->onEnter();
     if (sceneChanged_) sceneChanged_(running_.get());
     // `outgoing` is released here: the old scene goes unless somebody still holds it.
@@ -288,13 +295,14 @@ void Director::mainLoop() {
         actionManager_->update(dt);
     }
 
-    if (drawing_) drawScene();
+    if (drawing_ && (!onlyChanges_ || changed_)) drawScene();
 
     AutoreleasePool::drain();
 }
 
 void Director::setRenderDevice(std::unique_ptr<RenderDevice> device) {
     renderDevice_ = std::move(device);
+    changed_ = true;
 }
 
 RenderDevice* Director::getRenderDevice() {
@@ -313,6 +321,8 @@ bool Director::drawScene() {
     DrawContext ctx(device);
     running_->visit(ctx, Affine::identity());
     device->endFrame();
+    // What changed while it was drawn (a label laid out on the way) is in this picture.
+    changed_ = false;
     return true;
 }
 

@@ -58,6 +58,7 @@ bool Label::initWithStyle(const std::string& text, const TextStyle& style) {
 void Label::relayout() {
     layout_ = FontLibrary::getInstance()->measure(text_, style_);
     rendered_ = nullptr;
+    lookChanged();
     Node::setContentSize(layout_.size);
 }
 
@@ -68,7 +69,9 @@ void Label::setString(const std::string& text) {
 }
 
 void Label::setTextColor(Color4B c) {
+    if (c == textColor_) return;
     textColor_ = c;
+    lookChanged();
 }
 
 void Label::setDimensions(float width, float height) {
@@ -79,12 +82,14 @@ void Label::setDimensions(float width, float height) {
 void Label::setAlignment(TextHAlignment h) {
     style_.hAlign = h;
     rendered_ = nullptr;
+    lookChanged();
 }
 
 void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
     style_.hAlign = h;
     style_.vAlign = v;
     rendered_ = nullptr;
+    lookChanged();
 }
 
 void Label::setLineSpacing(float spacing) {
@@ -155,6 +160,7 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& char
 }
 
 void LabelAtlas::setString(const std::string& text) {
+    if (text != text_) lookChanged();
     text_ = text;
     setContentSize(Size(float(itemWidth_) * float(text_.size()), float(itemHeight_)));
 }

@@ -91,6 +91,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     children_.push_back(child);
     childrenDirty_ = true;
     child->propagateDisplayChanged();
+    lookChanged();
     if (running_) child->onEnter();
 }
 
@@ -126,6 +127,7 @@ Node* Node::getChildByTag(int tag) const {
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
     (void)index;  // the position may change under the callbacks below; found again after them
     RefPtr<Node> keep(child);
+    lookChanged();
     if (child->running_) child->onExit();
     if (cleanup) child->cleanup();
     auto it = std::find(children_.begin(), children_.end(), child);
@@ -165,6 +167,7 @@ void Node::removeFromParent(bool cleanup) {
 }
 
 void Node::setLocalZOrder(int z) {
+    lookChanged();
     localZOrder_ = z;
     arrival_ = ++s_arrivalCounter;
     if (parent_) parent_->childrenDirty_ = true;
@@ -192,43 +195,68 @@ std::string Node::getTypeName() const {
 
 // ---- transform ----------------------------------------------------------------------------------
 
+void Node::lookChanged() const {
+    if (!running_) return;
+    if (Director* d = Director::peekInstance()) d->markChanged();
+}
+
+void Node::setVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    lookChanged();
+}
+
 void Node::setPosition(Vec2 p) {
+    if (p == position_) return;
     position_ = p;
     transformDirty_ = true;
+    lookChanged();
 }
 
 void Node::setAnchorPoint(Vec2 a) {
+    if (a == anchor_) return;
     anchor_ = a;
     transformDirty_ = true;
+    lookChanged();
 }
 
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchor_) return;
     ignoreAnchor_ = ignore;
     transformDirty_ = true;
+    lookChanged();
 }
 
 void Node::setContentSize(Size s) {
     if (s == contentSize_) return;
     contentSize_ = s;
     transformDirty_ = true;
+    lookChanged();
     onDisplayChanged();
 }
 
 void Node::setScaleX(float s) {
+    if (s == scaleX_) return;
     scaleX_ = s;
     transformDirty_ = true;
+    lookChanged();
 }
 void Node::setScaleY(float s) {
+    if (s == scaleY_) return;
     scaleY_ = s;
     transformDirty_ = true;
+    lookChanged();
 }
 void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
     transformDirty_ = true;
+    lookChanged();
 }
 
 void Node::propagateDisplayChanged() {
     displayDirty_ = true;
+    lookChanged();
     onDisplayChanged();
     for (Node* c : children_) c->propagateDisplayChanged();
 }

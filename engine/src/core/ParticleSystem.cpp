@@ -261,6 +261,8 @@ void ParticleSystem::update(float dt) {
     if (!config_ || removing_) return;
     dt = std::max(dt, 0.f);
     const Config& c = *config_;
+    // Live particles move every frame, and the last one's going is a change too.
+    if (!particles_.empty() || active_) lookChanged();
     if (active_) {
         if (c.emissionRate > 0.f) {
             const float interval = 1.f / c.emissionRate;

@@ -59,21 +59,27 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
 ProgressTimer::~ProgressTimer() = default;
 
 void ProgressTimer::setType(Type t) {
+    if (t != type_) lookChanged();
     type_ = t;
 }
 
 void ProgressTimer::setPercentage(float p) {
     if (std::isnan(p)) p = 0.f;
-    percentage_ = std::clamp(p, 0.f, 100.f);
+    p = std::clamp(p, 0.f, 100.f);
+    if (p != percentage_) lookChanged();
+    percentage_ = p;
 }
 
 void ProgressTimer::setReverseDirection(bool r) {
+    if (r != reverse_) lookChanged();
     reverse_ = r;
 }
 void ProgressTimer::setMidpoint(Vec2 m) {
+    lookChanged();
     midpoint_ = clamp01(m);
 }
 void ProgressTimer::setBarChangeRate(Vec2 r) {
+    lookChanged();
     barChangeRate_ = clamp01(r);
 }
 

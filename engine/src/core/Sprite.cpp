@@ -83,6 +83,26 @@ bool Sprite::initWithTexture(Texture* texture, const Rect& rect) {
     return true;
 }
 
+void Sprite::setFlippedX(bool f) {
+    if (f == flippedX_) return;
+    flippedX_ = f;
+    uvDirty_ = true;
+    lookChanged();
+}
+
+void Sprite::setFlippedY(bool f) {
+    if (f == flippedY_) return;
+    flippedY_ = f;
+    uvDirty_ = true;
+    lookChanged();
+}
+
+void Sprite::setAdditiveBlend(bool on) {
+    if (on == additive_) return;
+    additive_ = on;
+    lookChanged();
+}
+
 bool Sprite::setTexture(const std::string& path) {
     Texture* t = TextureCache::getInstance()->addImage(path);
     if (!t) return false;  // keeps showing the old picture
@@ -91,11 +111,13 @@ bool Sprite::setTexture(const std::string& path) {
 }
 
 void Sprite::setTexture(Texture* texture) {
+    if (texture != texture_.get()) lookChanged();
     texture_.reset(texture);
     setTextureRect(texture ? Rect(Vec2(), texture->getContentSize()) : Rect());
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
+    if (rect != textureRect_) lookChanged();
     textureRect_ = rect;
     uvDirty_ = true;
     setContentSize(rect.size);

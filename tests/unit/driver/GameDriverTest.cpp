@@ -305,4 +305,73 @@ TEST_F(Driver, DrawsTheRunningSceneWithoutRunningAFrame) {
     EXPECT_EQ(director->getTotalFrames(), 1u);
 }
 
+TEST_F(Driver, AStepRunsTheFramesWhoseWallTimeHasComeAndDrawsTheLastOnlyWhenItChanged) {
+    double wall = 100;  // a virtual wall clock, moved by the test
+    int pumps = 0;
+    GameDriver::Options o = options();
+    o.wallClock = [&] { return wall; };
+    o.pumpInput = [&] { return ++pumps > 0; };
+    o.drawOnlyChanges = true;
+    o.wallClockSpeed = 2;  // two frames per frame interval of wall time
+    GameDriver driver(o);
+    auto* director = eng::Director::getInstance();
+    director->runWithScene(eng::Scene::create());
+    eng::Sprite* mover = eng::Sprite::create();
+    director->getRunningScene()->addChild(mover);
+    const double step = app::kFrameInterval / 2;
+
+    struct Turn {
+        const char* what;
+        double wallAfter;  // seconds after the first step
+        bool move;         // the sprite moves before the step
+        uint64_t frames;   // frames run in all, after the step
+        uint64_t drawn;    // frames drawn in all
+        double wait;       // what the step says it may sleep
+    };
+    const Turn turns[] = {
+        {"the first frame is due at once, and drawn", 0, false, 1, 1, step},
+        {"half a frame later nothing is due", step * 0.5, false, 1, 1, step * 0.5},
+        {"three frames due, nothing changed: none drawn", step * 3.25, false, 4, 1, step * 0.75},
+        {"the sprite moved: the last of the frames due is drawn", step * 5.5, true, 6, 2, step * 0.5},
+        {"a stall: counting starts afresh with one frame", 60, false, 7, 2, step},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.what);
+        wall = 100 + t.wallAfter;
+        if (t.move) mover->setPosition(mover->getPosition() + eng::Vec2(1, 0));
+        EXPECT_NEAR(driver.step(), t.wait, 1e-9);
+        EXPECT_EQ(director->getTotalFrames(), t.frames);
+        EXPECT_EQ(device()->framesDrawn(), t.drawn);
+    }
+    EXPECT_EQ(pumps, 5) << "the input is pumped once a step";
+}
+
+TEST_F(Driver, RunWaitsAsTheStepsSayUntilTheInputSaysTheUserQuit) {
+    double wall = 0;
+    std::vector<double> waits;
+    int frames = 0;
+    GameDriver::Options o = options();
+    o.wallClock = [&] { return wall; };
+    o.idle = [&](double seconds) {
+        waits.push_back(seconds);
+        wall += seconds;
+    };
+    o.pumpInput = [&] { return frames < 3; };
+    GameDriver driver(o);
+    const GameDriver::Subscription counter = driver.onFrame([&] { ++frames; });
+    driver.run();
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(eng::Director::getInstance()->isEnded());
+    // Three frames' time passed in the waits, none of which was longer than a frame.
+    double waited = 0;
+    for (double w : waits) {
+        EXPECT_GT(w, 0.0);
+        EXPECT_LE(w, app::kFrameInterval + 1e-9);
+        waited += w;
+    }
+    EXPECT_NEAR(waited, 3 * app::kFrameInterval, 1e-9);
+    EXPECT_EQ(driver.step(), 0.0) << "nothing runs once ended";
+    EXPECT_EQ(frames, 3);
+}
+
 }  // namespace

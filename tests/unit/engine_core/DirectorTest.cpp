@@ -128,6 +128,71 @@ TEST_F(DirectorTest, FramesDrawThroughTheRenderDeviceOnlyWhenDrawingIsOn) {
     EXPECT_EQ(dev->lastFrame().triangles, 2u);
 }
 
+TEST_F(DirectorTest, AFrameDrawsOnlyWhenThePictureChangedWhenAskedTo) {
+    auto device = std::make_unique<headless::HeadlessRenderDevice>();
+    headless::HeadlessRenderDevice* dev = device.get();
+    director()->setRenderDevice(std::move(device));
+    director()->setDrawingEnabled(true);
+    director()->setDrawingOnlyChanges(true);
+    Sprite* sprite = Sprite::create();
+    Label* label = Label::createWithSystemFont("7", "", 20);
+    ASSERT_NE(label, nullptr);
+    ProgressTimer* gauge = ProgressTimer::create(Sprite::create());
+    ASSERT_NE(gauge, nullptr);
+    for (Node* n : {static_cast<Node*>(sprite), static_cast<Node*>(label), static_cast<Node*>(gauge)})
+        scene->addChild(n);
+    Node* offstage = Node::create();  // in no running scene
+    RefPtr<Node> keepOffstage(offstage);
+    Node* spare = Node::create();
+    RefPtr<Node> keepSpare(spare);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a move", [&] { sprite->setPosition(3, 4); }, true},
+        {"the same place again", [&] { sprite->setPosition(3, 4); }, false},
+        {"a scale", [&] { sprite->setScale(2.f); }, true},
+        {"a turn", [&] { sprite->setRotation(90.f); }, true},
+        {"hidden", [&] { sprite->setVisible(false); }, true},
+        {"hidden again", [&] { sprite->setVisible(false); }, false},
+        {"a fade", [&] { scene->setOpacity(100); }, true},
+        {"a colour", [&] { sprite->setColor(Color3B(1, 2, 3)); }, true},
+        {"a flip", [&] { sprite->setFlippedX(true); }, true},
+        {"another z-order", [&] { sprite->setLocalZOrder(5); }, true},
+        {"a text", [&] { label->setString("8"); }, true},
+        {"the same text", [&] { label->setString("8"); }, false},
+        {"a text colour", [&] { label->setTextColor(Color4B(9, 9, 9, 255)); }, true},
+        {"a gauge", [&] { gauge->setPercentage(40.f); }, true},
+        {"the same gauge", [&] { gauge->setPercentage(40.f); }, false},
+        {"a node added", [&] { scene->addChild(spare); }, true},
+        {"a node removed", [&] { spare->removeFromParent(); }, true},
+        {"a node outside the scene moved", [&] { offstage->setPosition(9, 9); }, false},
+        {"an action moving a node", [&] { sprite->runAction(MoveBy::create(1.f, Vec2(10, 0))); }, true},
+        {"that action still going", [] {}, true},
+        {"a change beside the scene", [&] { director()->markChanged(); }, true},
+        {"a view of another size", [&] { director()->getView()->setFrameSize(240, 400); }, true},
+        {"another scene", [&] { director()->replaceScene(Scene::create()); }, true},
+        {"the new scene standing still", [] {}, false},
+    };
+    frames(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = dev->framesDrawn();
+        c.change();
+        frames(1);
+        EXPECT_EQ(dev->framesDrawn() - before, c.drawn ? 1u : 0u);
+        EXPECT_FALSE(director()->hasChangesToDraw()) << "a drawing takes what changed with it";
+    }
+    director()->setDrawingOnlyChanges(false);
+    const uint64_t before = dev->framesDrawn();
+    frames(2);
+    EXPECT_EQ(dev->framesDrawn() - before, 2u) << "off, every frame draws";
+}
+
 TEST_F(DirectorTest, DestroyingTheDirectorEndsTheSceneAndFreesEverything) {
     const int before = Probe::alive();
     Probe* p = Probe::create("p", &log);

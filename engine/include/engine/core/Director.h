@@ -76,6 +76,8 @@ public:
     Vec2 windowToDesign(Vec2 pixel) const;
 
 private:
+    /// The scale from the sizes and the policy; updateScale() then marks the picture changed.
+    void computeScale();
     void updateScale();
     /// The policy as applied: SHOW_ALL in place of any other when letterboxed.
     ResolutionPolicy effectivePolicy() const;
@@ -152,6 +154,18 @@ public:
     RenderDevice* getRenderDevice();
     /// Skips drawing (simulations and benchmarks that need no pictures).
     void setDrawingEnabled(bool on) { drawing_ = on; }
+    /// On, a frame draws only when the picture changed since the last drawing (a window that keeps
+    /// what it shows); off (the default), every frame draws, as a display that wants a picture at
+    /// each refresh does.
+    void setDrawingOnlyChanges(bool on) { onlyChanges_ = on; }
+    bool isDrawingOnlyChanges() const { return onlyChanges_; }
+    /// Whether what the screen shows may differ from the last drawing: a node of the running scene
+    /// moved, changed its look, came or went (Node::lookChanged), a particle system runs, another
+    /// scene runs, the view changed, or markChanged() was called. Drawing clears it. Game time,
+    /// timers and actions go on the same either way: only the drawing depends on it.
+    bool hasChangesToDraw() const { return changed_; }
+    /// The next frame is drawn: something drawn beside the scene (a program's overlay) changed.
+    void markChanged() { changed_ = true; }
 
     /// Called when a new scene becomes the running one.
     void setSceneChangedCallback(std::function<void(Scene*)> cb) { sceneChanged_ = std::move(cb); }
@@ -196,6 +210,8 @@ private:
     bool ended_ = false;
     bool displayStats_ = false;
     bool drawing_ = true;
+    bool onlyChanges_ = false;
+    bool changed_ = true;
 };
 
 }  // namespace eng

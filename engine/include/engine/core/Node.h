@@ -89,7 +89,7 @@ public:
     /// Degrees, clockwise.
     void setRotation(float degrees);
     float getRotation() const { return rotation_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v);
     bool isVisible() const { return visible_; }
 
     /// Own opacity 0..255. The displayed opacity is own x parent's displayed / 255 when the parent
@@ -182,6 +182,10 @@ protected:
     ~Node() override;
     /// Hook for subclasses whose look depends on their displayed colour/opacity or size.
     virtual void onDisplayChanged() {}
+    /// What the node shows changed (its place, its look, its children): while it is in the running
+    /// scene, the director draws the next frame (Director::hasChangesToDraw). Every setter that
+    /// changes the picture calls it; one that sets what is already there does not.
+    void lookChanged() const;
 
 private:
     static constexpr size_t kPrefetchAhead = 8;

@@ -28,18 +28,12 @@ public:
     void setTextureRect(const Rect& rect);
     Texture* getTexture() const { return texture_.get(); }
     const Rect& getTextureRect() const { return textureRect_; }
-    void setFlippedX(bool f) {
-        flippedX_ = f;
-        uvDirty_ = true;
-    }
-    void setFlippedY(bool f) {
-        flippedY_ = f;
-        uvDirty_ = true;
-    }
+    void setFlippedX(bool f);
+    void setFlippedY(bool f);
     bool isFlippedX() const { return flippedX_; }
     bool isFlippedY() const { return flippedY_; }
     /// Additive blending (particles, glows).
-    void setAdditiveBlend(bool on) { additive_ = on; }
+    void setAdditiveBlend(bool on);
 
     void draw(DrawContext& ctx, const Affine& nodeToWorld) override;
 

@@ -51,10 +51,12 @@ SdlRenderDevice* installOffscreen(int width, int height, std::string* error = nu
 
 class SdlRenderDevice : public RenderDevice {
 public:
-    /// A resizable window of `width` x `height` pixels. nullptr (and `error`) when no window can be
-    /// opened, e.g. without a display.
+    /// A resizable window of `width` x `height` pixels, drawn by the software renderer and the
+    /// engine's own loops into memory and copied into the window's pixels, or with `gl` through
+    /// SDL's accelerated renderer (OpenGL). nullptr (and `error`) when no window can be opened,
+    /// e.g. without a display.
     static std::unique_ptr<SdlRenderDevice> createWindow(const std::string& title, int width, int height,
-                                                         std::string* error = nullptr);
+                                                         bool gl = false, std::string* error = nullptr);
     /// SDL's software renderer drawing into a surface in memory: no window, no display.
     static std::unique_ptr<SdlRenderDevice> createOffscreen(int width, int height,
                                                             std::string* error = nullptr);
@@ -98,6 +100,10 @@ public:
 private:
     SdlRenderDevice();
     bool ensureTarget(int width, int height);
+    /// A new drawing surface of that size (and a software renderer on it).
+    void resizeSurface(int width, int height);
+    /// The finished frame into the window.
+    void present();
     Handle* handleOf(Texture* texture);
     SDL_Texture* upload(Texture* texture);
     /// The quad drawn by the canvas; false when it is for SDL.
@@ -111,7 +117,8 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;  // offscreen only
+    SDL_Surface* surface_ = nullptr;  // offscreen, and a window without OpenGL
+    bool softwareWindow_ = false;     // a window shown from surface_
     SDL_Texture* target_ = nullptr;   // window only: the frame kept for readPixels
     int targetW_ = 0, targetH_ = 0;
     std::unordered_set<Handle*> handles_;
@@ -180,8 +187,9 @@ private:
 };
 
 /// Window events to engine events: the left mouse button is the finger (touch id 0; a touch
-/// screen's finger comes as that button too), Escape and Backspace are the back key, focus lost or
-/// minimised sends the application to the background and regaining it brings it back, a new
+/// screen's finger comes as that button too), Escape and Backspace are the back key, a window
+/// minimised or hidden sends the application to the background and one restored or shown brings
+/// it back (the focus going to another window does neither: the game goes on beside it), a new
 /// window size goes to applicationScreenSizeChanged.
 class SdlEvents {
 public:
