@@ -111,8 +111,11 @@ def measure(program, work, renderer, positions, seconds, stats):
             return subprocess.run(["xdotool"] + list(a), env=env, capture_output=True, text=True,
                                   timeout=30).stdout
 
-        wait_for(lambda: "scene MainMenuScene" in read(trace), 60, "the main menu")
         window = wait_for(lambda: xdo("search", "--name", "^Torvanel$").split(), 30, "the window")[0]
+        # The window has the focus, as after a player's first click: a program that stops when it
+        # has not is measured running.
+        xdo("windowfocus", window)
+        wait_for(lambda: "scene MainMenuScene" in read(trace), 60, "the main menu")
         geometry = dict(re.findall(r"(\w+)=(\d+)", xdo("getwindowgeometry", "--shell", window)))
         width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
         scale = min(width / DESIGN_W, height / DESIGN_H)
