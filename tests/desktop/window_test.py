@@ -10,6 +10,8 @@ tree that the same program dumps headless, so no coordinate is guessed.
 usage: window_test.py PROGRAM WORK_DIR
 Exit 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool).
 """
+import ctypes
+import ctypes.util
 import os
 import re
 import shutil
@@ -23,6 +25,7 @@ import zlib
 
 SKIP = 77
 DESIGN_W, DESIGN_H = 480, 800
+SCREEN_W, SCREEN_H = 640, 1024  # the X server's screen
 SEED = "5"
 SPEED = "20"  # game frames per animation interval: a whole match in seconds
 
@@ -97,6 +100,49 @@ def png_pixels(path):
     return w, h, rows
 
 
+def window_pixels(display, window, points):
+    """The RGB colours at `points` (x, y) of what the X server shows in the window."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XGetImage.restype = ctypes.c_void_p
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XGetPixel.restype = ctypes.c_ulong
+    x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x11.XOpenDisplay(display.encode())
+    if not d:
+        fail("cannot open the display " + display)
+    try:
+        w, h = max(x for x, _ in points) + 1, max(y for _, y in points) + 1
+        image = x11.XGetImage(d, window, 0, 0, w, h, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            fail("the X server gives no picture of the window")
+        values = [x11.XGetPixel(image, x, y) for x, y in points]
+    finally:
+        x11.XCloseDisplay(d)
+    return [((v >> 16) & 255, (v >> 8) & 255, v & 255) for v in values]
+
+
+def focus_elsewhere(display):
+    """Gives the keyboard's focus to the screen's root window, as a click on another window does."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x11.XOpenDisplay(display.encode())
+    if not d:
+        fail("cannot open the display " + display)
+    x11.XSetInputFocus(d, x11.XDefaultRootWindow(d), 2, 0)  # RevertToParent, CurrentTime
+    x11.XSync(d, 0)
+    x11.XCloseDisplay(d)
+
+
 def item_position(dump, item_id):
     for line in dump.splitlines():
         m = re.match(r"\s*MenuItem\w* .*pos=([-\d.]+),([-\d.]+) .* id=(\d+) enabled=1", line)
@@ -139,7 +185,7 @@ def main():
     work = tempfile.mkdtemp(prefix="window-", dir=base)
     computer, auto = headless_positions(program, work)
 
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "640x1024x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H), "-nolisten", "tcp"],
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     game = None
     try:
@@ -151,7 +197,8 @@ def main():
         data = os.path.join(work, "data")
         trace, errors = os.path.join(work, "trace.txt"), os.path.join(work, "stderr.txt")
         with open(trace, "w") as out, open(errors, "w") as err:
-            game = subprocess.Popen([program, "--trace", "--writable", data, "--seed", SEED, "--speed", SPEED],
+            game = subprocess.Popen([program, "--trace", "--frame-stats", "--writable", data, "--seed", SEED,
+                                     "--speed", SPEED],
                                     stdout=out, stderr=err, env=env)
         logs = (trace, errors)
 
@@ -160,6 +207,9 @@ def main():
                                   timeout=30).stdout
 
         wait_for(lambda: "scene MainMenuScene" in read(trace), 30, "the main menu", *logs)
+        # The menu comes to rest: frames go on, and none is drawn while nothing changes.
+        wait_for(lambda: re.search(r"frames [1-9]\d* run, 0 drawn", read(errors)), 60,
+                 "a second of the still menu without a frame drawn", *logs)
         window = wait_for(lambda: xdo("search", "--name", "^Torvanel$").split(), 30, "the window", *logs)[0]
         geometry = dict(re.findall(r"(\w+)=(\d+)", xdo("getwindowgeometry", "--shell", window)))
         width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
@@ -195,6 +245,16 @@ def main():
 
         board_shot = wait_for(resized, 30, "a frame of the resized window", *logs)
         bw, bh, board = png_pixels(board_shot)
+        # The window shows that frame: what the X server holds of it is the screenshot's picture.
+        # The X server shows only what lies on its screen (SCREEN_W x SCREEN_H).
+        at = dict(re.findall(r"(\w+)=(-?\d+)", xdo("getwindowgeometry", "--shell", window)))
+        on_w = min(bw, SCREEN_W - max(0, int(at["X"]))) - 8
+        on_h = min(bh, SCREEN_H - max(0, int(at["Y"]))) - 8
+        points = [(x, y) for y in range(8, on_h, max(1, on_h // 12)) for x in range(8, on_w, max(1, on_w // 8))]
+        shown = window_pixels(":" + display, int(window), points)
+        alike = sum(1 for (x, y), p in zip(points, shown) if sum(abs(a - b) for a, b in zip(board[y][x], p)) < 48)
+        if alike < len(points) * 9 // 10:
+            fail("the window shows another picture than its frame (%d of %d points alike)" % (alike, len(points)))
         left, top, scale = viewport()
         bar = int(left)
         if bar < 20 or round(top) != 0:
@@ -208,6 +268,8 @@ def main():
         if inside < len(range(0, bh, 16)) * len(range(bar + 2, bw - bar - 2, 8)) * 9 // 10:
             fail("the board does not fill the space between the bars")
         click(auto)
+        # Another window takes the focus: the match goes on (only a window nobody sees waits).
+        focus_elsewhere(":" + display)
         records = os.path.join(data, "GameData.plist")
         wait_for(lambda: "RESULT_VIEW" in read(os.path.join(data, "host.log")) or
                  re.search(r"SaveKind_(Win|Lose)Count", read(records)),
