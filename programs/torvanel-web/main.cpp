@@ -50,7 +50,8 @@ public:
     WebGame(int language, int speed, uint32_t seed) : speed_(speed) {
         int w = torvanel_canvas_width(), h = torvanel_canvas_height();
         std::string why;
-        window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, &why);
+        window_ =
+            eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, eng::sdl::WindowDrawing::GL, &why);
         if (window_) window_->windowSize(w, h);
         GameDriver::Options go;
         go.writableDir = kRecordsDir;

@@ -358,7 +358,9 @@ private:
         if (!o_.headless) {
             windowSizeFor(w, h);
             std::string why;
-            window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, o_.gl, &why);
+            window_ = eng::sdl::SdlRenderDevice::createWindow(
+                "Torvanel", w, h, o_.gl ? eng::sdl::WindowDrawing::GL : eng::sdl::WindowDrawing::SOFTWARE,
+                &why);
             if (!window_) {
                 std::cerr << "torvanel: cannot open a window (" << why << "); rendering headless\n";
                 o_.headless = true;

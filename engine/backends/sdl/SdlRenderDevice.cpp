@@ -199,7 +199,9 @@ bool initVideo(bool headless, std::string* error) {
 }
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string& title, int width,
-                                                               int height, bool gl, std::string* error) {
+                                                               int height, WindowDrawing drawing,
+                                                               std::string* error) {
+    const bool gl = drawing == WindowDrawing::GL;
     // Without OpenGL the window's own pixels are the X server's shared memory, not a texture of
     // a GL context that SDL would make behind it (and with it a rasteriser's threads).
     if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -49,14 +49,19 @@ class SdlRenderDevice;
 /// headless mode, its tests and its benchmarks draw with.
 SdlRenderDevice* installOffscreen(int width, int height, std::string* error = nullptr);
 
+/// How a window's frames reach it.
+enum class WindowDrawing {
+    SOFTWARE,  // drawn into memory by the software renderer and the engine's own loops, then copied
+    GL,        // SDL's accelerated renderer (OpenGL, WebGL in a browser)
+};
+
 class SdlRenderDevice : public RenderDevice {
 public:
-    /// A resizable window of `width` x `height` pixels, drawn by the software renderer and the
-    /// engine's own loops into memory and copied into the window's pixels, or with `gl` through
-    /// SDL's accelerated renderer (OpenGL). nullptr (and `error`) when no window can be opened,
-    /// e.g. without a display.
+    /// A resizable window of `width` x `height` pixels, its frames drawn as `drawing` says (the
+    /// software way into the window's own pixels, with no GL context behind them). nullptr (and
+    /// `error`) when no window can be opened, e.g. without a display.
     static std::unique_ptr<SdlRenderDevice> createWindow(const std::string& title, int width, int height,
-                                                         bool gl = false, std::string* error = nullptr);
+                                                         WindowDrawing drawing, std::string* error = nullptr);
     /// SDL's software renderer drawing into a surface in memory: no window, no display.
     static std::unique_ptr<SdlRenderDevice> createOffscreen(int width, int height,
                                                             std::string* error = nullptr);
