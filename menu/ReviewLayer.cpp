@@ -87,7 +87,7 @@ bool ReviewLayer::init() {
                                                     menu::kReviewCaptionFontSize);
         if (caption_) {
             const eng::Size button = rateButton_->getContentSize();
-            caption_->setPosition(button.width * 0.5f, button.height * 0.5f);
+            ui::centreByInk(caption_, eng::Vec2(button.width * 0.5f, button.height * 0.5f));
             rateButton_->addChild(caption_, 1);
         }
     }

@@ -61,6 +61,31 @@ eng::Label* fittedText(const std::string& text, float fontSize, eng::Size box, e
     return label;
 }
 
+void centreByInk(eng::Label* label, eng::Vec2 centre) {
+    if (!label) return;
+    label->setPosition(centre);
+    eng::Texture* picture = eng::FontLibrary::getInstance()->render(label->getString(), label->getStyle());
+    if (!picture) return;
+    const int w = picture->getPixelsWide(), h = picture->getPixelsHigh();
+    const std::vector<uint8_t>& px = picture->getRGBA();
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (px[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3] > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    if (bottom < 0) return;
+    // The picture hangs from the label's top left corner, its rows from the top; the label is
+    // anchored at the middle of its content.
+    const eng::Size size = label->getContentSize();
+    const float inkMidX = float(left + right + 1) * 0.5f;
+    const float inkMidY = size.height - float(top + bottom + 1) * 0.5f;
+    label->setPosition(centre.x - (inkMidX - size.width * 0.5f), centre.y - (inkMidY - size.height * 0.5f));
+}
+
 int idOf(eng::Ref* sender) {
     auto* node = dynamic_cast<eng::Node*>(sender);
     return node ? node->getUserValue() : kNoId;

@@ -44,6 +44,11 @@ eng::Rect panelInner(eng::Size size, eng::Vec2 border);
 eng::Label* fittedText(const std::string& text, float fontSize, eng::Size box, eng::Color4B colour,
                        const std::string& font = "Helvetica");
 
+/// Places a label so that the middle of its drawn glyphs (not of its line box, which a Thai or
+/// Devanagari font makes taller above the letters) lies on `centre`: a caption centred on its
+/// button in every script.
+void centreByInk(eng::Label* label, eng::Vec2 centre);
+
 /// The id stored with a tapped item (the sender of a button callback); kNoId for anything else.
 int idOf(eng::Ref* sender);
 /// printf-style path with one integer ("game/game_unit_pon%d.png").

@@ -741,11 +741,27 @@ def title(w, h):
     _wood_panel(c, (6, 8, w - 6, h - 6), 28)
     letters = "TORVANEL"
     cols = ["#e8413c", "#f59a1f", "#f5c21f", "#3fb44a", "#1fb6c9", "#3b7fe0", "#8c5bd8", "#ff6fa8"]
-    step = (w - 44) / len(letters)
+    # The letters stand by their ink (outline included), one even gap of at least 3 between every
+    # two: spaced by a fixed step, a narrow L would stand apart from the E before it. Each letter's
+    # ink is measured as drawn.
+    def ink(ch, size):
+        probe = Canvas(w, h)
+        probe.text((w / 4, h / 2), ch, size, fill="#000000", stroke=OUTLINE, stroke_w=3, anchor="lm")
+        left, _, right, _ = probe.img.getchannel("A").getbbox()
+        return left / probe.ss - w / 4, (right - left) / probe.ss
+
+    size = min(h * 0.44, (w - 44) / len(letters) * 1.4)
+    while True:
+        inks = [ink(ch, size) for ch in letters]
+        gap = (w - 44 - sum(width for _, width in inks)) / (len(letters) - 1)
+        if gap >= 3 or size < 20:
+            break
+        size -= 0.5
+    x = 22
     for i, ch in enumerate(letters):
-        x = 22 + step * (i + 0.5)
         y = h / 2 + (4 if i % 2 else -4)
-        c.text((x, y), ch, min(h * 0.44, step * 1.4), fill=cols[i], stroke=OUTLINE, stroke_w=3)
+        c.text((x - inks[i][0], y), ch, size, fill=cols[i], stroke=OUTLINE, stroke_w=3, anchor="lm")
+        x += inks[i][1] + gap
     return c.final()
 
 

@@ -151,6 +151,11 @@ TEST_F(TextFit, EveryLanguageFitsEveryLabelBoxAtItsSize) {
              EXPECT_FLOAT_EQ(caption->getTextLayout().fontSize, menu::kReviewCaptionFontSize);
              const eng::Rect text = inkRect(caption);
              EXPECT_TRUE(inside(text, inset(worldRect(rate), kButtonRim, kButtonRim / 2))) << show(text);
+             // Centred on the button by its glyphs, whatever the script's line box: a Thai or
+             // Hindi caption neither touches the top nor sits high.
+             const eng::Rect button = worldRect(rate);
+             EXPECT_NEAR(text.getMidY(), button.getMidY(), 1.f) << show(text);
+             EXPECT_NEAR(text.getMidX(), button.getMidX(), 1.f) << show(text);
              prompt->removeFromParent();
          }},
         {"apology (word 12)",
