@@ -62,6 +62,10 @@ const char* const kSystemFontDirs[] = {
 constexpr const char* kBreakLocale = "root";
 constexpr const char* kPhraseBreakLocale = "ja@lw=phrase";
 
+// How far an ellipsis in Chinese or Japanese is raised from the baseline, in ems: its dots to the
+// middle of the ideographs.
+constexpr float kCentredEllipsisRise = 0.3f;
+
 // Letter spacing would pull a ligature's letters apart: it is shaped without them.
 const hb_feature_t kNoLigatures[] = {
     {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
@@ -109,6 +113,9 @@ struct Paragraph {
     // Set where a character continues the word of the one before in a script whose letters join
     // (Thai, Devanagari): letter spacing never goes between them.
     std::vector<uint8_t> joined;
+    // Set for an ellipsis in Chinese or Japanese that the CJK font cannot draw: the Latin font's
+    // dots, drawn on its baseline, are raised to the middle of the line as CJK writes them.
+    std::vector<uint8_t> centred;
 };
 
 // Every byte of a malformed sequence reads as one U+FFFD; tabs are spaces and other control
@@ -427,6 +434,7 @@ struct FontLibrary::Impl {
         const size_t n = p.text.size();
         p.faces.resize(n);
         p.joined.assign(n, 0);
+        p.centred.assign(n, 0);
         for (size_t i = 0; i < n; ++i) {
             const hb_codepoint_t cp = p.text[i];
             if (i > 0 && joinsIntoWords(cp) && joinsIntoWords(p.text[i - 1])) p.joined[i] = 1;
@@ -453,6 +461,9 @@ struct FontLibrary::Impl {
                 if (isLetter(a)) letter = a;
             const int around = letter ? scriptFace(*letter) : -1;
             if (around >= 0 && hasGlyph(around, p.text[i])) p.faces[i] = around;
+            if (around >= 0 && !hasGlyph(around, p.text[i]) && p.text[i] == 0x2026 &&
+                scriptOf(char32_t(p.text[*letter])) == Script::CJK)
+                p.centred[i] = 1;
         }
     }
 
@@ -492,9 +503,14 @@ struct FontLibrary::Impl {
             unsigned count = 0;
             const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
             const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-            for (unsigned i = 0; i < count; ++i)
-                out.push_back(Shaped{info[i].cluster, face, info[i].codepoint, float(pos[i].x_advance) / 64.f,
-                                     float(pos[i].x_offset) / 64.f, float(pos[i].y_offset) / 64.f});
+            for (unsigned i = 0; i < count; ++i) {
+                const size_t c = info[i].cluster;
+                const bool centred = c < p.centred.size() && p.centred[c];
+                out.push_back(Shaped{c, face, info[i].codepoint, float(pos[i].x_advance) / 64.f,
+                                     float(pos[i].x_offset) / 64.f,
+                                     float(pos[i].y_offset) / 64.f +
+                                         (centred ? kCentredEllipsisRise * float(size26) / 64.f : 0.f)});
+            }
             runStart = runEnd;
         }
         return out;

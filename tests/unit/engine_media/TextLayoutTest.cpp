@@ -172,6 +172,30 @@ TEST_F(TextLayout, PunctuationTakesTheFontOfTheScriptAroundIt) {
     }
 }
 
+// An ellipsis in Chinese or Japanese sits in the middle of the line, as CJK writes it, even where
+// the CJK font has none and the Latin font's baseline dots draw it; in English it stays on the
+// baseline.
+TEST_F(TextLayout, AnEllipsisInChineseOrJapaneseSitsMidLine) {
+    struct Case {
+        std::string text;
+        bool raised;
+    };
+    const Case cases[] = {
+        {"正在处理，请稍候……", true}, {"しばらくお待ちください…", true}, {"Please wait…", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextLine line = lines(c.text)[0];
+        const size_t dots = c.text.find("…");
+        float rise = -1;
+        for (const eng::TextGlyph& g : line.glyphs)
+            if (g.cluster == dots) rise = g.y;
+        if (c.raised)
+            EXPECT_GT(rise, 24 * 0.2f);
+        else
+            EXPECT_FLOAT_EQ(rise, 0.f);
+    }
+}
+
 // Each case marks with "|" every place where a line of it may end; the text is laid out at every
 // width from its widest word to its whole length, and each line must end at a marked place and be
 // as long as the width allows.
