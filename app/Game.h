@@ -5,13 +5,11 @@
 // except the bridge, which is made at once so that the online protocol (board/OnlineProtocol.h)
 // handles every message the host relays from the start; this object owns them all and destroys
 // them in the reverse of the order declared below. It is also what the lower layers reach upwards
-// through: the screen flow that builds the screens they lead to, and the records that the sound
-// manager and the bridge hold, with the reports for the host. The application object holds one;
+// through: the screen flow that builds the screens they lead to. The application object holds one;
 // main thread only.
 #include <cstdint>
 
 #include "app/services/ScreenFlow.h"
-#include "state/RecordShell.h"
 
 class AgreeManager;
 class GdprManager;
@@ -21,10 +19,9 @@ class hGamehandler;
 class hNetworkMessage;
 class hSound;
 
-class Game final : public ScreenFlow, public RecordShell {
+class Game final : public ScreenFlow {
 public:
-    /// Installs the screen flow and the record shell, and the online protocol as the bridge's
-    /// online message handler.
+    /// Installs the screen flow, and the online protocol as the bridge's online message handler.
     Game();
     ~Game() override;
     Game(const Game&) = delete;
@@ -38,17 +35,6 @@ public:
     eng::Scene* matchWaitingScene() override;
     eng::Layer* noticesLayer(int mode) override;
     eng::Layer* invitationNotice() override;
-
-    // ---- RecordShell ---------------------------------------------------------------------------
-    bool soundSwitch() const override;
-    void soundSwitchLoaded(bool on) override;
-    void soundSwitchSaved(bool on) override;
-    int32_t onlinePoints() const override;
-    void setOnlinePoints(int32_t total) override;
-    void achievementReached(int32_t index) override;
-    void scoreReported(HostMessage code, int32_t value) override;
-    int32_t languageIndex() const override;
-    void saveFailed(const std::string& path) override;
 
 private:
     /// One single object of class T: releases it when the game goes, through the class's own

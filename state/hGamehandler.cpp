@@ -3,6 +3,10 @@
 #include <climits>
 #include <cstdint>
 
+#include "app/services/AppConstants.h"
+#include "app/services/hNetworkMessage.h"
+#include "app/services/hSound.h"
+#include "engine/core/Application.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
 #include "state/NationWordTable.h"
@@ -11,7 +15,6 @@
 namespace {
 
 hGamehandler* g_instance = nullptr;
-RecordShell* g_shell = nullptr;
 hGamehandler::PhaseObserver g_phaseObserver = nullptr;
 void* g_phaseObserverContext = nullptr;
 
@@ -28,34 +31,49 @@ std::string decimal(int32_t v) {
     return std::to_string(v);
 }  // the "%d" form
 
+// The records that the sound manager and the bridge hold, and the reports the bridge carries.
+hSound* sound() {
+    return hSound::sharedInstand();
+}
+hNetworkMessage* bridge() {
+    return hNetworkMessage::SharedInstance();
+}
+int32_t languageIndex() {
+    return bridge()->languageIndex;
+}
+
 }  // namespace
 
 template <size_t N>
 void hGamehandler::reportSteps(int64_t value, const records::AchievementStep (&steps)[N]) {
-    if (!g_shell) return;
     for (const records::AchievementStep& step : steps) {
-        if (value >= step.threshold) g_shell->achievementReached(step.index);
+        if (value >= step.threshold) bridge()->JniMessage(HostMessage::Achievement, step.index);
     }
 }
 
 bool hGamehandler::soundSwitch() const {
-    return g_shell ? g_shell->soundSwitch() : true;
+    return sound()->soundOn;
+}
+
+void hGamehandler::soundSwitchSaved(bool on) const {
+    hSound* s = sound();
+    s->soundOn = on;
+    if (!on)
+        s->Sound_StopBg();
+    else if (gameMode == GameMode::Menu)
+        s->Sound_StartBg();  // the menu music plays only in the front end
 }
 
 int32_t hGamehandler::onlinePoints() const {
-    return g_shell ? g_shell->onlinePoints() : 0;
+    return bridge()->meInfo->point;
 }
 
 void hGamehandler::setOnlinePoints(int32_t total) {
-    if (g_shell) g_shell->setOnlinePoints(total);
+    bridge()->meInfo->point = total;
 }
 
 void hGamehandler::report(HostMessage code, int32_t value) {
-    if (g_shell) g_shell->scoreReported(code, value);
-}
-
-void hGamehandler::setShell(RecordShell* shell) {
-    g_shell = shell;
+    bridge()->JniGooglePlayMsgInt(code, value);
 }
 
 hGamehandler* hGamehandler::sharedInstand() {
@@ -105,9 +123,7 @@ void hGamehandler::gameData_Load() {
     load(records::kKeyMultiGamePoint, [&](int v) { setOnlinePoints(v); });
     load(records::kKeySurvivalTopPoint, [&](int v) { survivalTopPoint = v; });
     load(records::kKeyGameStartCount, [&](int v) { gameStartCount = v; });
-    load(records::kKeySound, [&](int v) {
-        if (g_shell) g_shell->soundSwitchLoaded(v != 0);
-    });
+    load(records::kKeySound, [&](int v) { sound()->soundOn = v != 0; });
     load(records::kKeySurvivalPlayCount, [&](int v) { survivalPlayCount = v; });
     load(records::kKeyReview, [&](int v) { reviewDone = (v != 0); });
     load(records::kKeyLocalPlayerCount, [&](int v) { localPlayerCount = v; });
@@ -156,7 +172,7 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
             break;
         }
         case _saveGameDataKind::SoundSwitch:
-            if (g_shell) g_shell->soundSwitchSaved(value != 0);
+            soundSwitchSaved(value != 0);
             map[records::kKeySound] = decimal(soundSwitch() ? 1 : 0);
             break;
         case _saveGameDataKind::SurvivalTip: {
@@ -204,7 +220,11 @@ void hGamehandler::saveFailed(eng::ValueMap unsaved, const std::string& path) {
     unsaved_ = std::move(unsaved);
     if (saveFailureSaid_) return;
     saveFailureSaid_ = true;
-    if (g_shell) g_shell->saveFailed(path);
+    // Said once a run, on the platform's log (standard error off the phone), which a host that
+    // keeps a log of its own also gets.
+    const std::string line =
+        "cannot save the records to " + path + "; they stay in memory and the next save tries again";
+    eng::platformLog(app::kLogTag, line.c_str());
 }
 
 std::string hGamehandler::keepDamagedFile(const std::string& path) {
@@ -253,7 +273,7 @@ void hGamehandler::setAchevementRecode(_achievementType type, int value) {
             report(HostMessage::EnemyDestroyed, value);
             break;
         case _achievementType::LocalMatch:
-            if (g_shell) g_shell->achievementReached(records::kLocalMatchAchievement);
+            bridge()->JniMessage(HostMessage::Achievement, records::kLocalMatchAchievement);
             break;
         case _achievementType::OnlinePoint:
             // The online steps go by the total, not by the points just gained.
@@ -266,13 +286,13 @@ void hGamehandler::setAchevementRecode(_achievementType type, int value) {
 }
 
 const char* hGamehandler::getTipLine(int line) const {
-    return nationword::tipLine(line, g_shell ? g_shell->languageIndex() : 0);
+    return nationword::tipLine(line, languageIndex());
 }
 
 const char* hGamehandler::getNationWord(_nationWord word) const {
     // nationword::lookup gives " " for word 1 and anything outside 0..12, and reads a language
     // index outside 0..15 (the host only reports 0..15) as English rather than past the table.
-    return nationword::lookup(static_cast<int>(word), g_shell ? g_shell->languageIndex() : 0);
+    return nationword::lookup(static_cast<int>(word), languageIndex());
 }
 
 void hGamehandler::enterPhase(TurnPhase next) {

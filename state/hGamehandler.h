@@ -8,9 +8,9 @@
 
 #include "engine/core/Ref.h"
 #include "engine/io/Value.h"
+#include "host/HostMessage.h"
 #include "state/GameMode.h"
 #include "state/RecordConstants.h"
-#include "state/RecordShell.h"
 #include "state/TurnPhase.h"
 
 // The three types below keep the names the game has always used.
@@ -97,10 +97,6 @@ public:
     /// Full path of the record file in the writable directory.
     static std::string recordPath();
 
-    /// Where the shell's records live, for this game state and every later one (not owned;
-    /// nullptr: none). The game object sets it before the first access, which loads the file.
-    static void setShell(RecordShell* shell);
-
     // ---- fields, with their initial values ----------------------------------------------------
     /// Which of the two side-bar buttons the main menu shows next.
     bool sideBarToggle = true;
@@ -149,8 +145,11 @@ private:
     template <size_t N>
     void reportSteps(int64_t value, const records::AchievementStep (&steps)[N]);
     void report(HostMessage code, int32_t value);
-    // The records the shell holds (see RecordShell).
+    // The records that the sound manager (the sound switch) and the bridge (the online points of
+    // its local participant) hold.
     bool soundSwitch() const;
+    /// The player turned the sound on or off: the music follows.
+    void soundSwitchSaved(bool on) const;
     int32_t onlinePoints() const;
     void setOnlinePoints(int32_t total);
 
