@@ -260,6 +260,9 @@ int main(int argc, char** argv) {
     limits.awayAfter = 30;  // the simulated hosts' loops are busy: nobody is away
     limits.reconnectGrace = 30;
     limits.searchTimeout = 30;
+    // The back-to-back round trips go far faster than a game: no frame limit in their way.
+    limits.frameRate = 80000;
+    limits.frameBurst = 80000;
     relay::RelayCluster cluster(dir, ids, limits);
     if (!cluster.start()) {
         std::fprintf(stderr, "bench_relay: %s\n", cluster.error().c_str());

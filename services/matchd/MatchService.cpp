@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "host/online/Protocol.h"
@@ -33,7 +34,10 @@ const char* endName(int why) {
 }  // namespace
 
 MatchService::MatchService(online::Transport& transport, online::Transport* system, ServiceSettings settings)
-    : transport_(transport), system_(system), settings_(std::move(settings)) {
+    : transport_(transport),
+      system_(system),
+      settings_(std::move(settings)),
+      resets_(settings_.resetRate, settings_.resetRate) {
     if (settings_.seed) {
         random_.seed(*settings_.seed);
     } else {
@@ -88,7 +92,14 @@ void MatchService::poll(double now) {
             }
         }
         if (p.away && p.match == 0 && now - p.awaySince > settings_.forgetAfter) toForget.push_back(id);
+        if (!p.confirmed && now - p.welcomedAt > settings_.resendAfter * (kWelcomeSends - 0.5)) {
+            // Its welcome went a few times and nothing came back: nobody is there to serve.
+            ++counters_.unconfirmed;
+            toForget.push_back(id);
+        }
     }
+    for (auto c = cutOff_.begin(); c != cutOff_.end();)
+        c = now >= c->second ? cutOff_.erase(c) : std::next(c);
     for (uint64_t id : toForget) forget(id, now);
 
     // Searches that found nobody.
@@ -140,6 +151,7 @@ std::optional<double> MatchService::sweepDue() const {
         }
         if (p.background) consider(p.backgroundSince + settings_.backgroundForfeit);
         if (p.queued) consider(p.queuedAt + settings_.searchTimeout);
+        if (!p.confirmed) consider(p.welcomedAt + settings_.resendAfter * (kWelcomeSends - 0.5));
         consider(p.control.nextDue());
     }
     for (const auto& [id, m] : matches_)
@@ -175,10 +187,38 @@ void MatchService::onEvent(const online::TransportEvent& e, double now) {
         ++counters_.dropped;
         return;
     }
+    if (!admit(from->player, from->game, now)) return;
     if (from->game)
         onMatchFrame(*from, *frame, now);
     else
         onServiceFrame(from->player, *frame, now);
+}
+
+bool MatchService::admit(uint64_t sender, bool game, double now) {
+    if (auto c = cutOff_.find(sender); c != cutOff_.end()) {
+        if (now < c->second) {
+            ++counters_.overLimit;
+            return false;
+        }
+        cutOff_.erase(c);
+    }
+    Player* p = findPlayer(sender);
+    if (!p) return true;  // a hello, or an answer at most as fast as resets_ allows
+    if ((game ? p->gameFrames : p->controlFrames).take(now)) return true;
+    ++counters_.overLimit;
+    if (now - p->lastStrike > 10) p->strikes = 0;
+    p->lastStrike = now;
+    if (++p->strikes >= settings_.cutOffAfter) cutOff(*p, now);
+    return false;
+}
+
+void MatchService::cutOff(Player& p, double now) {
+    const uint64_t id = p.id;
+    ++counters_.cutOff;
+    log("player " + online::playerIdText(id) + " cut off: over its frame limit again and again");
+    if (Match* m = findMatch(p.match)) endMatch(*m, indexIn(*m, id), End::VIOLATION, now);
+    cutOff_[id] = now + settings_.cutOffFor;
+    forget(id, now);
 }
 
 void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
@@ -192,16 +232,24 @@ void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
         return;
     }
     Player* p = findPlayer(sender);
-    if (!p || f.matchId != p->session) {
-        // A session this service never opened (it started again meanwhile): say hello again.
+    if (p && f.matchId != p->session) {
+        // A frame of another of its sessions (a run before this one, late): it says nothing of
+        // this one, which goes on.
         ++counters_.dropped;
-        if (r->kind != ToService::BYE)
+        return;
+    }
+    if (!p) {
+        // A session this service never opened (it started again meanwhile): say hello again,
+        // as often as the service answers such frames at all.
+        ++counters_.dropped;
+        if (r->kind != ToService::BYE && resets_.take(now))
             transport_.publish(
                 online::playerInbox(sender),
                 Frame{FrameType::CONTROL, epoch_, 0, 0, PlayerNotice{ToPlayer::RESET}.encode()}.encode());
         return;
     }
     heard(*p, now);
+    p->confirmed = true;
     p->control.acknowledge(f.ack);
     if (f.type == FrameType::ACK) return;
     if (f.sequence == 0) {
@@ -241,8 +289,15 @@ void MatchService::onHello(uint64_t sender, const ServiceRequest& r, double now)
         if (Match* m = findMatch(p.match)) endMatch(*m, indexIn(*m, p.id), End::LEFT, now);
         dequeue(p);
     }
+    if (fresh) {
+        // Its limits start full, and stay with it from session to session.
+        p.controlFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
+        p.gameFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
+    }
     p.id = sender;
     p.nonce = r.nonce;
+    p.confirmed = false;
+    p.welcomedAt = now;
     p.session = freshId();
     p.name = r.name;
     p.nation = r.nation;

@@ -26,6 +26,7 @@
 #include "host/online/Transport.h"
 #include "services/matchd/Referee.h"
 #include "services/matchd/ServiceSettings.h"
+#include "services/matchd/TokenBucket.h"
 
 namespace matchd {
 
@@ -39,7 +40,10 @@ public:
         uint64_t framesRelayed = 0;
         uint64_t violations = 0;
         uint64_t forfeits = 0;
-        uint64_t dropped = 0;  // frames that decode to nothing, or name no session or match
+        uint64_t dropped = 0;      // frames that decode to nothing, or name no session or match
+        uint64_t overLimit = 0;    // frames over their sender's limit (or from one cut off)
+        uint64_t cutOff = 0;       // players cut off for going over again and again
+        uint64_t unconfirmed = 0;  // sign-ins forgotten with their welcome never confirmed
     };
 
     /// `system` may be null (no notices: silence alone tells). Neither is owned.
@@ -55,6 +59,8 @@ public:
     std::optional<double> nextDeadline() const;
     /// Timers run at most this often, however many frames arrive.
     static constexpr double kSweepInterval = 0.02;
+    /// A welcome is sent this many times (once, then resent) before its sign-in is forgotten.
+    static constexpr int kWelcomeSends = 4;
 
     /// Each line the service has to say (pairings, starts, ends and why).
     void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
@@ -82,6 +88,11 @@ private:
         double queuedAt = 0;
         uint64_t invitedBy = 0;
         double invitedAt = 0;
+        bool confirmed = false;  // a frame of its session came: the welcome arrived
+        double welcomedAt = 0;
+        TokenBucket controlFrames, gameFrames;
+        uint32_t strikes = 0;  // frames over the limit, since the last quiet spell
+        double lastStrike = 0;
     };
 
     struct Match {
@@ -105,6 +116,9 @@ private:
     /// A timer set between sweeps: nextDeadline() is no later than `when`.
     void dueBy(double when);
     void onEvent(const online::TransportEvent& e, double now);
+    /// Whether a frame of `sender`'s passes its limits; counts and cuts off when not.
+    bool admit(uint64_t sender, bool game, double now);
+    void cutOff(Player& p, double now);
     void onServiceFrame(uint64_t sender, const online::Frame& f, double now);
     void onMatchFrame(const online::SenderSubject& from, const online::Frame& f, double now);
     void onDisconnectNotice(const std::vector<uint8_t>& json, double now);
@@ -143,7 +157,9 @@ private:
     uint32_t epoch_ = 0;
     std::map<uint64_t, Player> players_;
     std::map<uint32_t, Match> matches_;
-    std::vector<uint64_t> queue_;  // quick match, oldest first
+    std::vector<uint64_t> queue_;        // quick match, oldest first
+    std::map<uint64_t, double> cutOff_;  // players cut off, until when
+    TokenBucket resets_;
     std::function<void(const std::string&)> log_;
     Counters counters_;
     double nextSweep_ = 0;

@@ -50,6 +50,10 @@ bool ServiceSettings::set(const std::string& key, const std::string& value) {
         {"invitation_life", &ServiceSettings::invitationLife},
         {"resend_after", &ServiceSettings::resendAfter},
         {"forget_after", &ServiceSettings::forgetAfter},
+        {"frame_rate", &ServiceSettings::frameRate},
+        {"frame_burst", &ServiceSettings::frameBurst},
+        {"cut_off_for", &ServiceSettings::cutOffFor},
+        {"reset_rate", &ServiceSettings::resetRate},
     };
     for (const Duration& d : kDurations)
         if (key == d.key) return seconds(value, this->*d.field);
@@ -76,6 +80,7 @@ bool ServiceSettings::set(const std::string& key, const std::string& value) {
     if (key == "register_rate") return seconds(value, registerRate);
     if (key == "register_burst") return seconds(value, registerBurst);
     if (key == "shards") return unsignedValue(value, 1, shards);
+    if (key == "cut_off_after") return unsignedValue(value, 1, cutOffAfter);
     if (key == "seed") {
         uint32_t v = 0;
         if (!unsignedValue(value, 0, v)) return false;

@@ -34,7 +34,17 @@ struct ServiceSettings {
     double invitationLife = 60;     // an invitation can be accepted this long
     double resendAfter = 1;         // an unacknowledged frame goes again after this
     double forgetAfter = 120;       // an away player with no match is forgotten after this
-    uint32_t shards = 1;            // game subjects are "tv.in.<player>.g.<match % shards>..."
+    // Limits on abuse. Each player's control frames and game frames each pass a token bucket of
+    // `frameRate` a second, `frameBurst` at once; what goes over is dropped and counted, and a
+    // player over it `cutOffAfter` times (with no 10 s between) is cut off: its match ends as
+    // a broken rule and its frames are dropped unanswered for `cutOffFor`. Frames naming no
+    // session get at most `resetRate` answers a second, all players together.
+    double frameRate = 30;
+    double frameBurst = 60;
+    uint32_t cutOffAfter = 200;
+    double cutOffFor = 30;
+    double resetRate = 50;
+    uint32_t shards = 1;  // game subjects are "tv.in.<player>.g.<match % shards>..."
     /// Seeds the openers, sessions and match ids; none: a fresh seed each run.
     std::optional<uint32_t> seed;
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "host/online/Frame.h"
+#include "host/online/Nkeys.h"
 #include "host/online/PlayerIdentity.h"
 #include "host/online/Protocol.h"
 #include "host/online/ServiceRequest.h"
@@ -148,6 +149,86 @@ TEST(Identity, APlayerWithItsOwnCredentialsChangesNothingInAnotherPlayersMatch) 
     EXPECT_EQ(said.find(" ends: "), std::string::npos) << said;
     for (const online::TransportEvent& e : eve.drain())
         EXPECT_NE(e.subject.rfind("tv.p.00000000000000a1", 0), 0u) << "Eve read Ann's inbox";
+}
+
+// One account floods the service with everything it may send (its own subjects only), and a
+// guest floods registrations, while Ann and Ben play a whole match: it ends as it would have.
+TEST(Identity, AFloodFromOneAccountAndOfRegistrationsWhileAMatchPlaysCostsTheMatchNothing) {
+    RelayCluster::Limits limits;
+    limits.frameRate = 30;  // the service's own
+    limits.frameBurst = 60;
+    limits.awayAfter = 5;
+    limits.reconnectGrace = 5;
+    RelayCluster cluster(support::freshTestDir("identity-"), {kAnn, kBen, kEve}, limits);
+    ASSERT_TRUE(cluster.start()) << cluster.error();
+    RelayClient ann(cluster.login(kAnn), kAnn, "Ann", "kr", quickHosts());
+    RelayClient ben(cluster.login(kBen), kBen, "Ben", "fr", quickHosts());
+    RelayClient eve(cluster.login(kEve), kEve, "Eve", "de", quickHosts());
+    const std::vector<RelayClient*> all = {&ann, &ben, &eve}, both = {&ann, &ben};
+    for (RelayClient* c : all) c->code(HostMessage::SignIn);
+    ASSERT_TRUE(pumpUntil(
+        all, [&] { return ann.told("g1") && ben.told("g1") && eve.told("g1"); }, 10))
+        << cluster.logs();
+    for (RelayClient* c : both) c->code(HostMessage::QuickMatch);
+    ASSERT_TRUE(pumpUntil(
+        both, [&] { return ann.told("w") && ben.told("w"); }, 10))
+        << cluster.logs();
+    for (RelayClient* c : both) c->code(HostMessage::BoardBuilt);
+    // Played at a person's pace (a move every 0.2 s at most), within the service's own limits.
+    std::vector<int> dice;
+    for (int i = 0; i < 100; ++i) dice.insert(dice.end(), {6, 5, 4});
+    ScriptedGame a(ann, dice), b(ben, dice);
+    double nextMove = 0;
+
+    online::NatsTransport::Options g;
+    g.url = cluster.url();
+    g.credentialsFile = cluster.guestCredentials();
+    online::NatsTransport guest(g);
+    guest.subscribe("_INBOX.flood");
+    ASSERT_TRUE(guest.connect() && guest.waitUntilConnected(10)) << guest.lastError();
+    const std::string key = online::Nkey::generate(online::Nkey::Kind::USER)->publicKey();
+    online::NatsTransport& own = eve.transport();
+    bool flooded = false;
+    ASSERT_TRUE(pumpUntil(
+        both, [&] { return a.over() && b.over(); }, 120,
+        [&] {
+            if (relay::wallClock() >= nextMove) {
+                nextMove = relay::wallClock() + 0.2;
+                a.step();
+                b.step();
+            }
+            if (flooded || a.peerMoves().size() < 4) return;
+            flooded = true;
+            for (int i = 0; i < 3000; ++i) {
+                own.publish(online::serviceSubject(kEve), bytesOf(online::ServiceRequest{}, 777, 0));
+                own.publish(online::matchSubject(0, 1234, kEve), {'T', 'V', 1, 1, 0, 0, 4, 210, 0, 0, 0, 1});
+            }
+            for (int i = 0; i < 300; ++i)
+                guest.publishRequest(online::kRegisterSubject, "_INBOX.flood",
+                                     std::vector<uint8_t>(key.begin(), key.end()));
+        }))
+        << cluster.logs();
+    EXPECT_TRUE(flooded);
+    EXPECT_TRUE((a.result() == "won" && b.result() == "lost") ||
+                (a.result() == "lost" && b.result() == "won"))
+        << a.result() << " / " << b.result();
+    EXPECT_EQ(a.peerMoves(), b.ownMoves());
+    EXPECT_EQ(b.peerMoves(), a.ownMoves());
+    EXPECT_TRUE(cluster.service().waitForOutput("player 00000000000000e5 cut off", 10)) << cluster.logs();
+    // The registrations: a burst answered, the rest told the service is busy.
+    size_t ok = 0, busy = 0;
+    ASSERT_TRUE(pumpUntil(
+        {}, [&] { return ok + busy == 300; }, 30,
+        [&] {
+            for (const online::TransportEvent& e : guest.drain()) {
+                if (e.kind != online::TransportEvent::Kind::MESSAGE) continue;
+                const std::string text(e.data.begin(), e.data.end());
+                ++(text.rfind("ok ", 0) == 0 ? ok : busy);
+            }
+            guest.waitForEvent(0.1);
+        }));
+    EXPECT_GE(ok, 1u);
+    EXPECT_LE(ok, 60u) << "the registration limit: a burst of 40, 20 a second";
 }
 
 TEST(Identity, ANewPlayerRegistersThroughTheLocalSetUpAndARevokedOneIsRefused) {

@@ -83,7 +83,9 @@ bool RelayCluster::writeConfig() {
              << "background_forfeit = " << limits_.backgroundForfeit << "\n"
              << "search_timeout = " << limits_.searchTimeout << "\n"
              << "invitation_life = " << limits_.invitationLife << "\n"
-             << "resend_after = " << limits_.resendAfter << "\n";
+             << "resend_after = " << limits_.resendAfter << "\n"
+             << "frame_rate = " << limits_.frameRate << "\n"
+             << "frame_burst = " << limits_.frameBurst << "\n";
     return bool(conf) && bool(settings);
 }
 

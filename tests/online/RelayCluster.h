@@ -35,6 +35,10 @@ public:
         double searchTimeout = 1.5;
         double invitationLife = 3;
         double resendAfter = 0.3;
+        // Ten times the service's own: the programs play at ten times the wall clock, and the
+        // in-test games as fast as the round trip.
+        double frameRate = 300;
+        double frameBurst = 600;
     };
 
     /// `dir` ends with '/'; `players` are the ids that may connect.

@@ -7,6 +7,7 @@
 #include "host/online/FakeTransport.h"
 #include "host/online/Frame.h"
 #include "host/online/Protocol.h"
+#include "host/online/ServiceRequest.h"
 
 namespace {
 
@@ -108,6 +109,105 @@ TEST(MatchServicePresence, TheServicesOwnBrokerOutageForfeitsNobody) {
     EXPECT_EQ(other.takeMessages(), (Words{"m5"}));
 }
 
+// Limits on abuse: one player's flood costs the others nothing.
+online::ServiceRequest heartbeat() {
+    online::ServiceRequest r;
+    r.kind = online::ToService::HEARTBEAT;
+    return r;
+}
+
+std::vector<uint8_t> controlFrame(const online::ServiceRequest& r, uint32_t session) {
+    return online::Frame{online::FrameType::CONTROL, session, 0, 0, r.encode()}.encode();
+}
+
+// How many frames of the service went to inboxes with that kind of notice, in the broker's log.
+size_t noticesSent(const online::FakeBroker& broker, online::ToPlayer kind) {
+    size_t n = 0;
+    for (const auto& m : broker.log()) {
+        if (m.subject.rfind("tv.p.", 0) != 0) continue;
+        const auto f = online::Frame::decode(m.data);
+        if (f && f->type == online::FrameType::CONTROL && !f->payload.empty() &&
+            f->payload[0] == uint8_t(kind))
+            ++n;
+    }
+    return n;
+}
+
+TEST(MatchServiceLimits, AFloodFromOnePlayerIsDroppedAndCountedAndOneThatGoesOnIsCutOff) {
+    struct Case {
+        int frames;   // sent at once by one player in a match
+        bool cutOff;  // over the limit often enough to be cut off
+    };
+    const Case cases[] = {{30, false}, {500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames");
+        matchd::ServiceSettings settings = onlinetest::shortSettings();
+        settings.frameRate = 10;
+        settings.frameBurst = 20;
+        settings.cutOffAfter = 50;
+        World w(settings);
+        auto [opener, other] = started(w);
+        Player& cat = w.add(0xc3, "Cat");
+        Player& dan = w.add(0xd4, "Dan");
+        Player& catsOpener = w.start(cat, dan);
+        Player& catsPeer = &catsOpener == &cat ? dan : cat;
+        const uint64_t flooder = catsOpener.host.identity().player;
+        w.run(0.5);  // the buckets fill again
+        const auto before = w.service.counters();
+        for (int i = 0; i < c.frames; ++i)
+            catsOpener.transport.publish(online::serviceSubject(flooder), controlFrame(heartbeat(), 1));
+        w.run(0.3);
+        const auto& after = w.service.counters();
+        EXPECT_GE(after.overLimit - before.overLimit, uint64_t(c.frames) - 25) << "all but a burst dropped";
+        EXPECT_LE(noticesSent(w.broker, online::ToPlayer::RESET), 60u)
+            << "answers to a wrong session are few";
+        EXPECT_EQ(after.cutOff, c.cutOff ? 1u : 0u);
+        EXPECT_EQ(catsPeer.takeMessages(), c.cutOff ? Words{"o"} : Words{});
+        // The other match plays on whatever the flood did.
+        opener.code(HostMessage::OwnThrow, 3);
+        w.run(0.3);
+        EXPECT_EQ(other.takeMessages(), (Words{"m3"}));
+        EXPECT_EQ(w.service.matches(), c.cutOff ? 1u : 2u);
+    }
+}
+
+TEST(MatchServiceLimits, SignInsNeverConfirmedAreWelcomedAFewTimesThenForgotten) {
+    World w;
+    auto [opener, other] = started(w);
+    // A hundred fresh players say hello once each and never answer.
+    online::FakeTransport flood(w.broker, "flood");
+    flood.connect();
+    online::ServiceRequest hello;
+    hello.kind = online::ToService::HELLO;
+    hello.nonce = 1;
+    for (uint64_t id = 0x1000; id < 0x1064; ++id)
+        flood.publish(online::serviceSubject(id), controlFrame(hello, 0));
+    w.run(0.1);
+    EXPECT_EQ(w.service.players(), 102u);
+    w.run(onlinetest::shortSettings().resendAfter * matchd::MatchService::kWelcomeSends + 0.3);
+    EXPECT_EQ(w.service.players(), 2u) << "only the two who play are left";
+    EXPECT_EQ(w.service.counters().unconfirmed, 100u);
+    EXPECT_LE(noticesSent(w.broker, online::ToPlayer::WELCOME),
+              2u + 100u * matchd::MatchService::kWelcomeSends);
+    opener.code(HostMessage::OwnThrow, 4);
+    w.run(0.3);
+    EXPECT_EQ(other.takeMessages(), (Words{"m4"}));
+}
+
+TEST(MatchServiceLimits, FramesForUnknownSessionsGetARateLimitedAnswer) {
+    World w;
+    online::FakeTransport flood(w.broker, "flood");
+    flood.connect();
+    // A thousand frames of sessions the service never opened, from a thousand ids, in one go.
+    for (uint64_t id = 0x1000; id < 0x1000 + 1000; ++id)
+        flood.publish(online::serviceSubject(id), controlFrame(heartbeat(), 7));
+    w.run(0.1);
+    const size_t answered = noticesSent(w.broker, online::ToPlayer::RESET);
+    EXPECT_GE(answered, 1u);
+    EXPECT_LE(answered, size_t(onlinetest::shortSettings().resetRate) + 10) << "not one answer a frame";
+    EXPECT_EQ(w.service.players(), 0u);
+}
+
 // What the service's loop waits for between sweeps: never a time already past (the loop would
 // then sweep again and again for nothing), never later than a frame it owes a player.
 TEST(MatchServiceTimers, APlayerGoneOutsideAGameIsNextDueWhenItIsForgotten) {
@@ -198,6 +298,8 @@ TEST(MatchServiceReferee, GarbageAndOtherMatchesFramesAreDroppedAndChangeNothing
          online::Frame{online::FrameType::GAME, match + 1, 1, 0, {1, 3}}.encode()},
         {online::serviceSubject(id), {0xff, 0xfe}},
         {online::serviceSubject(id), online::Frame{online::FrameType::CONTROL, 1, 1, 0, {42}}.encode()},
+        // A frame of a session that is not its current one (an earlier run's, late): no reset.
+        {online::serviceSubject(id), controlFrame(heartbeat(), 12345)},
         {"tv.in." + online::playerIdText(id) + ".x",
          online::Frame{online::FrameType::CONTROL, 1, 1, 0, {4}}.encode()},
         {"tv.in." + online::playerIdText(id) + ".g.0",
