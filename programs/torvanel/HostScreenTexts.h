@@ -5,27 +5,27 @@
 #include <string>
 
 enum class HostText {
-    Searching,        // the matchmaking screen's title
-    Seconds,          // {}: the seconds the search has taken so far
-    Cancel,           // gives the search up
-    InviteTitle,      // the side bar's entry
-    NamePlaceholder,  // the empty name field
-    InviteButton,     //
-    InvitationSent,   // {}: the friend's name
-    Achievements,     // the achievements screen's title
-    NotYet,           // an achievement not reached yet, in place of its date
-    Rankings,         // the rankings screen's title
-    OwnBests,         // the section of the player's own bests
-    BoardWins,        // the boards, as the host's records keep them
-    BoardSurvival,    //
-    BoardOnline,      //
-    GlobalRanking,    // the section of the ranking of every online player
-    GlobalOffline,    // what stands there without the match service
-    FirstWin,         // the achievements: the first win against the computer
-    Wins,             // {}: that many wins against the computer
-    SurvivalScore,    // {}: that score in one survival match
-    LocalMatch,       // a match of 2 to 4 players on one device
-    OnlinePoints,     // {}: that many online points in all
+    Searching,          // the matchmaking screen's title
+    Seconds,            // {}: the seconds the search has taken so far
+    Cancel,             // gives the search up
+    InviteTitle,        // the side bar's entry
+    NamePlaceholder,    // the empty name field
+    InviteButton,       //
+    InvitationSent,     // {}: the friend's name
+    Achievements,       // the achievements screen's title
+    NotYet,             // an achievement not reached yet, in place of its date
+    Rankings,           // the rankings screen's title
+    OwnBests,           // the section of the player's own bests
+    BoardWins,          // the boards, as the host's records keep them
+    BoardSurvival,      //
+    BoardOnline,        //
+    GlobalRanking,      // the section of the ranking of every online player
+    GlobalUnavailable,  // what stands there while the service has no ranking to give
+    FirstWin,           // the achievements: the first win against the computer
+    Wins,               // {}: that many wins against the computer
+    SurvivalScore,      // {}: that score in one survival match
+    LocalMatch,         // a match of 2 to 4 players on one device
+    OnlinePoints,       // {}: that many online points in all
     COUNT
 };
 

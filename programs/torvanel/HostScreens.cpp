@@ -258,7 +258,7 @@ void HostScreens::buildList(List which) {
         y -= kRowHeight * 0.5f;
         section(HostText::GlobalRanking);
         addAt(box,
-              boxLabel(word(HostText::GlobalOffline, language_), kRowFont, {inner, kRowHeight * 2.f},
+              boxLabel(word(HostText::GlobalUnavailable, language_), kRowFont, {inner, kRowHeight * 2.f},
                        eng::TextHAlignment::CENTER, kDimInk),
               {s.width * 0.5f, y - kRowHeight * 0.5f});
     }

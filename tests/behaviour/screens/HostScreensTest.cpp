@@ -237,7 +237,7 @@ TEST_F(HostScreensTest, TheRankingsShowTheOwnBestsAndTheCloseButtonClosesThem) {
     EXPECT_EQ(after("Wins against the computer"), "7");
     EXPECT_EQ(after("Survival top score"), "1250");
     EXPECT_EQ(after("Online points"), "-");
-    EXPECT_TRUE(shows(hosttext::text(HostText::GlobalOffline, 0)));
+    EXPECT_TRUE(shows(hosttext::text(HostText::GlobalUnavailable, 0)));
 
     // The list is modal: a tap on the menu's buttons under it does nothing.
     tapItem(menu::kBtnComputer);
