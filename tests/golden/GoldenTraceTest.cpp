@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,9 @@
 
 #include "GameDriver.h"
 #include "ScriptRunner.h"
+#include "app/services/hNetworkMessage.h"
+#include "board/TorvanelScene.h"
+#include "state/hGamehandler.h"
 #include "support/TestDir.h"
 
 namespace {
@@ -43,7 +47,8 @@ std::string hex(uint64_t v) {
 struct Golden {
     std::string script;  // from the source root
     uint32_t seed = 0;
-    std::string hash;  // 16 hex digits
+    std::string hash;   // 16 hex digits
+    std::string state;  // 16 hex digits: the hash of the game's state alone (stateTrace)
     /// The committed copy of the trace: tests/golden/NAME.trace.
     fs::path copy() const {
         return kSourceDir / "tests" / "golden" / (fs::path(script).stem().string() + ".trace");
@@ -64,7 +69,9 @@ std::vector<Golden> readTable() {
         Golden g;
         unsigned long long seed = 0;
         if (!(words >> g.script) || g.script[0] == '#') continue;
-        if (!(words >> seed >> g.hash) || seed > 0xffffffffull || g.hash.size() != 16) g.hash.clear();
+        if (!(words >> seed >> g.hash >> g.state) || seed > 0xffffffffull || g.hash.size() != 16 ||
+            g.state.size() != 16)
+            g.hash.clear();
         g.seed = uint32_t(seed);
         rows.push_back(g);
     }
@@ -106,9 +113,26 @@ struct PhaseChange {
     TurnPhase from, to;
 };
 
+/// The game's state as a match stands when it enters `phase`: whose turn, the cell of every piece,
+/// the survival score, the records and the online points. Nothing of how it is shown.
+std::string stateLine(TurnPhase phase) {
+    std::ostringstream line;
+    line << "phase " << static_cast<int>(phase);
+    if (const TorvanelScene* board = TorvanelScene::current()) {
+        line << " turn " << board->turnIndex << " cells";
+        for (const auto& piece : board->pons) line << ' ' << (piece ? std::to_string(piece->cellIndex) : "-");
+    }
+    const hGamehandler* s = hGamehandler::sharedInstand();
+    line << " mode " << static_cast<int>(s->gameMode) << " score " << s->survivalPoint << " wins "
+         << s->winCount << " losses " << s->loseCount << " top " << s->survivalTopPoint << " points "
+         << hNetworkMessage::SharedInstance()->meInfo->point << "\n";
+    return line.str();
+}
+
 /// What torvanel-sim prints for the script, with the driver seeded first; every change of the turn
-/// phase on the way into `changes` when given.
-std::string play(const Golden& g, std::vector<PhaseChange>* changes = nullptr) {
+/// phase on the way into `changes` when given, and the game's state at each (stateLine) into
+/// `state`.
+std::string play(const Golden& g, std::vector<PhaseChange>* changes = nullptr, std::string* state = nullptr) {
     std::ifstream script(kSourceDir / g.script);
     EXPECT_TRUE(script) << "cannot read " << g.script;
     std::ostringstream out;
@@ -116,9 +140,11 @@ std::string play(const Golden& g, std::vector<PhaseChange>* changes = nullptr) {
     options.seed = g.seed;
     options.httpRepliesInNextFrame = true;
     GameDriver driver(options);
-    const GameDriver::Subscription watch = driver.onPhaseChange([changes](TurnPhase from, TurnPhase to) {
-        if (changes) changes->push_back({from, to});
-    });
+    const GameDriver::Subscription watch =
+        driver.onPhaseChange([changes, state](TurnPhase from, TurnPhase to) {
+            if (changes) changes->push_back({from, to});
+            if (state) *state += stateLine(to);
+        });
     ScriptRunner runner(driver, out);
     runner.run(script);
     driver.shutdown();
@@ -130,9 +156,15 @@ class GoldenTrace : public testing::TestWithParam<Golden> {};
 TEST_P(GoldenTrace, TheSeededScriptPlaysAsCommitted) {
     const Golden& g = GetParam();
     ASSERT_FALSE(g.hash.empty()) << kTable.string() << ": the row of " << g.script
-                                 << " is not SCRIPT SEED HASH (16 hex digits)";
-    const std::string trace = play(g);
+                                 << " is not SCRIPT SEED HASH STATE (16 hex digits each)";
+    std::string state;
+    const std::string trace = play(g, nullptr, &state);
     const std::string now = hex(fnv1a64(trace));
+    const std::string stateNow = hex(fnv1a64(state));
+    // The state alone tells a change of the rules (pieces, turns, scores, records) from a change
+    // of how the game is shown, which moves only the trace's hash.
+    EXPECT_EQ(stateNow, g.state) << g.script << ": the game's state went otherwise (the state hash is "
+                                 << stateNow << "): the rules, not only the presentation, changed";
     const bool hasCopy = fs::exists(g.copy());
     const std::string committed = hasCopy ? fileText(g.copy()) : "";
     if (now != g.hash) {
@@ -145,7 +177,8 @@ TEST_P(GoldenTrace, TheSeededScriptPlaysAsCommitted) {
                                   : "")
                       << "This run's trace is " << taken.string()
                       << ". If the change is deliberate, copy it\n"
-                      << "over " << g.copy().string() << ", put " << now << " in " << kTable.string()
+                      << "over " << g.copy().string() << ", put " << now << " (and the state hash "
+                      << stateNow << ") in " << kTable.string()
                       << ",\nand say in the commit what the game does differently and why.";
         return;
     }
@@ -154,6 +187,27 @@ TEST_P(GoldenTrace, TheSeededScriptPlaysAsCommitted) {
             << g.copy().string() << " is not the trace whose hash is committed: put the trace of this "
             << "run there (the test prints the first differences when the hash changes)";
     }
+}
+
+// The same script through the desktop program, headless: the game plays the same in it, and its
+// trace is the simulator's byte for byte.
+TEST_P(GoldenTrace, TheDesktopProgramPlaysItTheSame) {
+#ifndef TORVANEL_DESKTOP_PROGRAM
+    GTEST_SKIP() << "built without the desktop program";
+#else
+    const Golden& g = GetParam();
+    const fs::path dir = support::freshTestDir("golden-desktop.");
+    const fs::path out = dir / "trace.txt";
+    const std::string command =
+        std::string("'") + TORVANEL_DESKTOP_PROGRAM + "' --headless --trace --script '" +
+        (kSourceDir / g.script).string() + "' --seed " + std::to_string(g.seed) + " --writable '" +
+        (dir / "data").string() + "' > '" + out.string() + "' 2> '" + (dir / "stderr.txt").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string trace = fileText(out);
+    const std::string now = hex(fnv1a64(trace));
+    EXPECT_EQ(now, g.hash) << "the desktop program plays " << g.script << " otherwise; first differences:\n"
+                           << firstDifferences(fs::exists(g.copy()) ? fileText(g.copy()) : "", trace);
+#endif
 }
 
 // The matches the scripts play keep the turn cycle's contract (state/TurnPhase.h): every change
