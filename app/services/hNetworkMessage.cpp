@@ -177,6 +177,7 @@ bool hNetworkMessage::hostCallback(const std::string& name, const std::string& a
         {"doneGooPlayEnemyName", &hNetworkMessage::RiceiveEnemyName},
         {"doneGooPlayEnemyNation", &hNetworkMessage::setEnemyNation},
         {"doneGooPlayNation", &hNetworkMessage::setMeNation},
+        {"doneGooPlayName", &hNetworkMessage::setMeName},
         {"doneVerCode", &hNetworkMessage::setVer},
     };
     for (const IntCallback& c : kInts) {

@@ -52,6 +52,9 @@ public:
     void RiceiveEnemyName(const std::string& text) { enemyInfo->setName(text); }
     void setEnemyNation(const std::string& text) { enemyInfo->setNation(text); }
     void setMeNation(const std::string& text) { meInfo->setNation(text); }
+    /// The player's own name, where the host knows it (the desktop's online session); until then
+    /// the bottom panel shows the placeholder "me".
+    void setMeName(const std::string& text) { meInfo->setName(text); }
     void setVer(const std::string& text) { versionName = text; }
     /// An online message as the host relays it; the bytes are only read during the call.
     void doneGooPlayMessage(const uint8_t* bytes, size_t length) { RiceiveGooglePlayMsg(bytes, length); }

@@ -40,6 +40,8 @@ OnlineSession::OnlineSession(GameDriver& driver, Options options, online::Online
         makeHost(registered ? driver_.writableDir() + "/" + online::PlayerIdentity::kCredentialsFile : "");
     }
     if (!identity_.nation.empty()) driver_.hostCallback("doneGooPlayNation", identity_.nation);
+    // The bottom panel shows the player's own name, not the placeholder.
+    if (!identity_.name.empty()) driver_.hostCallback("doneGooPlayName", identity_.name);
 }
 
 void OnlineSession::makeHost(const std::string& credentials) {

@@ -287,6 +287,12 @@ TEST_F(Turns, TheBottomPanelsShowBothParticipantsNamesFlagsAndPoints) {
     EXPECT_FLOAT_EQ(board()->cursorX[1], 360.f);
 }
 
+TEST_F(Turns, TheOwnPanelShowsThePlayersNameWhereTheHostGaveOne) {
+    driver().hostCallback("doneGooPlayName", "Ana");
+    startOnline();
+    EXPECT_EQ(labels(), (std::vector<std::string>{"Ana", "Ben"}));
+}
+
 TEST_F(Turns, ANationWithoutAFlagOrThatIsNoPlainCodeShowsTheFlagOfNoNation) {
     for (const char* nation : {"zz", "", "../flag/kr", "/etc/passwd", "kr.png", "k r"}) {
         SCOPED_TRACE(nation);

@@ -291,6 +291,7 @@ TEST_F(HostTest, CallbacksReachTheBridge) {
         {"doneGooPlayEnemyName", "Rival 😀", [](auto* b) { return b->enemyInfo->name; }, "Rival 😀"},
         {"doneGooPlayEnemyNation", "kr", [](auto* b) { return b->enemyInfo->nation; }, "kr"},
         {"doneGooPlayNation", "jp", [](auto* b) { return b->meInfo->nation; }, "jp"},
+        {"doneGooPlayName", "Ana 😀", [](auto* b) { return b->meInfo->name; }, "Ana 😀"},
         // Bytes that are not text arrive as they would through Java: U+FFFD in their place.
         {"doneGooPlayEnemyName", "R\xffval\xea\xb0", [](auto* b) { return b->enemyInfo->name; },
          "R\xEF\xBF\xBDval\xEF\xBF\xBD"},
