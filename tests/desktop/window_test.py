@@ -239,22 +239,27 @@ def main():
         width = width + width // 3
         xdo("windowsize", window, str(width), str(height))
 
-        def resized():
-            shot = screenshot()
-            return shot if png_pixels(shot)[0] == width else None
-
-        board_shot = wait_for(resized, 30, "a frame of the resized window", *logs)
-        bw, bh, board = png_pixels(board_shot)
-        # The window shows that frame: what the X server holds of it is the screenshot's picture.
         # The X server shows only what lies on its screen (SCREEN_W x SCREEN_H).
-        at = dict(re.findall(r"(\w+)=(-?\d+)", xdo("getwindowgeometry", "--shell", window)))
-        on_w = min(bw, SCREEN_W - max(0, int(at["X"]))) - 8
-        on_h = min(bh, SCREEN_H - max(0, int(at["Y"]))) - 8
-        points = [(x, y) for y in range(8, on_h, max(1, on_h // 12)) for x in range(8, on_w, max(1, on_w // 8))]
-        shown = window_pixels(":" + display, int(window), points)
-        alike = sum(1 for (x, y), p in zip(points, shown) if sum(abs(a - b) for a, b in zip(board[y][x], p)) < 48)
-        if alike < len(points) * 9 // 10:
-            fail("the window shows another picture than its frame (%d of %d points alike)" % (alike, len(points)))
+        def on_screen_points(w, h):
+            at = dict(re.findall(r"(\w+)=(-?\d+)", xdo("getwindowgeometry", "--shell", window)))
+            on_w = min(w, SCREEN_W - max(0, int(at["X"]))) - 8
+            on_h = min(h, SCREEN_H - max(0, int(at["Y"]))) - 8
+            return [(x, y) for y in range(8, on_h, max(1, on_h // 12)) for x in range(8, on_w, max(1, on_w // 8))]
+
+        def resized():
+            """The frame of the new size, once the window shows it: what the X server holds of the
+            window is that frame (a frame drawn before the game heard of the new size, and a
+            window the resize cleared before the game showed it again, are waited past)."""
+            shot = screenshot()
+            w, h, rows = png_pixels(shot)
+            if w != width:
+                return None
+            points = on_screen_points(w, h)
+            shown = window_pixels(":" + display, int(window), points)
+            alike = sum(1 for (x, y), p in zip(points, shown) if sum(abs(a - b) for a, b in zip(rows[y][x], p)) < 48)
+            return (w, h, rows) if alike >= len(points) * 9 // 10 else None
+
+        bw, bh, board = wait_for(resized, 30, "a frame of the resized window, shown in it", *logs)
         left, top, scale = viewport()
         bar = int(left)
         if bar < 20 or round(top) != 0:
