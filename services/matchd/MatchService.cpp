@@ -98,6 +98,15 @@ void MatchService::poll(double now) {
             toForget.push_back(id);
         }
     }
+    // Invitations that ran out: the inviter's wait ends.
+    for (auto& [id, p] : players_) {
+        if (p.invitedBy == 0 || now - p.invitedAt <= settings_.invitationLife) continue;
+        if (Player* inviter = findPlayer(p.invitedBy); inviter && inviter->inviting == id) {
+            inviter->inviting = 0;
+            notify(*inviter, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
+        }
+        p.invitedBy = 0;
+    }
     for (auto c = cutOff_.begin(); c != cutOff_.end();)
         c = now >= c->second ? cutOff_.erase(c) : std::next(c);
     for (uint64_t id : toForget) forget(id, now);
@@ -151,6 +160,7 @@ std::optional<double> MatchService::sweepDue() const {
         }
         if (p.background) consider(p.backgroundSince + settings_.backgroundForfeit);
         if (p.queued) consider(p.queuedAt + settings_.searchTimeout);
+        if (p.invitedBy) consider(p.invitedAt + settings_.invitationLife);
         if (!p.confirmed) consider(p.welcomedAt + settings_.resendAfter * (kWelcomeSends - 0.5));
         consider(p.control.nextDue());
     }
@@ -315,14 +325,17 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
     const int index = m ? indexIn(*m, p.id) : -1;
     switch (r.kind) {
         case ToService::QUICK:
+            withdrawInvitation(p);
             if (m) endMatch(*m, index, End::LEFT, now);
             enqueue(p, now);
             break;
         case ToService::CANCEL:
+            withdrawInvitation(p);
             dequeue(p);
             if (m) endMatch(*m, index, m->phase == Phase::PLAYING ? End::LEFT : End::CANCELLED, now);
             break;
         case ToService::LEAVE:
+            withdrawInvitation(p);
             dequeue(p);
             if (m) endMatch(*m, index, End::LEFT, now);
             break;
@@ -355,9 +368,17 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
                 notify(p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
                 break;
             }
-            // Only the latest invitation is kept.
+            // One invitation an inviter, the latest kept for an invitee: an earlier inviter's wait
+            // ends, as when its invitation runs out.
+            withdrawInvitation(p);
+            if (Player* earlier = findPlayer(target->invitedBy); earlier && earlier->inviting == target->id) {
+                earlier->inviting = 0;
+                notify(*earlier, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
+            }
             target->invitedBy = p.id;
             target->invitedAt = now;
+            p.inviting = target->id;
+            dueBy(now + settings_.invitationLife);
             PlayerNotice invited{ToPlayer::INVITED};
             invited.name = p.name;
             notify(*target, invited, now);
@@ -371,6 +392,7 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
                 notify(p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
                 break;
             }
+            inviter->inviting = 0;
             if (m) endMatch(*m, index, End::LEFT, now);
             if (Match* theirs = findMatch(inviter->match))
                 endMatch(*theirs, indexIn(*theirs, inviter->id), End::LEFT, now);
@@ -609,9 +631,16 @@ void MatchService::markAway(Player& p, double now) {
     if (m && m->phase != Phase::PLAYING) endMatch(*m, indexIn(*m, p.id), End::LEFT, now);
 }
 
+void MatchService::withdrawInvitation(Player& inviter) {
+    if (Player* target = findPlayer(inviter.inviting); target && target->invitedBy == inviter.id)
+        target->invitedBy = 0;
+    inviter.inviting = 0;
+}
+
 void MatchService::forget(uint64_t id, double now) {
     Player* p = findPlayer(id);
     if (!p) return;
+    withdrawInvitation(*p);
     if (Match* m = findMatch(p->match)) endMatch(*m, indexIn(*m, id), End::LEFT, now);
     dequeue(*p);
     players_.erase(id);

@@ -86,8 +86,9 @@ private:
         uint32_t match = 0;
         bool queued = false;
         double queuedAt = 0;
-        uint64_t invitedBy = 0;
+        uint64_t invitedBy = 0;  // the latest inviter of this player
         double invitedAt = 0;
+        uint64_t inviting = 0;   // whom this player invited and waits for
         bool confirmed = false;  // a frame of its session came: the welcome arrived
         double welcomedAt = 0;
         TokenBucket controlFrames, gameFrames;
@@ -143,6 +144,8 @@ private:
     void heard(Player& p, double now);
     void markAway(Player& p, double now);
     void forget(uint64_t id, double now);
+    /// The player's own invitation is off (it went on to something else): nothing is said.
+    void withdrawInvitation(Player& inviter);
 
     Player* findPlayer(uint64_t id);
     Match* findMatch(uint32_t id);

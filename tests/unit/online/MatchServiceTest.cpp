@@ -335,7 +335,7 @@ TEST(MatchServiceInvitation, TheLatestInvitationIsKeptAndAcceptingItBringsBothTo
     w.run(0.2);
     EXPECT_EQ(cat.take(), (Words{"l", "name Ben", "nation kr", "w"})) << "the latest inviter";
     EXPECT_EQ(ben.take(), (Words{"name Cat", "nation kr", "w"}));
-    EXPECT_TRUE(ann.take().empty());
+    EXPECT_EQ(ann.take(), (Words{"b"})) << "the earlier inviter's wait ended when Cat's came";
 }
 
 // Two players share a name: the invitation goes to the one the service heard from last, whichever
@@ -402,14 +402,36 @@ TEST(MatchServiceInvitation, AnInvitationOutlivedEndsTheWaitWithB) {
     Player& ben = w.add(0xb2, "Ben");
     for (Player* p : {&ann, &ben}) p->code(HostMessage::SignIn);
     w.run(0.2);
-    ann.host.invite("Ben");
-    w.run(4.5);
     ann.take();
+    ann.host.invite("Ben");
+    w.run(3.8);
+    EXPECT_TRUE(ann.take().empty()) << "the invitation lives 4 s";
+    w.run(0.7);
+    EXPECT_EQ(ann.take(), (Words{"b"})) << "the inviter's wait ends with it";
     EXPECT_EQ(ben.take(), (Words{"g1", "i"}));
     ben.code(HostMessage::AcceptInvitation);
     w.run(0.2);
     EXPECT_EQ(ben.take(), (Words{"b"}));
     EXPECT_TRUE(ann.take().empty());
+}
+
+TEST(MatchServiceInvitation, AnInvitationGivenUpByItsInviterCannotBeAccepted) {
+    World w;
+    Player& ann = w.add(0xa1, "Ann");
+    Player& ben = w.add(0xb2, "Ben");
+    for (Player* p : {&ann, &ben}) p->code(HostMessage::SignIn);
+    w.run(0.2);
+    ann.host.invite("Ben");
+    w.run(0.2);
+    ann.code(HostMessage::SearchGivenUp);
+    w.run(0.2);
+    ann.take();
+    EXPECT_EQ(ben.take(), (Words{"g1", "i"}));
+    ben.code(HostMessage::AcceptInvitation);
+    w.run(0.2);
+    EXPECT_EQ(ben.take(), (Words{"b"}));
+    EXPECT_TRUE(ann.take().empty()) << "nobody waits for Ben any more";
+    EXPECT_EQ(w.service.matches(), 0u);
 }
 
 }  // namespace
