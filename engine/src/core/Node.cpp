@@ -13,14 +13,12 @@
 #include "engine/backend/Backend.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Scheduler.h"
 
 namespace eng {
 
 namespace {
-
-// Arrival stamps order children of equal z-order; a 32-bit counter outlasts any session.
-unsigned s_arrivalCounter = 0;
 
 Scheduler* scheduler() {
     return Director::getInstance()->getScheduler();
@@ -87,7 +85,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->parent_ = this;
     child->localZOrder_ = localZOrder;
     child->tag_ = tag;
-    child->arrival_ = ++s_arrivalCounter;
+    child->arrival_ = engine().nextNodeArrival();
     children_.push_back(child);
     childrenDirty_ = true;
     child->propagateDisplayChanged();
@@ -169,7 +167,7 @@ void Node::removeFromParent(bool cleanup) {
 void Node::setLocalZOrder(int z) {
     lookChanged();
     localZOrder_ = z;
-    arrival_ = ++s_arrivalCounter;
+    arrival_ = engine().nextNodeArrival();
     if (parent_) parent_->childrenDirty_ = true;
 }
 

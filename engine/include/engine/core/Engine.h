@@ -83,6 +83,9 @@ public:
     RandomState& random() { return *random_; }
     GLContextAttrs& glContextAttrs() { return *glContextAttrs_; }
     ReleasePool& releasePool() { return releasePool_; }
+    /// The next arrival stamp of a node added to a parent or given a new depth: children of one
+    /// depth keep the order they came in. A 32-bit count outlasts any run.
+    unsigned nextNodeArrival() { return ++nodeArrivals_; }
 
 private:
     /// Makes the engine the current one, and ends that only when every part below has gone.
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<RandomState> random_;
     std::unique_ptr<GLContextAttrs> glContextAttrs_;
     ReleasePool releasePool_;
+    unsigned nodeArrivals_ = 0;
 
 public:
     // Declared in the order they may depend on one another: the director's scene tree holds
