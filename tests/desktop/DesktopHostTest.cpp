@@ -339,6 +339,28 @@ TEST_F(DesktopHostTest, EveryNoteIsTranslatedAndDrawable) {
     EXPECT_STREQ(desktopnote::text(DesktopNote::COUNT, 1), desktopnote::text(DesktopNote::SignIn, 1));
 }
 
+TEST_F(DesktopHostTest, AWrappedNoteHasEvenLinesNoWordAloneOnTheLast) {
+    int wrapped = 0;
+    for (int language = 0; language < DesktopHost::kLanguageCount; ++language) {
+        DesktopHost host({dir_.string(), language, false});
+        for (int n = 0; n < int(DesktopNote::COUNT); ++n) {
+            SCOPED_TRACE("note " + std::to_string(n) + ", language " + std::to_string(language));
+            host.showNote(static_cast<DesktopNote>(n));
+            const std::optional<DesktopHost::NoteFrame> frame = host.noteFrame();
+            ASSERT_TRUE(frame);
+            const std::vector<eng::TextLine> lines =
+                eng::FontLibrary::getInstance()->lines(host.currentToast(), frame->style);
+            if (lines.size() < 2) continue;
+            ++wrapped;
+            float widest = 0;
+            for (const eng::TextLine& l : lines) widest = std::max(widest, l.width);
+            EXPECT_GE(lines.back().width, widest * 0.4f) << host.currentToast();
+            EXPECT_LE(frame->box.size.width, 420.f) << "within the widest a note may be";
+        }
+    }
+    EXPECT_GT(wrapped, 0) << "some notes are long enough to wrap";
+}
+
 TEST_F(DesktopHostTest, NotesKeepOneWordingPerLanguage) {
     // What each language says one way throughout: a note that says it another way reads as a
     // different product.
