@@ -73,7 +73,8 @@ bool RelayCluster::writeConfig() {
     conf << "listen: 127.0.0.1:" << port_ << "\n"
          << "include ./broker.conf\n";
     std::ofstream settings(dir_ + "matchd.conf");
-    settings << "url = " << url() << "\n"
+    // A list of servers whose first has nobody listening: the service takes the next.
+    settings << "url = nats://127.0.0.1:" << freePort() << "," << url() << "\n"
              << "credentials = " << dir_ << "matchd.creds\n"
              << "system_url = " << url() << "\n"
              << "system_credentials = " << dir_ << "notices.creds\n"

@@ -268,6 +268,19 @@ TEST(SignInOverTheNetwork, ABrokerThatNeverAnswersHoldsUpNoFrameAndItsEndSaysG0)
     EXPECT_EQ(told, (Words{"g0"}));
 }
 
+TEST_F(Relay, AServerListSignsInThroughTheNodeThatAnswers) {
+    // The first has nobody listening; the host and the service (whose settings name a list of
+    // the same kind) meet on the second.
+    relay::Login listed = cluster->login(kAnn);
+    listed.url = "nats://127.0.0.1:" + std::to_string(RelayCluster::freePort()) + ", " + listed.url;
+    online::OnlineHost::Settings s;
+    RelayClient listing(listed, kAnn, "Ann", "kr", s);
+    listing.code(HostMessage::SignIn);
+    ASSERT_TRUE(pumpUntil(
+        {&listing}, [&] { return listing.told("g1") || listing.told("g0"); }, 20));
+    EXPECT_EQ(listing.take(), (Words{"g1"}));
+}
+
 TEST_F(Relay, ASearchWithNobodyToMeetGivesUpWithB) {
     ann->code(HostMessage::SignIn);
     ASSERT_TRUE(pumpUntil(

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/online/NatsTransport.h"
 #include "host/online/PlayerIdentity.h"
 #include "host/online/Protocol.h"
 #include "services/matchd/ServiceSettings.h"
@@ -85,6 +86,67 @@ TEST(ServiceSettings, ReadsItsFileAndRefusesWhatItCannotUse) {
         EXPECT_NE(read.error.find("bad.conf:2"), std::string::npos) << read.error;
     }
     EXPECT_FALSE(matchd::ServiceSettings::fromFile(dir + "none.conf").settings);
+}
+
+}  // namespace
+
+namespace {
+
+// The sender of a frame is read from its subject alone: every shape but the two a player may
+// publish is refused.
+TEST(Subjects, TheSendersSubjectReadsBackOnlyInTheShapesAPlayerMayPublish) {
+    struct Case {
+        std::string subject;
+        bool valid;
+        bool game;
+        uint32_t shard, match;
+    };
+    const std::string ann = "00000000000000a1";
+    const Case cases[] = {
+        {online::serviceSubject(0xa1), true, false, 0, 0},
+        {online::matchSubject(3, 77, 0xa1), true, true, 3, 77},
+        {"tv.in." + ann + ".c.x", false, false, 0, 0},
+        {"tv.in." + ann + ".g.1", false, false, 0, 0},
+        {"tv.in." + ann + ".g.x.1", false, false, 0, 0},
+        {"tv.in." + ann + ".g.1.99999999999", false, false, 0, 0},
+        {"tv.in.a1.c", false, false, 0, 0},  // not the 16 digits of a subject
+        {"tv.in.00000000000000g1.c", false, false, 0, 0},
+        {"tv.p." + ann + ".s", false, false, 0, 0},
+        {"tv.svc", false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto s = online::SenderSubject::parse(c.subject);
+        ASSERT_EQ(s.has_value(), c.valid) << c.subject;
+        if (!s) continue;
+        EXPECT_EQ(s->player, 0xa1u) << c.subject;
+        EXPECT_EQ(s->game, c.game) << c.subject;
+        EXPECT_EQ(s->shard, c.shard) << c.subject;
+        EXPECT_EQ(s->match, c.match) << c.subject;
+    }
+    // What a player's user may do covers exactly its own.
+    EXPECT_TRUE(online::subjectMatches(online::playerPublishes(0xa1), online::serviceSubject(0xa1)));
+    EXPECT_TRUE(online::subjectMatches(online::playerPublishes(0xa1), online::matchSubject(0, 5, 0xa1)));
+    EXPECT_FALSE(online::subjectMatches(online::playerPublishes(0xa1), online::serviceSubject(0xb2)));
+    EXPECT_TRUE(online::subjectMatches(online::playerReads(0xa1), online::playerInbox(0xa1)));
+    EXPECT_FALSE(online::subjectMatches(online::playerReads(0xa1), online::playerInbox(0xb2)));
+}
+
+TEST(BrokerUrls, AListIsSplitAtItsCommasAndPasswordsAreHiddenInMessages) {
+    struct Case {
+        std::string urls;
+        std::vector<std::string> servers;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"nats://127.0.0.1:4222", {"nats://127.0.0.1:4222"}, "nats://127.0.0.1:4222"},
+        {" nats://a:1 , tls://b:2,,", {"nats://a:1", "tls://b:2"}, "nats://a:1,tls://b:2"},
+        {"nats://u:pw@h:1,nats://h:2", {"nats://u:pw@h:1", "nats://h:2"}, "nats://u:***@h:1,nats://h:2"},
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(online::NatsTransport::serverList(c.urls), c.servers) << c.urls;
+        EXPECT_EQ(online::NatsTransport::displayUrl(c.urls), c.shown) << c.urls;
+    }
 }
 
 }  // namespace
