@@ -28,7 +28,9 @@ void Registrar::poll(double now) {
     for (const online::TransportEvent& e : transport_.drain()) {
         if (e.kind != online::TransportEvent::Kind::MESSAGE || e.subject != online::kRegisterSubject)
             continue;
-        if (e.reply.empty()) {
+        // A guest reads only "_INBOX." subjects: an answer anywhere else would put the service's
+        // words on a subject of the guest's choosing (a player's inbox, the service's own).
+        if (e.reply.rfind("_INBOX.", 0) != 0) {
             ++counters_.bad;
             continue;
         }

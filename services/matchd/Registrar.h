@@ -30,7 +30,7 @@ public:
     struct Counters {
         uint64_t registered = 0;
         uint64_t busy = 0;  // over the rate
-        uint64_t bad = 0;   // no key, or no reply subject
+        uint64_t bad = 0;   // no key, or no answer subject a guest reads
     };
 
     /// Neither is owned. `seed` seeds the ids (tests); none: a fresh seed.

@@ -139,6 +139,18 @@ TEST(Registrar, AnswersAUserKeyWithAnIdAndItsJwtAndIsRateLimited) {
     desk.take(10);
     EXPECT_EQ(desk.answers, (std::vector<std::string>{"bad", "bad"}));
 
+    // An answer asked for on a subject no guest reads (a player's inbox) is not given.
+    desk.answers.clear();
+    online::FakeTransport victim(desk.broker, "00000000000000b2");
+    victim.subscribe(online::playerInbox(0xb2));
+    victim.connect();
+    const std::string key = user->publicKey();
+    desk.asker.publishRequest(online::kRegisterSubject, online::playerInbox(0xb2),
+                              std::vector<uint8_t>(key.begin(), key.end()));
+    desk.take(10);
+    for (const auto& e : victim.drain()) EXPECT_NE(e.kind, online::TransportEvent::Kind::MESSAGE);
+    EXPECT_EQ(desk.registrar.counters().bad, 3u);
+
     // A burst of three at most, then one a second.
     desk.answers.clear();
     for (int i = 0; i < 3; ++i) desk.ask(user->publicKey());
@@ -151,7 +163,7 @@ TEST(Registrar, AnswersAUserKeyWithAnIdAndItsJwtAndIsRateLimited) {
     EXPECT_EQ(desk.answers[0].substr(0, 3), "ok ");
     EXPECT_EQ(desk.registrar.counters().registered, 2u);
     EXPECT_EQ(desk.registrar.counters().busy, 3u);
-    EXPECT_EQ(desk.registrar.counters().bad, 2u);
+    EXPECT_EQ(desk.registrar.counters().bad, 3u);
 }
 
 TEST(Registration, KeepsTheIdAndCredentialsOwnerOnlyAndAFailureLeavesNothing) {
