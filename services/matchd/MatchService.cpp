@@ -360,9 +360,13 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
             // Names are not unique: of the players of that name who are there, the one heard
             // from last.
             Player* target = nullptr;
-            for (auto& [id, q] : players_)
-                if (id != p.id && !q.away && q.name == r.name && (!target || q.lastHeard > target->lastHeard))
+            // A player in the middle of a game is not there to be invited: its game goes on undisturbed.
+            for (auto& [id, q] : players_) {
+                const Match* busy = findMatch(q.match);
+                if (id != p.id && !q.away && q.name == r.name && !(busy && busy->phase == Phase::PLAYING) &&
+                    (!target || q.lastHeard > target->lastHeard))
                     target = &q;
+            }
             if (!target) {
                 // Nobody of that name is there to be told: the inviter's wait ends at once.
                 notify(p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);

@@ -375,9 +375,13 @@ TEST(MatchServiceInvitation, AnInvitationToNobodyThereEndsTheInvitersWaitWithBAt
         {"a name nobody has", "Zed", false},
         {"a player who is away", "Ben", true},
         {"the inviter itself", "Ann", false},
+        {"a player in the middle of a game", "Dan", false},
     };
     for (const Case& c : cases) {
         World w;
+        Player& cat = w.add(0xc3, "Cat");
+        Player& dan = w.add(0xd4, "Dan");
+        w.start(cat, dan);
         Player& ann = w.add(0xa1, "Ann");
         Player& ben = w.add(0xb2, "Ben");
         for (Player* p : {&ann, &ben}) p->code(HostMessage::SignIn);
@@ -393,6 +397,7 @@ TEST(MatchServiceInvitation, AnInvitationToNobodyThereEndsTheInvitersWaitWithBAt
         w.run(0.2);
         EXPECT_EQ(ann.take(), (Words{"b"})) << c.what;
         EXPECT_TRUE(ben.take().empty()) << c.what;
+        EXPECT_TRUE(dan.take().empty()) << c.what << ": Dan's game heard nothing of it";
     }
 }
 
