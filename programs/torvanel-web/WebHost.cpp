@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -95,8 +96,9 @@ std::string unquote(const std::string& json) {
 host::Result resultFor(const host::Method& method, const std::string& answer) {
     const std::string sig = method.signature;
     if (sig.size() >= 2 && sig.compare(sig.size() - 2, 2, ")Z") == 0) return host::Result{answer == "true"};
-    if (sig.size() >= 3 && sig.compare(sig.size() - 3, 3, ";") == 0 &&
-        sig.find(")Ljava/lang/String;") != std::string::npos)
+    constexpr std::string_view kString = ")Ljava/lang/String;";
+    if (sig.size() >= kString.size() &&
+        sig.compare(sig.size() - kString.size(), kString.size(), kString) == 0)
         return host::Result{unquote(answer)};
     return host::Result{};
 }

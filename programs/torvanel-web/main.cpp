@@ -25,6 +25,7 @@
 #include "app/services/AppConstants.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "engine/web/WebBackend.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ public:
         go.seed = seed;
         go.viewSize = eng::Size(float(w), float(h));
         go.letterbox = true;
-        go.backend = eng::sdl::backend();
+        go.backend = eng::web::backend();
         go.installDevices = [this] {
             if (!window_) return;
             render_ = window_.get();

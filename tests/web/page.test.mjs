@@ -139,6 +139,25 @@ describe("the page", () => {
     await game.close();
   });
 
+  test("the terms agreement's policy check goes through the browser's fetch", async () => {
+    const policy = await serve({ "/policy_ver_check/policy.json": '{"ver": 1}' });
+    try {
+      const asked = policy.requested("/policy_ver_check/policy.json", 60);
+      // In Korean the terms agreement comes first, and with it the check of the policy's version.
+      const game = await openGame(browser, server.url, `seed=1&lang=ko&cdn=${encodeURIComponent(policy.url)}`);
+      const request = await asked;
+      assert.equal(request.method, "GET");
+      // The page's host answered the language ("ko"), so the agreement asked for the package next.
+      const trace = await game.trace();
+      assert.match(trace, /agm_getPackage \(\)Ljava\/lang\/String;/);
+      assert.doesNotMatch(trace, /error/);
+      assert.deepEqual(game.errors, []);
+      await game.close();
+    } finally {
+      await policy.close();
+    }
+  });
+
   test("Hindi's joined letters are drawn shaped", async () => {
     const game = await openGame(browser, server.url, "seed=1&lang=hi");
     await game.waitForTrace("scene MainMenuScene$", 30);

@@ -20,9 +20,28 @@ const kTypes = {
 };
 
 /// Serves webDir on 127.0.0.1 at a free port, gzip-compressed for a browser that takes it (as a
-/// static host serves it); resolves to { url, close, bytes() } with bytes() what went out.
-export async function serve() {
+/// static host serves it), and `routes` (path -> body) beside it; resolves to { url, close, bytes(),
+/// requested(path, seconds) } with bytes() what went out and requested() a promise of the first
+/// request of that path, rejected when none comes within `seconds`.
+export async function serve(routes = {}) {
   let sent = 0;
+  const waiting = new Map(); // path -> [resolve, promise]
+  const requested = (p) => {
+    if (!waiting.has(p)) {
+      let resolve;
+      const promise = new Promise((r) => (resolve = r));
+      waiting.set(p, [resolve, promise]);
+    }
+    return waiting.get(p)[1];
+  };
+  const requestedWithin = (p, seconds) =>
+    Promise.race([
+      requested(p),
+      new Promise((_, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no request of ${p} in ${seconds} s`)), seconds * 1000);
+        requested(p).then(() => clearTimeout(timer));
+      }),
+    ]);
   // Every file's gzip form, made before the first request so that no page waits for it.
   const packed = new Map();
   for (const name of fs.readdirSync(webDir)) {
@@ -31,6 +50,13 @@ export async function serve() {
   }
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://127.0.0.1").pathname);
+    requested(name);
+    waiting.get(name)[0](req);
+    if (Object.hasOwn(routes, name)) {
+      // Another port is another origin: the page may read the reply.
+      res.writeHead(200, { "content-type": "application/json", "access-control-allow-origin": "*" }).end(routes[name]);
+      return;
+    }
     const file = path.join(webDir, path.normalize(name === "/" ? "/index.html" : name));
     if (!file.startsWith(webDir + path.sep)) {
       res.writeHead(403).end();
@@ -56,6 +82,7 @@ export async function serve() {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     bytes: () => sent,
+    requested: requestedWithin,
     close: () => new Promise((resolve) => server.close(resolve)),
   };
 }

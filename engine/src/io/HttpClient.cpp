@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -54,6 +55,12 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 // The host of a URL as curl connects to it (user, password and port taken off, an IPv6 literal in
 // brackets, an IPv4 one in its dotted form), lower case; "" when the text is not a URL.
 std::string hostOf(const std::string& url) {
+    if (const Engine* e = Engine::current(); e && e->backend().http.host) {
+        std::string host = e->backend().http.host(url);
+        for (char& c : host)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return host;
+    }
     const CurlLibrary* lib = CurlLibrary::get();
     if (!lib) return {};
     CURLU* u = lib->url();
@@ -134,6 +141,8 @@ struct HttpClient::Impl {
     std::deque<Finished> done;         // guarded by mutex
     std::atomic<bool> stopping{false};
     std::thread worker;
+    // The backend's device's transfers hold this: false once the client went (main thread only).
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
     // libcurl, loaded on the main thread before the worker that uses it starts.
     const CurlLibrary* library = nullptr;
@@ -267,7 +276,25 @@ struct HttpClient::Impl {
         return out;
     }
 
+    /// Request `id` goes to the backend's device; its reply comes with the poll after it is done.
+    void sendToDevice(const HttpDevice& device, uint64_t id, const HttpRequest& request) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ++inFlight;
+        }
+        device.get(request, [this, id, alive = alive](HttpResponse response) {
+            if (!*alive) return;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done.push_back(Finished{id, std::move(response)});
+                --inFlight;
+            }
+            finished.notify_all();
+        });
+    }
+
     void shutdown() {
+        *alive = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
@@ -304,6 +331,8 @@ void HttpClient::get(HttpRequest request, Callback cb) {
     request.tag.clear();
     if (std::string why = refusal(request, request.url, false); !why.empty())
         return impl_->failNow(id, std::move(why));
+    if (const HttpDevice& device = engine().backend().http; device.get)
+        return impl_->sendToDevice(device, id, request);
     if (!impl_->ensureWorker()) return impl_->failNow(id, "no HTTP library to make the request with");
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);

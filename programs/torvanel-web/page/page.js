@@ -77,6 +77,12 @@
 
   globalThis.Module = {
     canvas,
+    // ?cdn=URL: where the terms agreement checks its policy's version (a local server in tests).
+    preRun: [
+      () => {
+        if (params.has("cdn")) ENV.TORVANEL_CDN_BASE_URL = params.get("cdn");
+      },
+    ],
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     setStatus: (t) => { if (t) status.textContent = t; },

@@ -518,3 +518,98 @@ TEST_F(Http, EachRequestKeepsItsOwnOptions) {
 }
 
 }  // namespace
+
+// A backend's own HTTP device (the browser's fetch) takes the requests in libcurl's place: the
+// client's rules still decide what may go out, with the device telling a URL's host; a reply the
+// device hands back is delivered by the frame pump, tagged, once; and a device that answers after
+// the client went reaches nothing.
+namespace device {
+
+HttpResponse ok(const std::string& body) {
+    HttpResponse r;
+    r.succeed = true;
+    r.statusCode = 200;
+    r.body = body;
+    return r;
+}
+
+struct FakeDevice {
+    std::vector<HttpRequest> asked;
+    std::vector<std::function<void(HttpResponse)>> answers;
+    eng::Backend backend() {
+        eng::Backend b = eng::headless::backend();
+        b.http.get = [this](const HttpRequest& r, std::function<void(HttpResponse)> done) {
+            asked.push_back(r);
+            answers.push_back(std::move(done));
+        };
+        // The platform's own parser: "here" is this machine's name in these tests.
+        b.http.host = [](const std::string& url) {
+            const size_t start = url.find("://");
+            if (start == std::string::npos) return std::string();
+            std::string host = url.substr(start + 3, url.find_first_of(":/", start + 3) - start - 3);
+            return host == "HERE" ? std::string("127.0.0.1") : host;
+        };
+        return b;
+    }
+};
+
+TEST(HttpDevice, RequestsGoToTheBackendsDeviceUnderTheClientsRules) {
+    FakeDevice fake;
+    eng::Engine engine(fake.backend());
+    std::vector<HttpResponse> replies;
+    auto get = [&](const std::string& url, bool plain) {
+        HttpClient::getInstance()->get(HttpRequest{.url = url, .tag = url, .allowPlainHttp = plain},
+                                       [&](const HttpResponse& r) { replies.push_back(r); });
+    };
+    struct Case {
+        const char* url;
+        bool plainHttp;
+        bool goesOut;
+    };
+    const Case cases[] = {
+        {"https://example.invalid/p.json", false, true},
+        {"http://example.invalid/p.json", false, false},  // plain http is not allowed
+        {"http://example.invalid/p.json", true, false},   // only to this machine
+        {"http://HERE:8080/p.json", true, true},          // the device says HERE is this machine
+        {"ftp://HERE/p.json", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        fake.asked.clear();
+        fake.answers.clear();
+        replies.clear();
+        get(c.url, c.plainHttp);
+        EXPECT_EQ(fake.asked.size(), c.goesOut ? 1u : 0u);
+        EXPECT_TRUE(replies.empty()) << "nothing is delivered inside get()";
+        if (c.goesOut) {
+            EXPECT_EQ(fake.asked[0].url, c.url);
+            EXPECT_EQ(fake.asked[0].tag, "") << "the tag stays with the client";
+            fake.answers[0](ok("{}"));
+            EXPECT_TRUE(replies.empty()) << "the device's answer waits for the frame pump";
+        }
+        HttpClient::pump();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_EQ(replies[0].tag, c.url);
+        EXPECT_EQ(replies[0].succeed, c.goesOut) << replies[0].error;
+        if (c.goesOut) {
+            EXPECT_EQ(replies[0].body, "{}");
+        }
+        HttpClient::pump();
+        EXPECT_EQ(replies.size(), 1u) << "delivered once";
+        EXPECT_EQ(HttpClient::getInstance()->pending(), 0u);
+    }
+    EXPECT_TRUE(eng::isLoopbackUrl("http://HERE/"));
+    EXPECT_FALSE(eng::isLoopbackUrl("http://example.invalid/"));
+
+    // Answered after the client went: dropped, and a new client does not get it either.
+    get("https://example.invalid/late", false);
+    ASSERT_EQ(fake.answers.size(), 1u);
+    HttpClient::destroyInstance();
+    fake.answers[0](ok("late"));
+    HttpClient::pump();
+    EXPECT_EQ(HttpClient::getInstance()->pending(), 0u);
+    HttpClient::pump();
+    EXPECT_TRUE(replies.size() == 1u) << "nothing of the old client's reached anyone";
+}
+
+}  // namespace device

@@ -9,6 +9,7 @@
 // reach the current one, and using them without an engine is a programming error. Main thread only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/core/Ref.h"
@@ -27,13 +28,30 @@ class SimpleAudio;
 class TextureCache;
 struct ClockState;
 struct GLContextAttrs;
+struct HttpRequest;
+struct HttpResponse;
 struct RandomState;
+
+/// HTTP where the engine's own client (libcurl on a worker thread) is not to be had: a platform's
+/// own transfers (the browser's fetch). The client still checks every request against its rules
+/// (engine/io/HttpClient.h) before it comes here, and delivers the reply in a frame as its own.
+struct HttpDevice {
+    /// Starts a GET; `done` is called later on the main thread, exactly once, with the reply (the
+    /// body at most request.maxBodyBytes, else a failure saying so).
+    std::function<void(const HttpRequest& request, std::function<void(HttpResponse)> done)> get;
+    /// The host of a URL as the device connects to it ("" when the text is not a URL): what tells
+    /// a loopback address.
+    std::function<std::string(const std::string& url)> host;
+};
 
 /// The devices a backend provides (engine/backends/): the engine makes each the first time it is
 /// needed and when a part that holds one is made anew. Either may be empty: no device of that kind.
+/// The HTTP device is not made but called.
 struct Backend {
     std::function<std::unique_ptr<RenderDevice>()> renderDevice;
     std::function<std::unique_ptr<AudioDevice>()> audioDevice;
+    /// Empty: libcurl's.
+    HttpDevice http = {};
 };
 
 /// One part of the engine: made on first use, destroyed with the engine or when dropped.
