@@ -211,7 +211,8 @@ void hGamehandler::gameData_Save(_saveGameDataKind kind, int value) {
     if (!keptAt.empty()) {
         // No fresh file took its place: the damaged one goes back, so that the next save finds it
         // unreadable again and rebuilds from memory instead of finding no file and starting empty.
-        files->renameFile(keptAt, path);
+        // Where even that fails, the next save finds no file and writes the records in memory.
+        (void)files->renameFile(keptAt, path);
     }
     saveFailed(std::move(map), path);
 }

@@ -41,7 +41,8 @@ void KeyValueStore::load() {
     }
     // Unreadable: start empty, and move the file aside so the next flush does not destroy what
     // it held (an older ".bad" gives way to the newer one).
-    FileUtils::getInstance()->renameFile(path, path + ".bad");
+    // Where it cannot be moved, the next flush replaces it: nothing else can be done here.
+    (void)FileUtils::getInstance()->renameFile(path, path + ".bad");
 }
 
 int KeyValueStore::getIntegerForKey(const std::string& key, int defaultValue) {

@@ -67,7 +67,7 @@ JNIEXPORT void JNICALL Java_com_brelvox_Torvanel_BridgeProbe_watchHostCalls(JNIE
 /// Hands `count` new nodes to the release pool, as the game does between frames, and answers how
 /// many objects wait there now.
 JNIEXPORT jint JNICALL Java_com_brelvox_Torvanel_BridgeProbe_leaveInReleasePool(JNIEnv*, jclass, jint count) {
-    for (jint i = 0; i < count; ++i) eng::Node::create();
+    for (jint i = 0; i < count; ++i) (void)eng::Node::create();  // left to the pool
     return static_cast<jint>(eng::AutoreleasePool::pending());
 }
 

@@ -143,7 +143,7 @@ TEST_F(Driver, ARunStopsAndStartsAgainWithObjectsWaitingInTheReleasePool) {
         ASSERT_EQ(driver.screen(), "MainMenuScene");
         driver.key(eng::KeyCode::BACK);  // the exit popup
         EXPECT_EQ(driver.record("SaveKind_GameStartCount"), std::to_string(run));
-        for (int i = 0; i < 3; ++i) eng::Node::create();
+        for (int i = 0; i < 3; ++i) (void)eng::Node::create();  // left to the pool
         ASSERT_GE(eng::AutoreleasePool::pending(), 3u);
         if (run < 3) driver.restart();
     }

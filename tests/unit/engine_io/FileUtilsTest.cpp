@@ -72,8 +72,8 @@ TEST_F(Files, TemporaryOfAKilledWriterIsClearedByTheNextWrite) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         files->setWriteStepHook(dieAfterWriting);
-        files->writeStringToFile("lost contents", path);
-        _exit(1);  // the hook never fired
+        (void)files->writeStringToFile("lost contents", path);  // the hook ends the process midway
+        _exit(1);                                               // the hook never fired
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

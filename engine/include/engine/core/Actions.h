@@ -15,7 +15,7 @@ class ProgressTimer;
 
 class MoveTo : public FiniteTimeAction {
 public:
-    static MoveTo* create(float duration, Vec2 to);
+    [[nodiscard]] static MoveTo* create(float duration, Vec2 to);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -26,7 +26,7 @@ protected:
 
 class MoveBy : public FiniteTimeAction {
 public:
-    static MoveBy* create(float duration, Vec2 delta);
+    [[nodiscard]] static MoveBy* create(float duration, Vec2 delta);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -39,7 +39,7 @@ protected:
 /// Parabolic hops: `jumps` arcs of `height` while moving by `delta` (or to `to`).
 class JumpBy : public FiniteTimeAction {
 public:
-    static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
+    [[nodiscard]] static JumpBy* create(float duration, Vec2 delta, float height, int jumps);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -53,7 +53,7 @@ protected:
 
 class JumpTo : public JumpBy {
 public:
-    static JumpTo* create(float duration, Vec2 to, float height, int jumps);
+    [[nodiscard]] static JumpTo* create(float duration, Vec2 to, float height, int jumps);
     void startWithTarget(Node* t) override;
 
 protected:
@@ -63,8 +63,8 @@ protected:
 
 class ScaleTo : public FiniteTimeAction {
 public:
-    static ScaleTo* create(float duration, float s) { return create(duration, s, s); }
-    static ScaleTo* create(float duration, float sx, float sy);
+    [[nodiscard]] static ScaleTo* create(float duration, float s) { return create(duration, s, s); }
+    [[nodiscard]] static ScaleTo* create(float duration, float sx, float sy);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -76,8 +76,8 @@ protected:
 /// Multiplies the scale the target has when it starts.
 class ScaleBy : public ScaleTo {
 public:
-    static ScaleBy* create(float duration, float s) { return create(duration, s, s); }
-    static ScaleBy* create(float duration, float sx, float sy);
+    [[nodiscard]] static ScaleBy* create(float duration, float s) { return create(duration, s, s); }
+    [[nodiscard]] static ScaleBy* create(float duration, float sx, float sy);
     void startWithTarget(Node* t) override;
 
 protected:
@@ -87,7 +87,7 @@ protected:
 
 class FadeTo : public FiniteTimeAction {
 public:
-    static FadeTo* create(float duration, uint8_t opacity);
+    [[nodiscard]] static FadeTo* create(float duration, uint8_t opacity);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -99,7 +99,7 @@ protected:
 /// Fade to 255.
 class FadeIn : public FadeTo {
 public:
-    static FadeIn* create(float duration);
+    [[nodiscard]] static FadeIn* create(float duration);
 
 protected:
     explicit FadeIn(float d) : FadeTo(d, 255) {}
@@ -108,7 +108,7 @@ protected:
 /// Fade to 0.
 class FadeOut : public FadeTo {
 public:
-    static FadeOut* create(float duration);
+    [[nodiscard]] static FadeOut* create(float duration);
 
 protected:
     explicit FadeOut(float d) : FadeTo(d, 0) {}
@@ -117,7 +117,7 @@ protected:
 /// Toggles visibility `blinks` times over the duration; restores the original visibility at the end.
 class Blink : public FiniteTimeAction {
 public:
-    static Blink* create(float duration, int blinks);
+    [[nodiscard]] static Blink* create(float duration, int blinks);
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
@@ -131,7 +131,7 @@ protected:
 /// Rotates to an angle by the shortest way.
 class RotateTo : public FiniteTimeAction {
 public:
-    static RotateTo* create(float duration, float degrees);
+    [[nodiscard]] static RotateTo* create(float duration, float degrees);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -142,7 +142,7 @@ protected:
 
 class RotateBy : public FiniteTimeAction {
 public:
-    static RotateBy* create(float duration, float degrees);
+    [[nodiscard]] static RotateBy* create(float duration, float degrees);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -158,7 +158,7 @@ Vec2 catmullRomPoint(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float u);
 /// evenly in time per segment. Ends on the last point.
 class CatmullRomTo : public FiniteTimeAction {
 public:
-    static CatmullRomTo* create(float duration, std::vector<Vec2> points);
+    [[nodiscard]] static CatmullRomTo* create(float duration, std::vector<Vec2> points);
     void startWithTarget(Node* t) override;
     void update(float t) override;
     const std::vector<Vec2>& getPoints() const { return points_; }
@@ -170,7 +170,7 @@ protected:
 
 class TintTo : public FiniteTimeAction {
 public:
-    static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
+    [[nodiscard]] static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -181,7 +181,7 @@ protected:
 
 class DelayTime : public FiniteTimeAction {
 public:
-    static DelayTime* create(float duration);
+    [[nodiscard]] static DelayTime* create(float duration);
     void update(float) override {}
 
 protected:
@@ -192,7 +192,7 @@ protected:
 /// callbacks (the "sender"); bind any further value into the closure.
 class CallFunc : public FiniteTimeAction {
 public:
-    static CallFunc* create(std::function<void()> fn);
+    [[nodiscard]] static CallFunc* create(std::function<void()> fn);
     void update(float t) override;
 
 protected:
@@ -206,7 +206,7 @@ public:
 
 class CallFuncN : public FiniteTimeAction {
 public:
-    static CallFuncN* create(std::function<void(Node*)> fn);
+    [[nodiscard]] static CallFuncN* create(std::function<void(Node*)> fn);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 
@@ -219,7 +219,7 @@ protected:
 /// Shows / hides the target, or removes it from its parent (with clean-up), at once.
 class Show : public FiniteTimeAction {
 public:
-    static Show* create();
+    [[nodiscard]] static Show* create();
     void update(float t) override;
 
 protected:
@@ -227,7 +227,7 @@ protected:
 };
 class Hide : public FiniteTimeAction {
 public:
-    static Hide* create();
+    [[nodiscard]] static Hide* create();
     void update(float t) override;
 
 protected:
@@ -235,7 +235,7 @@ protected:
 };
 class RemoveSelf : public FiniteTimeAction {
 public:
-    static RemoveSelf* create();
+    [[nodiscard]] static RemoveSelf* create();
     void update(float t) override;
 
 protected:
@@ -243,7 +243,7 @@ protected:
 };
 class Place : public FiniteTimeAction {
 public:
-    static Place* create(Vec2 p);
+    [[nodiscard]] static Place* create(Vec2 p);
     void update(float t) override;
 
 protected:
@@ -255,9 +255,9 @@ protected:
 /// skipped.
 class Sequence : public CompositeAction {
 public:
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
-    static Sequence* create(FiniteTimeAction* first, A*... rest) {
+    [[nodiscard]] static Sequence* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
 
@@ -269,9 +269,9 @@ protected:
 /// first first. Null entries are skipped.
 class Spawn : public CompositeAction {
 public:
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    [[nodiscard]] static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
     template <class... A>
-    static Spawn* create(FiniteTimeAction* first, A*... rest) {
+    [[nodiscard]] static Spawn* create(FiniteTimeAction* first, A*... rest) {
         return create(std::vector<FiniteTimeAction*>{first, rest...});
     }
 
@@ -282,7 +282,7 @@ protected:
 /// The inner action `times` times (restarted on the target each time); nullptr without one.
 class Repeat : public CompositeAction {
 public:
-    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    [[nodiscard]] static Repeat* create(FiniteTimeAction* action, unsigned times);
 
 protected:
     Repeat(FiniteTimeAction* action, unsigned times);
@@ -293,7 +293,7 @@ protected:
 /// once a frame. nullptr without an inner action.
 class RepeatForever : public CompositeAction {
 public:
-    static RepeatForever* create(FiniteTimeAction* action);
+    [[nodiscard]] static RepeatForever* create(FiniteTimeAction* action);
     FiniteTimeAction* getInnerAction() const { return child(0); }
 
 protected:
@@ -303,7 +303,7 @@ protected:
 /// Shows the animation's frames on a Sprite target.
 class Animate : public FiniteTimeAction {
 public:
-    static Animate* create(Animation* animation);
+    [[nodiscard]] static Animate* create(Animation* animation);
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
@@ -321,7 +321,7 @@ protected:
 /// action, composites included.
 class EaseExponentialIn : public FiniteTimeAction {
 public:
-    static EaseExponentialIn* create(FiniteTimeAction* inner);
+    [[nodiscard]] static EaseExponentialIn* create(FiniteTimeAction* inner);
     void startWithTarget(Node* t) override;
     void update(float t) override;
     void stop() override;
@@ -338,7 +338,7 @@ protected:
 /// Changes a ProgressTimer target's percentage from one value to another.
 class ProgressFromTo : public FiniteTimeAction {
 public:
-    static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
+    [[nodiscard]] static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
     void update(float t) override;
 
 protected:
@@ -348,7 +348,7 @@ protected:
 
 class ProgressTo : public FiniteTimeAction {
 public:
-    static ProgressTo* create(float duration, float toPercent);
+    [[nodiscard]] static ProgressTo* create(float duration, float toPercent);
     void startWithTarget(Node* t) override;
     void update(float t) override;
 

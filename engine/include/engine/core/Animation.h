@@ -16,10 +16,10 @@ struct AnimationFrame {
 
 class Animation : public Ref {
 public:
-    static Animation* create();
+    [[nodiscard]] static Animation* create();
     /// Frames from picture paths; a path that cannot be loaded is left out.
-    static Animation* createWithFiles(const std::vector<std::string>& paths, float delayPerUnit,
-                                      unsigned loops = 1);
+    [[nodiscard]] static Animation* createWithFiles(const std::vector<std::string>& paths, float delayPerUnit,
+                                                    unsigned loops = 1);
     bool init() { return true; }
 
     bool addSpriteFrameWithFile(const std::string& path);

@@ -45,8 +45,8 @@ struct GLContextAttrs {
 /// The window as the engine sees it: its frame size in pixels and the design resolution.
 class View : public Ref {
 public:
-    static View* create(const std::string& title);
-    static View* createWithRect(const std::string& title, const Rect& frame);
+    [[nodiscard]] static View* create(const std::string& title);
+    [[nodiscard]] static View* createWithRect(const std::string& title, const Rect& frame);
     bool init(const std::string& title, Size frame);
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);

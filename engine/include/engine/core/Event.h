@@ -90,7 +90,7 @@ private:
 
 class EventListenerTouchOneByOne : public EventListener {
 public:
-    static EventListenerTouchOneByOne* create();
+    [[nodiscard]] static EventListenerTouchOneByOne* create();
     bool init() { return true; }
     void setSwallowTouches(bool s) { swallow_ = s; }
     bool isSwallowTouches() const { return swallow_; }
@@ -109,7 +109,7 @@ private:
 
 class EventListenerKeyboard : public EventListener {
 public:
-    static EventListenerKeyboard* create();
+    [[nodiscard]] static EventListenerKeyboard* create();
     bool init() { return true; }
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;

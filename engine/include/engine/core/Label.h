@@ -13,13 +13,15 @@ class Texture;
 /// box when dimensions are set). Anchor (0.5, 0.5).
 class Label : public Node {
 public:
-    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
-                                       Size dimensions = Size(), TextHAlignment hAlign = TextHAlignment::LEFT,
-                                       TextVAlignment vAlign = TextVAlignment::TOP);
+    [[nodiscard]] static Label* createWithSystemFont(const std::string& text, const std::string& fontName,
+                                                     float fontSize, Size dimensions = Size(),
+                                                     TextHAlignment hAlign = TextHAlignment::LEFT,
+                                                     TextVAlignment vAlign = TextVAlignment::TOP);
     /// `fontFile`: an asset path of a .ttf/.otf file.
-    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                Size dimensions = Size(), TextHAlignment hAlign = TextHAlignment::LEFT,
-                                TextVAlignment vAlign = TextVAlignment::TOP);
+    [[nodiscard]] static Label* createWithTTF(const std::string& text, const std::string& fontFile,
+                                              float fontSize, Size dimensions = Size(),
+                                              TextHAlignment hAlign = TextHAlignment::LEFT,
+                                              TextVAlignment vAlign = TextVAlignment::TOP);
     virtual bool initWithStyle(const std::string& text, const TextStyle& style);
 
     void setString(const std::string& text);
@@ -62,8 +64,8 @@ private:
 /// number of characters, cell height. Characters outside the strip draw nothing but take a cell.
 class LabelAtlas : public Node {
 public:
-    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                              int itemHeight, int startChar);
+    [[nodiscard]] static LabelAtlas* create(const std::string& text, const std::string& charMapFile,
+                                            int itemWidth, int itemHeight, int startChar);
     virtual bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
                                 int itemHeight, int startChar);
     void setString(const std::string& text);

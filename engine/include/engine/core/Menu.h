@@ -16,7 +16,7 @@ namespace eng {
 class MenuItem : public Node {
 public:
     using Callback = std::function<void(Ref* sender)>;
-    static MenuItem* create(Callback cb = nullptr);
+    [[nodiscard]] static MenuItem* create(Callback cb = nullptr);
     virtual bool initWithCallback(Callback cb);
 
     /// Runs the callback (when enabled). The callback may remove the item, its menu, or replace
@@ -47,8 +47,9 @@ private:
 /// content size is the normal image's.
 class MenuItemSprite : public MenuItem {
 public:
-    static MenuItemSprite* create(Node* normal, Node* selected, Callback cb = nullptr);
-    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Callback cb = nullptr);
+    [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Callback cb = nullptr);
+    [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled,
+                                                Callback cb = nullptr);
     virtual bool initWithImages(Node* normal, Node* selected, Node* disabled, Callback cb);
 
     void setNormalImage(Node* image);
@@ -77,10 +78,10 @@ private:
 /// selected or disabled path means none.
 class MenuItemImage : public MenuItemSprite {
 public:
-    static MenuItemImage* create(const std::string& normal, const std::string& selected,
-                                 Callback cb = nullptr);
-    static MenuItemImage* create(const std::string& normal, const std::string& selected,
-                                 const std::string& disabled, Callback cb = nullptr);
+    [[nodiscard]] static MenuItemImage* create(const std::string& normal, const std::string& selected,
+                                               Callback cb = nullptr);
+    [[nodiscard]] static MenuItemImage* create(const std::string& normal, const std::string& selected,
+                                               const std::string& disabled, Callback cb = nullptr);
     virtual bool initWithFiles(const std::string& normal, const std::string& selected,
                                const std::string& disabled, Callback cb);
 
@@ -92,10 +93,10 @@ protected:
 /// window centre, content size the window), so items placed at (0,0) sit at the menu's position.
 class Menu : public Node {
 public:
-    static Menu* create();
-    static Menu* createWithArray(const std::vector<MenuItem*>& items);
+    [[nodiscard]] static Menu* create();
+    [[nodiscard]] static Menu* createWithArray(const std::vector<MenuItem*>& items);
     template <class... Items>
-    static Menu* create(MenuItem* first, Items*... rest) {
+    [[nodiscard]] static Menu* create(MenuItem* first, Items*... rest) {
         return createWithArray(std::vector<MenuItem*>{first, rest...});
     }
     virtual bool initWithArray(const std::vector<MenuItem*>& items);

@@ -18,7 +18,7 @@ class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
 
-    static Node* create();
+    [[nodiscard]] static Node* create();
     virtual bool init();
 
     // ---- tree -------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ class EnginePart;
 class ParticleSystem : public Node {
 public:
     /// nullptr when the file is missing or not a particle dictionary, or its picture is missing.
-    static ParticleSystem* create(const std::string& plistFile);
+    [[nodiscard]] static ParticleSystem* create(const std::string& plistFile);
     virtual bool initWithFile(const std::string& plistFile);
 
     /// Stops emitting; live particles finish their lives.

@@ -14,7 +14,7 @@ public:
     enum class Type { RADIAL, BAR };
 
     /// Takes (retains) the sprite it shows; nullptr when `sprite` is null.
-    static ProgressTimer* create(Sprite* sprite);
+    [[nodiscard]] static ProgressTimer* create(Sprite* sprite);
     virtual bool initWithSprite(Sprite* sprite);
 
     void setType(Type t);

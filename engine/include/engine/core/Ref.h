@@ -127,7 +127,7 @@ private:
 
 /// The usual factory: new, init(args...), autorelease; nullptr (and nothing leaked) when init fails.
 template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
+[[nodiscard]] T* createAutoreleased(Args&&... args) {
     T* p = new T();
     if (p->init(std::forward<Args>(args)...)) {
         p->autorelease();

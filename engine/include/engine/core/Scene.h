@@ -7,14 +7,14 @@ namespace eng {
 /// The root of what the director shows. Content size: the visible size; anchor ignored.
 class Scene : public Node {
 public:
-    static Scene* create();
+    [[nodiscard]] static Scene* create();
     bool init() override;
 };
 
 /// A full-window node whose position names its bottom-left corner.
 class Layer : public Node {
 public:
-    static Layer* create();
+    [[nodiscard]] static Layer* create();
     bool init() override;
 };
 
@@ -22,8 +22,8 @@ public:
 class LayerColor : public Layer {
 public:
     /// Window-sized.
-    static LayerColor* create(Color4B color);
-    static LayerColor* create(Color4B color, float width, float height);
+    [[nodiscard]] static LayerColor* create(Color4B color);
+    [[nodiscard]] static LayerColor* create(Color4B color, float width, float height);
     bool init() override;
     virtual bool initWithColor(Color4B color, float width, float height);
     void draw(DrawContext& ctx, const Affine& nodeToWorld) override;

@@ -12,12 +12,12 @@ class Sprite : public Node {
 public:
     /// A sprite showing the picture at `path`; nullptr when it cannot be loaded. Content size:
     /// the picture's size.
-    static Sprite* create(const std::string& path);
-    static Sprite* create(const std::string& path, const Rect& rect);
-    static Sprite* createWithTexture(Texture* texture);
-    static Sprite* createWithTexture(Texture* texture, const Rect& rect);
+    [[nodiscard]] static Sprite* create(const std::string& path);
+    [[nodiscard]] static Sprite* create(const std::string& path, const Rect& rect);
+    [[nodiscard]] static Sprite* createWithTexture(Texture* texture);
+    [[nodiscard]] static Sprite* createWithTexture(Texture* texture, const Rect& rect);
     /// An empty sprite (no picture, size 0) that a frame animation can fill.
-    static Sprite* create();
+    [[nodiscard]] static Sprite* create();
 
     bool init() override;
     virtual bool initWithTexture(Texture* texture, const Rect& rect);
@@ -59,8 +59,9 @@ class Scale9Sprite : public Node {
 public:
     /// `source`: the rectangle of the picture used (pixels, top-left origin as in the file);
     /// `capInsets`: the stretchable centre inside `source`, relative to its origin.
-    static Scale9Sprite* create(const std::string& path, const Rect& source, const Rect& capInsets);
-    static Scale9Sprite* create(const std::string& path);
+    [[nodiscard]] static Scale9Sprite* create(const std::string& path, const Rect& source,
+                                              const Rect& capInsets);
+    [[nodiscard]] static Scale9Sprite* create(const std::string& path);
     virtual bool initWithFile(const std::string& path, const Rect& source, const Rect& capInsets);
 
     /// The size it is drawn at; also its content size.

@@ -42,27 +42,28 @@ public:
     void setWritablePath(const std::string& dir);
 
     /// Absolute paths as they are, relative ones through the search path.
-    bool isFileExist(const std::string& path) const;
-    std::optional<std::string> getStringFromFile(const std::string& path) const;
+    [[nodiscard]] bool isFileExist(const std::string& path) const;
+    [[nodiscard]] std::optional<std::string> getStringFromFile(const std::string& path) const;
     /// Reads at most `maxBytes`; nullopt beyond that (so a huge file cannot exhaust memory).
-    std::optional<std::string> getStringFromFile(const std::string& path, size_t maxBytes) const;
+    [[nodiscard]] std::optional<std::string> getStringFromFile(const std::string& path,
+                                                               size_t maxBytes) const;
 
     /// The root dictionary of a plist file; nullopt when the file is missing or damaged.
-    std::optional<ValueMap> readValueMapFile(const std::string& path) const;
+    [[nodiscard]] std::optional<ValueMap> readValueMapFile(const std::string& path) const;
     /// The same, empty when the file is missing or damaged.
     ValueMap getValueMapFromFile(const std::string& path) const;
     /// Writes atomically: the whole document to a temporary file in the same directory, flushed
     /// and synced, then renamed over `path`. On failure the old file is untouched; returns false.
     /// Temporaries of `path` left by writers that were killed midway are removed first; those of
     /// a writer still running, and those of other files, are left alone.
-    bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
+    [[nodiscard]] bool writeValueMapToFile(const ValueMap& map, const std::string& fullPath) const;
     /// The same atomic write for any bytes.
-    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
-    bool removeFile(const std::string& fullPath) const;
-    bool renameFile(const std::string& from, const std::string& to) const;
+    [[nodiscard]] bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    [[nodiscard]] bool removeFile(const std::string& fullPath) const;
+    [[nodiscard]] bool renameFile(const std::string& from, const std::string& to) const;
     /// Moves `from` to `to` only where nothing stands at `to` (no file, directory or link): it
     /// never replaces anything. False when something is there or the move fails.
-    bool renameFileToNewName(const std::string& from, const std::string& to) const;
+    [[nodiscard]] bool renameFileToNewName(const std::string& from, const std::string& to) const;
 
     /// Told the full path of every file written, removed or renamed (both paths) through these
     /// calls, once each is done: a platform whose writable directory lives in memory copies it to
@@ -79,7 +80,7 @@ private:
     template <class>
     friend class EnginePart;
     FileUtils();
-    bool isRegularFile(const std::string& path) const;
+    [[nodiscard]] bool isRegularFile(const std::string& path) const;
     std::string searchFor(const std::string& path) const;
 
     std::vector<std::string> searchPaths_;

@@ -47,7 +47,7 @@ struct HttpRequest {
 
 /// Whether the URL's host is this machine by its address: an IPv4 literal in 127.0.0.0/8, the IPv6
 /// literal [::1], or "localhost". A name that merely resolves to one of them does not count.
-bool isLoopbackUrl(const std::string& url);
+[[nodiscard]] bool isLoopbackUrl(const std::string& url);
 
 class HttpClient {
 public:

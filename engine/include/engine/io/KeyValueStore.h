@@ -23,7 +23,7 @@ public:
     void setIntegerForKey(const std::string& key, int value);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
     void setStringForKey(const std::string& key, const std::string& value);
-    bool hasKey(const std::string& key);
+    [[nodiscard]] bool hasKey(const std::string& key);
     void deleteValueForKey(const std::string& key);
     /// Writes the file; false when it could not be written (the values in memory stay).
     bool flush();

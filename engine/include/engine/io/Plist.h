@@ -9,9 +9,9 @@
 namespace eng::plist {
 
 /// The root dictionary, or nullopt when the text is not a plist whose root is a dictionary.
-std::optional<ValueMap> parseDictionary(const std::string& xml);
+[[nodiscard]] std::optional<ValueMap> parseDictionary(const std::string& xml);
 /// Any root value; nullopt when the text is not a plist.
-std::optional<Value> parse(const std::string& xml);
+[[nodiscard]] std::optional<Value> parse(const std::string& xml);
 /// A complete XML document with the standard header and DTD, UTF-8, that standard plist readers
 /// accept. Strings are escaped.
 std::string serialize(const ValueMap& root);

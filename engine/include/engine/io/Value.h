@@ -25,7 +25,7 @@ public:
     Value(ValueVector v) : v_(std::move(v)) {}
 
     Type getType() const { return static_cast<Type>(v_.index()); }
-    bool isNull() const { return getType() == Type::NONE; }
+    [[nodiscard]] bool isNull() const { return getType() == Type::NONE; }
     /// Conversions never throw: a string converts by its leading number (0 if none), numbers
     /// print in decimal, containers give empty / 0.
     std::string asString() const;
@@ -33,7 +33,7 @@ public:
     long long asInt64() const;
     double asDouble() const;
     float asFloat() const { return static_cast<float>(asDouble()); }
-    bool asBool() const;
+    [[nodiscard]] bool asBool() const;
     /// Empty containers for other types.
     const ValueMap& asValueMap() const;
     const ValueVector& asValueVector() const;

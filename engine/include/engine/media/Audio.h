@@ -34,7 +34,7 @@ public:
     void playBackgroundMusic(const std::string& path, bool loop);
     /// Keeps the data loaded unless `releaseData`.
     void stopBackgroundMusic(bool releaseData = false);
-    bool isBackgroundMusicPlaying() const;
+    [[nodiscard]] bool isBackgroundMusicPlaying() const;
     void preloadEffect(const std::string& path);
     /// Plays once (or looped); returns an id, 0 when nothing could play.
     unsigned playEffect(const std::string& path, bool loop = false, float pitch = 1.f, float pan = 0.f,

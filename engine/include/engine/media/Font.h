@@ -98,7 +98,7 @@ public:
     /// file of the chain can be opened.
     Texture* render(const std::string& utf8, const TextStyle& style);
     /// False when no font of the chain for this name can be loaded (a label then fails to create).
-    bool hasFont(const std::string& fontName);
+    [[nodiscard]] bool hasFont(const std::string& fontName);
 
     struct Impl;
     ~FontLibrary();

@@ -18,7 +18,8 @@ class Texture : public Ref {
 public:
     /// A texture from pixels in memory (text, generated pictures). `rgba` is width*height*4 bytes,
     /// straight (not premultiplied) alpha, top row first.
-    static Texture* createFromRGBA(int width, int height, std::vector<uint8_t> rgba, std::string name = {});
+    [[nodiscard]] static Texture* createFromRGBA(int width, int height, std::vector<uint8_t> rgba,
+                                                 std::string name = {});
 
     /// Asset path it was loaded from ("game/game_img_bg.png"), or the name given in memory.
     const std::string& getPath() const { return path_; }
