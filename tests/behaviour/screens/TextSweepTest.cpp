@@ -129,8 +129,10 @@ std::optional<eng::Rect> inkOf(eng::Texture* picture, eng::Rect part) {
 struct Text {
     std::string what;
     eng::Rect ink;
-    /// The box the text was laid out in, when it has one.
+    /// The box the text was laid out in, when it has one, and whether the text is cut to it (a
+    /// word wider than the box, lines below it) instead of fitting.
     std::optional<eng::Rect> box;
+    bool cut = false;
     /// Where text may go on the panel it stands on, when it stands on one.
     std::optional<eng::Rect> panel;
     std::string panelName;
@@ -269,6 +271,7 @@ private:
             t.ink = worldRect(
                 n, eng::Rect(ink->getMinX(), h - ink->getMaxY(), ink->size.width, ink->size.height));
             if (label->getStyle().dimensions.width > 0) t.box = worldRect(n);
+            t.cut = !label->getTextLayout().fits;
             add(std::move(t), n, order);
             return false;
         }
@@ -344,6 +347,7 @@ std::vector<std::string> faults(const SceneTexts& scene) {
     const eng::Rect screen(0, 0, win.width, win.height);
     for (size_t i = 0; i < scene.texts.size(); ++i) {
         const Text& t = scene.texts[i];
+        if (t.cut) out.push_back(t.what + " is cut by its box");
         if (t.box && !inside(t.ink, *t.box))
             out.push_back(t.what + " " + show(t.ink) + " leaves its box " + show(*t.box));
         if (t.panel && !inside(t.ink, *t.panel))
@@ -615,6 +619,75 @@ TEST_F(TextSweep, EveryTextOfEveryScreenFitsInEveryLanguage) {
     if (!known.empty()) std::printf("%zu known faults of screens still to mend:\n", known.size());
     for (const std::string& f : known) std::printf("  %s\n", f.c_str());
     EXPECT_TRUE(all.empty()) << all.size() << " faults:\n" << list;
+}
+
+// The checks themselves: each kind of fault planted on a plain screen is found, and a text that
+// keeps to its place is not flagged.
+TEST_F(TextSweep, TheChecksFindEachKindOfFault) {
+    struct Case {
+        const char* what;
+        std::function<void(eng::Node*)> plant;
+        const char* fault;  // in the report; nullptr: none
+    };
+    auto label = [](eng::Node* parent, const char* text, eng::Vec2 at, eng::Size box = eng::Size()) {
+        eng::Label* l = eng::Label::createWithSystemFont(text, "Helvetica", 24, box);
+        l->setPosition(at);
+        parent->addChild(l, 1);
+        return l;
+    };
+    auto panel = [](eng::Node* parent) {
+        auto* p = eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre);
+        p->setPreferredSize(eng::Size(300, 200));
+        p->setPosition(240, 400);
+        parent->addChild(p);
+    };
+    const Case cases[] = {
+        {"a text on its panel",
+         [&](eng::Node* n) {
+             panel(n), label(n, "Fits", {240, 400});
+         },
+         nullptr},
+        {"off the screen",
+         [&](eng::Node* n) {
+             label(n, "Off the edge", {10, 400});
+         },
+         "leaves the screen"},
+        {"past its panel",
+         [&](eng::Node* n) {
+             panel(n), label(n, "A text wider than its panel", {240, 400});
+         },
+         "leaves its panel"},
+        {"over another text",
+         [&](eng::Node* n) {
+             label(n, "One", {240, 600}), label(n, "Two", {250, 605});
+         },
+         "overlaps"},
+        {"over a button",
+         [&](eng::Node* n) {
+             n->addChild(ui::menuAt({240, 200}, {ui::pictureButton(menu::kPicNoticeOk, 5, nullptr)}));
+             label(n, "Tap", {240, 200});
+         },
+         "covers a button"},
+        {"cut by its box",
+         [&](eng::Node* n) {
+             label(n, "Longer than its box", {240, 600}, eng::Size(60, 30));
+         },
+         "is cut by its box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Scene* scene = eng::Scene::create();
+        c.plant(scene);
+        run(scene);
+        const std::vector<std::string> found = faults(SceneTexts(runningScene()));
+        if (!c.fault) {
+            EXPECT_TRUE(found.empty()) << found.front();
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& f) {
+            return f.find(c.fault) != std::string::npos;
+        })) << (found.empty() ? std::string("no fault") : found.front());
+    }
 }
 
 }  // namespace
