@@ -190,9 +190,23 @@ void connectInBackground(const std::shared_ptr<Shared>& shared, natsOptions* opt
     shared->push({TransportEvent::Kind::CONNECTED, {}, {}, {}});
 }
 
-// Connect threads given up while still under way, joined as the process ends.
-std::mutex g_orphansMutex;
-std::vector<std::thread> g_orphans;
+// Connect threads given up while still under way, joined by shutdownLibrary(), or at the latest
+// as the process ends (a thread still joinable then would end the process).
+struct Orphans {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    void joinAll() {
+        std::vector<std::thread> taken;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            taken.swap(threads);
+        }
+        for (std::thread& t : taken)
+            if (t.joinable()) t.join();
+    }
+    ~Orphans() { joinAll(); }
+};
+Orphans g_orphans;
 
 }  // namespace
 
@@ -311,8 +325,8 @@ void NatsTransport::abandonConnect() {
         shared_->abandoned = true;
         shared_->link = Shared::Link::IDLE;
     }
-    const std::lock_guard<std::mutex> lock(g_orphansMutex);
-    g_orphans.push_back(std::move(connector_));
+    const std::lock_guard<std::mutex> lock(g_orphans.mutex);
+    g_orphans.threads.push_back(std::move(connector_));
 }
 
 void NatsTransport::close() {
@@ -408,13 +422,7 @@ std::string NatsTransport::lastError() const {
 }
 
 void NatsTransport::shutdownLibrary() {
-    std::vector<std::thread> orphans;
-    {
-        const std::lock_guard<std::mutex> lock(g_orphansMutex);
-        orphans.swap(g_orphans);
-    }
-    for (std::thread& t : orphans)
-        if (t.joinable()) t.join();
+    g_orphans.joinAll();
     nats_CloseAndWait(2000);
 }
 

@@ -258,6 +258,22 @@ TEST(SignInOverTheNetwork, ABrokerThatNeverAnswersHoldsUpNoFrameAndItsEndSaysG0)
     EXPECT_TRUE(told.empty()) << "no answer yet: the sign-in is still under way";
     EXPECT_FALSE(transport.connected());
     EXPECT_LT(wallClock() - tapped, 60.0) << "the frames did not wait for the connection";
+    // A second player signs out while its connection still waits: that is at once, too.
+    online::NatsTransport other(o);
+    Words otherTold;
+    online::OnlineHost::GameCallbacks oc;
+    oc.message = [&](const std::vector<uint8_t>& bytes) {
+        otherTold.push_back(std::string(1, char(bytes.at(0))) +
+                            (bytes.size() > 1 ? std::to_string(bytes[1]) : ""));
+    };
+    online::OnlineHost leaving(other, {kBen, "Ben", "fr", 2}, oc);
+    leaving.hostMessage(static_cast<int32_t>(HostMessage::SignIn), 0);
+    leaving.poll(wallClock());
+    const double signingOut = wallClock();
+    leaving.hostMessage(static_cast<int32_t>(HostMessage::SignOut), 0);
+    leaving.poll(wallClock());
+    EXPECT_LT(wallClock() - signingOut, 60.0) << "the sign-out did not wait for the connection";
+    EXPECT_EQ(otherTold, (Words{"g0"}));
     // The listener goes: the waiting connection is reset, and the game hears the sign-in failed.
     ::close(listener);
     const double until = wallClock() + 30;
