@@ -32,8 +32,6 @@ namespace {
 constexpr const char* kRecordsDir = "/records";
 constexpr const char* kAssetsDir = "/assets";
 constexpr const char* kVersion = "1.0";
-// A late frame loop catches up this many frames at most, then drops the rest of the delay.
-constexpr int kMaxCatchUpFrames = 5;
 constexpr int kMaxSpeed = 50;
 
 // clang-format off
@@ -48,7 +46,7 @@ EM_JS(void, torvanel_ready, (), { if (globalThis.torvanelPage) globalThis.torvan
 
 class WebGame {
 public:
-    WebGame(int language, int speed, uint32_t seed) : speed_(speed) {
+    WebGame(int language, int speed, uint32_t seed) {
         int w = torvanel_canvas_width(), h = torvanel_canvas_height();
         std::string why;
         window_ =
@@ -61,6 +59,11 @@ public:
         go.viewSize = eng::Size(float(w), float(h));
         go.letterbox = true;
         go.backend = eng::web::backend();
+        // The browser's frame loop drives the driver's steps, at `speed` frames per frame time.
+        go.wallClockSpeed = speed;
+        go.wallClock = [] { return emscripten_get_now() / 1000.0; };
+        go.pumpInput = [this] { return events_.pump(); };
+        go.drawOnlyChanges = true;
         go.installDevices = [this] {
             if (!window_) return;
             render_ = window_.get();
@@ -83,30 +86,19 @@ public:
         driver_->hostCallback("doneLangageCode", std::to_string(language));
         driver_->hostCallback("doneVerCode", kVersion);
         runner_->runLine("launch");
-        next_ = emscripten_get_now() / 1000.0;
     }
 
-    /// One browser frame: the input, then the engine frames whose time has come (the last one
-    /// drawn), then the storage when a file changed.
+    /// One turn of the browser's frame loop: the driver's step (the input, then the engine frames
+    /// whose time has come, the last one drawn if the picture changed), then the storage when a
+    /// file changed. Between turns the browser waits for its next frame: with nothing moving,
+    /// nothing is drawn and the canvas keeps its picture.
     void frame() {
         auto* director = eng::Director::getInstance();
-        if (!events_.pump() || director->isEnded()) {
+        if (director->isEnded()) {
             emscripten_cancel_main_loop();
             return;
         }
-        const double interval =
-            director->getAnimationInterval() > 0 ? director->getAnimationInterval() : app::kFrameInterval;
-        const double now = emscripten_get_now() / 1000.0;
-        for (int ran = 0; now >= next_ && ran < kMaxCatchUpFrames; ++ran) {
-            for (int i = 1; i < speed_; ++i) {
-                director->setDrawingEnabled(false);
-                director->mainLoop();
-            }
-            director->setDrawingEnabled(true);
-            director->mainLoop();
-            next_ += interval;
-        }
-        if (now >= next_) next_ = now + interval;  // too far behind (a stall): no race to catch up
+        driver_->step();
         if (changed_) {
             changed_ = false;
             torvanel_sync_records();
@@ -122,6 +114,7 @@ public:
         return render_ && render_->readPixels(width, height, rgba);
     }
     double gameTime() const { return driver_->secondsSinceLaunch(); }
+    double framesDrawn() const { return render_ ? double(render_->framesDrawn()) : 0; }
 
     std::string takeTrace() {
         std::string text = trace_.str();
@@ -160,8 +153,6 @@ private:
     std::unique_ptr<ScriptRunner> runner_;
     eng::sdl::SdlEvents events_;
     WebHost host_;
-    int speed_ = 1;
-    double next_ = 0;
     bool changed_ = false;
     bool readySaid_ = false;
 };
@@ -211,6 +202,11 @@ EMSCRIPTEN_KEEPALIVE void torvanel_run(const char* line) {
 /// Seconds of game time since the launch (tests wait on it, not on the wall clock).
 EMSCRIPTEN_KEEPALIVE double torvanel_game_time() {
     return g_game ? g_game->gameTime() : -1;
+}
+
+/// How many frames the canvas was drawn (a frame whose picture did not change is not).
+EMSCRIPTEN_KEEPALIVE double torvanel_frames_drawn() {
+    return g_game ? g_game->framesDrawn() : 0;
 }
 
 /// The last frame drawn as RGBA rows from the top, `size` = width and height; nullptr before the

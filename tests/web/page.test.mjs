@@ -101,20 +101,28 @@ describe("the page", () => {
     for (const deviceScaleFactor of [1, 3]) {
       const game = await openGame(browser, server.url, "seed=5", { ...kPhone, deviceScaleFactor });
       await game.waitForTrace("scene MainMenuScene$", 30);
+      // The menu standing still: the frames run, the canvas is drawn only when its picture changes.
+      const menuStart = await game.page.evaluate(() => [torvanelTest.gameTime(), torvanelTest.framesDrawn()]);
+      await game.waitForGameTime(menuStart[0], 2);
+      const menuEnd = await game.page.evaluate(() => [torvanelTest.gameTime(), torvanelTest.framesDrawn()]);
+      figures[`menuDrawnPerSecondAt${deviceScaleFactor}x`] =
+        Math.round(((menuEnd[1] - menuStart[1]) / (menuEnd[0] - menuStart[0])) * 10) / 10;
       await game.click(...kVsComputer);
       await game.waitForTrace("scene TorvanelScene$", 30);
       await game.waitForGameTime(await game.gameTime(), 1.6);
       await game.touch(...kAutoButton);
-      // Over five seconds of game time: the engine's frames a second of the page's time, and the
-      // frames the browser drew meanwhile.
-      const now = () => game.page.evaluate(() => [torvanelTest.gameTime(), performance.now(), torvanelTest.animationFrames]);
+      // Over five seconds of game time: the engine's frames a second of the page's time, the
+      // browser's frames meanwhile, and how many of them the game drew.
+      const now = () =>
+        game.page.evaluate(() => [torvanelTest.gameTime(), performance.now(), torvanelTest.animationFrames, torvanelTest.framesDrawn()]);
       const start = await now();
       await game.waitForGameTime(start[0], 5);
       const end = await now();
       const wall = (end[1] - start[1]) / 1000;
       const engineFps = Math.round(((end[0] - start[0]) / wall / kFrameInterval) * 10) / 10;
       const browserFps = Math.round(((end[2] - start[2]) / wall) * 10) / 10;
-      figures[`matchFpsAt${deviceScaleFactor}x`] = { engine: engineFps, browser: browserFps };
+      const drawnFps = Math.round(((end[3] - start[3]) / wall) * 10) / 10;
+      figures[`matchFpsAt${deviceScaleFactor}x`] = { engine: engineFps, browser: browserFps, drawn: drawnFps };
       assert.ok(engineFps > 0 && browserFps > 0);
       assert.deepEqual(game.errors, []);
       await game.close();

@@ -37,6 +37,7 @@
       return test.trace().slice(before);
     },
     gameTime: () => (Module._torvanel_game_time ? Module._torvanel_game_time() : -1),
+    framesDrawn: () => (Module._torvanel_frames_drawn ? Module._torvanel_frames_drawn() : 0),
     syncs: () => globalThis.torvanelStorage.syncs,
     animationFrames: 0, // the browser's frames since the page started
     saving: () => globalThis.torvanelStorage.running || globalThis.torvanelStorage.again,
