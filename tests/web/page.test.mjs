@@ -95,6 +95,39 @@ describe("the page", () => {
     await game.close();
   });
 
+  test("plays a local match of three and a survival match by taps, each left through its pause", async () => {
+    const game = await openGame(browser, server.url, "seed=7");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    const menus = async (n) =>
+      game.waitFor((count) => (torvanelTest.trace().match(/scene MainMenuScene$/gm) || []).length >= count, 60, n);
+    const after = async (seconds) => game.waitForGameTime(await game.gameTime(), seconds);
+    // Steps of each mode: a tap (design point) or the back key, then game time to let it play out.
+    const kModes = [
+      {
+        screen: "234PMODE",
+        steps: [[[343, 472], 0.5], [[240, 296], 0.2], [[240, 200], 1.5], ["back", 0.3], [[240, 276], 0]],
+      },
+      // Survival opens with its tip, which OK closes.
+      { screen: "SURVIVAL", steps: [[[240, 328], 1.5], [[240, 212], 0.5], ["back", 0.3], [[240, 276], 0]] },
+    ];
+    let shown = 1;
+    for (const mode of kModes) {
+      for (const [i, [what, seconds]] of mode.steps.entries()) {
+        if (what === "back") await game.page.keyboard.press("Escape");
+        else if (i % 2) await game.touch(...what);
+        else await game.click(...what);
+        if (i === 0) await game.waitForTrace(`doAnalytics_ScreenName \\(Ljava/lang/String;\\)V "${mode.screen}"$`, 30);
+        if (seconds > 0) await after(seconds);
+      }
+      await menus(++shown);
+    }
+    const trace = await game.trace();
+    assert.equal((trace.match(/scene TorvanelScene$/gm) || []).length, 2, trace);
+    assert.doesNotMatch(trace, / error /);
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+
   // A figure, not a bound: headless Chromium draws WebGL in software here, so the picture's
   // pixels (one or three device pixels to a CSS pixel) cost the processor what a phone's GPU does.
   test("a match at the game's own speed keeps up with the browser's frames", async () => {
