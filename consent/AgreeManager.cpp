@@ -137,7 +137,7 @@ bool AgreeManager::is_AgreeSceneView() {
     showAgreement = false;
     savedPolicyVer = 0;
     savedCheckDays = 0;
-    saveState = kNothingStored;
+    saveState = SaveState::NothingStored;
     nowTime = eng::Clock::now();
 
     auto* store = eng::KeyValueStore::getInstance();
@@ -204,8 +204,8 @@ void AgreeManager::json_proc(const std::string& body) {
     fetchedCheckDays = intMember(root, "chkday", consent::kDefaultCheckDays);
 
     auto* store = eng::KeyValueStore::getInstance();
-    if (saveState == kNothingStored) {
-        saveState = kPolicyProcessed;
+    if (saveState == SaveState::NothingStored) {
+        saveState = SaveState::PolicyProcessed;
         if (!showAgreement) {
             if (fetchedPolicyVer != savedPolicyVer) {
                 store->setIntegerForKey(consent::kKeyPolicyVer, 0);
@@ -222,7 +222,7 @@ void AgreeManager::json_proc(const std::string& body) {
 
 void AgreeManager::cdn_data_save() {
     auto* store = eng::KeyValueStore::getInstance();
-    if (saveState == kPolicyProcessed) {
+    if (saveState == SaveState::PolicyProcessed) {
         // A policy file without a usable "version" reads 0, and 0 stored here would mean "not
         // accepted": the player's OK would be lost and asked for again at every launch. The
         // built-in version stands in for the missing one.
@@ -236,7 +236,7 @@ void AgreeManager::cdn_data_save() {
     store->setIntegerForKey(consent::kKeyPolicyVer, consent::kDefaultPolicyVer);
     store->setIntegerForKey(consent::kKeyCheckDays, consent::kDefaultCheckDays);
     store->flush();
-    saveState = kDefaultsStored;
+    saveState = SaveState::DefaultsStored;
 }
 
 std::string AgreeManager::pageUrl(const char* page) const {

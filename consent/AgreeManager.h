@@ -10,7 +10,8 @@
 
 class AgreeManager : public eng::Ref {
 public:
-    enum SaveState : uint8_t { kNothingStored = 0, kPolicyProcessed = 1, kDefaultsStored = 2 };
+    /// How far this run has stored what the policy check decided (never written to a file).
+    enum class SaveState : uint8_t { NothingStored = 0, PolicyProcessed = 1, DefaultsStored = 2 };
 
     /// The singleton, created on first use. Its web settings start from the environment
     /// (TORVANEL_POLICY_BASE_URL, TORVANEL_CDN_BASE_URL) or the HTTPS defaults.
@@ -49,7 +50,7 @@ public:
     // Read by tests and the screens.
     const std::string& getPackageName() const { return packageName; }
     bool isShowAgreement() const { return showAgreement; }
-    uint8_t getSaveState() const { return saveState; }
+    SaveState getSaveState() const { return saveState; }
     int32_t getFetchedPolicyVer() const { return fetchedPolicyVer; }
     int32_t getFetchedCheckDays() const { return fetchedCheckDays; }
 
@@ -75,7 +76,7 @@ private:
     int32_t fetchedPolicyVer = 0;
     int32_t fetchedCheckDays = 0;
     int64_t nowTime = 0;
-    uint8_t saveState = kNothingStored;
+    SaveState saveState = SaveState::NothingStored;
 
     uint64_t myGeneration_ = 0;
     std::string policyBaseUrl_;

@@ -325,9 +325,8 @@ void GameUI::onlineSide(int side, const MultiPlayerInfo& who, float y) {
         name->setPosition(centre + OnlineHud::kNameAt);
         addChild(name, Hud::kDepthPanelButton, BoardTag::BottomPanel);
     }
-    MyColonNumberLayer* points = MyColonNumberLayer::createWithResultLayer(
-        who.point, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight,
-        OnlineHud::kPointsScale);
+    MyColonNumberLayer* points =
+        MyColonNumberLayer::createWithResultLayer(who.point, Counter::kStrip, OnlineHud::kPointsScale);
     if (points) {
         points->setPosition(centre + OnlineHud::kPointsAt);
         addChild(points, Hud::kDepthPanelButton, BoardTag::BottomPanel);
@@ -399,16 +398,14 @@ void GameUI::survivalPanel(float y) {
         addChild(panel, Hud::kDepthPanel, BoardTag::BottomPanel);
     }
     hGamehandler* state = hGamehandler::sharedInstand();
-    scoreCounter = MyColonNumberLayer::createWithResultLayer(state->survivalPoint, Counter::kDigits,
-                                                             Counter::kSeparator, Counter::kDigitWidth,
-                                                             Counter::kDigitHeight, SurvivalHud::kScoreScale);
+    scoreCounter = MyColonNumberLayer::createWithResultLayer(state->survivalPoint, Counter::kStrip,
+                                                             SurvivalHud::kScoreScale);
     if (scoreCounter) {
         scoreCounter->setPosition(win.width * SurvivalHud::kScoreX, win.height * SurvivalHud::kScoreY);
         addChild(scoreCounter, Hud::kDepthPanel, BoardTag::BottomPanel);
     }
-    topScoreCounter = MyColonNumberLayer::createWithResultLayer(
-        state->survivalTopPoint, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth,
-        Counter::kDigitHeight, SurvivalHud::kTopScale);
+    topScoreCounter = MyColonNumberLayer::createWithResultLayer(state->survivalTopPoint, Counter::kStrip,
+                                                                SurvivalHud::kTopScale);
     if (topScoreCounter) {
         topScoreCounter->setPosition(win.width * SurvivalHud::kTopX, win.height * SurvivalHud::kTopY);
         addChild(topScoreCounter, Hud::kDepthPanel, BoardTag::BottomPanel);

@@ -252,6 +252,14 @@ inline constexpr const char* kSeparator = "game/result/game_ttf_colon.png";
 inline constexpr const char* kBlueDigits = "game/label/game_ttf_bluenum.png";
 inline constexpr const char* kBluePlus = "game/game_text_blueplus.png";
 inline constexpr int kDigitWidth = 23, kDigitHeight = 32;
+/// The pictures a number is drawn with: the digits' strip (cells of cellWidth x cellHeight) and the
+/// group separator.
+struct Strip {
+    const char* digits;
+    const char* separator;
+    int cellWidth, cellHeight;
+};
+inline constexpr Strip kStrip{kDigits, kSeparator, kDigitWidth, kDigitHeight};
 inline constexpr int kBlueWidth = 18, kBlueHeight = 21;
 inline constexpr int kGroupTag = 300;
 inline constexpr int kPlusTag = 301;

@@ -6,11 +6,10 @@
 #include "hud/HudConstants.h"
 #include "state/hGamehandler.h"
 
-MyColonNumberLayer* MyColonNumberLayer::createWithResultLayer(long value, const std::string& digits,
-                                                              const std::string& separator, long cellWidth,
-                                                              long cellHeight, float scale) {
+MyColonNumberLayer* MyColonNumberLayer::createWithResultLayer(long value, const Counter::Strip& strip,
+                                                              float scale) {
     auto* layer = new MyColonNumberLayer();
-    if (!layer->initWithResultLayer(value, digits, separator, cellWidth, cellHeight, scale)) {
+    if (!layer->initWithResultLayer(value, strip, scale)) {
         layer->release();
         return nullptr;
     }
@@ -18,15 +17,13 @@ MyColonNumberLayer* MyColonNumberLayer::createWithResultLayer(long value, const 
     return layer;
 }
 
-bool MyColonNumberLayer::initWithResultLayer(long value, const std::string& digits,
-                                             const std::string& separator, long cellWidth, long cellHeight,
-                                             float scale) {
+bool MyColonNumberLayer::initWithResultLayer(long value, const Counter::Strip& strip, float scale) {
     if (!eng::Layer::init()) return false;
     value_ = int(value);
-    digits_ = digits;
-    separator_ = separator;
-    cellWidth_ = int(cellWidth);
-    cellHeight_ = int(cellHeight);
+    digits_ = strip.digits;
+    separator_ = strip.separator;
+    cellWidth_ = strip.cellWidth;
+    cellHeight_ = strip.cellHeight;
     scale_ = scale;
     width_ = height_ = 0.f;
     updateAtlasValues();

@@ -5,15 +5,13 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "hud/HudConstants.h"
 
 class MyColonNumberLayer : public eng::Layer {
 public:
     /// nullptr when the layer cannot be initialised.
-    static MyColonNumberLayer* createWithResultLayer(long value, const std::string& digits,
-                                                     const std::string& separator, long cellWidth,
-                                                     long cellHeight, float scale);
-    bool initWithResultLayer(long value, const std::string& digits, const std::string& separator,
-                             long cellWidth, long cellHeight, float scale);
+    static MyColonNumberLayer* createWithResultLayer(long value, const Counter::Strip& strip, float scale);
+    bool initWithResultLayer(long value, const Counter::Strip& strip, float scale);
 
     /// Redraws the shown value.
     void updateAtlasValues();

@@ -201,9 +201,8 @@ void ResultLayer::setComputerModeUI() {
     const float xs[2] = {Result::kWinCounterX, Result::kLoseCounterX};
     const int counts[2] = {state->winCount, state->loseCount};
     for (int i = 0; i < 2; ++i) {
-        MyColonNumberLayer* counter = MyColonNumberLayer::createWithResultLayer(
-            counts[i], Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight,
-            Result::kCounterScale);
+        MyColonNumberLayer* counter =
+            MyColonNumberLayer::createWithResultLayer(counts[i], Counter::kStrip, Result::kCounterScale);
         if (!counter) continue;
         counter->setPosition(xs[i] * W + counter->getContentSize().width * 0.5f, Result::kCounterY * H);
         contentLayer->addChild(counter);
@@ -223,8 +222,7 @@ void ResultLayer::setSurvivalModeUI() {
         t = s;
     }
     auto counter = [&](int value, float scale, float y) -> MyColonNumberLayer* {
-        MyColonNumberLayer* c = MyColonNumberLayer::createWithResultLayer(
-            value, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight, scale);
+        MyColonNumberLayer* c = MyColonNumberLayer::createWithResultLayer(value, Counter::kStrip, scale);
         if (!c) return nullptr;
         c->setPosition(0.5f * W + c->getContentSize().width * 0.5f, y * H);
         contentLayer->addChild(c);
@@ -290,8 +288,7 @@ void ResultLayer::setMultiModeUI() {
         contentLayer->addChild(plus);
     }
     if (MyColonNumberLayer* total = MyColonNumberLayer::createWithResultLayer(
-            bridge->meInfo->point, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth,
-            Counter::kDigitHeight, Result::kCounterScale)) {
+            bridge->meInfo->point, Counter::kStrip, Result::kCounterScale)) {
         total->setAnchorPoint(eng::Vec2(1.f, 0.f));
         total->setPosition(Result::kOnlineFigureX * W, Result::kOnlineTotalY * H);
         contentLayer->addChild(total);

@@ -33,12 +33,12 @@ std::string trimmed(const std::string& s) {
 
 }  // namespace
 
-Authority::Authority(const Nkey& op, const Nkey& account, const Nkey& signing, const Nkey& system)
+Authority::Authority(const Keys& keys)
     : limits(defaultLimits()),
-      operator_(op),
-      account_(account),
-      signing_(signing),
-      system_(system),
+      operator_(keys.op),
+      account_(keys.account),
+      signing_(keys.signing),
+      system_(keys.system),
       accountPublic_(account_.publicKey()) {}
 
 int64_t Authority::unixNow() {
@@ -52,7 +52,7 @@ std::optional<Authority> Authority::fresh() {
     auto signing = Nkey::generate(Nkey::Kind::ACCOUNT);
     auto system = Nkey::generate(Nkey::Kind::ACCOUNT);
     if (!op || !account || !signing || !system) return std::nullopt;
-    return Authority(*op, *account, *signing, *system);
+    return Authority(Keys{.op = *op, .account = *account, .signing = *signing, .system = *system});
 }
 
 std::optional<Authority> Authority::load(const std::string& dir, std::string& error) {
@@ -66,7 +66,7 @@ std::optional<Authority> Authority::load(const std::string& dir, std::string& er
         }
         keys.push_back(*key);
     }
-    Authority a(keys[0], keys[1], keys[2], keys[3]);
+    Authority a(Keys{.op = keys[0], .account = keys[1], .signing = keys[2], .system = keys[3]});
     std::ifstream revoked(dir + "/revoked");
     for (std::string key; revoked >> key;) a.revoked.push_back(key);
     return a;

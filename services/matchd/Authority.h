@@ -58,8 +58,11 @@ public:
 
 private:
     bool writeUsers(const std::string& dir, std::string& error) const;
-    Authority(const online::Nkey& op, const online::Nkey& account, const online::Nkey& signing,
-              const online::Nkey& system);
+    /// The four keys, each by its role.
+    struct Keys {
+        online::Nkey op, account, signing, system;
+    };
+    explicit Authority(const Keys& keys);
     online::Nkey operator_, account_, signing_, system_;
     std::string accountPublic_;
 };

@@ -19,12 +19,13 @@ struct RecordingApp : eng::Application {
     std::vector<std::string> calls;
 };
 
-SDL_Event mouseButton(Uint32 type, Uint8 button, int x, int y) {
+/// A press or release of `button` at the window pixel `at`.
+SDL_Event mouseButton(Uint32 type, Uint8 button, SDL_Point at) {
     SDL_Event e{};
     e.type = type;
     e.button.button = button;
-    e.button.x = x;
-    e.button.y = y;
+    e.button.x = at.x;
+    e.button.y = at.y;
     return e;
 }
 
@@ -101,10 +102,10 @@ protected:
 TEST_F(SdlEventsTest, LeftMouseButtonIsTheFingerInDesignCoordinates) {
     // Window pixels (top left origin) of a 480 x 800 window are design units with y flipped.
     feed({mouseMotion(10, 10),  // no button held: nothing
-          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 50, 50),
-          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 50, 50),
-          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700), mouseMotion(120, 650),
-          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 130, 640)});
+          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, {50, 50}),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, {50, 50}),
+          mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {100, 700}), mouseMotion(120, 650),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {130, 640})});
     EXPECT_EQ(seen, (std::vector<std::string>{"began 100,100", "moved 120,150", "ended 130,160"}));
 }
 
@@ -119,29 +120,29 @@ protected:
 };
 
 TEST_F(LetterboxedEventsTest, TheMouseMapsThroughTheLetterbox) {
-    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 800), mouseMotion(480, 400),
-          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 720, 0)});
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {240, 800}), mouseMotion(480, 400),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {720, 0})});
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0,0", "moved 240,400", "ended 480,800"}));
     seen.clear();
     // In a bar: left of the design area, where nothing of the game is.
-    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 120, 400),
-          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 120, 400)});
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {120, 400}),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {120, 400})});
     EXPECT_EQ(seen, (std::vector<std::string>{"began -120,400", "ended -120,400"}));
 }
 
 TEST_F(SdlEventsTest, ATouchScreensFingerPlaysLikeTheMouse) {
     // SDL turns a touch screen's finger into left-button events from its touch "mouse".
-    SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 200, 300);
+    SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {200, 300});
     SDL_Event move = mouseMotion(210, 310);
-    SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 220, 320);
+    SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {220, 320});
     down.button.which = up.button.which = move.motion.which = SDL_TOUCH_MOUSEID;
     feed({down, move, up});
     EXPECT_EQ(seen, (std::vector<std::string>{"began 200,500", "moved 210,490", "ended 220,480"}));
 }
 
 TEST_F(SdlEventsTest, LosingTheWindowMidTouchCancelsIt) {
-    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 700), window(SDL_WINDOWEVENT_LEAVE),
-          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 700)});
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {100, 700}), window(SDL_WINDOWEVENT_LEAVE),
+          mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, {100, 700})});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "began 100,100");
     EXPECT_EQ(seen[1].rfind("cancelled", 0), 0u) << seen[1];
@@ -237,7 +238,7 @@ TEST_F(SdlEventsTest, AnUncoveredWindowAsksForItsPictureAgainEvenInTheBackground
 }
 
 TEST_F(SdlEventsTest, GoingToTheBackgroundMidTouchCancelsItAndQuitEndsThePump) {
-    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 240, 400), window(SDL_WINDOWEVENT_MINIMIZED)});
+    feed({mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {240, 400}), window(SDL_WINDOWEVENT_MINIMIZED)});
     EXPECT_TRUE(events_.inBackground());
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1].rfind("cancelled", 0), 0u);

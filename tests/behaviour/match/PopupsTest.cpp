@@ -215,8 +215,7 @@ TEST_F(Popups, TheCounterGroupsDigitsByThreeFromTheRight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         MyColonNumberLayer* counter =
-            MyColonNumberLayer::createWithResultLayer(c.value, Counter::kDigits, Counter::kSeparator,
-                                                      Counter::kDigitWidth, Counter::kDigitHeight, 0.5f);
+            MyColonNumberLayer::createWithResultLayer(c.value, Counter::kStrip, 0.5f);
         ASSERT_NE(counter, nullptr);
         for (int redraw = 0; redraw < 3; ++redraw) counter->updateAtlasValues();
         std::vector<std::string> groups;
@@ -240,8 +239,7 @@ TEST_F(Popups, TheCounterGroupsDigitsByThreeFromTheRight) {
 
 TEST_F(Popups, CounterAwardsPointsWithAFloatingPlus) {
     startMatch(GameMode::Computer);
-    MyColonNumberLayer* counter = MyColonNumberLayer::createWithResultLayer(
-        0, Counter::kDigits, Counter::kSeparator, Counter::kDigitWidth, Counter::kDigitHeight, 0.75f);
+    MyColonNumberLayer* counter = MyColonNumberLayer::createWithResultLayer(0, Counter::kStrip, 0.75f);
     board()->addChild(counter);
     state()->survivalPoint = 40;
     counter->setScore(0);
