@@ -39,6 +39,7 @@ eng::Label* ReviewLayer::messageLabel(const char* text, float fontSize) const {
     label->setAdditionalKerning(menu::kReviewLetterSpacing);
     // A text too long for the box is drawn smaller until it fits, never cut.
     label->setOverflow(eng::TextOverflow::SHRINK);
+    label->setBalanced(true);
     label->setTextColor(eng::Color4B(0, 0, 0, 255));
     label->setPosition(bg.width * 0.5f, bg.height * 0.75f);
     return label;

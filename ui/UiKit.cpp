@@ -57,6 +57,7 @@ eng::Label* fittedText(const std::string& text, float fontSize, eng::Size box, e
         text, font, fontSize, box, eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
     if (!label) return nullptr;
     label->setOverflow(eng::TextOverflow::SHRINK);
+    label->setBalanced(true);
     label->setTextColor(colour);
     return label;
 }

@@ -39,8 +39,8 @@ void addBackdrops(eng::Node* parent, int z = 0, eng::Size size = winSize());
 /// Where text may go on a nine-slice panel of `size` whose stretchable centre starts at `border`
 /// (its rim): the panel less that rim on every side, in the panel's own coordinates.
 eng::Rect panelInner(eng::Size size, eng::Vec2 border);
-/// A text fitted to a box of `box`: wrapped to the box's width, drawn smaller until it fits (never
-/// cut), centred in the box both ways, in `colour`. Anchored at its centre, as every label is.
+/// A text fitted to a box of `box`: wrapped to the box's width in even lines, drawn smaller until
+/// it fits (never cut), centred in the box both ways, in `colour`. Anchored at its centre, as every label is.
 eng::Label* fittedText(const std::string& text, float fontSize, eng::Size box, eng::Color4B colour,
                        const std::string& font = "Helvetica");
 

@@ -112,6 +112,11 @@ void Label::setOverflow(TextOverflow overflow) {
     relayout();
 }
 
+void Label::setBalanced(bool balanced) {
+    style_.balanced = balanced;
+    relayout();
+}
+
 void Label::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     const Size cs = getContentSize();
     if (text_.empty() || cs.width <= 0 || cs.height <= 0) return;

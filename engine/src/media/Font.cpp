@@ -254,6 +254,7 @@ struct Request {
     float letterSpacing = 0, lineSpacing = 0;
     float wrapWidth = 0;  // 0: lines end only at "\n"
     float boxHeight = 0;  // 0: as high as the lines
+    bool balanced = false;
 };
 
 // The pen positions of shaped glyphs; letter spacing goes after every cluster that takes room,
@@ -663,6 +664,25 @@ struct FontLibrary::Impl {
         }
     }
 
+    // The paragraph's lines broken at the narrowest width that needs no more of them, so that they
+    // come out even: no word alone on the last.
+    void balance(const Paragraph& p, const Request& r, bool ligatures, std::vector<Line>& lines) {
+        float low = r.wrapWidth * 0.5f, high = r.wrapWidth;  // `high` needs no more lines
+        while (high - low > 1.f) {
+            Request narrower = r;
+            narrower.wrapWidth = (low + high) * 0.5f;
+            std::vector<Line> trial;
+            bool trialCut = false;
+            breakLines(p, narrower, ligatures, trial, trialCut);
+            if (!trialCut && trial.size() <= lines.size()) {
+                high = narrower.wrapWidth;
+                lines = std::move(trial);
+            } else {
+                low = narrower.wrapWidth;
+            }
+        }
+    }
+
     void layoutAt(const std::vector<Paragraph>& paragraphs, const std::vector<bool>& facesUsed,
                   const Request& r, Layout& out) {
         out = Layout{};
@@ -687,7 +707,12 @@ struct FontLibrary::Impl {
                 out.lines.push_back(finish(p, 0, n, shape(p, 0, n, r.size26, ligatures), r.letterSpacing));
                 continue;
             }
-            breakLines(p, r, ligatures, out.lines, cut);
+            std::vector<Line> lines;
+            bool paragraphCut = false;
+            breakLines(p, r, ligatures, lines, paragraphCut);
+            if (r.balanced && lines.size() > 1 && !paragraphCut) balance(p, r, ligatures, lines);
+            cut = cut || paragraphCut;
+            for (Line& l : lines) out.lines.push_back(std::move(l));
         }
 
         out.textWidth = 0;
@@ -745,6 +770,7 @@ struct FontLibrary::Impl {
         r.lineSpacing = finiteOr(style.lineSpacing, 0.f);
         r.wrapWidth = std::max(0.f, finiteOr(style.dimensions.width, 0.f));
         r.boxHeight = std::max(0.f, finiteOr(style.dimensions.height, 0.f));
+        r.balanced = style.balanced;
         layoutAt(paragraphs, facesUsed, r, out);
         const bool boxed = r.wrapWidth > 0 || r.boxHeight > 0;
         if (out.fits || style.overflow != TextOverflow::SHRINK || !boxed) return true;

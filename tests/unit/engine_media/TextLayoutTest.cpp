@@ -196,6 +196,29 @@ TEST_F(TextLayout, AnEllipsisInChineseOrJapaneseSitsMidLine) {
     }
 }
 
+// Balanced, a wrapped paragraph keeps as many lines as the box needs but breaks them at the
+// narrowest width that needs no more, so no word is left alone on its last line.
+TEST_F(TextLayout, BalancedLinesComeOutEven) {
+    for (const std::string text : {"Sentimos muito por decepcionar você.",
+                                   "We will try harder to bring you more fun and exciting games!",
+                                   "Нам жаль, что мы вас разочаровали."}) {
+        SCOPED_TRACE(text);
+        // A box just wide enough for all but the last word: unbalanced, that word stands alone.
+        const float box = std::ceil(width(text.substr(0, text.rfind(' ')))) + 1;
+        TextStyle plain = style(24, box), balanced = plain;
+        balanced.balanced = true;
+        const std::vector<TextLine> before = lines(text, plain), after = lines(text, balanced);
+        ASSERT_EQ(before.size(), 2u);
+        EXPECT_EQ(after.size(), before.size());
+        float widest = 0;
+        for (const TextLine& l : after) widest = std::max(widest, l.width);
+        EXPECT_LE(widest, box);
+        EXPECT_GE(after.back().width, widest * 0.5f);
+        EXPECT_EQ(FontLibrary::getInstance()->measure(text, balanced).size.width, box)
+            << "the box keeps its width";
+    }
+}
+
 // Each case marks with "|" every place where a line of it may end; the text is laid out at every
 // width from its widest word to its whole length, and each line must end at a marked place and be
 // as long as the width allows.

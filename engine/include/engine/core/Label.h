@@ -40,6 +40,8 @@ public:
     float getSystemFontSize() const { return style_.fontSize; }
     /// What a text larger than the box does (TextOverflow): cut, or drawn smaller until it fits.
     void setOverflow(TextOverflow overflow);
+    /// Wrapped lines come out even (TextStyle::balanced).
+    void setBalanced(bool balanced);
     int getLineCount() const { return layout_.lineCount; }
     /// The text as laid out: lines, the size it is drawn at, whether it fits the box.
     const TextLayout& getTextLayout() const { return layout_; }

@@ -41,6 +41,9 @@ struct TextStyle {
     /// stays together). Ligatures are not formed while it is not zero.
     float letterSpacing = 0.f;
     TextOverflow overflow = TextOverflow::CLIP;
+    /// A wrapped paragraph's lines broken at the narrowest width that needs no more of them, so
+    /// that they come out even (no word alone on the last line); the box keeps its width.
+    bool balanced = false;
     bool operator==(const TextStyle&) const = default;
 };
 
