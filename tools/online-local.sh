@@ -59,7 +59,7 @@ fi
 mkdir -p "$dir"
 chmod 700 "$dir"
 dir=$(cd "$dir" && pwd)
-[ -s "$dir/operator.nk" ] || "$matchd" --make-keys "$dir"
+{ [ -s "$dir/operator.nk" ] && [ -s "$dir/guests.nk" ]; } || "$matchd" --make-keys "$dir"
 
 scheme=nats
 tls_block=""

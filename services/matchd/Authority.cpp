@@ -14,7 +14,7 @@ using online::Nkey;
 
 namespace {
 
-constexpr const char* kSeedFiles[] = {"operator.nk", "account.nk", "signing.nk", "system.nk"};
+constexpr const char* kSeedFiles[] = {"operator.nk", "account.nk", "signing.nk", "system.nk", "guests.nk"};
 
 // The account's defaults: room for many players, frames are small.
 Jwt::AccountLimits defaultLimits() {
@@ -39,6 +39,7 @@ Authority::Authority(const Keys& keys)
       account_(keys.account),
       signing_(keys.signing),
       system_(keys.system),
+      guests_(keys.guests),
       accountPublic_(account_.publicKey()) {}
 
 int64_t Authority::unixNow() {
@@ -51,8 +52,10 @@ std::optional<Authority> Authority::fresh() {
     auto account = Nkey::generate(Nkey::Kind::ACCOUNT);
     auto signing = Nkey::generate(Nkey::Kind::ACCOUNT);
     auto system = Nkey::generate(Nkey::Kind::ACCOUNT);
-    if (!op || !account || !signing || !system) return std::nullopt;
-    return Authority(Keys{.op = *op, .account = *account, .signing = *signing, .system = *system});
+    auto guests = Nkey::generate(Nkey::Kind::ACCOUNT);
+    if (!op || !account || !signing || !system || !guests) return std::nullopt;
+    return Authority(
+        Keys{.op = *op, .account = *account, .signing = *signing, .system = *system, .guests = *guests});
 }
 
 std::optional<Authority> Authority::load(const std::string& dir, std::string& error) {
@@ -66,7 +69,8 @@ std::optional<Authority> Authority::load(const std::string& dir, std::string& er
         }
         keys.push_back(*key);
     }
-    Authority a(Keys{.op = keys[0], .account = keys[1], .signing = keys[2], .system = keys[3]});
+    Authority a(
+        Keys{.op = keys[0], .account = keys[1], .signing = keys[2], .system = keys[3], .guests = keys[4]});
     std::ifstream revoked(dir + "/revoked");
     for (std::string key; revoked >> key;) a.revoked.push_back(key);
     return a;
@@ -114,12 +118,27 @@ std::string Authority::playerJwt(uint64_t player, const std::string& userKey, in
 }
 
 std::string Authority::accountJwt(int64_t issuedAt) const {
-    return Jwt::account(operator_, account_, "TV", {signing_.publicKey()}, limits, revoked, issuedAt);
+    Jwt::Services services;
+    services.exports = {online::kRegisterSubject};
+    return Jwt::account(operator_, account_, "TV", {signing_.publicKey()}, limits, revoked, issuedAt,
+                        services);
+}
+
+std::string Authority::guestsJwt(int64_t issuedAt) const {
+    // Guests only ask for credentials: few connections at once, small payloads, no storage,
+    // and none of it counted against the players' account.
+    Jwt::AccountLimits l;
+    l.connections = 2000;
+    l.subscriptions = 4000;
+    l.payload = 256;
+    Jwt::Services services;
+    services.imports = {{online::kRegisterSubject, accountPublic_}};
+    return Jwt::account(operator_, guests_, "GUESTS", {}, l, {}, issuedAt, services);
 }
 
 bool Authority::write(const std::string& dir, std::string& error) const {
-    const Nkey* seeds[] = {&operator_, &account_, &signing_, &system_};
-    for (size_t i = 0; i < 4; ++i)
+    const Nkey* seeds[] = {&operator_, &account_, &signing_, &system_, &guests_};
+    for (size_t i = 0; i < 5; ++i)
         if (!online::writeSecretFile(dir + "/" + kSeedFiles[i], seeds[i]->seed() + "\n")) {
             error = "cannot write " + dir + "/" + kSeedFiles[i];
             return false;
@@ -152,6 +171,7 @@ bool Authority::writeBrokerConfig(const std::string& dir, std::string& error) co
            << "resolver: MEMORY\n"
            << "resolver_preload: {\n"
            << "  " << accountPublic_ << ": " << accountJwt(now) << "\n"
+           << "  " << guests_.publicKey() << ": " << guestsJwt(now) << "\n"
            << "  " << system_.publicKey() << ": " << systemJwt << "\n"
            << "}\n";
     if (!online::writeSecretFile(dir + "/broker.conf", broker.str())) {
@@ -184,7 +204,7 @@ bool Authority::writeUsers(const std::string& dir, std::string& error) const {
     const User users[] = {
         {"matchd.creds", "matchd", &signing_, accountPublic_, service},
         {"notices.creds", "notices", &system_, system_.publicKey(), notices},
-        {"guest.creds", "guest", &signing_, accountPublic_, guest},
+        {"guest.creds", "guest", &guests_, guests_.publicKey(), guest},
     };
     for (const User& u : users) {
         const auto key = Nkey::generate(Nkey::Kind::USER);

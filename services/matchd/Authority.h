@@ -1,15 +1,17 @@
 #pragma once
 // The keys of one deployment of online play and what they sign: the operator, the game's account
-// "TV" with the signing key the service mints players' users with, and the broker's system
-// account for its notices. write() puts into a directory of its own everything a broker in
-// operator mode (a memory resolver holding both accounts) and the service start with:
+// "TV" with the signing key the service mints players' users with, the broker's system account
+// for its notices, and the guests' account "GUESTS", whose only subject is the registration the
+// game's account exports to it (so that a flood of guests counts against no player's limits).
+// write() puts into a directory of its own everything a broker in operator mode (a memory
+// resolver holding the accounts) and the service start with:
 //
-//   operator.nk account.nk signing.nk system.nk   the seeds (mode 0600)
+//   operator.nk account.nk signing.nk system.nk guests.nk   the seeds (mode 0600)
 //   operator.jwt system.jwt   made once, so that the broker can reload the accounts
 //   broker.conf     operator, system account and resolver lines for nats-server's configuration
 //   matchd.creds    the service's user: every subject of the account
 //   notices.creds   the system account's user that reads the broker's disconnect notices
-//   guest.creds     the anonymous guest: it may only ask for credentials on "tv.register"
+//   guest.creds     the anonymous guest (of GUESTS): it may only ask on "tv.register"
 //
 // A player's user may publish only under "tv.in.<player>." and read only "tv.p.<player>.", with
 // a few subscriptions and small payloads; the account limits connections and payloads.
@@ -46,6 +48,8 @@ public:
     std::string playerJwt(uint64_t player, const std::string& userKey, int64_t issuedAt) const;
     /// The account's JWT as the broker's resolver holds it.
     std::string accountJwt(int64_t issuedAt) const;
+    /// The guests' account: it imports "tv.register" from the game's account, and nothing else.
+    std::string guestsJwt(int64_t issuedAt) const;
     const std::string& accountKey() const { return accountPublic_; }
 
     /// The account's limits (written into its JWT).
@@ -58,12 +62,12 @@ public:
 
 private:
     bool writeUsers(const std::string& dir, std::string& error) const;
-    /// The four keys, each by its role.
+    /// The five keys, each by its role.
     struct Keys {
-        online::Nkey op, account, signing, system;
+        online::Nkey op, account, signing, system, guests;
     };
     explicit Authority(const Keys& keys);
-    online::Nkey operator_, account_, signing_, system_;
+    online::Nkey operator_, account_, signing_, system_, guests_;
     std::string accountPublic_;
 };
 

@@ -91,7 +91,8 @@ std::string Jwt::user(const Nkey& signer, const std::string& account, const std:
 
 std::string Jwt::account(const Nkey& operatorKey, const Nkey& accountKey, const std::string& name,
                          const std::vector<std::string>& signingKeys, const AccountLimits& limits,
-                         const std::vector<std::string>& revoked, int64_t issuedAt) {
+                         const std::vector<std::string>& revoked, int64_t issuedAt,
+                         const Services& services) {
     Json::Value claims;
     claims["sub"] = accountKey.publicKey();
     claims["name"] = name;
@@ -109,6 +110,21 @@ std::string Jwt::account(const Nkey& operatorKey, const Nkey& accountKey, const 
     for (const char* key : {"mem_storage", "disk_storage", "streams", "consumer"}) l[key] = js;
     if (!signingKeys.empty()) nats["signing_keys"] = strings(signingKeys);
     for (const std::string& user : revoked) nats["revocations"][user] = Json::Int64(issuedAt);
+    for (const std::string& subject : services.exports) {
+        Json::Value e;
+        e["name"] = subject;
+        e["subject"] = subject;
+        e["type"] = "service";
+        nats["exports"].append(e);
+    }
+    for (const Services::Import& import : services.imports) {
+        Json::Value i;
+        i["name"] = import.subject;
+        i["subject"] = import.subject;
+        i["account"] = import.account;
+        i["type"] = "service";
+        nats["imports"].append(i);
+    }
     nats["type"] = "account";
     nats["version"] = 2;
     return sign(claims, operatorKey, issuedAt);

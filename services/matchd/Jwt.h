@@ -41,12 +41,21 @@ public:
         int64_t payload = -1;
         bool jetStream = false;  // may keep streams and key-value stores
     };
+    /// Services one account answers for others: it exports subjects, another imports them.
+    struct Services {
+        std::vector<std::string> exports;  // subjects this account answers requests on
+        struct Import {
+            std::string subject;
+            std::string account;  // the exporter's public key
+        };
+        std::vector<Import> imports;
+    };
     /// An account, signed by the operator; `revoked` are users' public keys whose JWTs issued
     /// up to `issuedAt` the broker refuses.
     static std::string account(const online::Nkey& operatorKey, const online::Nkey& accountKey,
                                const std::string& name, const std::vector<std::string>& signingKeys,
                                const AccountLimits& limits, const std::vector<std::string>& revoked,
-                               int64_t issuedAt);
+                               int64_t issuedAt, const Services& services = {});
     /// The operator's own JWT, naming its system account.
     static std::string operatorJwt(const online::Nkey& operatorKey, const std::string& systemAccount,
                                    int64_t issuedAt);

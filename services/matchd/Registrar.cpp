@@ -28,9 +28,11 @@ void Registrar::poll(double now) {
     for (const online::TransportEvent& e : transport_.drain()) {
         if (e.kind != online::TransportEvent::Kind::MESSAGE || e.subject != online::kRegisterSubject)
             continue;
-        // A guest reads only "_INBOX." subjects: an answer anywhere else would put the service's
-        // words on a subject of the guest's choosing (a player's inbox, the service's own).
-        if (e.reply.rfind("_INBOX.", 0) != 0) {
+        // A guest's request comes through its account's import, whose answer subject the broker
+        // makes ("_R_."); one of this account's own clients reads only "_INBOX." subjects. An
+        // answer anywhere else would put the service's words on a subject of the sender's
+        // choosing (a player's inbox, the service's own).
+        if (e.reply.rfind("_R_.", 0) != 0 && e.reply.rfind("_INBOX.", 0) != 0) {
             ++counters_.bad;
             continue;
         }
