@@ -1,5 +1,7 @@
 #include "menu/GameExitLayer.h"
 
+#include <algorithm>
+
 #include "app/services/AppConstants.h"
 #include "app/services/Sounds.h"
 #include "app/services/hNetworkMessage.h"
@@ -17,19 +19,12 @@ bool GameExitLayer::init() {
     const eng::Size win = eng::Director::getInstance()->getVisibleSize();
     ui::addBackdrops(this, 0, win);
 
+    const eng::Vec2 panelAt(win.width * 0.5f, win.height / 3.f - 15.f - 50.f);
     if (auto* panel =
             eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
         panel->setPreferredSize(menu::kExitPanelSize);
-        panel->setPosition(win.width * 0.5f, win.height / 3.f - 15.f - 50.f);
+        panel->setPosition(panelAt);
         addChild(panel);
-    }
-
-    const char* question = hGamehandler::sharedInstand()->getNationWord(eNationWord_Exit);
-    if (eng::Label* label =
-            eng::Label::createWithSystemFont(question, "Helvetica", menu::kExitQuestionFontSize)) {
-        label->setTextColor(eng::Color4B(0, 0, 0, 255));
-        label->setPosition(win.width * 0.5f, win.height * 0.32f - 15.f);
-        addChild(label);
     }
 
     auto cb = [this](eng::Ref* sender) { ButtonCallback(sender); };
@@ -37,11 +32,30 @@ bool GameExitLayer::init() {
     eng::MenuItem* more = ui::pictureButton(menu::kPicExitMoreGames, menu::kExitMoreGames, cb);
     eng::MenuItem* no = ui::pictureButton(menu::kPicExitNo, menu::kExitNo, cb);
     eng::Menu* row = eng::Menu::create();
+    float buttonsTop = win.height * 0.15f - 15.f;
     for (eng::MenuItem* item : {yes, more, no})
-        if (item) row->addItem(item);
+        if (item) {
+            row->addItem(item);
+            buttonsTop =
+                std::max(buttonsTop, win.height * 0.15f - 15.f + item->getContentSize().height * 0.5f);
+        }
     row->alignItemsHorizontallyWithPadding(menu::kExitRowGap);
     row->setPosition(win.width * 0.5f, win.height * 0.15f - 15.f);
     addChild(row);
+
+    // The question fills the panel's inside above the buttons: wrapped to its width, smaller where
+    // it must.
+    const eng::Rect inner = ui::panelInner(menu::kExitPanelSize, menu::kPanelCentre.origin);
+    const float panelBottom = panelAt.y - menu::kExitPanelSize.height * 0.5f;
+    const float textTop = panelBottom + inner.getMaxY();
+    const float textBottom = std::max(buttonsTop + menu::kExitQuestionGap, panelBottom + inner.getMinY());
+    const char* question = hGamehandler::sharedInstand()->getNationWord(eNationWord_Exit);
+    if (eng::Label* label = ui::fittedText(question, menu::kExitQuestionFontSize,
+                                           eng::Size(inner.size.width, std::max(0.f, textTop - textBottom)),
+                                           eng::Color4B(0, 0, 0, 255))) {
+        label->setPosition(win.width * 0.5f, (textTop + textBottom) * 0.5f);
+        addChild(label);
+    }
     return true;
 }
 

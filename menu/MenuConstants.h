@@ -167,6 +167,7 @@ inline constexpr const char* kPicNoticeOk = "global/global_btn_ok_0.png";
 enum ExitButton : int { kExitNo = 0, kExitYes = 10, kExitMoreGames = 11 };
 inline constexpr eng::Size kExitPanelSize{450, 340};
 inline constexpr float kExitQuestionFontSize = 34.f;
+inline constexpr float kExitQuestionGap = 6.f;  // between the buttons and the question above them
 inline constexpr float kExitRowGap = 9.f;
 inline constexpr const char* kPicExitYes = "mainmenu/popup_button_smallyes_0.png";
 inline constexpr const char* kPicExitMoreGames = "more/ani/moregame.png";
