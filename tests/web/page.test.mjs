@@ -33,7 +33,7 @@ after(async () => {
 });
 
 describe("the page", () => {
-  test("fills a phone's screen upright with the design's aspect, in its download's budget", async () => {
+  test("fills a phone's screen upright with the design's aspect, turns with it, in its download's budget", async () => {
     const game = await openGame(browser, server.url, "seed=1");
     figures.firstMenuMs = Math.round(await game.page.evaluate(() => torvanelTest.firstFrameMs));
     figures.downloadBytes = server.bytes();
@@ -51,6 +51,17 @@ describe("the page", () => {
     // Drawn at the phone's own pixels, not stretched from the design size.
     assert.ok(Math.abs(box.pw - kPhone.width * kPhone.deviceScaleFactor) <= 2, JSON.stringify(box));
     assert.ok(Math.abs(box.pw / box.ph - 480 / 800) < 0.01, JSON.stringify(box));
+    // The phone turned: the canvas follows, as high as the screen now, the aspect still kept, and
+    // the still menu is drawn again into it.
+    const drawn = await game.page.evaluate(() => torvanelTest.framesDrawn());
+    await game.page.setViewport({ ...kPhone, width: kPhone.height, height: kPhone.width });
+    await game.waitFor((h) => document.getElementById("canvas").height === h, 30, kPhone.width * kPhone.deviceScaleFactor);
+    await game.waitFor((n) => torvanelTest.framesDrawn() > n, 30, drawn);
+    const turned = await game.page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      return { pw: c.width, ph: c.height };
+    });
+    assert.ok(Math.abs(turned.pw / turned.ph - 480 / 800) < 0.01, JSON.stringify(turned));
     assert.deepEqual(game.errors, []);
     await game.close();
   });

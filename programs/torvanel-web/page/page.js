@@ -6,17 +6,14 @@
   const canvas = document.getElementById("canvas");
   const status = document.getElementById("status");
   const kAspect = 480 / 800;
-  const kMaxPixels = 1600; // the longer side, in device pixels
 
-  // The canvas's drawing size: the part of the screen it covers with the design area's aspect,
-  // in device pixels, at most kMaxPixels high.
+  // The canvas's drawing size at the start: the part of the screen it covers with the design
+  // area's aspect, in device pixels. SDL keeps it so (the canvas's CSS box times the device's pixel
+  // ratio) whenever the page's size changes, and the game follows.
   function fitted() {
-    const w = window.innerWidth, h = window.innerHeight;
-    let cssW = Math.min(w, h * kAspect);
-    let cssH = cssW / kAspect;
+    const cssW = Math.min(window.innerWidth, window.innerHeight * kAspect);
     const ratio = window.devicePixelRatio || 1;
-    let pxH = Math.min(kMaxPixels, Math.round(cssH * ratio));
-    return { w: Math.max(1, Math.round(pxH * kAspect)), h: Math.max(1, pxH) };
+    return { w: Math.max(1, Math.round(cssW * ratio)), h: Math.max(1, Math.round((cssW / kAspect) * ratio)) };
   }
 
   const loadStart = performance.now();
