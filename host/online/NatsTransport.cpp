@@ -357,9 +357,13 @@ void NatsTransport::close() {
 }
 
 bool NatsTransport::connected() const {
-    const std::lock_guard<std::mutex> lock(shared_->mutex);
-    return shared_->link == Shared::Link::UP &&
-           natsConnection_Status(shared_->connection) == NATS_CONN_STATUS_CONNECTED;
+    natsConnection* connection = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        if (shared_->link == Shared::Link::UP) connection = shared_->connection;
+    }
+    // Asked outside the inbox's lock: libnats takes its own. Only this thread closes it.
+    return connection && natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED;
 }
 
 bool NatsTransport::publish(const std::string& subject, const std::vector<uint8_t>& data) {
