@@ -18,11 +18,15 @@
 
 #include "DesktopHost.h"
 #include "GameDriver.h"
+#include "MatchJournal.h"
 #include "OnlineSession.h"
 #include "ScriptRunner.h"
 #include "app/services/AppConstants.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "state/GameMode.h"
+#include "state/TurnPhase.h"
+#include "state/hGamehandler.h"
 
 namespace {
 
@@ -58,6 +62,7 @@ struct Options {
     std::string invite;
     bool gl = false;          // the window drawn through OpenGL instead of the software renderer
     bool frameStats = false;  // once a second, the frames run and drawn on standard error
+    std::string resume;       // an interrupted match: "yes" continue it, "no" drop it, "": ask
 };
 
 int usage(std::ostream& out, int rc) {
@@ -79,6 +84,7 @@ int usage(std::ostream& out, int rc) {
            "  --invite NAME   once signed in, invite the player of that name\n"
            "  --gl            draw the window through OpenGL (default: the software renderer)\n"
            "  --frame-stats   say once a second how many frames ran and how many were drawn\n"
+           "  --resume yes|no continue (or drop) an interrupted match without asking\n"
            "F12 (or the signal SIGUSR1) writes a screenshot into the writable directory.\n";
     return rc;
 }
@@ -108,6 +114,13 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
             o.gl = true;
         } else if (arg == "--frame-stats") {
             o.frameStats = true;
+        } else if (arg == "--resume" && hasValue) {
+            o.resume = argv[++i];
+            if (o.resume != "yes" && o.resume != "no") {
+                std::cerr << "torvanel: --resume wants yes or no\n";
+                rc = 2;
+                return false;
+            }
         } else if (arg == "--trace") {
             o.trace = true;
         } else if (arg == "--script" && hasValue) {
@@ -225,6 +238,31 @@ void windowSizeFor(int& w, int& h) {
     }
 }
 
+/// The question of an interrupted match in the player's language, and its two answers.
+struct ContinueTexts {
+    const char* question;
+    const char* yes;
+    const char* no;
+};
+constexpr ContinueTexts kContinue[DesktopHost::kLanguageCount] = {
+    {"continue the match?", "Continue", "New game"},            // English
+    {"경기를 계속할까요?", "계속", "새 게임"},                  // Korean
+    {"試合を続けますか?", "続ける", "新しいゲーム"},            // Japanese
+    {"继续比赛吗?", "继续", "新游戏"},                          // Chinese (simplified)
+    {"繼續比賽嗎?", "繼續", "新遊戲"},                          // Chinese (traditional)
+    {"¿Continuar la partida?", "Continuar", "Nueva partida"},   // Spanish
+    {"Continuer la partie ?", "Continuer", "Nouvelle partie"},  // French
+    {"Partie fortsetzen?", "Fortsetzen", "Neues Spiel"},        // German
+    {"Продолжить матч?", "Продолжить", "Новая игра"},           // Russian
+    {"Continuar a partida?", "Continuar", "Novo jogo"},         // Portuguese
+    {"Continuare la partita?", "Continua", "Nuova partita"},    // Italian
+    {"Lanjutkan pertandingan?", "Lanjutkan", "Game baru"},      // Indonesian
+    {"เล่นต่อไหม?", "เล่นต่อ", "เกมใหม่"},                           // Thai
+    {"Tiếp tục trận đấu?", "Tiếp tục", "Ván mới"},              // Vietnamese
+    {"मैच जारी रखें?", "जारी रखें", "नया खेल"},                       // Hindi
+    {"Maça devam edilsin mi?", "Devam", "Yeni oyun"},           // Turkish
+};
+
 class Game {
 public:
     Game(Options options) : o_(std::move(options)) {}
@@ -322,6 +360,14 @@ public:
         runner.add({"type", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
                         if (!host_->screens().type(c.text(0))) runner.error("type: no field takes text");
                     }});
+        // A local, computer or survival match is journalled so that it can come back after the
+        // program was closed or killed (not online: the other side went on without it).
+        MatchJournal journal(writable_);
+        if (o_.online.empty()) watchMatches(driver, journal);
+        bool launched = false;
+        if (journal_)
+            launched = resumeInterrupted(driver, runner, go.seed.value_or(0), language, interactive);
+        if (journal_ && !launched) startJournal(go.seed.value_or(0), language);
         int rc = 0;
         if (!o_.script.empty()) {
             std::ifstream in(o_.script);
@@ -334,9 +380,11 @@ public:
         } else if (o_.headless) {
             runHeadlessDefault(runner);
         } else {
-            runner.runLine("launch");
+            if (!launched) runner.runLine("launch");
             play(driver);
         }
+        journalWatch_.clear();
+        journal_ = nullptr;
         onlinePolling.cancel();
         if (online_) online_->setObserver(nullptr);
         driver.shutdown();  // the director (and with it the render device) goes here
@@ -441,13 +489,135 @@ private:
     /// The player's window events for the next frame, and a screenshot asked for; false when the
     /// window was closed.
     bool pumpPlayerInput() {
+        if (replaying_) return pumpScriptWindow();  // the journal is the input
+        const bool wasBackground = events_.inBackground();
         const bool open = events_.pump();
+        if (journal_ && events_.inBackground() != wasBackground) journal_->moved(events_.inBackground());
         if (g_screenshotRequested) {
             g_screenshotRequested = 0;
             userScreenshot();
         }
         return open;
     }
+
+    /// The journal follows every input, every throw and the match's start and end.
+    void watchMatches(GameDriver& driver, MatchJournal& journal) {
+        journal_ = &journal;
+        observeInput();
+        journalWatch_.push_back(driver.onPhaseChange([this](TurnPhase from, TurnPhase to) {
+            const GameMode mode = hGamehandler::sharedInstand()->gameMode;
+            const bool journalled =
+                isLocalMatch(mode) || mode == GameMode::Computer || mode == GameMode::Survival;
+            if (to == TurnPhase::WaitThrow && from == TurnPhase::Built && journalled) journal_->matchOn(true);
+            if (to == TurnPhase::Over) journal_->matchOn(false);
+            if (to != TurnPhase::Thrown || !journal_->isMatchOn()) return;
+            const uint64_t value = MatchJournal::stateCheck();
+            if (!replaying_) {
+                journal_->check(value);
+                return;
+            }
+            const auto [first, last] = replayed_->checks.equal_range(journal_->frameNow());
+            bool found = false;
+            for (auto it = first; it != last; ++it) found = found || it->second == value;
+            if (found)
+                ++checksMatched_;
+            else
+                mismatch_ = true;
+        }));
+        journalWatch_.push_back(driver.onSceneChange([this](eng::Scene* scene) {
+            // Leaving the board (back to the menu) ends the match as far as the journal goes.
+            if (!replaying_ && journal_->isMatchOn() && GameDriver::sceneName(scene) != "TorvanelScene")
+                journal_->matchOn(false);
+        }));
+    }
+
+    void observeInput() {
+        eng::Director::getInstance()->setInputObserver([this](const eng::Director::Input& in) {
+            if (journal_ && !replaying_) journal_->input(in);
+        });
+    }
+
+    /// A launch journalled from its first frame, with the seed it plays with.
+    void startJournal(uint32_t seed, int language) {
+        eng::Random::seed(seed);
+        journal_->begin(seed, eng::Clock::now(), language);
+        journal_->setFrameBase(eng::Director::getInstance()->getTotalFrames());
+    }
+
+    /// Offers the interrupted match, if one is left, and when it is taken replays it headless to
+    /// its last throw; true when the game was launched that way. A journal whose replay does not
+    /// match is dropped, and the game starts afresh.
+    bool resumeInterrupted(GameDriver& driver, ScriptRunner& runner, uint32_t seed, int language,
+                           bool interactive) {
+        const std::optional<MatchJournal::Session> session = journal_->pending();
+        if (!session) return false;
+        bool wanted = o_.resume == "yes";
+        if (o_.resume.empty()) {
+            if (!interactive) return false;  // a script says --resume when it wants one
+            wanted = askToContinue(language);
+        }
+        if (!wanted) {
+            journal_->discard();
+            return false;
+        }
+        // The records as that launch found them, in a place of their own while the match replays.
+        const fs::path scratch = fs::path(writable_) / MatchJournal::kDirName / "replay";
+        std::error_code ec;
+        fs::remove_all(scratch, ec);
+        fs::create_directories(scratch, ec);
+        for (const auto& [name, bytes] : session->files)
+            std::ofstream(scratch / name, std::ios::binary) << bytes;
+        auto* files = eng::FileUtils::getInstance();
+        files->setWritablePath(scratch.string() + "/");
+        driver.hostCallback("doneLangageCode", std::to_string(session->language));
+        journal_->resume(*session);
+        replayed_ = &*session;
+        replaying_ = true;
+        checksMatched_ = 0;
+        mismatch_ = false;
+        const double speed = driver.wallClockSpeed();
+        driver.setWallClockSpeed(0);
+        auto* director = eng::Director::getInstance();
+        director->setDrawingEnabled(false);
+        eng::Random::seed(session->seed);
+        journal_->setFrameBase(director->getTotalFrames());
+        runner.runLine("launch");
+        const uint64_t last = session->lastCheckFrame();
+        for (uint64_t f = journal_->frameNow() + 1; f <= last && !mismatch_ && !director->isEnded(); ++f) {
+            const auto [bFirst, bLast] = session->background.equal_range(f);
+            for (auto it = bFirst; it != bLast; ++it) it->second ? driver.background() : driver.foreground();
+            const auto [iFirst, iLast] = session->inputs.equal_range(f);
+            for (auto it = iFirst; it != iLast; ++it) director->queueInput(it->second);
+            driver.frames(1);
+        }
+        replaying_ = false;
+        replayed_ = nullptr;
+        files->setWritablePath(writable_);
+        fs::remove_all(scratch, ec);
+        director->setDrawingEnabled(!o_.headless);
+        director->markChanged();
+        driver.setWallClockSpeed(speed);
+        if (!mismatch_ && checksMatched_ == session->checks.size()) {
+            std::cerr << "torvanel: the interrupted match continues (frame " << last << ")\n";
+            return true;
+        }
+        std::cerr << "torvanel: the interrupted match does not replay as it was played (another build "
+                     "of the game?); it is dropped and the game starts afresh\n";
+        journal_->discard();
+        // The session starts again from nothing, in the same window.
+        if (render_ && render_->isWindow())
+            window_.reset(static_cast<eng::sdl::SdlRenderDevice*>(director->takeRenderDevice().release()));
+        driver.restart();
+        observeInput();
+        driver.hostCallback("doneLangageCode", std::to_string(language));
+        driver.hostCallback("doneVerCode", kVersion);
+        startJournal(seed, language);
+        runner.runLine("launch");
+        return true;
+    }
+
+    /// "continue the match?" over an empty window until the player answers (yes: true).
+    bool askToContinue(int language);
 
     /// --frame-stats: once a second of wall time, the frames run and the frames drawn in it.
     void countFrame() {
@@ -495,7 +665,90 @@ private:
     std::unique_ptr<OnlineSession> online_;
     eng::sdl::SdlEvents events_;
     uint64_t statStart_ = 0, statFrames_ = 0, statDrawn_ = 0;
+    MatchJournal* journal_ = nullptr;
+    std::vector<GameDriver::Subscription> journalWatch_;
+    const MatchJournal::Session* replayed_ = nullptr;  // while a journal is replayed
+    bool replaying_ = false;
+    size_t checksMatched_ = 0;
+    bool mismatch_ = false;
 };
+
+bool Game::askToContinue(int language) {
+    const ContinueTexts& t =
+        kContinue[language >= 0 && language < DesktopHost::kLanguageCount ? language : 0];
+    auto* director = eng::Director::getInstance();
+    eng::View* view = director->getView();
+    eng::RenderDevice* device = director->getRenderDevice();
+    if (!view || !device) return false;
+    const eng::Size design = director->getWinSize();
+    auto* fonts = eng::FontLibrary::getInstance();
+    auto text = [&](const char* s, float size, float width) {
+        eng::TextStyle style;
+        style.fontSize = size;
+        style.hAlign = eng::TextHAlignment::CENTER;
+        style.dimensions = eng::Size(width, 0);
+        return eng::RefPtr<eng::Texture>(fonts->render(s, style));
+    };
+    const eng::RefPtr<eng::Texture> question = text(t.question, 34.f, design.width - 60.f);
+    const eng::RefPtr<eng::Texture> yes = text(t.yes, 26.f, design.width * 0.5f - 50.f);
+    const eng::RefPtr<eng::Texture> no = text(t.no, 26.f, design.width * 0.5f - 50.f);
+    const float cy = design.height * 0.5f, bw = design.width * 0.5f - 40.f, bh = 70.f;
+    const eng::Rect yesBox(design.width * 0.5f + 10.f, cy - 120.f, bw, bh);
+    const eng::Rect noBox(30.f, cy - 120.f, bw, bh);
+    auto draw = [&] {
+        device->beginFrame(*view);
+        eng::DrawContext ctx(device);
+        auto box = [&](const eng::Rect& r, eng::Texture* picture, eng::Color4B colour) {
+            const eng::Vec2 c[4] = {{r.origin.x, r.origin.y},
+                                    {r.getMaxX(), r.origin.y},
+                                    {r.getMaxX(), r.getMaxY()},
+                                    {r.origin.x, r.getMaxY()}};
+            ctx.drawQuad(picture, c, eng::Rect(0, 0, 1, 1), colour);
+        };
+        auto label = [&](eng::Texture* picture, float x, float y) {
+            if (!picture) return;
+            const float w = float(picture->getPixelsWide()), h = float(picture->getPixelsHigh());
+            box(eng::Rect(x - w * 0.5f, y - h * 0.5f, w, h), picture, eng::Color4B(255, 255, 255, 255));
+        };
+        box(eng::Rect(0, 0, design.width, design.height), nullptr, eng::Color4B(70, 150, 220, 255));
+        box(yesBox, nullptr, eng::Color4B(60, 170, 80, 255));
+        box(noBox, nullptr, eng::Color4B(200, 80, 70, 255));
+        label(question.get(), design.width * 0.5f, cy + 60.f);
+        label(yes.get(), yesBox.getMidX(), yesBox.getMidY());
+        label(no.get(), noBox.getMidX(), noBox.getMidY());
+        device->endFrame();
+    };
+    draw();
+    SDL_Event e;
+    while (SDL_WaitEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            director->end();
+            return false;
+        }
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+            return true;
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE))
+            return false;
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                view->setFrameSize(float(e.window.data1), float(e.window.data2));
+            draw();
+        }
+        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(SDL_GetWindowFromID(e.button.windowID), &ww, &wh);
+            const eng::Size frame = view->getFrameSize();
+            const float sx = ww > 0 ? frame.width / float(ww) : 1.f,
+                        sy = wh > 0 ? frame.height / float(wh) : 1.f;
+            const eng::Vec2 p =
+                view->windowToDesign(eng::Vec2(float(e.button.x) * sx, float(e.button.y) * sy));
+            if (yesBox.containsPoint(p)) return true;
+            if (noBox.containsPoint(p)) return false;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 

@@ -281,6 +281,7 @@ void Director::mainLoop() {
     // Input queued during this frame's callbacks waits for the next frame.
     inputSwap_.swap(input_);
     for (const QueuedInput& in : inputSwap_) {
+        if (inputObserver_) inputObserver_(in);
         if (in.isKey)
             dispatcher_->dispatchKey(in.key, in.pressed);
         else
@@ -303,6 +304,10 @@ void Director::mainLoop() {
 void Director::setRenderDevice(std::unique_ptr<RenderDevice> device) {
     renderDevice_ = std::move(device);
     changed_ = true;
+}
+
+std::unique_ptr<RenderDevice> Director::takeRenderDevice() {
+    return std::move(renderDevice_);
 }
 
 RenderDevice* Director::getRenderDevice() {

@@ -142,6 +142,21 @@ public:
     /// Input for the next frame, in design coordinates.
     void queueTouch(EventDispatcher::TouchPhase phase, int id, Vec2 location);
     void queueKey(KeyCode code, bool pressed);
+    /// One input as a frame dispatches it: a touch (phase, id, location) or a key (key, pressed).
+    struct Input {
+        bool isKey;
+        EventDispatcher::TouchPhase phase;
+        int id;
+        Vec2 location;
+        KeyCode key;
+        bool pressed;
+    };
+    /// Told of every input just before the frame dispatches it (a journal of a session's input).
+    void setInputObserver(std::function<void(const Input&)> observer) {
+        inputObserver_ = std::move(observer);
+    }
+    /// Queues a recorded input for the next frame, as it was queued then.
+    void queueInput(const Input& input) { input_.push_back(input); }
 
     /// One frame (see the top of this file).
     void mainLoop();
@@ -152,6 +167,8 @@ public:
     /// The device frames are drawn to; the engine's backend's when none was set.
     void setRenderDevice(std::unique_ptr<RenderDevice> device);
     RenderDevice* getRenderDevice();
+    /// Hands the device back (a window kept for the next engine); none is set afterwards.
+    std::unique_ptr<RenderDevice> takeRenderDevice();
     /// Skips drawing (simulations and benchmarks that need no pictures).
     void setDrawingEnabled(bool on) { drawing_ = on; }
     /// On, a frame draws only when the picture changed since the last drawing (a window that keeps
@@ -180,14 +197,7 @@ private:
     Director();
     void setNextScene();
 
-    struct QueuedInput {
-        bool isKey;
-        EventDispatcher::TouchPhase phase;
-        int id;
-        Vec2 location;
-        KeyCode key;
-        bool pressed;
-    };
+    using QueuedInput = Input;
 
     RefPtr<View> view_;
     RefPtr<Scene> running_;
@@ -199,6 +209,7 @@ private:
     std::vector<QueuedInput> input_;
     std::vector<QueuedInput> inputSwap_;
     std::function<void(Scene*)> sceneChanged_;
+    std::function<void(const Input&)> inputObserver_;
     double interval_ = 1.0 / 59.94;  // a phone display's frame rate
     double gameTime_ = 0.0;
     uint64_t frames_ = 0;
