@@ -719,6 +719,7 @@ bool Game::askToContinue(int language) {
         device->endFrame();
     };
     draw();
+    std::cerr << "torvanel: an interrupted match is left: continue the match?\n";
     SDL_Event e;
     while (SDL_WaitEvent(&e)) {
         if (e.type == SDL_QUIT) {

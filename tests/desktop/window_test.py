@@ -308,7 +308,37 @@ def main():
         game = None
         if rc != 0:
             fail("the game exited with %d" % rc, *logs)
-        print("passed: window %dx%d, result after %s" % (width, height, read(records).count("Count")))
+
+        shown = "window %dx%d, result after %s" % (width, height, read(records).count("Count"))
+
+        # A match left by closing the program mid-match is offered at the next start in the
+        # window ("continue the match?"), and its Continue button goes back to that board.
+        left = os.path.join(work, "left")
+        script = os.path.join(work, "left.script")
+        with open(script, "w") as fh:
+            fh.write("\n".join(["launch", "advance 1.5", "tap %g %g" % computer, "advance 1.5",
+                                 "tap %g %g" % auto, "advance 8"]) + "\n")
+        subprocess.run([program, "--headless", "--seed", SEED, "--writable", left, "--script", script],
+                       capture_output=True, timeout=120)
+        if not os.path.exists(os.path.join(left, "match-journal", "journal.txt")):
+            fail("a match left by closing the program left no journal")
+        trace, errors = os.path.join(work, "trace2.txt"), os.path.join(work, "stderr2.txt")
+        logs = (trace, errors)
+        with open(trace, "w") as out, open(errors, "w") as err:
+            game = subprocess.Popen([program, "--trace", "--writable", left], stdout=out, stderr=err, env=env)
+        wait_for(lambda: "continue the match?" in read(errors), 30, "the question of the interrupted match", *logs)
+        window = wait_for(lambda: xdo("search", "--name", "^Torvanel$").split(), 30, "the window", *logs)[0]
+        geometry = dict(re.findall(r"(\w+)=(\d+)", xdo("getwindowgeometry", "--shell", window)))
+        width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+        click((350, 315))  # the Continue button
+        wait_for(lambda: "the interrupted match continues" in read(errors), 60, "the match to continue", *logs)
+        wait_for(lambda: "scene TorvanelScene" in read(trace), 30, "the board of the continued match", *logs)
+        game.terminate()
+        rc = game.wait(timeout=30)
+        game = None
+        if rc != 0:
+            fail("the continued game exited with %d" % rc, *logs)
+        print("passed: %s; the interrupted match continued" % shown)
         return 0
     finally:
         if game:
