@@ -14,8 +14,8 @@ set -euo pipefail
 
 # Building and running: the toolchain (the build compiles the tests too, hence GoogleTest), the
 # libraries, the fonts of the 16 languages, SDL for the window and the sound, and what the asset
-# generator paints and plays the pictures and sounds with; online play's client library, and the
-# broker that tools/online-local.sh and the relay tests run.
+# generator paints and plays the pictures and sounds with; online play's client library, libsodium
+# for its keys and signatures, and the broker that tools/online-local.sh and the relay tests run.
 RUN_PACKAGES=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
