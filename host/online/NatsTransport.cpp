@@ -366,6 +366,11 @@ bool NatsTransport::connected() const {
     return connection && natsConnection_Status(connection) == NATS_CONN_STATUS_CONNECTED;
 }
 
+natsConnection* NatsTransport::handle() const {
+    const std::lock_guard<std::mutex> lock(shared_->mutex);
+    return shared_->link == Shared::Link::UP ? shared_->connection : nullptr;
+}
+
 bool NatsTransport::publish(const std::string& subject, const std::vector<uint8_t>& data) {
     natsConnection* connection = nullptr;
     {

@@ -58,6 +58,9 @@ public:
     std::vector<TransportEvent> drain() override;
     void waitForEvent(double seconds) override;
 
+    /// The libnats connection, for what rides on it beside the transport (a JetStream store);
+    /// null until it is up.
+    natsConnection* handle() const;
     /// Why the last connect() failed, for the user.
     std::string lastError() const;
     /// The URL without its password, for messages.

@@ -57,6 +57,19 @@ std::vector<std::vector<uint8_t>> ReliableChannel::receive(uint32_t sequence,
     return out;
 }
 
+ReliableChannel::Snapshot ReliableChannel::snapshot() const {
+    Snapshot s{next_, delivered_, {}};
+    for (const auto& [seq, p] : pending_) s.pending.push_back({seq, p.payload});
+    return s;
+}
+
+void ReliableChannel::restore(const Snapshot& s, double now) {
+    reset();
+    next_ = s.next;
+    delivered_ = s.delivered;
+    for (const Outgoing& o : s.pending) pending_.emplace(o.sequence, Pending{o.payload, now});
+}
+
 void ReliableChannel::reset() {
     next_ = 1;
     pending_.clear();

@@ -57,6 +57,17 @@ public:
     /// Both directions from the start again (a new session or match).
     void reset();
 
+    /// What another process needs to carry the channel on: the next number to send, what is
+    /// unacknowledged, and what was delivered (frames held early are not kept: they come again).
+    struct Snapshot {
+        uint32_t next = 1;
+        uint32_t delivered = 0;
+        std::vector<Outgoing> pending;
+    };
+    Snapshot snapshot() const;
+    /// Carries on from `s`; its unacknowledged frames count as sent at `now`.
+    void restore(const Snapshot& s, double now);
+
 private:
     struct Pending {
         std::vector<uint8_t> payload;

@@ -57,6 +57,11 @@ void MatchService::log(const std::string& line) {
     if (log_) log_(line);
 }
 
+void MatchService::share(ShardLeases& leases, KeyValue& records) {
+    leases_ = &leases;
+    records_ = &records;
+}
+
 bool MatchService::start() {
     if (!transport_.connected()) return false;
     const bool ok = transport_.subscribe(online::kPlayerSubjects);
@@ -67,18 +72,25 @@ bool MatchService::start() {
 // ---- arrivals --------------------------------------------------------------------------------
 
 void MatchService::poll(double now) {
+    if (leases_) shareTick(now);
     for (const online::TransportEvent& e : transport_.drain()) onEvent(e, now);
     if (system_)
         for (const online::TransportEvent& e : system_->drain())
             if (e.kind == online::TransportEvent::Kind::MESSAGE) onDisconnectNotice(e.data, now);
     // The timers are a sweep over every player and match: not at every frame that arrives, but
     // at most every kSweepInterval, which is nothing beside limits of seconds.
-    if (now < nextSweep_) return;
-    nextSweep_ = now + kSweepInterval;
+    if (now >= nextSweep_) {
+        nextSweep_ = now + kSweepInterval;
+        sweep(now);
+    }
+    commit();
+}
 
+void MatchService::sweep(double now) {
     // Presence.
     std::vector<uint64_t> toForget;
     for (auto& [id, p] : players_) {
+        if (!servesShard(p.shard, now)) continue;  // a lease that lapsed: its next owner decides
         if (!p.away && now - p.lastHeard > settings_.awayAfter) markAway(p, now);
         Match* m = findMatch(p.match);
         if (m && m->phase == Phase::PLAYING) {
@@ -114,7 +126,7 @@ void MatchService::poll(double now) {
     // Searches that found nobody.
     for (uint64_t id : std::vector<uint64_t>(queue_)) {
         Player* p = findPlayer(id);
-        if (p && now - p->queuedAt > settings_.searchTimeout) {
+        if (p && servesShard(p->shard, now) && now - p->queuedAt > settings_.searchTimeout) {
             dequeue(*p);
             notify(*p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
         }
@@ -123,9 +135,10 @@ void MatchService::poll(double now) {
     // Resends.
     if (transport_.connected()) {
         for (auto& [id, p] : players_)
-            for (const auto& out : p.control.due(now)) sendControl(p, out.sequence, out.payload);
+            if (servesShard(p.shard, now))
+                for (const auto& out : p.control.due(now)) sendControl(p, out.sequence, out.payload);
         for (auto& [id, m] : matches_)
-            for (int i = 0; i < 2; ++i)
+            for (int i = 0; i < 2 && servesShard(m.shard, now); ++i)
                 for (const auto& out : m.channels[size_t(i)].due(now))
                     sendGame(m, i, out.sequence, out.payload);
     }
@@ -136,8 +149,10 @@ void MatchService::poll(double now) {
 
 std::optional<double> MatchService::nextDeadline() const {
     // Between sweeps nothing is due; the sweep itself finds what is.
-    if (!due_) return std::nullopt;
-    return std::max(nextSweep_, *due_);
+    std::optional<double> when;
+    if (due_) when = std::max(nextSweep_, *due_);
+    if (leases_ && (!when || leases_->nextTick() < *when)) when = leases_->nextTick();
+    return when;
 }
 
 void MatchService::dueBy(double when) {
@@ -237,6 +252,10 @@ void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
         ++counters_.dropped;
         return;
     }
+    if (!servesShard(shardOf(sender, settings_.shards), now)) {
+        ++counters_.elsewhere;  // another instance's player
+        return;
+    }
     if (r->kind == ToService::HELLO) {
         onHello(sender, *r, now);
         return;
@@ -253,14 +272,15 @@ void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
         // as often as the service answers such frames at all.
         ++counters_.dropped;
         if (r->kind != ToService::BYE && resets_.take(now))
-            transport_.publish(
-                online::playerInbox(sender),
-                Frame{FrameType::CONTROL, epoch_, 0, 0, PlayerNotice{ToPlayer::RESET}.encode()}.encode());
+            send(online::playerInbox(sender),
+                 Frame{FrameType::CONTROL, epoch_, 0, 0, PlayerNotice{ToPlayer::RESET}.encode()}.encode());
         return;
     }
     heard(*p, now);
     p->confirmed = true;
+    const size_t waiting = p->control.unacknowledged();
     p->control.acknowledge(f.ack);
+    if (p->control.unacknowledged() != waiting) dirty(*p);
     if (f.type == FrameType::ACK) return;
     if (f.sequence == 0) {
         // Sent once: heartbeats, and the goodbye of a player signing out.
@@ -269,6 +289,7 @@ void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
                 p->backgroundSince = now;
                 dueBy(now + settings_.backgroundForfeit);
             }
+            if (p->background != r->background) dirty(*p);
             p->background = r->background;
             ackControl(*p);
         } else if (r->kind == ToService::BYE) {
@@ -277,6 +298,7 @@ void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
         return;
     }
     const uint64_t id = p->id;
+    dirty(*p);
     for (const auto& payload : p->control.receive(f.sequence, f.payload)) {
         Player* again = findPlayer(id);  // a request may forget the player
         if (!again) return;
@@ -305,10 +327,12 @@ void MatchService::onHello(uint64_t sender, const ServiceRequest& r, double now)
         p.gameFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
     }
     p.id = sender;
+    p.shard = shardOf(p.id, settings_.shards);
     p.nonce = r.nonce;
     p.confirmed = false;
     p.welcomedAt = now;
     p.session = freshId();
+    p.epoch = epoch_;
     p.name = r.name;
     p.nation = r.nation;
     p.control = online::ReliableChannel(channelSettings(settings_));
@@ -343,11 +367,13 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
             if (!m || m->phase != Phase::PAIRED) break;
             m->ready[size_t(index)] = true;
             m->points[size_t(index)] = r.points;
+            dirty(*m);
             if (m->ready[0] && m->ready[1]) startGame(*m, now);
             break;
         case ToService::REMATCH:
             if (!m || m->phase != Phase::FINISHED) break;
             m->rematch[size_t(index)] = true;
+            dirty(*m);
             if (m->rematch[0] && m->rematch[1]) startGame(*m, now);
             break;
         case ToService::FORFEIT:
@@ -411,16 +437,23 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
 }
 
 void MatchService::onMatchFrame(const online::SenderSubject& from, const Frame& f, double now) {
+    if (leases_ && !servesShard(from.shard, now)) {
+        ++counters_.elsewhere;
+        return;
+    }
     Match* m = findMatch(from.match);
-    const int index = m ? indexIn(*m, from.player) : -1;
+    const int index = m && m->shard == from.shard ? indexIn(*m, from.player) : -1;
     if (!m || index < 0 || f.matchId != m->id || f.type == FrameType::CONTROL) {
         ++counters_.dropped;
         return;
     }
     if (Player* p = findPlayer(m->players[size_t(index)])) heard(*p, now);  // the subject's player
     auto& channel = m->channels[size_t(index)];
+    const size_t waiting = channel.unacknowledged();
     channel.acknowledge(f.ack);
+    if (channel.unacknowledged() != waiting) dirty(*m);
     if (f.type == FrameType::ACK || f.sequence == 0) return;
+    dirty(*m);
     const uint32_t id = m->id;
     for (const auto& payload : channel.receive(f.sequence, f.payload)) {
         Match* again = findMatch(id);  // a violation ends the match
@@ -447,6 +480,7 @@ void MatchService::onMove(Match& m, int index, const std::vector<uint8_t>& paylo
     if (verdict == Referee::Verdict::GOAL) {
         m.phase = Phase::FINISHED;
         m.rematch = {false, false};
+        dirty(m);
         log("match " + std::to_string(m.id) + " won by " + online::playerIdText(m.players[size_t(index)]));
     }
 }
@@ -473,6 +507,7 @@ void MatchService::onDisconnectNotice(const std::vector<uint8_t>& json, double n
 void MatchService::notify(Player& p, const PlayerNotice& n, double now) {
     std::vector<uint8_t> payload = n.encode();
     if (n.kind == ToPlayer::WELCOME) p.control.reset();  // a session's numbering starts with it
+    dirty(p);
     if (auto seq = p.control.send(payload, now)) {
         sendControl(p, *seq, payload);
         dueBy(now + settings_.resendAfter);
@@ -480,12 +515,13 @@ void MatchService::notify(Player& p, const PlayerNotice& n, double now) {
 }
 
 void MatchService::sendControl(Player& p, uint32_t sequence, const std::vector<uint8_t>& payload) {
-    transport_.publish(online::playerInbox(p.id),
-                       Frame{FrameType::CONTROL, epoch_, sequence, p.control.delivered(), payload}.encode());
+    send(online::playerInbox(p.id),
+         Frame{FrameType::CONTROL, p.epoch, sequence, p.control.delivered(), payload}.encode());
 }
 
 void MatchService::relay(Match& m, int to, const std::vector<uint8_t>& payload, double now) {
     ++counters_.framesRelayed;
+    dirty(m);
     if (auto seq = m.channels[size_t(to)].send(payload, now)) {
         sendGame(m, to, *seq, payload);
         dueBy(now + settings_.resendAfter);
@@ -494,21 +530,20 @@ void MatchService::relay(Match& m, int to, const std::vector<uint8_t>& payload, 
 
 void MatchService::sendGame(Match& m, int to, uint32_t sequence, const std::vector<uint8_t>& payload) {
     const auto& channel = m.channels[size_t(to)];
-    transport_.publish(online::playerInbox(m.players[size_t(to)]),
-                       Frame{FrameType::GAME, m.id, sequence, channel.delivered(), payload}.encode());
+    send(online::playerInbox(m.players[size_t(to)]),
+         Frame{FrameType::GAME, m.id, sequence, channel.delivered(), payload}.encode());
 }
 
 void MatchService::ackControl(const Player& p) {
-    transport_.publish(
+    send(
         online::playerInbox(p.id),
-        Frame{FrameType::ACK, epoch_, 0, p.control.delivered(), {uint8_t(online::AckOf::CONTROL)}}.encode());
+        Frame{FrameType::ACK, p.epoch, 0, p.control.delivered(), {uint8_t(online::AckOf::CONTROL)}}.encode());
 }
 
 void MatchService::ackGame(Match& m, int index) {
-    transport_.publish(
-        online::playerInbox(m.players[size_t(index)]),
-        Frame{FrameType::ACK, m.id, 0, m.channels[size_t(index)].delivered(), {uint8_t(online::AckOf::GAME)}}
-            .encode());
+    send(online::playerInbox(m.players[size_t(index)]),
+         Frame{FrameType::ACK, m.id, 0, m.channels[size_t(index)].delivered(), {uint8_t(online::AckOf::GAME)}}
+             .encode());
 }
 
 // ---- matches ---------------------------------------------------------------------------------
@@ -519,6 +554,7 @@ void MatchService::enqueue(Player& p, double now) {
         p.queuedAt = now;
         queue_.push_back(p.id);
         dueBy(now + settings_.searchTimeout);
+        dirty(p);
     }
     // The two who waited longest, both still there.
     std::vector<Player*> waiting;
@@ -537,10 +573,11 @@ void MatchService::pair(Player& a, Player& b, double now) {
     while (matches_.count(id)) id = freshId();
     Match& m = matches_[id];
     m.id = id;
-    m.shard = id % settings_.shards;
+    m.shard = a.shard;
     m.players = {a.id, b.id};
     m.channels = {online::ReliableChannel(channelSettings(settings_)),
                   online::ReliableChannel(channelSettings(settings_))};
+    dirty(m);
     a.match = id;
     b.match = id;
     Player* side[2] = {&a, &b};
@@ -564,6 +601,7 @@ void MatchService::startGame(Match& m, double now) {
     m.phase = Phase::PLAYING;
     m.rematch = {false, false};
     m.referee.start(m.opener);
+    dirty(m);
     ++counters_.matchesStarted;
     for (int i = 0; i < 2; ++i) {
         Player* p = findPlayer(m.players[size_t(i)]);
@@ -593,12 +631,14 @@ void MatchService::endMatch(Match& m, int culprit, End why, double now) {
         }
         m.phase = Phase::FINISHED;
         m.rematch = {false, false};
+        dirty(m);
         return;
     }
     for (int i = 0; i < 2; ++i) {
         Player* p = findPlayer(m.players[size_t(i)]);
         if (!p) continue;
         p->match = 0;
+        dirty(*p);
         if (i == culprit) {
             // A rule broken, or a link lost for good: this side's game hears of a failure.
             if (why == End::VIOLATION || why == End::AWAY) {
@@ -613,6 +653,8 @@ void MatchService::endMatch(Match& m, int culprit, End why, double now) {
         left.during = during;
         notify(*p, left, now);
     }
+    erased(matchKey(m));
+    dirtyMatches_.erase(m.id);
     matches_.erase(m.id);
 }
 
@@ -647,12 +689,15 @@ void MatchService::forget(uint64_t id, double now) {
     withdrawInvitation(*p);
     if (Match* m = findMatch(p->match)) endMatch(*m, indexIn(*m, id), End::LEFT, now);
     dequeue(*p);
+    erased(playerKey(*p));
+    dirtyPlayers_.erase(id);
     players_.erase(id);
 }
 
 void MatchService::dequeue(Player& p) {
     if (!p.queued) return;
     p.queued = false;
+    dirty(p);
     std::erase(queue_, p.id);
 }
 

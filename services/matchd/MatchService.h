@@ -9,12 +9,21 @@
 // then, or after `backgroundForfeit` in the background, the game is forfeited (the peer gets
 // LEFT during the game, the player FAILURE). After the service's own broker outage everyone's
 // clock starts again, so the outage forfeits nobody.
+//
+// Several instances share the players through shard leases (ShardLeases.h): a player belongs to
+// shard shardOf(id), a match to its first player's shard, and an instance answers only for the
+// shards it holds (another instance's players hear nothing from it, not even a reset). With a
+// record store, every player's and match's state that another instance needs to carry on (the
+// session, both numberings, whose turn, the referee, the points) is written there before anything
+// that depends on it leaves: what a poll changed is stored, then what it sends goes out. An
+// instance that gains a shard reads its records and carries on; the players see a pause.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +33,10 @@
 #include "host/online/ReliableChannel.h"
 #include "host/online/ServiceRequest.h"
 #include "host/online/Transport.h"
+#include "services/matchd/KeyValue.h"
 #include "services/matchd/Referee.h"
 #include "services/matchd/ServiceSettings.h"
+#include "services/matchd/ShardLeases.h"
 #include "services/matchd/TokenBucket.h"
 
 namespace matchd {
@@ -40,10 +51,12 @@ public:
         uint64_t framesRelayed = 0;
         uint64_t violations = 0;
         uint64_t forfeits = 0;
-        uint64_t dropped = 0;      // frames that decode to nothing, or name no session or match
-        uint64_t overLimit = 0;    // frames over their sender's limit (or from one cut off)
-        uint64_t cutOff = 0;       // players cut off for going over again and again
-        uint64_t unconfirmed = 0;  // sign-ins forgotten with their welcome never confirmed
+        uint64_t dropped = 0;        // frames that decode to nothing, or name no session or match
+        uint64_t overLimit = 0;      // frames over their sender's limit (or from one cut off)
+        uint64_t cutOff = 0;         // players cut off for going over again and again
+        uint64_t unconfirmed = 0;    // sign-ins forgotten with their welcome never confirmed
+        uint64_t elsewhere = 0;      // frames of players of shards another instance serves
+        uint64_t storeFailures = 0;  // polls whose records the store may not have taken
     };
 
     /// `system` may be null (no notices: silence alone tells). Neither is owned.
@@ -51,8 +64,15 @@ public:
     MatchService(const MatchService&) = delete;
     MatchService& operator=(const MatchService&) = delete;
 
+    /// Shares the players with other instances: only the shards `leases` holds are served, and
+    /// each player's and match's record is kept in `records`. Before start(); neither is owned.
+    void share(ShardLeases& leases, KeyValue& records);
     /// Subscribes to what the service reads; false when the transport is not connected.
     bool start();
+    /// A clean stop: the records stored, the leases given back for the others to take at once.
+    void stop();
+    /// The shard of a player, of `shards`.
+    static uint32_t shardOf(uint64_t player, uint32_t shards);
     void poll(double now);
     /// When poll() next has a timer to run: no later than the earliest one, never before the next
     /// sweep. Kept from the last sweep and lowered by each timer set since, so asking is cheap.
@@ -74,8 +94,10 @@ private:
 
     struct Player {
         uint64_t id = 0;
+        uint32_t shard = 0;
         uint32_t nonce = 0;
         uint32_t session = 0;
+        uint32_t epoch = 0;  // of the instance that opened the session: its control frames carry it
         std::string name, nation;
         online::ReliableChannel control;
         double lastHeard = 0;
@@ -112,6 +134,8 @@ private:
 
     enum class End { LEFT, CANCELLED, FORFEIT, VIOLATION, AWAY };
 
+    /// Presence, searches and resends.
+    void sweep(double now);
     /// The earliest of every player's and match's timers (a walk over all of them).
     std::optional<double> sweepDue() const;
     /// A timer set between sweeps: nextDeadline() is no later than `when`.
@@ -147,6 +171,27 @@ private:
     /// The player's own invitation is off (it went on to something else): nothing is said.
     void withdrawInvitation(Player& inviter);
 
+    // ---- sharing (MatchRecords.cpp) ----
+    bool servesShard(uint32_t shard, double now) const;
+    /// Renews and takes leases; reads the records of a shard gained, forgets those of one lost.
+    void shareTick(double now);
+    void loadShard(uint32_t shard, double now);
+    void dropShard(uint32_t shard);
+    bool idle(uint32_t shard) const;
+    void dirty(const Player& p);
+    void dirty(const Match& m);
+    void erased(const std::string& key);
+    /// What this poll changed goes to the store, then what it sends goes out.
+    void commit();
+    /// Published at once without a store; with one, at the next commit().
+    void send(const std::string& subject, std::vector<uint8_t> data);
+    static std::string playerKey(const Player& p);
+    static std::string matchKey(const Match& m);
+    std::vector<uint8_t> encode(const Player& p) const;
+    std::vector<uint8_t> encode(const Match& m) const;
+    bool decode(const std::vector<uint8_t>& bytes, Player& p) const;
+    bool decode(const std::vector<uint8_t>& bytes, Match& m) const;
+
     Player* findPlayer(uint64_t id);
     Match* findMatch(uint32_t id);
     int indexIn(const Match& m, uint64_t player) const;
@@ -167,6 +212,14 @@ private:
     Counters counters_;
     double nextSweep_ = 0;
     std::optional<double> due_;  // no later than the earliest timer (sweepDue(), then dueBy())
+
+    ShardLeases* leases_ = nullptr;
+    KeyValue* records_ = nullptr;
+    std::set<uint64_t> dirtyPlayers_;
+    std::set<uint32_t> dirtyMatches_;
+    std::vector<std::string> erasedKeys_;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> outbox_;
+    bool storeFailing_ = false;  // said once in the log until the store takes a commit again
 };
 
 }  // namespace matchd

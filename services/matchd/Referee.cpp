@@ -46,4 +46,21 @@ Referee::Verdict Referee::onTurnOver(int player) {
     return Verdict::TURN_OVER;
 }
 
+void Referee::save(std::vector<uint8_t>& out) const {
+    out.push_back(static_cast<uint8_t>(state_));
+    out.push_back(static_cast<uint8_t>(toMove_));
+    for (int c : cells_) out.push_back(static_cast<uint8_t>(c));
+}
+
+bool Referee::load(const std::vector<uint8_t>& in, size_t& at) {
+    if (in.size() < at + 4) return false;
+    const uint8_t state = in[at], toMove = in[at + 1], a = in[at + 2], b = in[at + 3];
+    if (state > uint8_t(State::OVER) || toMove > 1 || a > kGoal || b > kGoal) return false;
+    state_ = static_cast<State>(state);
+    toMove_ = toMove;
+    cells_ = {a, b};
+    at += 4;
+    return true;
+}
+
 }  // namespace matchd

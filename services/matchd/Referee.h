@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace matchd {
 
@@ -33,6 +34,11 @@ public:
     int cell(int player) const { return cells_[static_cast<size_t>(player & 1)]; }
     int toMove() const { return toMove_; }
     bool over() const { return state_ == State::OVER; }
+
+    /// The whole state as bytes (for the match records) and back; false for bytes that are no
+    /// referee's state (it is left as it was).
+    void save(std::vector<uint8_t>& out) const;
+    bool load(const std::vector<uint8_t>& in, size_t& at);
 
 private:
     enum class State { IDLE, AWAIT_THROW, AWAIT_TURN_OVER, OVER };

@@ -54,6 +54,8 @@ bool ServiceSettings::set(const std::string& key, const std::string& value) {
         {"frame_burst", &ServiceSettings::frameBurst},
         {"cut_off_for", &ServiceSettings::cutOffFor},
         {"reset_rate", &ServiceSettings::resetRate},
+        {"lease_renew", &ServiceSettings::leaseRenew},
+        {"lease_life", &ServiceSettings::leaseLife},
     };
     for (const Duration& d : kDurations)
         if (key == d.key) return seconds(value, this->*d.field);
@@ -81,6 +83,12 @@ bool ServiceSettings::set(const std::string& key, const std::string& value) {
     if (key == "register_burst") return seconds(value, registerBurst);
     if (key == "shards") return unsignedValue(value, 1, shards);
     if (key == "cut_off_after") return unsignedValue(value, 1, cutOffAfter);
+    if (key == "shards") return unsignedValue(value, 1, shards) && shards <= 256;
+    if (key == "store") {
+        store = value;
+        return value == "auto" || value == "jetstream" || value == "none";
+    }
+    if (key == "store_replicas") return unsignedValue(value, 1, storeReplicas) && storeReplicas <= 5;
     if (key == "seed") {
         uint32_t v = 0;
         if (!unsignedValue(value, 0, v)) return false;

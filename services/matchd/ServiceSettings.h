@@ -44,7 +44,16 @@ struct ServiceSettings {
     uint32_t cutOffAfter = 200;
     double cutOffFor = 30;
     double resetRate = 50;
-    uint32_t shards = 1;  // game subjects are "tv.in.<player>.g.<match % shards>..."
+
+    uint32_t shards = 1;  // players are shared among instances by shards of them
+
+    /// Where instances keep their shard leases and match records: "auto" (the broker's JetStream
+    /// when it has one, else none), "jetstream" (it must be there) or "none" (this instance
+    /// serves every shard alone and keeps its records in memory).
+    std::string store = "auto";
+    uint32_t storeReplicas = 1;  // copies of the store on a cluster (3 on three nodes)
+    double leaseRenew = 1;       // an instance renews its leases this often
+    double leaseLife = 4;        // a lease not renewed this long is taken by another instance
     /// Seeds the openers, sessions and match ids; none: a fresh seed each run.
     std::optional<uint32_t> seed;
 

@@ -13,13 +13,17 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <random>
 #include <string>
 
 #include "host/online/NatsTransport.h"
 #include "host/online/Protocol.h"
 #include "services/matchd/Authority.h"
 #include "services/matchd/MatchService.h"
+#include "services/matchd/NatsKeyValue.h"
 #include "services/matchd/Registrar.h"
+#include "services/matchd/ShardLeases.h"
 
 namespace {
 
@@ -45,7 +49,8 @@ int usage(int rc) {
            "       matchd --make-keys DIR | matchd --revoke ID --keys DIR\n"
            "  keys: url system_url ca_file credentials system_credentials keys_dir register_rate\n"
            "        register_burst away_after reconnect_grace background_forfeit search_timeout\n"
-           "        invitation_life resend_after forget_after shards seed\n";
+           "        invitation_life resend_after forget_after shards seed store store_replicas\n"
+           "        lease_renew lease_life\n";
     return rc;
 }
 
@@ -120,14 +125,52 @@ int serve(const matchd::ServiceSettings& settings) {
     }
     matchd::MatchService service(transport, system.get(), settings);
     service.setLog([](const std::string& line) { std::cout << "matchd: " << line << std::endl; });
+    // The shared store, where the broker has one: the leases of the shards and the records.
+    std::unique_ptr<matchd::NatsKeyValue> leaseStore, recordStore;
+    std::unique_ptr<matchd::ShardLeases> leases;
+    if (settings.store != "none") {
+        std::string error;
+        matchd::NatsKeyValue::Options o;
+        o.replicas = static_cast<int>(settings.storeReplicas);
+        o.bucket = "tv_leases";
+        o.ttl = settings.leaseLife * 4;  // a dead instance's leases leave the store by themselves
+        leaseStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
+        o.bucket = "tv_records";
+        o.ttl = 0;
+        if (leaseStore) recordStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
+        if (!recordStore) {
+            if (settings.store == "jetstream") {
+                std::cerr << "matchd: no shared store: " << error << "\n";
+                return 1;
+            }
+            std::cout << "matchd: no shared store (" << error << "): this instance serves every player alone"
+                      << std::endl;
+            leaseStore.reset();
+        } else {
+            matchd::ShardLeases::Settings ls;
+            ls.shards = settings.shards;
+            ls.renewEvery = settings.leaseRenew;
+            ls.lifetime = settings.leaseLife;
+            ls.validFor = settings.leaseLife - settings.leaseRenew;
+            std::random_device device;
+            const uint64_t instance = (uint64_t(device()) << 32 | device()) | 1;
+            leases = std::make_unique<matchd::ShardLeases>(*leaseStore, instance, ls);
+            service.share(*leases, *recordStore);
+        }
+    }
     if (!service.start()) {
         std::cerr << "matchd: cannot subscribe\n";
         return 1;
     }
+    service.poll(now());  // the first look at the leases
     char epoch[16];
     std::snprintf(epoch, sizeof epoch, "%08x", service.epoch());
     std::cout << "matchd: serving on " << online::NatsTransport::displayUrl(settings.url) << " (epoch "
-              << epoch << (system ? ", broker notices on" : ", no broker notices") << ")" << std::endl;
+              << epoch << (system ? ", broker notices on" : ", no broker notices");
+    if (leases)
+        std::cout << ", instance " << online::playerIdText(leases->instance()) << ", " << leases->held()
+                  << " of " << settings.shards << " shards";
+    std::cout << ")" << std::endl;
     while (!g_stop) {
         const double t = now();
         double wait = kMaxWaitSeconds;
@@ -136,6 +179,7 @@ int serve(const matchd::ServiceSettings& settings) {
         service.poll(now());
         if (registrar) registrar->poll(now());
     }
+    service.stop();
     std::cout << "matchd: stopped" << std::endl;
     return 0;
 }
@@ -196,6 +240,10 @@ int main(int argc, char** argv) {
         } else {
             return usage(2);
         }
+    }
+    if (settings.leaseLife < 2 * settings.leaseRenew) {
+        std::cerr << "matchd: lease_life must be at least twice lease_renew\n";
+        return 2;
     }
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);

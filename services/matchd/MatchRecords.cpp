@@ -1,0 +1,335 @@
+// The match service's sharing with other instances: its shard leases, and the records of its
+// players and matches in the shared store (MatchService.h says what they hold and when they are
+// written).
+#include <algorithm>
+#include <string>
+
+#include "host/online/Protocol.h"
+#include "host/online/WireBytes.h"
+#include "services/matchd/MatchService.h"
+
+namespace matchd {
+
+using online::WireBytes;
+
+namespace {
+
+constexpr uint8_t kRecordVersion = 1;
+constexpr size_t kMaxText = 255;
+
+void putText(std::vector<uint8_t>& out, const std::string& text) {
+    const std::string cut = text.substr(0, kMaxText);
+    WireBytes::putU8(out, static_cast<uint8_t>(cut.size()));
+    out.insert(out.end(), cut.begin(), cut.end());
+}
+
+std::optional<std::string> text(WireBytes& in) {
+    const auto n = in.u8();
+    if (!n) return std::nullopt;
+    return in.fixed(*n);
+}
+
+void putChannel(std::vector<uint8_t>& out, const online::ReliableChannel& c) {
+    const online::ReliableChannel::Snapshot s = c.snapshot();
+    WireBytes::putU32(out, s.next);
+    WireBytes::putU32(out, s.delivered);
+    WireBytes::putU32(out, static_cast<uint32_t>(s.pending.size()));
+    for (const auto& o : s.pending) {
+        WireBytes::putU32(out, o.sequence);
+        putText(out, std::string(o.payload.begin(), o.payload.end()));
+    }
+}
+
+bool channel(WireBytes& in, online::ReliableChannel& c, double now) {
+    online::ReliableChannel::Snapshot s;
+    const auto next = in.u32(), delivered = in.u32(), count = in.u32();
+    if (!next || !delivered || !count || *count > 4096) return false;
+    s.next = *next;
+    s.delivered = *delivered;
+    for (uint32_t i = 0; i < *count; ++i) {
+        const auto sequence = in.u32();
+        const auto payload = sequence ? text(in) : std::nullopt;
+        if (!payload || *sequence >= s.next) return false;
+        s.pending.push_back({*sequence, {payload->begin(), payload->end()}});
+    }
+    c.restore(s, now);
+    return true;
+}
+
+std::string shardPrefix(uint32_t shard) {
+    return "s" + std::to_string(shard) + ".";
+}
+
+}  // namespace
+
+uint32_t MatchService::shardOf(uint64_t player, uint32_t shards) {
+    // Player ids are handed out in no particular order; a mix spreads any set of them evenly.
+    uint64_t z = player + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<uint32_t>(z % std::max<uint32_t>(shards, 1));
+}
+
+std::string MatchService::playerKey(const Player& p) {
+    return shardPrefix(p.shard) + "p." + online::playerIdText(p.id);
+}
+
+std::string MatchService::matchKey(const Match& m) {
+    return shardPrefix(m.shard) + "m." + std::to_string(m.id);
+}
+
+bool MatchService::servesShard(uint32_t shard, double now) const {
+    return !leases_ || leases_->owns(shard, now);
+}
+
+void MatchService::dirty(const Player& p) {
+    if (records_) dirtyPlayers_.insert(p.id);
+}
+
+void MatchService::dirty(const Match& m) {
+    if (records_) dirtyMatches_.insert(m.id);
+}
+
+void MatchService::erased(const std::string& key) {
+    if (records_) erasedKeys_.push_back(key);
+}
+
+void MatchService::send(const std::string& subject, std::vector<uint8_t> data) {
+    if (records_)
+        outbox_.emplace_back(subject, std::move(data));
+    else
+        transport_.publish(subject, data);
+}
+
+void MatchService::commit() {
+    if (!records_) return;
+    const bool wrote = !erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty();
+    for (const std::string& key : erasedKeys_) records_->erase(key);
+    for (uint64_t id : dirtyPlayers_)
+        if (const Player* p = findPlayer(id)) records_->put(playerKey(*p), encode(*p));
+    for (uint32_t id : dirtyMatches_)
+        if (const Match* m = findMatch(id)) records_->put(matchKey(*m), encode(*m));
+    erasedKeys_.clear();
+    dirtyPlayers_.clear();
+    dirtyMatches_.clear();
+    if (wrote) {
+        // What goes out below must be on record first: an instance that carries on from the
+        // records must never meet a player who was told more than they say.
+        if (!records_->flush()) {
+            ++counters_.storeFailures;
+            if (!storeFailing_) log("the record store did not take a write: " + records_->lastError());
+            storeFailing_ = true;
+        } else if (storeFailing_) {
+            log("the record store takes writes again");
+            storeFailing_ = false;
+        }
+    }
+    for (auto& [subject, data] : outbox_) transport_.publish(subject, data);
+    outbox_.clear();
+}
+
+void MatchService::stop() {
+    commit();
+    if (leases_) leases_->releaseAll();
+}
+
+void MatchService::shareTick(double now) {
+    const ShardLeases::Change change = leases_->tick(now, [this](uint32_t shard) { return idle(shard); });
+    for (uint32_t shard : change.lost) dropShard(shard);
+    for (uint32_t shard : change.gained) loadShard(shard, now);
+}
+
+bool MatchService::idle(uint32_t shard) const {
+    for (const auto& [id, m] : matches_)
+        if (m.shard == shard) return false;
+    for (const auto& [id, p] : players_)
+        if (p.shard == shard && p.match != 0) return false;
+    return true;
+}
+
+void MatchService::dropShard(uint32_t shard) {
+    size_t players = 0, matches = 0;
+    for (auto it = matches_.begin(); it != matches_.end();) {
+        if (it->second.shard == shard) {
+            dirtyMatches_.erase(it->first);
+            it = matches_.erase(it);
+            ++matches;
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = players_.begin(); it != players_.end();) {
+        if (it->second.shard == shard) {
+            dirtyPlayers_.erase(it->first);
+            std::erase(queue_, it->first);
+            it = players_.erase(it);
+            ++players;
+        } else {
+            ++it;
+        }
+    }
+    log("shard " + std::to_string(shard) + " gone to another instance (" + std::to_string(players) +
+        " players, " + std::to_string(matches) + " matches)");
+}
+
+void MatchService::loadShard(uint32_t shard, double now) {
+    std::vector<KeyValue::Entry> entries;
+    if (records_->list(shardPrefix(shard), entries) != KeyValue::Status::OK) {
+        log("shard " + std::to_string(shard) +
+            " taken, but its records cannot be read: " + records_->lastError());
+        return;
+    }
+    std::vector<uint64_t> players;
+    std::vector<uint32_t> matches;
+    size_t unreadable = 0;
+    for (const KeyValue::Entry& e : entries) {
+        const std::string kind = e.key.substr(shardPrefix(shard).size(), 2);
+        if (kind == "p.") {
+            Player p;
+            if (!decode(e.value, p) || p.shard != shard) {
+                ++unreadable;
+                continue;
+            }
+            // Nobody could be heard while the shard moved: everyone's clock starts again. Its
+            // session was under way, and its limits start full.
+            p.confirmed = true;
+            p.welcomedAt = now;
+            p.controlFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
+            p.gameFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
+            p.lastHeard = now;
+            p.away = false;
+            p.backgroundSince = now;
+            if (p.queued) {
+                p.queuedAt = now;
+                queue_.push_back(p.id);
+            }
+            players.push_back(p.id);
+            players_[p.id] = std::move(p);
+        } else if (kind == "m.") {
+            Match m;
+            if (!decode(e.value, m) || m.shard != shard) {
+                ++unreadable;
+                continue;
+            }
+            matches.push_back(m.id);
+            matches_[m.id] = std::move(m);
+        } else {
+            ++unreadable;
+        }
+    }
+    // What was on its way when the last owner stopped goes again now.
+    for (uint64_t id : players)
+        if (Player* p = findPlayer(id)) {
+            for (const auto& out : p->control.all(now)) sendControl(*p, out.sequence, out.payload);
+            dueBy(now + settings_.awayAfter);
+        }
+    for (uint32_t id : matches)
+        if (Match* m = findMatch(id))
+            for (int i = 0; i < 2; ++i)
+                for (const auto& out : m->channels[size_t(i)].all(now))
+                    sendGame(*m, i, out.sequence, out.payload);
+    dueBy(now + settings_.resendAfter);
+    log("shard " + std::to_string(shard) + " taken: " + std::to_string(players.size()) + " players, " +
+        std::to_string(matches.size()) + " matches" +
+        (unreadable ? ", " + std::to_string(unreadable) + " unreadable records" : std::string()));
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+std::vector<uint8_t> MatchService::encode(const Player& p) const {
+    std::vector<uint8_t> out;
+    WireBytes::putU8(out, kRecordVersion);
+    WireBytes::putU64(out, p.id);
+    WireBytes::putU32(out, p.shard);
+    WireBytes::putU32(out, p.nonce);
+    WireBytes::putU32(out, p.session);
+    WireBytes::putU32(out, p.epoch);
+    putText(out, p.name);
+    putText(out, p.nation);
+    WireBytes::putU32(out, p.match);
+    WireBytes::putU8(out, static_cast<uint8_t>((p.background ? 1 : 0) | (p.queued ? 2 : 0)));
+    putChannel(out, p.control);
+    return out;
+}
+
+bool MatchService::decode(const std::vector<uint8_t>& bytes, Player& p) const {
+    WireBytes in(bytes);
+    const auto version = in.u8();
+    const auto id = in.u64();
+    const auto shard = in.u32(), nonce = in.u32(), session = in.u32(), epoch = in.u32();
+    const auto name = text(in), nation = text(in);
+    const auto match = in.u32();
+    const auto flags = in.u8();
+    if (!version || *version != kRecordVersion || !id || !shard || !nonce || !session || !epoch || !name ||
+        !nation || !match || !flags)
+        return false;
+    p.id = *id;
+    p.shard = *shard;
+    p.nonce = *nonce;
+    p.session = *session;
+    p.epoch = *epoch;
+    p.name = *name;
+    p.nation = *nation;
+    p.match = *match;
+    p.background = *flags & 1;
+    p.queued = *flags & 2;
+    p.control = online::ReliableChannel(online::ReliableChannel::Settings{settings_.resendAfter});
+    return channel(in, p.control, 0) && in.rest().empty();
+}
+
+std::vector<uint8_t> MatchService::encode(const Match& m) const {
+    std::vector<uint8_t> out;
+    WireBytes::putU8(out, kRecordVersion);
+    WireBytes::putU32(out, m.id);
+    WireBytes::putU32(out, m.shard);
+    for (uint64_t p : m.players) WireBytes::putU64(out, p);
+    for (const auto& c : m.channels) putChannel(out, c);
+    uint8_t flags = 0;
+    for (size_t i = 0; i < 2; ++i) {
+        if (m.ready[i]) flags |= uint8_t(1u << i);
+        if (m.rematch[i]) flags |= uint8_t(4u << i);
+    }
+    if (m.played) flags |= 16;
+    WireBytes::putU8(out, flags);
+    for (int32_t v : m.points) WireBytes::putU32(out, static_cast<uint32_t>(v));
+    WireBytes::putU8(out, static_cast<uint8_t>(m.phase));
+    WireBytes::putU8(out, static_cast<uint8_t>(m.opener));
+    m.referee.save(out);
+    return out;
+}
+
+bool MatchService::decode(const std::vector<uint8_t>& bytes, Match& m) const {
+    WireBytes in(bytes);
+    const auto version = in.u8();
+    const auto id = in.u32(), shard = in.u32();
+    const auto a = in.u64(), b = in.u64();
+    if (!version || *version != kRecordVersion || !id || !shard || !a || !b) return false;
+    m.id = *id;
+    m.shard = *shard;
+    m.players = {*a, *b};
+    for (auto& c : m.channels) {
+        c = online::ReliableChannel(online::ReliableChannel::Settings{settings_.resendAfter});
+        if (!channel(in, c, 0)) return false;
+    }
+    const auto flags = in.u8();
+    const auto pointsA = in.u32(), pointsB = in.u32();
+    const auto phase = in.u8(), opener = in.u8();
+    if (!flags || !pointsA || !pointsB || !phase || *phase > uint8_t(Phase::FINISHED) || !opener ||
+        *opener > 1)
+        return false;
+    for (size_t i = 0; i < 2; ++i) {
+        m.ready[i] = *flags & (1u << i);
+        m.rematch[i] = *flags & (4u << i);
+    }
+    m.played = *flags & 16;
+    m.points = {static_cast<int32_t>(*pointsA), static_cast<int32_t>(*pointsB)};
+    m.phase = static_cast<Phase>(*phase);
+    m.opener = *opener;
+    const std::string rest = in.rest();
+    const std::vector<uint8_t> tail(rest.begin(), rest.end());
+    size_t at = 0;
+    return m.referee.load(tail, at) && at == tail.size();
+}
+
+}  // namespace matchd

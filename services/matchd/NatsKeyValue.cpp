@@ -1,0 +1,178 @@
+#include "services/matchd/NatsKeyValue.h"
+
+#include <algorithm>
+
+namespace matchd {
+
+namespace {
+
+// Counts what the store refused or never answered of the writes that did not wait.
+void onAsyncError(jsCtx*, jsPubAckErr* error, void* closure) {
+    static_cast<std::atomic<uint64_t>*>(closure)->fetch_add(1);
+    (void)error;
+}
+
+// Writes that did not wait, at most, before a further one waits for room.
+constexpr int64_t kMaxPending = 1 << 16;
+
+}  // namespace
+
+std::unique_ptr<NatsKeyValue> NatsKeyValue::open(natsConnection* connection, const Options& options,
+                                                 std::string& error) {
+    std::unique_ptr<NatsKeyValue> kv(new NatsKeyValue());
+    kv->options_ = options;
+    kv->subjectPrefix_ = "$KV." + options.bucket + ".";
+    jsOptions jo;
+    jsOptions_Init(&jo);
+    jo.Wait = options.timeoutMs;
+    jo.PublishAsync.MaxPending = kMaxPending;
+    jo.PublishAsync.ErrHandler = onAsyncError;
+    jo.PublishAsync.ErrHandlerClosure = &kv->asyncFailures_;
+    natsStatus s = natsConnection_JetStream(&kv->js_, connection, &jo);
+    if (s == NATS_OK) s = js_KeyValue(&kv->kv_, kv->js_, options.bucket.c_str());
+    if (s == NATS_NOT_FOUND) {
+        kvConfig cfg;
+        kvConfig_Init(&cfg);
+        cfg.Bucket = options.bucket.c_str();
+        cfg.History = 1;
+        cfg.Replicas = options.replicas;
+        cfg.TTL = static_cast<int64_t>(options.ttl * 1000);
+        cfg.StorageType = options.memory ? js_MemoryStorage : js_FileStorage;
+        s = js_CreateKeyValue(&kv->kv_, kv->js_, &cfg);
+    }
+    if (s != NATS_OK) {
+        error = natsStatus_GetText(s);
+        if (const char* detail = nats_GetLastError(nullptr); detail && *detail) error = detail;
+        return nullptr;
+    }
+    return kv;
+}
+
+NatsKeyValue::~NatsKeyValue() {
+    if (queued_) flush();
+    if (kv_) kvStore_Destroy(kv_);
+    if (js_) jsCtx_Destroy(js_);
+}
+
+KeyValue::Status NatsKeyValue::failed(natsStatus s) {
+    error_ = natsStatus_GetText(s);
+    if (const char* detail = nats_GetLastError(nullptr); detail && *detail) error_ = detail;
+    return Status::FAILED;
+}
+
+KeyValue::Status NatsKeyValue::get(const std::string& key, Entry& out) {
+    kvEntry* e = nullptr;
+    const natsStatus s = kvStore_Get(&e, kv_, key.c_str());
+    if (s == NATS_NOT_FOUND) return Status::ABSENT;
+    if (s != NATS_OK) return failed(s);
+    out.key = key;
+    const auto* data = static_cast<const uint8_t*>(kvEntry_Value(e));
+    out.value.assign(data, data + kvEntry_ValueLen(e));
+    out.revision = kvEntry_Revision(e);
+    kvEntry_Destroy(e);
+    return Status::OK;
+}
+
+KeyValue::Status NatsKeyValue::create(const std::string& key, const std::vector<uint8_t>& value,
+                                      uint64_t& revision) {
+    uint64_t rev = 0;
+    const natsStatus s = kvStore_Create(&rev, kv_, key.c_str(), value.data(), static_cast<int>(value.size()));
+    if (s == NATS_OK) {
+        revision = rev;
+        return Status::OK;
+    }
+    // The store says "wrong last sequence" for a key that has a value.
+    if (s == NATS_ERR) {
+        error_ = nats_GetLastError(nullptr);
+        return Status::CONFLICT;
+    }
+    return failed(s);
+}
+
+KeyValue::Status NatsKeyValue::update(const std::string& key, const std::vector<uint8_t>& value,
+                                      uint64_t& revision) {
+    uint64_t rev = 0;
+    const natsStatus s =
+        kvStore_Update(&rev, kv_, key.c_str(), value.data(), static_cast<int>(value.size()), revision);
+    if (s == NATS_OK) {
+        revision = rev;
+        return Status::OK;
+    }
+    if (s == NATS_ERR) {
+        error_ = nats_GetLastError(nullptr);
+        return Status::CONFLICT;
+    }
+    return failed(s);
+}
+
+void NatsKeyValue::publishAsync(const std::string& key, const std::vector<uint8_t>& value, bool erase) {
+    natsMsg* msg = nullptr;
+    const std::string subject = subjectPrefix_ + key;
+    natsStatus s = natsMsg_Create(&msg, subject.c_str(), nullptr, reinterpret_cast<const char*>(value.data()),
+                                  static_cast<int>(value.size()));
+    if (s == NATS_OK && erase) s = natsMsgHeader_Set(msg, "KV-Operation", "DEL");
+    if (s == NATS_OK) s = js_PublishMsgAsync(js_, &msg, nullptr);
+    natsMsg_Destroy(msg);
+    if (s != NATS_OK) {
+        asyncFailures_.fetch_add(1);
+        failed(s);
+    }
+    queued_ = true;
+}
+
+void NatsKeyValue::put(const std::string& key, std::vector<uint8_t> value) {
+    publishAsync(key, value, false);
+}
+
+void NatsKeyValue::erase(const std::string& key) {
+    publishAsync(key, {}, true);
+}
+
+bool NatsKeyValue::flush() {
+    jsPubOptions po;
+    jsPubOptions_Init(&po);
+    po.MaxWait = options_.timeoutMs;
+    const natsStatus s = queued_ ? js_PublishAsyncComplete(js_, &po) : NATS_OK;
+    queued_ = false;
+    const uint64_t failures = asyncFailures_.exchange(0);
+    if (s != NATS_OK) {
+        failed(s);
+        // What never got its answer is given up: the next poll writes its records afresh.
+        natsMsgList pending;
+        if (js_PublishAsyncGetPendingList(&pending, js_) == NATS_OK) natsMsgList_Destroy(&pending);
+        return false;
+    }
+    if (failures) error_ = std::to_string(failures) + " writes refused";
+    return failures == 0;
+}
+
+KeyValue::Status NatsKeyValue::list(const std::string& prefix, std::vector<Entry>& out) {
+    out.clear();
+    kvWatchOptions wo;
+    kvWatchOptions_Init(&wo);
+    wo.IgnoreDeletes = true;
+    wo.Timeout = options_.timeoutMs;
+    kvWatcher* w = nullptr;
+    natsStatus s =
+        prefix.empty() ? kvStore_WatchAll(&w, kv_, &wo) : kvStore_Watch(&w, kv_, (prefix + ">").c_str(), &wo);
+    if (s != NATS_OK) return failed(s);
+    // The watcher hands every current value, then an empty entry.
+    for (;;) {
+        kvEntry* e = nullptr;
+        s = kvWatcher_Next(&e, w, options_.timeoutMs);
+        if (s != NATS_OK || e == nullptr) break;
+        Entry entry;
+        entry.key = kvEntry_Key(e);
+        const auto* data = static_cast<const uint8_t*>(kvEntry_Value(e));
+        entry.value.assign(data, data + kvEntry_ValueLen(e));
+        entry.revision = kvEntry_Revision(e);
+        kvEntry_Destroy(e);
+        out.push_back(std::move(entry));
+    }
+    kvWatcher_Destroy(w);
+    if (s != NATS_OK) return failed(s);
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return Status::OK;
+}
+
+}  // namespace matchd

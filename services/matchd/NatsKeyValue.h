@@ -1,0 +1,58 @@
+#pragma once
+// The shared store over the broker's JetStream key-value buckets (libnats). Reads and checked
+// writes wait for the store's answer; put() and erase() go out at once without waiting, and
+// flush() waits for every answer still due, so that a poll's records cost one round trip however
+// many there are. The bucket is made when it does not exist (with `replicas` copies on a
+// cluster, and `ttl` for every value when not 0).
+#include <nats/nats.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "services/matchd/KeyValue.h"
+
+namespace matchd {
+
+class NatsKeyValue : public KeyValue {
+public:
+    struct Options {
+        std::string bucket;
+        int replicas = 1;
+        double ttl = 0;       // seconds; 0: values live until erased
+        bool memory = false;  // kept in the brokers' memory rather than on disk
+        int timeoutMs = 2000;
+    };
+
+    /// Opens or makes the bucket on `connection` (not owned; it must outlive this); nullptr when
+    /// JetStream is not there, with why in `error`.
+    static std::unique_ptr<NatsKeyValue> open(natsConnection* connection, const Options& options,
+                                              std::string& error);
+    ~NatsKeyValue() override;
+    NatsKeyValue(const NatsKeyValue&) = delete;
+    NatsKeyValue& operator=(const NatsKeyValue&) = delete;
+
+    Status get(const std::string& key, Entry& out) override;
+    Status create(const std::string& key, const std::vector<uint8_t>& value, uint64_t& revision) override;
+    Status update(const std::string& key, const std::vector<uint8_t>& value, uint64_t& revision) override;
+    void put(const std::string& key, std::vector<uint8_t> value) override;
+    void erase(const std::string& key) override;
+    bool flush() override;
+    Status list(const std::string& prefix, std::vector<Entry>& out) override;
+    std::string lastError() const override { return error_; }
+
+private:
+    NatsKeyValue() = default;
+    Status failed(natsStatus s);
+    void publishAsync(const std::string& key, const std::vector<uint8_t>& value, bool erase);
+
+    Options options_;
+    jsCtx* js_ = nullptr;
+    kvStore* kv_ = nullptr;
+    std::string subjectPrefix_;  // "$KV.<bucket>."
+    std::atomic<uint64_t> asyncFailures_{0};
+    bool queued_ = false;
+    std::string error_;
+};
+
+}  // namespace matchd

@@ -1,0 +1,295 @@
+// Several match service instances sharing the players: the shard leases on their own (a virtual
+// clock, the in-memory store), then whole services on the in-memory broker that carry on each
+// other's matches from the records.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "OnlineWorld.h"
+#include "host/online/Protocol.h"
+#include "services/matchd/KeyValue.h"
+#include "services/matchd/Referee.h"
+#include "services/matchd/ShardLeases.h"
+
+namespace {
+
+using matchd::MemoryKeyValue;
+using matchd::ShardLeases;
+using onlinetest::Player;
+using Words = std::vector<std::string>;
+
+ShardLeases::Settings leaseSettings() {
+    ShardLeases::Settings s;
+    s.shards = 8;
+    s.renewEvery = 0.5;
+    s.lifetime = 2;
+    s.validFor = 1.5;
+    return s;
+}
+
+// Instances ticking on one store; after every step no shard is served by two at once.
+struct Leases {
+    MemoryKeyValue store;
+    std::vector<std::unique_ptr<ShardLeases>> instances;
+    std::vector<bool> alive;
+    std::function<bool(uint32_t)> idle = [](uint32_t) { return true; };
+    double now = 0;
+
+    ShardLeases& add(uint64_t id) {
+        instances.push_back(std::make_unique<ShardLeases>(store, id, leaseSettings()));
+        alive.push_back(true);
+        return *instances.back();
+    }
+    void run(double seconds) {
+        for (const double until = now + seconds; now < until - 1e-9;) {
+            now += 0.05;
+            for (size_t i = 0; i < instances.size(); ++i)
+                if (alive[i]) instances[i]->tick(now, idle);
+            for (uint32_t shard = 0; shard < 8; ++shard) {
+                int owners = 0;
+                for (const auto& l : instances) owners += l->owns(shard, now) ? 1 : 0;
+                ASSERT_LE(owners, 1) << "shard " << shard << " at " << now;
+            }
+        }
+    }
+    size_t owned(size_t i) const {
+        size_t n = 0;
+        for (uint32_t shard = 0; shard < 8; ++shard) n += instances[i]->owns(shard, now) ? 1u : 0u;
+        return n;
+    }
+};
+
+TEST(ShardLeases, ASecondInstanceGetsHalfTheIdleShardsAndADeadOnesShardsMoveWholeAfterTheirLifetime) {
+    Leases l;
+    l.add(1);
+    l.run(0.1);
+    EXPECT_EQ(l.owned(0), 8u) << "alone, it serves every shard";
+    l.add(2);
+    l.run(2);
+    EXPECT_EQ(l.owned(0), 4u);
+    EXPECT_EQ(l.owned(1), 4u);
+
+    l.add(3);
+    l.run(2);
+    EXPECT_EQ(l.owned(0) + l.owned(1) + l.owned(2), 8u);
+    EXPECT_GE(l.owned(2), 2u);
+    const size_t before = l.owned(0) + l.owned(1);
+    std::vector<uint32_t> third;
+    for (uint32_t shard = 0; shard < 8; ++shard)
+        if (l.instances[2]->owns(shard, l.now)) third.push_back(shard);
+
+    l.idle = [](uint32_t) { return false; };  // each shard has a live match
+    l.alive[2] = false;                       // killed: no more renewals
+    l.run(1.4);
+    EXPECT_EQ(l.owned(0) + l.owned(1), before) << "its leases are still within their lifetime";
+    l.run(2);
+    EXPECT_EQ(l.owned(0) + l.owned(1), 8u) << "every shard has an owner again";
+    for (uint32_t shard : third)
+        EXPECT_TRUE(l.instances[0]->owns(shard, l.now))
+            << "all of the dead one's shards to one taker: " << shard;
+}
+
+TEST(ShardLeases, BusyShardsStayAndAStoreAwayLapsesTheLeasesWhichComeBackWithIt) {
+    Leases l;
+    l.add(1);
+    l.run(0.1);
+    l.idle = [](uint32_t shard) { return shard < 2; };  // shards 2..7 have live matches
+    l.add(2);
+    l.run(2);
+    EXPECT_EQ(l.owned(0), 6u) << "only idle shards are given back";
+    EXPECT_EQ(l.owned(1), 2u);
+
+    l.store.down = true;
+    l.run(1.4);
+    EXPECT_EQ(l.owned(0), 6u) << "still within what the last renewal allows";
+    l.run(0.3);
+    EXPECT_EQ(l.owned(0) + l.owned(1), 0u) << "nobody serves what it cannot renew";
+    l.store.down = false;
+    l.run(1);
+    EXPECT_EQ(l.owned(0) + l.owned(1), 8u) << "the owners renew their own leases";
+}
+
+// Match services on one broker and one store.
+class SharedServices : public ::testing::Test {
+protected:
+    struct Instance {
+        Instance(online::FakeBroker& broker, MemoryKeyValue& leaseStore, MemoryKeyValue& records, uint64_t id)
+            : transport(broker, "matchd"),
+              leases(leaseStore, id, leaseSettings()),
+              service(transport, nullptr, settings(id)) {
+            service.share(leases, records);
+            transport.connect();
+            service.start();
+        }
+        static matchd::ServiceSettings settings(uint64_t id) {
+            matchd::ServiceSettings s = onlinetest::shortSettings();
+            s.shards = 8;
+            s.seed = static_cast<uint32_t>(id);
+            return s;
+        }
+        online::FakeTransport transport;
+        ShardLeases leases;
+        matchd::MatchService service;
+    };
+
+    Instance& add(uint64_t id) {
+        instances.push_back(std::make_unique<Instance>(broker, leaseStore, records, id));
+        return *instances.back();
+    }
+    Player& addPlayer(uint64_t id, const std::string& name) {
+        players.push_back(
+            std::make_unique<Player>(broker, id, name, "kr", onlinetest::World::hostDefaults()));
+        return *players.back();
+    }
+    void run(double seconds) {
+        for (const double until = now + seconds; now < until - 1e-9;) {
+            now += 0.05;
+            for (auto& i : instances)
+                if (i) i->service.poll(now);
+            for (auto& p : players) p->host.poll(now);
+            for (auto& i : instances)
+                if (i) i->service.poll(now);
+        }
+    }
+    /// The instance that has the match.
+    size_t owner() const {
+        for (size_t i = 0; i < instances.size(); ++i)
+            if (instances[i] && instances[i]->service.matches() == 1) return i;
+        return instances.size();
+    }
+    /// Ann and Ben signed in, paired and started; the opener first.
+    std::pair<Player*, Player*> start() {
+        Player& ann = addPlayer(0xa1, "Ann");
+        Player& ben = addPlayer(0xb2, "Ben");
+        for (Player* p : {&ann, &ben}) p->code(HostMessage::SignIn);
+        run(0.3);
+        for (Player* p : {&ann, &ben}) p->code(HostMessage::QuickMatch);
+        run(0.3);
+        for (Player* p : {&ann, &ben}) {
+            p->code(HostMessage::OwnPoints, 30);
+            p->code(HostMessage::BoardBuilt);
+        }
+        run(0.3);
+        const Words toldAnn = ann.takeMessages();
+        ben.take();
+        EXPECT_FALSE(toldAnn.empty());
+        const bool annOpens = !toldAnn.empty() && toldAnn.back() == "c0";
+        referee.start(0);  // the opener is side 0 here
+        return annOpens ? std::make_pair(&ann, &ben) : std::make_pair(&ben, &ann);
+    }
+    /// One turn of `mover` with `value`, checked against a referee of the test's own; the
+    /// verdict.
+    matchd::Referee::Verdict turn(Player& mover, Player& peer, int index, int value) {
+        mover.code(HostMessage::OwnThrow, value);
+        const matchd::Referee::Verdict v = referee.onThrow(index, value);
+        if (v == matchd::Referee::Verdict::MOVED) {
+            mover.code(HostMessage::OwnTurnOver);
+            referee.onTurnOver(index);
+        }
+        run(0.3);
+        Words expected{"m" + std::to_string(value)};
+        if (v == matchd::Referee::Verdict::MOVED) expected.push_back("t");
+        EXPECT_EQ(peer.takeMessages(), expected);
+        EXPECT_TRUE(mover.takeMessages().empty());
+        return v;
+    }
+    /// Plays to the goal with seeded throws, `between` called after each turn.
+    void playOut(Player& opener, Player& other, const std::function<void(int)>& between) {
+        std::mt19937 dice(5);
+        Player* side[2] = {&opener, &other};
+        for (int turns = 0; turns < 400; ++turns) {
+            const int index = referee.toMove();
+            const int value = int(dice() % 6) + 1;
+            if (turn(*side[index], *side[1 - index], index, value) == matchd::Referee::Verdict::GOAL) return;
+            if (HasFailure()) return;
+            between(turns);
+        }
+        ADD_FAILURE() << "no goal";
+    }
+
+    online::FakeBroker broker;
+    MemoryKeyValue leaseStore, records;
+    std::vector<std::unique_ptr<Instance>> instances;
+    std::vector<std::unique_ptr<Player>> players;
+    matchd::Referee referee;
+    double now = 0;
+};
+
+TEST_F(SharedServices, TwoInstancesAnswerEachHelloOnce) {
+    add(1);
+    run(0.2);
+    add(2);
+    run(2);  // the second one takes half the shards
+    EXPECT_EQ(instances[0]->leases.held(), 4u);
+    EXPECT_EQ(instances[1]->leases.held(), 4u);
+    broker.clearLog();
+    start();
+    size_t welcomes = 0;
+    for (const auto& m : broker.log())
+        if (m.subject.rfind("tv.p.", 0) == 0) {
+            const auto f = online::Frame::decode(m.data);
+            const auto n = f && f->type == online::FrameType::CONTROL
+                               ? online::PlayerNotice::decode(f->payload)
+                               : std::nullopt;
+            if (n && n->kind == online::ToPlayer::WELCOME) ++welcomes;
+            EXPECT_FALSE(n && n->kind == online::ToPlayer::RESET) << "no instance resets another's player";
+        }
+    EXPECT_EQ(welcomes, 2u) << "one welcome for each of the two hellos";
+    EXPECT_EQ(instances[0]->service.counters().dropped + instances[1]->service.counters().dropped, 0u);
+    EXPECT_GT(instances[0]->service.counters().elsewhere + instances[1]->service.counters().elsewhere, 0u);
+}
+
+TEST_F(SharedServices, AKilledInstancesMatchIsCarriedOnByTheOtherWithoutANotice) {
+    add(1);
+    run(0.2);
+    add(2);
+    run(2);
+    auto [opener, other] = start();
+    const size_t first = owner();
+    ASSERT_LT(first, 2u);
+    bool killed = false;
+    playOut(*opener, *other, [&](int turns) {
+        if (turns != 5) return;
+        instances[first].reset();  // gone without a word: its leases lapse
+        killed = true;
+        run(3);  // the pause: a lifetime, then the survivor's next look
+    });
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(owner(), 1 - first) << "the survivor has the match";
+    EXPECT_TRUE(opener->takeMessages().empty());
+    EXPECT_TRUE(other->takeMessages().empty()) << "neither game was told anything but the moves";
+}
+
+TEST_F(SharedServices, EveryInstanceRestartedFromTheRecordsCarriesTheMatchOn) {
+    add(1);
+    run(0.2);
+    auto [opener, other] = start();
+    playOut(*opener, *other, [&](int turns) {
+        if (turns != 4) return;
+        instances.clear();  // all of them, at once
+        add(3);
+        add(4);
+        run(3);
+    });
+    EXPECT_EQ(owner() < instances.size(), true);
+    EXPECT_TRUE(opener->takeMessages().empty());
+    EXPECT_TRUE(other->takeMessages().empty());
+}
+
+TEST_F(SharedServices, ACleanStopHandsTheShardsOverAtOnce) {
+    add(1);
+    run(0.2);
+    add(2);
+    run(2);
+    auto [opener, other] = start();
+    const size_t first = owner();
+    ASSERT_LT(first, 2u);
+    instances[first]->service.stop();
+    instances[first].reset();
+    run(0.7);  // the survivor's next look, no lifetime waited
+    EXPECT_EQ(owner(), 1 - first);
+    EXPECT_EQ(turn(*opener, *other, 0, 3), matchd::Referee::Verdict::MOVED);
+}
+
+}  // namespace
