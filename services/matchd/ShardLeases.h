@@ -83,7 +83,6 @@ private:
     std::map<uint32_t, Held> held_;
     std::map<std::string, Seen> seen_;
     std::set<uint64_t> live_;
-    uint64_t nodeRevision_ = 0;
     double next_ = 0;
 };
 
