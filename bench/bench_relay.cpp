@@ -8,12 +8,15 @@
 //     this program (`bench_relay --worker FILE SECONDS`), so that their own loop is not what is
 //     measured; the number of matches doubles until the p99 passes 5 ms or the cap is reached.
 // Bounded in count and time: at most kMaxMatches matches, a few seconds a step.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +29,7 @@
 #include "online/RelayClient.h"
 #include "online/RelayCluster.h"
 #include "services/matchd/Referee.h"
+#include "support/LoadMatches.h"
 
 namespace {
 
@@ -40,6 +44,9 @@ constexpr double kStepSeconds = 8;
 constexpr int kTries = 2;
 constexpr double kSettleSeconds = 1;
 constexpr double kLimitMs = 5;
+// The scale figures: load worker processes, and the round trips a step measures at least.
+constexpr int kLoadWorkers = 4;
+constexpr int kMinRoundTrips = 10000;
 
 // One side's game: by the board's rules, throwing 1 each turn; the pinger throws when its turn
 // has come and its next second is due, the other side answers at once.
@@ -248,8 +255,182 @@ int worker(const std::string& file, double seconds) {
 
 }  // namespace
 
+// ---- scale: many matches per service, one load generator connection per worker ----------------
+
+/// A load worker: `matches` matches of players from `first` over `url` as the user of
+/// `credentials`; prints "ready" once they
+/// all started, then after a settling second plays `seconds` and prints "rtt MS" lines and
+/// "stalled N".
+int loadWorker(const std::string& url, const std::string& credentials, uint64_t first, int matches,
+               double seconds) {
+    bench::LoadMatches load(url, credentials, first, matches, 1.0);
+    if (!load.start(120)) {
+        std::printf("worker: %s\n", load.error().c_str());
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    load.run(kSettleSeconds);
+    const bench::LoadMatches::Figures f = load.run(seconds);
+    std::string out;
+    char line[32];
+    for (double ms : f.roundTripsMs) {
+        std::snprintf(line, sizeof line, "rtt %.4f\n", ms);
+        out += line;
+    }
+    std::printf("%sstalled %zu\n", out.c_str(), f.stalled);
+    std::fflush(stdout);
+    return 0;
+}
+
+struct ProcessUse {
+    double cpuSeconds = 0;
+    double rssMb = 0;
+};
+
+ProcessUse processUse(pid_t pid) {
+    ProcessUse u;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close != std::string::npos) {
+        std::istringstream rest(text.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::atof(field.c_str());
+            if (i == 15) stime = std::atof(field.c_str());
+        }
+        u.cpuSeconds = (utime + stime) / double(sysconf(_SC_CLK_TCK));
+    }
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key)
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            u.rssMb = kb / 1024;
+            break;
+        }
+    return u;
+}
+
+/// One step: a fresh broker and `services` matchd (with the shared store or without), `matches`
+/// concurrent matches at one round trip a second from kLoadWorkers processes, long enough for
+/// kMinRoundTrips round trips.
+bool scaleStep(const char* self, int matches, int services, bool store) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench-relay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return false;
+    const std::string dir = pattern + "/";
+    relay::RelayCluster::Limits limits;
+    limits.awayAfter = 30;
+    limits.reconnectGrace = 30;
+    limits.searchTimeout = 60;
+    relay::RelayCluster::Shape shape;
+    shape.services = services;
+    shape.store = store;
+    relay::RelayCluster cluster(dir, {}, limits, shape);
+    bool ok = cluster.start();
+    if (!ok) std::fprintf(stderr, "bench_relay: %s\n", cluster.error().c_str());
+    // With several instances, the shards settle between them first (an idle shard is given back
+    // at the owner's next renewal beyond its fair share).
+    if (ok && services > 1) cluster.service(services - 1).waitForOutput("taken", 10);
+    auto useOfServices = [&] {
+        std::vector<ProcessUse> use;
+        use.reserve(size_t(services));
+        for (int i = 0; i < services; ++i) use.push_back(processUse(cluster.service(i).pid()));
+        return use;
+    };
+    const std::vector<ProcessUse> before = useOfServices();
+    double seconds = std::max(5.0, double(kMinRoundTrips) / matches + 2);
+    if (const char* fixed = std::getenv("BENCH_RELAY_STEP_SECONDS"))
+        seconds = std::atof(fixed);  // a quick look
+    std::vector<std::unique_ptr<relay::ChildProcess>> workers;
+    for (int w = 0; w < kLoadWorkers && ok; ++w) {
+        const uint64_t first = 0x100000 + uint64_t(w) * 0x100000;
+        workers.push_back(std::make_unique<relay::ChildProcess>());
+        const relay::Login login = cluster.loadLogin();
+        ok =
+            workers.back()->start({self, "--load-worker", login.url, login.credentials, std::to_string(first),
+                                   std::to_string(matches / kLoadWorkers), std::to_string(seconds)},
+                                  dir + "worker" + std::to_string(w) + ".log");
+    }
+    for (auto& w : workers)
+        if (ok && !w->waitForOutput("ready", 150)) {
+            std::fprintf(stderr, "bench_relay: a load worker did not start: %s\n",
+                         w->output().substr(0, 300).c_str());
+            ok = false;
+        }
+    const double started = wallClock();
+    const std::vector<ProcessUse> atStart = useOfServices();
+    std::vector<double> rtts;
+    size_t stalled = 0;
+    std::vector<ProcessUse> atEnd;
+    for (auto& w : workers) {
+        if (ok && (!w->waitForExit(seconds + 60) || w->exitCode() != 0)) ok = false;
+        if (atEnd.empty()) atEnd = useOfServices();
+        std::istringstream out(w->output());
+        std::string word;
+        double v = 0;
+        while (out >> word)
+            if (word == "rtt" && out >> v)
+                rtts.push_back(v);
+            else if (word == "stalled" && out >> v)
+                stalled += size_t(v);
+    }
+    const double span = wallClock() - started;
+    if (ok) {
+        double cpu = 0, rss = 0;
+        for (int i = 0; i < services; ++i) {
+            cpu += (atEnd[size_t(i)].cpuSeconds - atStart[size_t(i)].cpuSeconds) / span;
+            rss += atEnd[size_t(i)].rssMb - before[size_t(i)].rssMb;
+        }
+        std::printf(
+            "%6d matches, %d matchd%s: %7zu round trips, p50 %6.3f ms, p99 %7.3f ms, stalled %zu; matchd "
+            "%.2f cores and %.1f MB in all, per 1,000 matches %.3f cores and %.2f MB\n",
+            matches, services, store ? " (shared store)" : "", rtts.size(), percentile(rtts, 0.5),
+            percentile(rtts, 0.99), stalled, cpu, rss, cpu * 1000 / matches, rss * 1000 / matches);
+    } else {
+        std::printf("%6d matches, %d matchd%s: could not run them all\n", matches, services,
+                    store ? " (shared store)" : "");
+        std::fprintf(stderr, "%s", cluster.logs().substr(0, 4000).c_str());
+    }
+    std::fflush(stdout);
+    workers.clear();
+    for (int i = 0; i < services; ++i) cluster.service(i).stop();
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    return ok;
+}
+
+int scale(const char* self, const std::vector<int>& steps) {
+    if (std::ifstream load("/proc/loadavg"); load) {
+        std::string one;
+        load >> one;
+        std::printf("machine: %u cores, load average %s at the start\n", std::thread::hardware_concurrency(),
+                    one.c_str());
+    }
+    struct Config {
+        int services;
+        bool store;
+    };
+    for (const Config c : {Config{1, false}, Config{1, true}, Config{2, true}})
+        for (int matches : steps) scaleStep(self, matches, c.services, c.store);
+    online::NatsTransport::shutdownLibrary();
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--worker") return worker(argv[2], std::atof(argv[3]));
+    if (argc == 7 && std::string(argv[1]) == "--load-worker")
+        return loadWorker(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10), std::atoi(argv[5]),
+                          std::atof(argv[6]));
+    if (argc >= 2 && std::string(argv[1]) == "--scale") {
+        std::vector<int> steps;
+        for (int i = 2; i < argc; ++i) steps.push_back(std::atoi(argv[i]));
+        if (steps.empty()) steps = {1000, 10000, 50000};
+        return scale(argv[0], steps);
+    }
 
     std::string pattern = (std::filesystem::temp_directory_path() / "bench-relay-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;

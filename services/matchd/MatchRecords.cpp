@@ -56,6 +56,9 @@ bool channel(WireBytes& in, online::ReliableChannel& c, double now) {
     return true;
 }
 
+// The longest wait between two tries to read a gained shard's records.
+constexpr double kMaxLoadBackoff = 8;
+
 std::string shardPrefix(uint32_t shard) {
     return "s" + std::to_string(shard) + ".";
 }
@@ -80,7 +83,7 @@ std::string MatchService::matchKey(const Match& m) {
 }
 
 bool MatchService::servesShard(uint32_t shard, double now) const {
-    return !leases_ || leases_->owns(shard, now);
+    return !leases_ || (leases_->owns(shard, now) && !unloaded_.count(shard));
 }
 
 void MatchService::dirty(const Player& p) {
@@ -104,26 +107,29 @@ void MatchService::send(const std::string& subject, std::vector<uint8_t> data) {
 
 void MatchService::commit() {
     if (!records_) return;
-    const bool wrote = !erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty();
-    for (const std::string& key : erasedKeys_) records_->erase(key);
-    for (uint64_t id : dirtyPlayers_)
-        if (const Player* p = findPlayer(id)) records_->put(playerKey(*p), encode(*p));
-    for (uint32_t id : dirtyMatches_)
-        if (const Match* m = findMatch(id)) records_->put(matchKey(*m), encode(*m));
-    erasedKeys_.clear();
-    dirtyPlayers_.clear();
-    dirtyMatches_.clear();
-    if (wrote) {
+    if (!erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty()) {
+        for (const std::string& key : erasedKeys_) records_->erase(key);
+        for (uint64_t id : dirtyPlayers_)
+            if (const Player* p = findPlayer(id)) records_->put(playerKey(*p), encode(*p));
+        for (uint32_t id : dirtyMatches_)
+            if (const Match* m = findMatch(id)) records_->put(matchKey(*m), encode(*m));
         // What goes out below must be on record first: an instance that carries on from the
-        // records must never meet a player who was told more than they say.
+        // records must never meet a player who was told more than they say. So when the store
+        // does not take them, nothing goes out: the records are written again at the next poll,
+        // and what was to be sent waits in the channels, resent once it is on record (a player's
+        // frames that were not acknowledged come again and are acknowledged then).
         if (!records_->flush()) {
             ++counters_.storeFailures;
             if (!storeFailing_) log("the record store did not take a write: " + records_->lastError());
             storeFailing_ = true;
-        } else if (storeFailing_) {
-            log("the record store takes writes again");
-            storeFailing_ = false;
+            outbox_.clear();
+            return;
         }
+        if (storeFailing_) log("the record store takes writes again");
+        storeFailing_ = false;
+        erasedKeys_.clear();
+        dirtyPlayers_.clear();
+        dirtyMatches_.clear();
     }
     for (auto& [subject, data] : outbox_) transport_.publish(subject, data);
     outbox_.clear();
@@ -137,7 +143,23 @@ void MatchService::stop() {
 void MatchService::shareTick(double now) {
     const ShardLeases::Change change = leases_->tick(now, [this](uint32_t shard) { return idle(shard); });
     for (uint32_t shard : change.lost) dropShard(shard);
-    for (uint32_t shard : change.gained) loadShard(shard, now);
+    for (uint32_t shard : change.gained) unloaded_.insert(shard);
+    if (!change.gained.empty()) {
+        nextLoad_ = now;
+        loadBackoff_ = settings_.leaseRenew;
+    }
+    // A shard is served once its records are read; until then its players hear nothing. A read
+    // that fails waits for the store's answer, so after one the others wait too, and the next
+    // try comes later each time (the loop must go on serving the shards it has).
+    if (unloaded_.empty() || now < nextLoad_) return;
+    for (uint32_t shard : std::vector<uint32_t>(unloaded_.begin(), unloaded_.end())) {
+        if (leases_->owns(shard, now) && !loadShard(shard, now)) {
+            nextLoad_ = now + loadBackoff_;
+            loadBackoff_ = std::min(loadBackoff_ * 2, kMaxLoadBackoff);
+            return;
+        }
+        unloaded_.erase(shard);
+    }
 }
 
 bool MatchService::idle(uint32_t shard) const {
@@ -149,6 +171,7 @@ bool MatchService::idle(uint32_t shard) const {
 }
 
 void MatchService::dropShard(uint32_t shard) {
+    unloaded_.erase(shard);
     size_t players = 0, matches = 0;
     for (auto it = matches_.begin(); it != matches_.end();) {
         if (it->second.shard == shard) {
@@ -173,12 +196,11 @@ void MatchService::dropShard(uint32_t shard) {
         " players, " + std::to_string(matches) + " matches)");
 }
 
-void MatchService::loadShard(uint32_t shard, double now) {
+bool MatchService::loadShard(uint32_t shard, double now) {
     std::vector<KeyValue::Entry> entries;
     if (records_->list(shardPrefix(shard), entries) != KeyValue::Status::OK) {
-        log("shard " + std::to_string(shard) +
-            " taken, but its records cannot be read: " + records_->lastError());
-        return;
+        log("shard " + std::to_string(shard) + " taken, its records not read yet: " + records_->lastError());
+        return false;
     }
     std::vector<uint64_t> players;
     std::vector<uint32_t> matches;
@@ -233,6 +255,7 @@ void MatchService::loadShard(uint32_t shard, double now) {
     log("shard " + std::to_string(shard) + " taken: " + std::to_string(players.size()) + " players, " +
         std::to_string(matches.size()) + " matches" +
         (unreadable ? ", " + std::to_string(unreadable) + " unreadable records" : std::string()));
+    return true;
 }
 
 // ---- records ---------------------------------------------------------------------------------

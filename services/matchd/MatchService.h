@@ -175,7 +175,8 @@ private:
     bool servesShard(uint32_t shard, double now) const;
     /// Renews and takes leases; reads the records of a shard gained, forgets those of one lost.
     void shareTick(double now);
-    void loadShard(uint32_t shard, double now);
+    /// False when the records cannot be read now.
+    bool loadShard(uint32_t shard, double now);
     void dropShard(uint32_t shard);
     bool idle(uint32_t shard) const;
     void dirty(const Player& p);
@@ -215,6 +216,9 @@ private:
 
     ShardLeases* leases_ = nullptr;
     KeyValue* records_ = nullptr;
+    std::set<uint32_t> unloaded_;  // held, but their records not read yet
+    double nextLoad_ = 0;
+    double loadBackoff_ = 0;
     std::set<uint64_t> dirtyPlayers_;
     std::set<uint32_t> dirtyMatches_;
     std::vector<std::string> erasedKeys_;

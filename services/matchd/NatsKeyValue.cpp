@@ -36,7 +36,7 @@ std::unique_ptr<NatsKeyValue> NatsKeyValue::open(natsConnection* connection, con
         cfg.Bucket = options.bucket.c_str();
         cfg.History = 1;
         cfg.Replicas = options.replicas;
-        cfg.TTL = static_cast<int64_t>(options.ttl * 1000);
+        cfg.TTL = static_cast<int64_t>(options.ttl * 1e9);  // nanoseconds
         cfg.StorageType = options.memory ? js_MemoryStorage : js_FileStorage;
         s = js_CreateKeyValue(&kv->kv_, kv->js_, &cfg);
     }
@@ -56,7 +56,9 @@ NatsKeyValue::~NatsKeyValue() {
 
 KeyValue::Status NatsKeyValue::failed(natsStatus s) {
     error_ = natsStatus_GetText(s);
-    if (const char* detail = nats_GetLastError(nullptr); detail && *detail) error_ = detail;
+    // The library's own words, when they are about this failure.
+    natsStatus last = NATS_OK;
+    if (const char* detail = nats_GetLastError(&last); last == s && detail && *detail) error_ = detail;
     return Status::FAILED;
 }
 

@@ -42,17 +42,21 @@ ShardLeases::Change ShardLeases::tick(double now, const std::function<bool(uint3
     Change change;
     if (now < next_) return change;
     next_ = now + settings_.renewEvery;
-    renew(now, change);
-    if (look(now)) take(now, idle, change);
+    if (renew(now, change) && look(now)) take(now, idle, change);
     return change;
 }
 
-void ShardLeases::renew(double now, Change& change) {
+bool ShardLeases::renew(double now, Change& change) {
     // This instance's own node key: a plain write; only its freshness counts.
     store_.put(nodeKey(instance_), ownerValue(instance_));
+    // Once the store fails to answer, the others are not asked this time: each would wait as long.
+    bool answering = true;
     for (auto it = held_.begin(); it != held_.end();) {
         uint64_t revision = it->second.revision;
-        const KeyValue::Status s = store_.update(leaseKey(it->first), ownerValue(instance_), revision);
+        const KeyValue::Status s = answering
+                                       ? store_.update(leaseKey(it->first), ownerValue(instance_), revision)
+                                       : KeyValue::Status::FAILED;
+        if (s == KeyValue::Status::FAILED) answering = false;
         if (s == KeyValue::Status::OK) {
             it->second = {revision, now};
             ++it;
@@ -65,6 +69,7 @@ void ShardLeases::renew(double now, Change& change) {
             it = held_.erase(it);
         }
     }
+    return answering;
 }
 
 bool ShardLeases::look(double now) {

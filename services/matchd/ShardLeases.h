@@ -72,7 +72,8 @@ private:
         uint64_t owner = 0;
     };
 
-    void renew(double now, Change& change);
+    /// False when the store did not answer.
+    bool renew(double now, Change& change);
     bool look(double now);
     void take(double now, const std::function<bool(uint32_t)>& idle, Change& change);
     bool tryTake(uint32_t shard, const Seen* seen, double now);

@@ -35,6 +35,8 @@ extern "C" void requestStop(int) {
 // How long a start waits for the broker to come up, and how often it asks.
 constexpr double kConnectWaitSeconds = 10;
 constexpr double kConnectRetrySeconds = 0.25;
+// How long a start waits for the shared store when it must have one.
+constexpr double kStoreWaitSeconds = 25;
 // The longest the loop waits for the transports with no timer due, so a stop request is seen soon.
 constexpr double kMaxWaitSeconds = 0.1;
 
@@ -132,12 +134,22 @@ int serve(const matchd::ServiceSettings& settings) {
         std::string error;
         matchd::NatsKeyValue::Options o;
         o.replicas = static_cast<int>(settings.storeReplicas);
-        o.bucket = "tv_leases";
-        o.ttl = settings.leaseLife * 4;  // a dead instance's leases leave the store by themselves
-        leaseStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
-        o.bucket = "tv_records";
-        o.ttl = 0;
-        if (leaseStore) recordStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
+        // A cluster that has just come up may take a while to elect who keeps the store: asked
+        // for it, the store is waited for; found by chance, it is asked once.
+        const double until = now() + (settings.store == "jetstream" ? kStoreWaitSeconds : 0);
+        for (;;) {
+            o.bucket = "tv_leases";
+            o.ttl = settings.leaseLife * 4;  // a dead instance's leases leave the store by themselves
+            // A lease's answer that does not come within a renewal's time comes too late anyway.
+            o.timeoutMs = static_cast<int>(std::min(2.0, settings.leaseRenew * 2) * 1000);
+            leaseStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
+            o.bucket = "tv_records";
+            o.ttl = 0;
+            o.timeoutMs = 2000;
+            if (leaseStore) recordStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
+            if (recordStore || now() > until || g_stop) break;
+            transport.waitForEvent(kConnectRetrySeconds);
+        }
         if (!recordStore) {
             if (settings.store == "jetstream") {
                 std::cerr << "matchd: no shared store: " << error << "\n";

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
@@ -52,12 +53,15 @@ const char* RelayCluster::simulator() {
     return TORVANEL_SIM;
 }
 
-RelayCluster::RelayCluster(std::string dir, std::vector<uint64_t> players, Limits limits)
-    : dir_(std::move(dir)), players_(std::move(players)), limits_(limits) {}
+RelayCluster::RelayCluster(std::string dir, std::vector<uint64_t> players, Limits limits, Shape shape)
+    : dir_(std::move(dir)), players_(std::move(players)), limits_(limits), shape_(shape) {
+    for (int i = 0; i < shape_.brokers; ++i) brokers_.push_back(std::make_unique<ChildProcess>());
+    for (int i = 0; i < shape_.services; ++i) services_.push_back(std::make_unique<ChildProcess>());
+}
 
 RelayCluster::~RelayCluster() {
-    service_.stop();
-    broker_.stop();
+    for (auto& s : services_) s->stop();
+    for (auto& b : brokers_) b->stop();
 }
 
 bool RelayCluster::writeConfig() {
@@ -69,25 +73,57 @@ bool RelayCluster::writeConfig() {
     }
     for (uint64_t p : players_)
         if (mintPlayer(p).empty()) return false;
-    std::ofstream conf(dir_ + "nats.conf");
-    conf << "listen: 127.0.0.1:" << port_ << "\n"
-         << "include ./broker.conf\n";
-    std::ofstream settings(dir_ + "matchd.conf");
-    // A list of servers whose first has nobody listening: the service takes the next.
-    settings << "url = nats://127.0.0.1:" << freePort() << "," << url() << "\n"
-             << "credentials = " << dir_ << "matchd.creds\n"
-             << "system_url = " << url() << "\n"
-             << "system_credentials = " << dir_ << "notices.creds\n"
-             << "keys_dir = " << dir_ << "\n"
-             << "away_after = " << limits_.awayAfter << "\n"
-             << "reconnect_grace = " << limits_.reconnectGrace << "\n"
-             << "background_forfeit = " << limits_.backgroundForfeit << "\n"
-             << "search_timeout = " << limits_.searchTimeout << "\n"
-             << "invitation_life = " << limits_.invitationLife << "\n"
-             << "resend_after = " << limits_.resendAfter << "\n"
-             << "frame_rate = " << limits_.frameRate << "\n"
-             << "frame_burst = " << limits_.frameBurst << "\n";
-    return bool(conf) && bool(settings);
+    bool ok = true;
+    for (int b = 0; b < shape_.brokers; ++b) {
+        const std::string n = std::to_string(b);
+        std::ofstream conf(dir_ + "nats" + n + ".conf");
+        conf << "listen: 127.0.0.1:" << ports_[size_t(b)] << "\n"
+             << "include ./broker.conf\n";
+        if (shape_.brokers > 1) {
+            conf << "server_name: n" << n
+                 << "\ncluster {\n  name: tv\n  listen: 127.0.0.1:" << routePorts_[size_t(b)]
+                 << "\n  routes: [";
+            const char* comma = "";
+            for (int i = 0; i < shape_.brokers; ++i)
+                if (i != b) {
+                    conf << comma << " nats-route://127.0.0.1:" << routePorts_[size_t(i)];
+                    comma = ",";
+                }
+            conf << " ]\n}\n";
+        }
+        if (shape_.store)
+            conf << "jetstream {\n  store_dir: \"" << dir_ << "js" << n
+                 << "\"\n  max_memory_store: 256MB\n  max_file_store: 1GB\n}\n";
+        ok = ok && bool(conf);
+    }
+    for (int i = 0; i < shape_.services; ++i) {
+        std::ofstream settings(dir_ + "matchd" + std::to_string(i) + ".conf");
+        // With one broker, a list of servers whose first has nobody listening: the service takes
+        // the next.
+        const std::string dead =
+            shape_.brokers == 1 ? "nats://127.0.0.1:" + std::to_string(freePort()) + "," : "";
+        settings << "url = " << dead << serviceUrl(i) << "\n"
+                 << "credentials = " << dir_ << "matchd.creds\n"
+                 << "system_url = " << serviceUrl(i) << "\n"
+                 << "system_credentials = " << dir_ << "notices.creds\n"
+                 << "keys_dir = " << dir_ << "\n"
+                 << "away_after = " << limits_.awayAfter << "\n"
+                 << "reconnect_grace = " << limits_.reconnectGrace << "\n"
+                 << "background_forfeit = " << limits_.backgroundForfeit << "\n"
+                 << "search_timeout = " << limits_.searchTimeout << "\n"
+                 << "invitation_life = " << limits_.invitationLife << "\n"
+                 << "resend_after = " << limits_.resendAfter << "\n"
+                 << "frame_rate = " << limits_.frameRate << "\n"
+                 << "frame_burst = " << limits_.frameBurst << "\n";
+        // The services' leases renew every 0.5 s and are taken over after 3 s unchanged.
+        if (shape_.store)
+            settings << "store = jetstream\nstore_replicas = " << std::min(shape_.brokers, 3)
+                     << "\nshards = 8\nlease_renew = 0.5\nlease_life = 3\n";
+        else
+            settings << "store = none\n";
+        ok = ok && bool(settings);
+    }
+    return ok;
 }
 
 std::string RelayCluster::mintPlayer(uint64_t player) {
@@ -101,29 +137,41 @@ std::string RelayCluster::mintPlayer(uint64_t player) {
     return path;
 }
 
-bool RelayCluster::startBroker() {
-    if (!broker_.start({natsServer(), "-c", dir_ + "nats.conf"}, dir_ + "nats.log")) {
+bool RelayCluster::startBroker(int broker) {
+    ChildProcess& b = *brokers_[size_t(broker)];
+    const std::string n = std::to_string(broker);
+    if (!b.start({natsServer(), "-c", dir_ + "nats" + n + ".conf"}, dir_ + "nats" + n + ".log")) {
         error_ = std::string("cannot start ") + natsServer();
         return false;
     }
-    if (!broker_.waitForOutput("Server is ready", kStartSeconds)) {
-        error_ = "the broker did not come up:\n" + broker_.output();
+    if (!b.waitForOutput("Server is ready", kStartSeconds)) {
+        error_ = "the broker did not come up:\n" + b.output();
         return false;
     }
     return true;
 }
 
 bool RelayCluster::start() {
-    port_ = freePort();
-    if (port_ == 0 || !writeConfig()) {
+    for (int i = 0; i < shape_.brokers; ++i) {
+        ports_.push_back(freePort());
+        routePorts_.push_back(freePort());
+    }
+    if (std::count(ports_.begin(), ports_.end(), 0) ||
+        std::count(routePorts_.begin(), routePorts_.end(), 0) || !writeConfig()) {
         error_ = "no port or no configuration";
         return false;
     }
-    if (!startBroker()) return false;
-    if (!service_.start({matchd(), "--config", dir_ + "matchd.conf"}, dir_ + "matchd.log") ||
-        !service_.waitForOutput("matchd: serving on", kStartSeconds)) {
-        error_ = "the match service did not come up:\n" + service_.output();
-        return false;
+    for (int i = 0; i < shape_.brokers; ++i)
+        if (!startBroker(i)) return false;
+    for (int i = 0; i < shape_.services; ++i) {
+        const std::string n = std::to_string(i);
+        ChildProcess& s = *services_[size_t(i)];
+        // With the store, once the cluster's JetStream answers (matchd waits 25 s for it).
+        if (!s.start({matchd(), "--config", dir_ + "matchd" + n + ".conf"}, dir_ + "matchd" + n + ".log") ||
+            !s.waitForOutput("matchd: serving on", kStartSeconds)) {
+            error_ = "the match service did not come up:\n" + s.output();
+            return false;
+        }
     }
     return true;
 }
@@ -136,18 +184,32 @@ bool RelayCluster::revoke(uint64_t player) {
         error_ = "matchd --revoke failed:\n" + tool.output();
         return false;
     }
-    broker_.drain();
-    broker_.signal(SIGHUP);
-    return broker_.waitForOutput("Reloaded: accounts", kStartSeconds);
+    bool reloaded = true;
+    for (auto& b : brokers_) {
+        b->drain();
+        b->signal(SIGHUP);
+        reloaded = b->waitForOutput("Reloaded: accounts", kStartSeconds) && reloaded;
+    }
+    return reloaded;
 }
 
-bool RelayCluster::restartBroker() {
-    broker_.kill();
-    return startBroker();
+bool RelayCluster::restartBroker(int broker) {
+    brokers_[size_t(broker)]->kill();
+    return startBroker(broker);
 }
 
 std::string RelayCluster::url() const {
-    return "nats://127.0.0.1:" + std::to_string(port_);
+    std::string list;
+    for (int port : ports_)
+        list += (list.empty() ? "" : ",") + std::string("nats://127.0.0.1:") + std::to_string(port);
+    return list;
+}
+
+std::string RelayCluster::serviceUrl(int index) const {
+    std::string list = "nats://127.0.0.1:" + std::to_string(ports_[size_t(brokerOf(index))]);
+    for (int i = 0; i < shape_.brokers; ++i)
+        if (i != brokerOf(index)) list += ",nats://127.0.0.1:" + std::to_string(ports_[size_t(i)]);
+    return list;
 }
 
 Login RelayCluster::login(uint64_t player) const {
@@ -155,9 +217,16 @@ Login RelayCluster::login(uint64_t player) const {
 }
 
 std::string RelayCluster::logs() {
-    broker_.drain();
-    service_.drain();
-    return "--- broker\n" + broker_.output() + "--- matchd\n" + service_.output();
+    std::string out;
+    for (size_t i = 0; i < brokers_.size(); ++i) {
+        brokers_[i]->drain();
+        out += "--- broker " + std::to_string(i) + "\n" + brokers_[i]->output();
+    }
+    for (size_t i = 0; i < services_.size(); ++i) {
+        services_[i]->drain();
+        out += "--- matchd " + std::to_string(i) + "\n" + services_[i]->output();
+    }
+    return out;
 }
 
 bool RelayCluster::writeIdentity(const std::string& dir, uint64_t player) const {

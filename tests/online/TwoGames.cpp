@@ -34,10 +34,10 @@ void TwoGames::TearDown() {
     std::cerr << cluster->logs();
 }
 
-void TwoGames::startCluster(const RelayCluster::Limits& limits) {
+void TwoGames::startCluster(const RelayCluster::Limits& limits, RelayCluster::Shape shape) {
     dir = support::freshTestDir("relay-");
-    cluster =
-        std::make_unique<RelayCluster>(dir, std::vector<uint64_t>{players[0].id, players[1].id}, limits);
+    cluster = std::make_unique<RelayCluster>(dir, std::vector<uint64_t>{players[0].id, players[1].id}, limits,
+                                             shape);
     ASSERT_TRUE(cluster->start()) << cluster->error();
     for (Player& p : players) {
         p.writable = dir + p.name + "/";

@@ -33,7 +33,7 @@ protected:
     void TearDown() override;
 
     /// The broker and the service, and each player's writable directory with its id in it.
-    void startCluster(const RelayCluster::Limits& limits);
+    void startCluster(const RelayCluster::Limits& limits, RelayCluster::Shape shape = RelayCluster::Shape());
     /// Writes `script` into the player's directory; its path.
     std::string writeScript(const Player& player, const std::string& script) const;
     /// Starts each player's program: `command` gives its arguments.
