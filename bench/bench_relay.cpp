@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/online/Frame.h"
+#include "host/online/Protocol.h"
+#include "host/online/ServiceRequest.h"
 #include "online/ChildProcess.h"
 #include "online/RelayClient.h"
 #include "online/RelayCluster.h"
@@ -47,6 +51,7 @@ constexpr double kLimitMs = 5;
 // The scale figures: load worker processes, and the round trips a step measures at least.
 constexpr int kLoadWorkers = 4;
 constexpr int kMinRoundTrips = 10000;
+constexpr double kFloodRate = 50000;
 
 // One side's game: by the board's rules, throwing 1 each turn; the pinger throws when its turn
 // has come and its next second is due, the other side answers at once.
@@ -283,6 +288,42 @@ int loadWorker(const std::string& url, const std::string& credentials, uint64_t 
     return 0;
 }
 
+/// A flood from one player's account for `seconds`: `rate` frames a second under its own
+/// subjects, hellos of ever new runs and garbage in turn (what its broker user may publish).
+int floodWorker(const std::string& url, const std::string& credentials, double seconds, double rate) {
+    online::NatsTransport::Options o;
+    o.url = url;
+    o.credentialsFile = credentials;
+    o.name = "flood";
+    o.sendAsap = false;
+    online::NatsTransport t(o);
+    if (!t.connect() || !t.waitUntilConnected(10)) return 1;
+    constexpr uint64_t kFlooder = 0xf100d;
+    const std::string control = online::serviceSubject(kFlooder);
+    const std::string game = online::matchSubject(0, 1, kFlooder);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const double start = wallClock();
+    uint64_t sent = 0;
+    while (wallClock() - start < seconds) {
+        const double due = (wallClock() - start) * rate;
+        for (; double(sent) < due; ++sent) {
+            online::ServiceRequest hello;
+            hello.kind = online::ToService::HELLO;
+            hello.nonce = uint32_t(sent);
+            hello.name = "F";
+            if (sent % 2)
+                t.publish(game, {'T', 'V', 9, 9, 9});
+            else
+                t.publish(control,
+                          online::Frame{online::FrameType::CONTROL, 0, 0, 0, hello.encode()}.encode());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::printf("flooded %llu\n", static_cast<unsigned long long>(sent));
+    return 0;
+}
+
 struct ProcessUse {
     double cpuSeconds = 0;
     double rssMb = 0;
@@ -318,7 +359,7 @@ ProcessUse processUse(pid_t pid) {
 /// One step: a fresh broker and `services` matchd (with the shared store or without), `matches`
 /// concurrent matches at one round trip a second from kLoadWorkers processes, long enough for
 /// kMinRoundTrips round trips.
-bool scaleStep(const char* self, int matches, int services, bool store) {
+bool scaleStep(const char* self, int matches, int services, bool store, double flood = 0) {
     std::string pattern = (std::filesystem::temp_directory_path() / "bench-relay-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return false;
     const std::string dir = pattern + "/";
@@ -355,6 +396,13 @@ bool scaleStep(const char* self, int matches, int services, bool store) {
                                    std::to_string(matches / kLoadWorkers), std::to_string(seconds)},
                                   dir + "worker" + std::to_string(w) + ".log");
     }
+    relay::ChildProcess flooder;
+    if (ok && flood > 0) {
+        const relay::Login login = cluster.loadLogin();
+        ok = flooder.start({self, "--flood-worker", login.url, login.credentials,
+                            std::to_string(seconds + 120), std::to_string(flood)},
+                           dir + "flood.log");
+    }
     for (auto& w : workers)
         if (ok && !w->waitForOutput("ready", 150)) {
             std::fprintf(stderr, "bench_relay: a load worker did not start: %s\n",
@@ -379,6 +427,7 @@ bool scaleStep(const char* self, int matches, int services, bool store) {
                 stalled += size_t(v);
     }
     const double span = wallClock() - started;
+    if (flood > 0) flooder.stop();
     if (ok) {
         double cpu = 0, rss = 0;
         for (int i = 0; i < services; ++i) {
@@ -386,10 +435,11 @@ bool scaleStep(const char* self, int matches, int services, bool store) {
             rss += atEnd[size_t(i)].rssMb - before[size_t(i)].rssMb;
         }
         std::printf(
-            "%6d matches, %d matchd%s: %7zu round trips, p50 %6.3f ms, p99 %7.3f ms, stalled %zu; matchd "
+            "%6d matches, %d matchd%s%s: %7zu round trips, p50 %6.3f ms, p99 %7.3f ms, stalled %zu; matchd "
             "%.2f cores and %.1f MB in all, per 1,000 matches %.3f cores and %.2f MB\n",
-            matches, services, store ? " (shared store)" : "", rtts.size(), percentile(rtts, 0.5),
-            percentile(rtts, 0.99), stalled, cpu, rss, cpu * 1000 / matches, rss * 1000 / matches);
+            matches, services, store ? " (shared store)" : "", flood > 0 ? ", one account flooding" : "",
+            rtts.size(), percentile(rtts, 0.5), percentile(rtts, 0.99), stalled, cpu, rss,
+            cpu * 1000 / matches, rss * 1000 / matches);
     } else {
         std::printf("%6d matches, %d matchd%s: could not run them all\n", matches, services,
                     store ? " (shared store)" : "");
@@ -416,6 +466,9 @@ int scale(const char* self, const std::vector<int>& steps) {
     };
     for (const Config c : {Config{1, false}, Config{1, true}, Config{2, true}})
         for (int matches : steps) scaleStep(self, matches, c.services, c.store);
+    // The flood's effect on honest matches: the smallest step again, one account sending
+    // kFloodRate frames a second beside them.
+    scaleStep(self, steps.front(), 1, false, kFloodRate);
     online::NatsTransport::shutdownLibrary();
     return 0;
 }
@@ -425,6 +478,8 @@ int main(int argc, char** argv) {
     if (argc == 7 && std::string(argv[1]) == "--load-worker")
         return loadWorker(argv[2], argv[3], std::strtoull(argv[4], nullptr, 10), std::atoi(argv[5]),
                           std::atof(argv[6]));
+    if (argc == 6 && std::string(argv[1]) == "--flood-worker")
+        return floodWorker(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
     if (argc >= 2 && std::string(argv[1]) == "--scale") {
         std::vector<int> steps;
         for (int i = 2; i < argc; ++i) steps.push_back(std::atoi(argv[i]));

@@ -287,8 +287,9 @@ bool NatsTransport::connect() {
     if (s == NATS_OK) s = natsOptions_SetReconnectWait(opts, options_.reconnectWaitMs);
     if (s == NATS_OK) s = natsOptions_SetPingInterval(opts, options_.pingIntervalMs);
     if (s == NATS_OK) s = natsOptions_SetMaxPingsOut(opts, 3);
-    // Every frame is small and waits for nobody: send each at once rather than batching.
-    if (s == NATS_OK) s = natsOptions_SetSendAsap(opts, true);
+    // Every frame is small and waits for nobody: send each at once rather than batching (unless
+    // the connection carries so many that batching is what keeps them quick).
+    if (s == NATS_OK) s = natsOptions_SetSendAsap(opts, options_.sendAsap);
     if (s == NATS_OK && options_.sharedDelivery) s = natsOptions_UseGlobalMessageDelivery(opts, true);
     if (s == NATS_OK) s = natsOptions_SetDisconnectedCB(opts, onDisconnected, hold);
     if (s == NATS_OK) s = natsOptions_SetReconnectedCB(opts, onReconnected, hold);

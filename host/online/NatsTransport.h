@@ -38,6 +38,9 @@ public:
         /// pool of libnats threads instead of one thread per subscription (many connections in
         /// one process: load tests).
         bool sharedDelivery = false;
+        /// Each publish written at once; false: libnats' flusher writes what gathered (a service
+        /// publishing thousands a second: far fewer system calls, a little later each).
+        bool sendAsap = true;
         /// Rung whenever something arrives, for a loop that waits on several transports.
         std::shared_ptr<Doorbell> doorbell;
     };

@@ -74,6 +74,7 @@ int serve(const matchd::ServiceSettings& settings) {
     main.doorbell = doorbell;
     main.url = settings.url;
     main.name = "matchd";
+    main.sendAsap = false;  // thousands of frames a second: written in batches
     main.caFile = settings.caFile;
     main.credentialsFile = settings.credentials;
     online::NatsTransport transport(main);

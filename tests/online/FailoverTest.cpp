@@ -4,8 +4,9 @@
 // it is connected to does, mid-match: the match plays on to its goal with each side's throws as the
 // other was told them and the points of the board's rules, and neither game is told anything else.
 //
-// Bounds: the services renew their leases every 0.5 s and take a lease unchanged for 3 s, so the
-// pause is some 4 s; the games have 300 s (ten times the wall clock) to end, for a loaded machine.
+// Bounds: the services renew their leases every second and take a lease unchanged for 6 s, so the
+// pause is some 7 s, inside the hosts' 15 s without a word; the games have 300 s (ten times the
+// wall clock) to end, for a loaded machine.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -115,10 +115,12 @@ bool RelayCluster::writeConfig() {
                  << "resend_after = " << limits_.resendAfter << "\n"
                  << "frame_rate = " << limits_.frameRate << "\n"
                  << "frame_burst = " << limits_.frameBurst << "\n";
-        // The services' leases renew every 0.5 s and are taken over after 3 s unchanged.
+        // The services renew their leases every second, serve 5 s past the last renewal the store took
+        // and take a lease over after 6 s unchanged: a store that elects new leaders for a few
+        // seconds (a node gone, a loaded machine) interrupts nobody.
         if (shape_.store)
             settings << "store = jetstream\nstore_replicas = " << std::min(shape_.brokers, 3)
-                     << "\nshards = 8\nlease_renew = 0.5\nlease_life = 3\n";
+                     << "\nshards = 8\nlease_renew = 1\nlease_life = 6\n";
         else
             settings << "store = none\n";
         ok = ok && bool(settings);
