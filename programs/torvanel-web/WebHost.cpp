@@ -9,7 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "DesktopNotes.h"
 #include "host/Host.h"
+#include "host/HostMessage.h"
 #include "host/HostMethods.h"
 
 namespace {
@@ -43,6 +45,11 @@ EM_JS(char*, torvanel_host_call, (const char* name, const char* argsJson, int* f
     const out = _malloc(size);
     stringToUTF8(text, out, size);
     return out;
+});
+// A note of the page's own over the canvas (not a row of the table).
+EM_JS(void, torvanel_host_note, (const char* text), {
+    const host = globalThis.torvanelHost || {};
+    if (typeof host.showNote === "function") host.showNote(UTF8ToString(text));
 });
 // clang-format on
 
@@ -134,6 +141,10 @@ void WebHost::install() {
             char* answer = torvanel_host_call(method.name, jsonArgs(args).c_str(), &found);
             const std::string text = answer ? answer : "null";
             std::free(answer);
+            if (message && !args.empty() && std::holds_alternative<int32_t>(args[0]))
+                if (const auto note =
+                        desktopnote::forMessage(static_cast<HostMessage>(std::get<int32_t>(args[0]))))
+                    torvanel_host_note(desktopnote::text(*note, language_));
             return resultFor(method, text);
         });
     }

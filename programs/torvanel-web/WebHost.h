@@ -3,13 +3,18 @@
 // is registered with the native registry and handed, by its name, to the page's JavaScript host
 // (page/host.js, `torvanelHost`), which does what the phone's host does the browser's way: toasts
 // and notes over the canvas, links opened in a new tab, the language from the browser. A method the
-// page's host lacks does nothing, as on a phone without it. Online play's host codes go to the
-// online session instead once one is set. Main thread only.
+// page's host lacks does nothing, as on a phone without it. A host message of what only the phone
+// does (the game service, sharing, the store) also shows the desktop's note for it, in the
+// player's language (programs/torvanel/DesktopNotes.h), through the page's showNote. Online play's
+// host codes go to the online session instead once one is set. Main thread only.
 #include <cstdint>
 #include <functional>
 
 class WebHost {
 public:
+    /// `languageIndex` (0..15) is the language of the notes the page shows.
+    explicit WebHost(int languageIndex) : language_(languageIndex) {}
+
     /// Registers every row of the table. Call again after the registry was cleared.
     void install();
     /// From now on online play's host codes (OnlineHost::handles) go to `forward`.
@@ -20,5 +25,6 @@ public:
     static int languageIndexForTag(const char* tag);
 
 private:
+    int language_ = 0;
     std::function<bool(int32_t, int32_t)> online_;
 };

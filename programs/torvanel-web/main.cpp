@@ -46,7 +46,7 @@ EM_JS(void, torvanel_ready, (), { if (globalThis.torvanelPage) globalThis.torvan
 
 class WebGame {
 public:
-    WebGame(int language, int speed, uint32_t seed) {
+    WebGame(int language, int speed, uint32_t seed) : host_(language) {
         int w = torvanel_canvas_width(), h = torvanel_canvas_height();
         std::string why;
         window_ =

@@ -67,23 +67,6 @@ constexpr Meaning kMeanings[] = {
     {HostMessage::QuickMatch, "quick match"},
 };
 
-// The messages the desktop answers with a note of its own (DesktopNotes.h): what needs the
-// phone's game service without online play, and what else only the phone has.
-struct Noted {
-    HostMessage message;
-    DesktopNote note;
-};
-constexpr Noted kNotedMessages[] = {
-    {HostMessage::SignIn, DesktopNote::SignIn},
-    {HostMessage::QuickMatch, DesktopNote::SignIn},
-    {HostMessage::AcceptInvitation, DesktopNote::SignIn},
-    {HostMessage::Share, DesktopNote::Share},
-    {HostMessage::VideoChannel, DesktopNote::VideoChannel},
-    {HostMessage::StorePage, DesktopNote::MoreGames},  // more games, without a catalogue to show
-    {HostMessage::RateInStore, DesktopNote::Rate},
-    {HostMessage::SocialPage, DesktopNote::Community},
-};
-
 std::string textArg(const std::vector<host::Arg>& args, size_t i) {
     if (i < args.size())
         if (auto* s = std::get_if<std::string>(&args[i])) return *s;
@@ -290,14 +273,12 @@ void DesktopHost::onMessage(int code, int arg, bool intCall) {
         online_(code, arg);
         return;
     }
-    for (const Noted& n : kNotedMessages)
-        if (n.message == message) showNote(n.note);
+    if (const std::optional<DesktopNote> note = desktopnote::forMessage(message)) showNote(*note);
 }
 
 const char* DesktopHost::phoneOnlyNote(HostMessage message, int languageIndex) {
-    for (const Noted& n : kNotedMessages)
-        if (n.message == message) return desktopnote::text(n.note, languageIndex);
-    return nullptr;
+    const std::optional<DesktopNote> note = desktopnote::forMessage(message);
+    return note ? desktopnote::text(*note, languageIndex) : nullptr;
 }
 
 void DesktopHost::showNote(DesktopNote note) {

@@ -177,4 +177,24 @@ const char* text(DesktopNote note, int language) {
     return texts[static_cast<unsigned>(language) < static_cast<unsigned>(kLanguageCount) ? language : 0];
 }
 
+std::optional<DesktopNote> forMessage(HostMessage message) {
+    struct Noted {
+        HostMessage message;
+        DesktopNote note;
+    };
+    static constexpr Noted kNotedMessages[] = {
+        {HostMessage::SignIn, DesktopNote::SignIn},
+        {HostMessage::QuickMatch, DesktopNote::SignIn},
+        {HostMessage::AcceptInvitation, DesktopNote::SignIn},
+        {HostMessage::Share, DesktopNote::Share},
+        {HostMessage::VideoChannel, DesktopNote::VideoChannel},
+        {HostMessage::StorePage, DesktopNote::MoreGames},  // more games, without a catalogue to show
+        {HostMessage::RateInStore, DesktopNote::Rate},
+        {HostMessage::SocialPage, DesktopNote::Community},
+    };
+    for (const Noted& n : kNotedMessages)
+        if (n.message == message) return n.note;
+    return std::nullopt;
+}
+
 }  // namespace desktopnote

@@ -4,6 +4,10 @@
 // a text per language in the game's order (0 English, 1 Korean, ... 15 Turkish). A new note is a
 // row here and, when a host message asks for it, a row of the desktop host's noted messages.
 
+#include <optional>
+
+#include "host/HostMessage.h"
+
 enum class DesktopNote {
     SignIn,        // sign-in, quick match, invitations: online play needs the phone's game service
     LinkOpened,    // a page handed to the desktop's browser
@@ -23,5 +27,10 @@ constexpr int kLanguageCount = 16;
 /// The note in `language`; a language outside 0..15, or a note outside the table, reads as English
 /// (or as the first note).
 const char* text(DesktopNote note, int language);
+
+/// The note a host message of what only the phone does asks for (the game service's sign-in and
+/// matches, sharing, the video channel, the store's pages, the community page); none for others.
+/// The browser's page shows the same notes.
+std::optional<DesktopNote> forMessage(HostMessage message);
 
 }  // namespace desktopnote

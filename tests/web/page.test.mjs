@@ -191,6 +191,29 @@ describe("the page", () => {
     await game.close();
   });
 
+  test("what only a phone does is told in a note over the canvas, in the player's language", async () => {
+    const game = await openGame(browser, server.url, "seed=1&lang=de");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    // The main menu's share button: the host's share message, and the note that a phone shares.
+    await game.touch(172.8, 33);
+    await game.waitFor(() => torvanelHost.calls.some((c) => c[0] === "showNote"), 30);
+    const calls = await game.page.evaluate(() => torvanelHost.calls.filter((c) => /^(doJniMessage|showNote)$/.test(c[0])));
+    const note = calls.find((c) => c[0] === "showNote")[1];
+    assert.ok(calls.some((c) => c[0] === "doJniMessage"), JSON.stringify(calls));
+    assert.ok(note.length > 0);
+    // German, not the English text.
+    const english = await openGame(browser, server.url, "seed=1&lang=en");
+    await english.waitForTrace("scene MainMenuScene$", 30);
+    await english.touch(172.8, 33);
+    await english.waitFor(() => torvanelHost.calls.some((c) => c[0] === "showNote"), 30);
+    const englishNote = await english.page.evaluate(() => torvanelHost.calls.find((c) => c[0] === "showNote")[1]);
+    assert.notEqual(note, englishNote);
+    assert.equal(await game.page.evaluate(() => document.getElementById("toast").textContent), note);
+    assert.deepEqual([...game.errors, ...english.errors], []);
+    await english.close();
+    await game.close();
+  });
+
   test("the terms agreement's policy check goes through the browser's fetch", async () => {
     const policy = await serve({ "/policy_ver_check/policy.json": '{"ver": 1}' });
     try {

@@ -1,6 +1,7 @@
 // The host application of the game in a browser: one function per row of the host's method table
 // (host/HostMethods.h), called by name with the row's arguments. What only a phone's game service
-// or store does is logged to the console; a toast is shown over the canvas; a policy page opens in
+// or store does is logged to the console, and the note the program gives for it shown
+// (showNote); a toast is shown over the canvas; a policy page opens in
 // a new tab; the device language is the browser's.
 (function () {
   "use strict";
@@ -42,6 +43,8 @@
     getConsentProcessEnd() { return true; },
     getConsentOn() { return false; },
     showPrivacyOptions() {},
+    // Not a row of the table: the program's own note of what only a phone does.
+    showNote(text) { show(text); },
   };
   for (const name of Object.keys(host)) {
     if (typeof host[name] !== "function") continue;
