@@ -17,6 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kHeader = "torvanel-journal 1";
+// Ten hours of frames: a journal that says more is not one this program wrote, and replaying it
+// would not end in any time a player waits.
+constexpr uint64_t kMaxFrames = 10ull * 3600 * 60;
 // The files a launch reads that the game's course depends on.
 const char* const kKeptFiles[] = {hGamehandler::kRecordFile, eng::KeyValueStore::FILE_NAME};
 
@@ -125,12 +128,10 @@ std::optional<MatchJournal::Session> MatchJournal::pending() const {
             fields += (words >> s.language) ? 1 : 0;
             continue;
         }
-        uint64_t frame = 0;
-        try {
-            frame = std::stoull(first);
-        } catch (...) {
+        if (first.empty() || first.size() > 12 || first.find_first_not_of("0123456789") != std::string::npos)
             return std::nullopt;
-        }
+        const uint64_t frame = std::stoull(first);
+        if (frame == 0 || frame > kMaxFrames) return std::nullopt;
         words >> kind;
         if (kind == "t") {
             int phase = 0, id = 0;
