@@ -111,7 +111,13 @@ public:
 
     /// The last frame drawn, RGBA rows from the top; false before the first.
     bool pixels(int& width, int& height, std::vector<uint8_t>& rgba) {
-        return render_ && render_->readPixels(width, height, rgba);
+        if (!render_) return false;
+        std::optional<eng::FramePixels> frame = render_->readPixels();
+        if (!frame) return false;
+        width = frame->width;
+        height = frame->height;
+        rgba = std::move(frame->rgba);
+        return true;
     }
     double gameTime() const { return driver_->secondsSinceLaunch(); }
     double framesDrawn() const { return render_ ? double(render_->framesDrawn()) : 0; }

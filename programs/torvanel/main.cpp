@@ -438,16 +438,15 @@ private:
     }
 
     bool screenshot(const std::string& path, std::string& why) {
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgba;
         // Headless frames are drawn only when a picture is asked for: the scene as the last frame
         // left it, which is what that frame would have shown.
         if (o_.headless && driver_) driver_->drawScene();
-        if (!render_ || !render_->readPixels(width, height, rgba)) {
+        const std::optional<eng::FramePixels> frame = render_ ? render_->readPixels() : std::nullopt;
+        if (!frame) {
             why = "no frame drawn yet";
             return false;
         }
-        if (!eng::sdl::writePng(path, width, height, rgba, &why)) {
+        if (!eng::sdl::writePng(path, frame->width, frame->height, frame->rgba, &why)) {
             why = path + ": " + why;
             return false;
         }

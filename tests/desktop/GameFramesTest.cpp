@@ -59,7 +59,11 @@ protected:
     bool traced(const std::string& text) const { return trace_.str().find(text) != std::string::npos; }
 
     void readFrame() {
-        ASSERT_TRUE(device_->readPixels(w_, h_, rgba_));
+        std::optional<eng::FramePixels> pixels = device_->readPixels();
+        ASSERT_TRUE(pixels);
+        w_ = pixels->width;
+        h_ = pixels->height;
+        rgba_ = std::move(pixels->rgba);
         ASSERT_EQ(w_, kWidth);
         ASSERT_EQ(h_, kHeight);
     }
@@ -271,11 +275,11 @@ TEST_F(GameFrames, ScreenshotOfTheFrameIsAPngOfTheWindowSize) {
     run("advance 1.2");
     const std::string path = (dir_ / "shot.png").string();
     eng::sdl::SdlRenderDevice* d = device_;
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    ASSERT_TRUE(d->readPixels(w, h, rgba));
+    const std::optional<eng::FramePixels> frame = d->readPixels();
+    ASSERT_TRUE(frame);
+    const int w = frame->width, h = frame->height;
     std::string error;
-    ASSERT_TRUE(eng::sdl::writePng(path, w, h, rgba, &error)) << error;
+    ASSERT_TRUE(eng::sdl::writePng(path, w, h, frame->rgba, &error)) << error;
     // The PNG header: signature, then the IHDR chunk's width and height (big-endian).
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> head(24);
@@ -284,7 +288,7 @@ TEST_F(GameFrames, ScreenshotOfTheFrameIsAPngOfTheWindowSize) {
     EXPECT_EQ(head[1], 'P');
     EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), kWidth);
     EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), kHeight);
-    EXPECT_FALSE(eng::sdl::writePng((dir_ / "no-such-dir" / "x.png").string(), w, h, rgba, &error));
+    EXPECT_FALSE(eng::sdl::writePng((dir_ / "no-such-dir" / "x.png").string(), w, h, frame->rgba, &error));
     EXPECT_FALSE(eng::sdl::writePng(path, 0, 0, {}, &error));
 }
 

@@ -55,13 +55,15 @@ TEST_P(OwnDrawing, DrawsTheScreenAsSdlDoes) {
     for (const std::string& line : GetParam().script) runner.runLine(line);
     ASSERT_NE(device, nullptr);
 
-    std::vector<uint8_t> own, sdl;
-    int w = 0, h = 0;
     ASSERT_TRUE(driver.drawScene());
-    ASSERT_TRUE(device->readPixels(w, h, own));
+    std::optional<eng::FramePixels> ownFrame = device->readPixels();
     device->setOwnDrawing(false);
     ASSERT_TRUE(driver.drawScene());
-    ASSERT_TRUE(device->readPixels(w, h, sdl));
+    std::optional<eng::FramePixels> sdlFrame = device->readPixels();
+    ASSERT_TRUE(ownFrame && sdlFrame);
+    const int w = ownFrame->width;
+    const std::vector<uint8_t>& own = ownFrame->rgba;
+    const std::vector<uint8_t>& sdl = sdlFrame->rgba;
     ASSERT_EQ(own.size(), sdl.size());
     size_t differing = 0;
     int worst = 0, firstX = -1, firstY = -1;

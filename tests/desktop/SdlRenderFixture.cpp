@@ -42,7 +42,11 @@ eng::Scene* SdlRenderFixture::scene() {
 
 void SdlRenderFixture::frame() {
     driver_->frames(1);
-    ASSERT_TRUE(device_->readPixels(width_, height_, rgba_));
+    std::optional<eng::FramePixels> pixels = device_->readPixels();
+    ASSERT_TRUE(pixels);
+    width_ = pixels->width;
+    height_ = pixels->height;
+    rgba_ = std::move(pixels->rgba);
     ASSERT_EQ(rgba_.size(), size_t(width_) * size_t(height_) * 4);
 }
 

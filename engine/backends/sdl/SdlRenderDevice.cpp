@@ -558,32 +558,34 @@ void SdlRenderDevice::presentAgain() {
     present();
 }
 
-bool SdlRenderDevice::readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
-    if (!renderer_ || !hasFrame_ || inFrame_) return false;
+std::optional<FramePixels> SdlRenderDevice::readPixels() {
+    if (!renderer_ || !hasFrame_ || inFrame_) return std::nullopt;
+    FramePixels frame;
+    std::vector<uint8_t>& rgba = frame.rgba;
     if (surface_) {
-        width = surface_->w;
-        height = surface_->h;
-        rgba.resize(size_t(width) * size_t(height) * 4);
-        if (SDL_LockSurface(surface_) != 0) return false;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(rgba.data() + size_t(y) * size_t(width) * 4,
+        frame.width = surface_->w;
+        frame.height = surface_->h;
+        rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
+        if (SDL_LockSurface(surface_) != 0) return std::nullopt;
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(rgba.data() + size_t(y) * size_t(frame.width) * 4,
                         static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * size_t(surface_->pitch),
-                        size_t(width) * 4);
+                        size_t(frame.width) * 4);
         SDL_UnlockSurface(surface_);
     } else {
-        if (!target_) return false;
-        width = targetW_;
-        height = targetH_;
-        rgba.resize(size_t(width) * size_t(height) * 4);
+        if (!target_) return std::nullopt;
+        frame.width = targetW_;
+        frame.height = targetH_;
+        rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
         SDL_SetRenderTarget(renderer_, target_);
         const int rc =
-            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), width * 4);
+            SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), frame.width * 4);
         SDL_SetRenderTarget(renderer_, nullptr);
-        if (rc != 0) return false;
+        if (rc != 0) return std::nullopt;
     }
     // The frame is opaque whatever the blending left in the alpha channel.
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    return true;
+    return frame;
 }
 
 }  // namespace eng::sdl

@@ -6,6 +6,7 @@
 // view's resolution policy.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct Quad {
 };
 
 /// A device owns window, renderer and uploaded textures: it is never copied.
+/// A frame's pixels: RGBA rows, top row first.
+struct FramePixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
 class RenderDevice {
 public:
     RenderDevice() = default;
@@ -61,13 +68,8 @@ public:
     /// False for a device that never shows pixels (headless): texts are then not rasterised, only
     /// their quads counted.
     virtual bool wantsPixels() const { return true; }
-    /// The last finished frame as RGBA rows, top row first, window size; false when not supported.
-    virtual bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) {
-        (void)width;
-        (void)height;
-        (void)rgba;
-        return false;
-    }
+    /// The last finished frame, window size; nullopt when the device keeps none.
+    [[nodiscard]] virtual std::optional<FramePixels> readPixels() { return std::nullopt; }
 };
 
 /// What one frame's traversal draws into: forwards to the device and counts.

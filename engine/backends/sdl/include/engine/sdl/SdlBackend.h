@@ -76,7 +76,7 @@ public:
     void drawQuad(Texture* texture, const Quad& quad, BlendMode blend) override;
     void endFrame() override;
     /// The last finished frame, output pixels (window or surface size), top row first.
-    bool readPixels(int& width, int& height, std::vector<uint8_t>& rgba) override;
+    [[nodiscard]] std::optional<FramePixels> readPixels() override;
 
     /// Drawn over every frame after the scene, before it is shown (the desktop's toast note).
     void setOverlay(std::function<void(DrawContext&)> overlay) { overlay_ = std::move(overlay); }
