@@ -387,13 +387,15 @@ bool scaleStep(const char* self, int matches, int services, bool store, double f
     if (const char* fixed = std::getenv("BENCH_RELAY_STEP_SECONDS"))
         seconds = std::atof(fixed);  // a quick look
     std::vector<std::unique_ptr<relay::ChildProcess>> workers;
-    for (int w = 0; w < kLoadWorkers && ok; ++w) {
+    int loadWorkers = kLoadWorkers;
+    if (const char* n = std::getenv("BENCH_RELAY_WORKERS")) loadWorkers = std::max(1, std::atoi(n));
+    for (int w = 0; w < loadWorkers && ok; ++w) {
         const uint64_t first = 0x100000 + uint64_t(w) * 0x100000;
         workers.push_back(std::make_unique<relay::ChildProcess>());
         const relay::Login login = cluster.loadLogin();
         ok =
             workers.back()->start({self, "--load-worker", login.url, login.credentials, std::to_string(first),
-                                   std::to_string(matches / kLoadWorkers), std::to_string(seconds)},
+                                   std::to_string(matches / loadWorkers), std::to_string(seconds)},
                                   dir + "worker" + std::to_string(w) + ".log");
     }
     relay::ChildProcess flooder;
