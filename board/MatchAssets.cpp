@@ -6,7 +6,11 @@
 #include "ui/UiKit.h"
 
 void MatchAssets::picture(const std::string& path) {
-    if (eng::Texture* t = eng::TextureCache::getInstance()->addImage(path)) pictures_.emplace_back(t);
+    eng::Texture* t = eng::TextureCache::getInstance()->addImage(path);
+    if (!t) return;
+    pictures_.emplace_back(t);
+    if (eng::RenderDevice* device = eng::Director::getInstance()->getRenderDevice())
+        device->preparePicture(t);
 }
 
 void MatchAssets::pictures(const std::vector<std::string>& paths) {

@@ -1,8 +1,9 @@
 #pragma once
 // What a match shows, plays and emits after its first frames: the dice faces, the pieces' shadow,
 // the snake's sound, and in survival the enemies, their dice, the items and the particle effects.
-// The board loads them as it is built and holds the pictures for as long as it stands, so that no
-// frame of a match looks for or reads a file, whatever the dice show first. Main thread only.
+// The board loads them as it is built (a render device that draws from a picture's pixels decodes
+// them then too) and holds the pictures for as long as it stands, so that no frame of a match
+// looks for or reads a file, whatever the dice show first. Main thread only.
 #include <string>
 #include <vector>
 

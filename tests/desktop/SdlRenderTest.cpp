@@ -1,5 +1,7 @@
 // What the SDL software renderer puts on the screen for each kind of node, probed by pixels.
+#include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "SdlRenderFixture.h"
 
@@ -334,6 +336,30 @@ INSTANTIATE_TEST_SUITE_P(Windows, Letterbox,
                              return std::to_string(tested.param.width) + "x" +
                                     std::to_string(tested.param.height);
                          });
+
+// A picture prepared before its first frame is drawn from what was decoded then: its file may be
+// gone by the time it shows. One not prepared is read at its first frame and shows nothing then.
+TEST_F(SdlRenderFixture, APreparedPictureReadsNoFileWhenItFirstShows) {
+    const auto red = [](int, int) { return Color4B(255, 0, 0, 255); };
+    writePicture("prepared.png", 8, 8, red);
+    writePicture("late.png", 8, 8, red);
+    eng::Texture* prepared = eng::TextureCache::getInstance()->addImage("prepared.png");
+    eng::Texture* late = eng::TextureCache::getInstance()->addImage("late.png");
+    ASSERT_TRUE(prepared && late);
+    device_->preparePicture(prepared);
+    std::filesystem::remove(dir_ / "prepared.png");
+    std::filesystem::remove(dir_ / "late.png");
+    for (const auto& [texture, x] : {std::pair{prepared, 120.f}, std::pair{late, 360.f}}) {
+        eng::Sprite* s = eng::Sprite::createWithTexture(texture);
+        ASSERT_NE(s, nullptr);
+        s->setScale(20.f);
+        s->setPosition(x, 400);
+        scene()->addChild(s);
+    }
+    frame();
+    EXPECT_TRUE(near(at(120, 400), {255, 0, 0})) << at(120, 400);
+    EXPECT_FALSE(near(at(360, 400), {255, 0, 0})) << "the picture left unprepared had no file to read";
+}
 
 TEST_F(SdlRenderFixture, TinySurfaceStillDrawsAFrame) {
     device_->resizeOffscreen(1, 1);

@@ -558,6 +558,10 @@ void SdlRenderDevice::presentAgain() {
     present();
 }
 
+void SdlRenderDevice::preparePicture(Texture* texture) {
+    if (texture) (void)texture->getRGBA();
+}
+
 std::optional<FramePixels> SdlRenderDevice::readPixels() {
     if (!renderer_ || !hasFrame_ || inFrame_) return std::nullopt;
     FramePixels frame;

@@ -68,6 +68,9 @@ public:
     /// False for a device that never shows pixels (headless): texts are then not rasterised, only
     /// their quads counted.
     virtual bool wantsPixels() const { return true; }
+    /// A picture that frames will draw soon: a device that draws from the picture's own pixels
+    /// decodes them now, so that the first frame showing it reads no file. Nothing by default.
+    virtual void preparePicture(Texture* texture) { (void)texture; }
     /// The last finished frame, window size; nullopt when the device keeps none.
     [[nodiscard]] virtual std::optional<FramePixels> readPixels() { return std::nullopt; }
 };

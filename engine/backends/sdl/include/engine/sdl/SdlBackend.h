@@ -77,6 +77,8 @@ public:
     void endFrame() override;
     /// The last finished frame, output pixels (window or surface size), top row first.
     [[nodiscard]] std::optional<FramePixels> readPixels() override;
+    /// Decodes the picture's pixels, which this device draws from.
+    void preparePicture(Texture* texture) override;
 
     /// Drawn over every frame after the scene, before it is shown (the desktop's toast note).
     void setOverlay(std::function<void(DrawContext&)> overlay) { overlay_ = std::move(overlay); }
