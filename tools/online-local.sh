@@ -2,7 +2,7 @@
 # Online play on this machine: a deployment's keys, nats-server in operator mode and matchd on it;
 # says what players connect with, and runs until Ctrl-C (both stop then).
 #
-#   tools/online-local.sh [--port N] [--listen ADDR] [--tls [--san IP]...] [--dir DIR]
+#   tools/online-local.sh [--port N] [--ws-port N] [--listen ADDR] [--tls [--san IP]...] [--dir DIR]
 #   tools/online-local.sh --write-only DIR [--port N] [--listen ADDR] [--tls [--san IP]...]
 #   tools/online-local.sh --revoke PLAYER [--dir DIR]
 #
@@ -16,12 +16,16 @@
 # directory. --listen 127.0.0.1 (the default) keeps it on this machine; a LAN address serves the
 # LAN, where --tls (a fresh authority and server certificate, with the listen address and each
 # --san in it) keeps the traffic private: players then give the tls:// URL and --ca DIR/ca.pem.
+# --ws-port is the port of the broker's WebSocket listener, for the game in a browser (ws://, or
+# wss:// with --tls and the same certificate); by default the broker picks a free one and the
+# script says which.
 # --revoke refuses a player from then on: its users go into the account's JWT and the running
 # broker reloads it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 port=4222
+ws_port=""
 listen=127.0.0.1
 tls=0
 sans=()
@@ -31,13 +35,14 @@ revoke=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port="$2"; shift 2 ;;
+    --ws-port) ws_port="$2"; shift 2 ;;
     --listen) listen="$2"; shift 2 ;;
     --tls) tls=1; shift ;;
     --san) sans+=("$2"); shift 2 ;;
     --dir) dir="$2"; shift 2 ;;
     --write-only) dir="$2"; write_only=1; shift 2 ;;
     --revoke) revoke="$2"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     *) echo "online-local: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -78,10 +83,18 @@ if [ "$tls" = 1 ]; then
   tls_block="tls { cert_file: \"$dir/server.pem\", key_file: \"$dir/server.key\" }"
 fi
 
+[ -n "$ws_port" ] || ws_port=-1
+if [ "$tls" = 1 ]; then
+  ws_block="websocket { listen: \"$listen:$ws_port\", $tls_block }"
+else
+  ws_block="websocket { listen: \"$listen:$ws_port\", no_tls: true }"
+fi
+
 cat > "$dir/nats.conf" <<CONF
 listen: $listen:$port
 pid_file: "$dir/nats.pid"
 $tls_block
+$ws_block
 include ./broker.conf
 CONF
 host=$listen
@@ -108,7 +121,8 @@ trap 'kill $broker 2>/dev/null; wait $broker 2>/dev/null || true' EXIT INT TERM
 for _ in $(seq 50); do grep -q "Server is ready" "$dir/nats.log" && break; sleep 0.1; done
 grep -q "Server is ready" "$dir/nats.log" || { cat "$dir/nats.log" >&2; exit 1; }
 
-echo "online-local: broker on $scheme://$listen:$port (log: $dir/nats.log)"
+ws_url=$(sed -nE 's/.*Listening for websocket clients on (wss?:\/\/[^ ]+).*/\1/p' "$dir/nats.log" | head -n 1)
+echo "online-local: broker on $scheme://$listen:$port, WebSocket on $ws_url (log: $dir/nats.log)"
 echo "online-local: players connect with --online $url --guest $dir/guest.creds"
 [ "$tls" = 1 ] && echo "online-local: and --ca $dir/ca.pem"
 "$matchd" --config "$dir/matchd.conf"
