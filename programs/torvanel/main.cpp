@@ -23,10 +23,13 @@
 #include "ScriptRunner.h"
 #include "app/services/AppConstants.h"
 #include "engine/Engine.h"
+#include "engine/core/Menu.h"
 #include "engine/sdl/SdlBackend.h"
+#include "menu/MenuConstants.h"
 #include "state/GameMode.h"
 #include "state/TurnPhase.h"
 #include "state/hGamehandler.h"
+#include "ui/UiKit.h"
 
 namespace {
 
@@ -238,29 +241,27 @@ void windowSizeFor(int& w, int& h) {
     }
 }
 
-/// The question of an interrupted match in the player's language, and its two answers.
+/// The question of an interrupted match in the player's language.
 struct ContinueTexts {
     const char* question;
-    const char* yes;
-    const char* no;
 };
 constexpr ContinueTexts kContinue[DesktopHost::kLanguageCount] = {
-    {"continue the match?", "Continue", "New game"},            // English
-    {"경기를 계속할까요?", "계속", "새 게임"},                  // Korean
-    {"試合を続けますか?", "続ける", "新しいゲーム"},            // Japanese
-    {"继续比赛吗?", "继续", "新游戏"},                          // Chinese (simplified)
-    {"繼續比賽嗎?", "繼續", "新遊戲"},                          // Chinese (traditional)
-    {"¿Continuar la partida?", "Continuar", "Nueva partida"},   // Spanish
-    {"Continuer la partie ?", "Continuer", "Nouvelle partie"},  // French
-    {"Partie fortsetzen?", "Fortsetzen", "Neues Spiel"},        // German
-    {"Продолжить матч?", "Продолжить", "Новая игра"},           // Russian
-    {"Continuar a partida?", "Continuar", "Novo jogo"},         // Portuguese
-    {"Continuare la partita?", "Continua", "Nuova partita"},    // Italian
-    {"Lanjutkan pertandingan?", "Lanjutkan", "Game baru"},      // Indonesian
-    {"เล่นต่อไหม?", "เล่นต่อ", "เกมใหม่"},                           // Thai
-    {"Tiếp tục trận đấu?", "Tiếp tục", "Ván mới"},              // Vietnamese
-    {"मैच जारी रखें?", "जारी रखें", "नया खेल"},                       // Hindi
-    {"Maça devam edilsin mi?", "Devam", "Yeni oyun"},           // Turkish
+    {"continue the match?"},      // English
+    {"경기를 계속할까요?"},       // Korean
+    {"試合を続けますか?"},        // Japanese
+    {"繼續比賽嗎?"},              // Chinese (traditional)
+    {"¿Continuar la partida?"},   // Spanish
+    {"Продолжить матч?"},         // Russian
+    {"Continuar a partida?"},     // Portuguese
+    {"Partie fortsetzen?"},       // German
+    {"Continuer la partie ?"},    // French
+    {"继续比赛吗?"},              // Chinese (simplified)
+    {"Continuare la partita?"},   // Italian
+    {"เล่นต่อไหม?"},                // Thai
+    {"Lanjutkan pertandingan?"},  // Indonesian
+    {"Tiếp tục trận đấu?"},       // Vietnamese
+    {"मैच जारी रखें?"},              // Hindi
+    {"Maça devam edilsin mi?"},   // Turkish
 };
 
 class Game {
@@ -536,6 +537,17 @@ private:
         });
     }
 
+    /// The session starts again from nothing, in the same window, as the program's start left it.
+    void freshEngine(GameDriver& driver, int language) {
+        auto* director = eng::Director::getInstance();
+        if (render_ && render_->isWindow())
+            window_.reset(static_cast<eng::sdl::SdlRenderDevice*>(director->takeRenderDevice().release()));
+        driver.restart();
+        observeInput();
+        driver.hostCallback("doneLangageCode", std::to_string(language));
+        driver.hostCallback("doneVerCode", kVersion);
+    }
+
     /// A launch journalled from its first frame, with the seed it plays with.
     void startJournal(uint32_t seed, int language) {
         eng::Random::seed(seed);
@@ -553,7 +565,8 @@ private:
         bool wanted = o_.resume == "yes";
         if (o_.resume.empty()) {
             if (!interactive) return false;  // a script says --resume when it wants one
-            wanted = askToContinue(language);
+            wanted = askToContinue(driver, language);
+            freshEngine(driver, language);
         }
         if (!wanted) {
             journal_->discard();
@@ -603,20 +616,15 @@ private:
         std::cerr << "torvanel: the interrupted match does not replay as it was played (another build "
                      "of the game?); it is dropped and the game starts afresh\n";
         journal_->discard();
-        // The session starts again from nothing, in the same window.
-        if (render_ && render_->isWindow())
-            window_.reset(static_cast<eng::sdl::SdlRenderDevice*>(director->takeRenderDevice().release()));
-        driver.restart();
-        observeInput();
-        driver.hostCallback("doneLangageCode", std::to_string(language));
-        driver.hostCallback("doneVerCode", kVersion);
+        freshEngine(driver, language);
         startJournal(seed, language);
         runner.runLine("launch");
         return true;
     }
 
-    /// "continue the match?" over an empty window until the player answers (yes: true).
-    bool askToContinue(int language);
+    /// "continue the match?" in a scene of its own until the player answers (yes: true); the
+    /// session then starts again from a fresh engine in the same window.
+    bool askToContinue(GameDriver& driver, int language);
 
     /// --frame-stats: once a second of wall time, the frames run and the frames drawn in it.
     void countFrame() {
@@ -672,82 +680,41 @@ private:
     bool mismatch_ = false;
 };
 
-bool Game::askToContinue(int language) {
+bool Game::askToContinue(GameDriver& driver, int language) {
     const ContinueTexts& t =
         kContinue[language >= 0 && language < DesktopHost::kLanguageCount ? language : 0];
     auto* director = eng::Director::getInstance();
-    eng::View* view = director->getView();
-    eng::RenderDevice* device = director->getRenderDevice();
-    if (!view || !device) return false;
-    const eng::Size design = director->getWinSize();
-    auto* fonts = eng::FontLibrary::getInstance();
-    auto text = [&](const char* s, float size, float width) {
-        eng::TextStyle style;
-        style.fontSize = size;
-        style.hAlign = eng::TextHAlignment::CENTER;
-        style.dimensions = eng::Size(width, 0);
-        return eng::RefPtr<eng::Texture>(fonts->render(s, style));
-    };
-    const eng::RefPtr<eng::Texture> question = text(t.question, 34.f, design.width - 60.f);
-    const eng::RefPtr<eng::Texture> yes = text(t.yes, 26.f, design.width * 0.5f - 50.f);
-    const eng::RefPtr<eng::Texture> no = text(t.no, 26.f, design.width * 0.5f - 50.f);
-    const float cy = design.height * 0.5f, bw = design.width * 0.5f - 40.f, bh = 70.f;
-    const eng::Rect yesBox(design.width * 0.5f + 10.f, cy - 120.f, bw, bh);
-    const eng::Rect noBox(30.f, cy - 120.f, bw, bh);
-    auto draw = [&] {
-        device->beginFrame(*view);
-        eng::DrawContext ctx(device);
-        auto box = [&](const eng::Rect& r, eng::Texture* picture, eng::Color4B colour) {
-            const eng::Vec2 c[4] = {{r.origin.x, r.origin.y},
-                                    {r.getMaxX(), r.origin.y},
-                                    {r.getMaxX(), r.getMaxY()},
-                                    {r.origin.x, r.getMaxY()}};
-            ctx.drawQuad(picture, c, eng::Rect(0, 0, 1, 1), colour);
-        };
-        auto label = [&](eng::Texture* picture, float x, float y) {
-            if (!picture) return;
-            const float w = float(picture->getPixelsWide()), h = float(picture->getPixelsHigh());
-            box(eng::Rect(x - w * 0.5f, y - h * 0.5f, w, h), picture, eng::Color4B(255, 255, 255, 255));
-        };
-        box(eng::Rect(0, 0, design.width, design.height), nullptr, eng::Color4B(70, 150, 220, 255));
-        box(yesBox, nullptr, eng::Color4B(60, 170, 80, 255));
-        box(noBox, nullptr, eng::Color4B(200, 80, 70, 255));
-        label(question.get(), design.width * 0.5f, cy + 60.f);
-        label(yes.get(), yesBox.getMidX(), yesBox.getMidY());
-        label(no.get(), noBox.getMidX(), noBox.getMidY());
-        device->endFrame();
-    };
-    draw();
-    std::cerr << "torvanel: an interrupted match is left: continue the match?\n";
-    SDL_Event e;
-    while (SDL_WaitEvent(&e)) {
-        if (e.type == SDL_QUIT) {
-            director->end();
-            return false;
-        }
-        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
-            return true;
-        if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE))
-            return false;
-        if (e.type == SDL_WINDOWEVENT &&
-            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                view->setFrameSize(float(e.window.data1), float(e.window.data2));
-            draw();
-        }
-        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-            int ww = 0, wh = 0;
-            SDL_GetWindowSize(SDL_GetWindowFromID(e.button.windowID), &ww, &wh);
-            const eng::Size frame = view->getFrameSize();
-            const float sx = ww > 0 ? frame.width / float(ww) : 1.f,
-                        sy = wh > 0 ? frame.height / float(wh) : 1.f;
-            const eng::Vec2 p =
-                view->windowToDesign(eng::Vec2(float(e.button.x) * sx, float(e.button.y) * sy));
-            if (yesBox.containsPoint(p)) return true;
-            if (noBox.containsPoint(p)) return false;
-        }
+    // The game's popup over the sky of its menu: the question on its panel, the game's no and yes
+    // buttons (their pictures need no words), the back key for no.
+    std::optional<bool> answer;
+    eng::Scene* scene = eng::Scene::create();
+    const eng::Size win = ui::winSize();
+    scene->addChild(eng::LayerColor::create(eng::Color4B(110, 197, 255, 255)));
+    if (auto* box = eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
+        box->setPreferredSize(eng::Size(400.f, 300.f));
+        box->setPosition(win.width * 0.5f, win.height * 0.5f - 20.f);
+        scene->addChild(box);
     }
-    return false;
+    if (eng::Label* question =
+            ui::fittedText(t.question, 34.f, eng::Size(340.f, 120.f), eng::Color4B(0, 0, 0, 255))) {
+        question->setPosition(win.width * 0.5f, win.height * 0.5f + 50.f);
+        scene->addChild(question);
+    }
+    auto choose = [&answer](eng::Ref* sender) { answer = ui::idOf(sender) == 1; };
+    scene->addChild(ui::menuAt({350.f, 315.f}, {ui::pictureButton(menu::kPicExitYes, 1, choose)}));
+    scene->addChild(ui::menuAt({130.f, 315.f}, {ui::pictureButton(menu::kPicExitNo, 0, choose)}));
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [&answer](eng::KeyCode code, eng::Event*) {
+        if (code == eng::KeyCode::BACK) answer = false;
+    };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    director->runWithScene(scene);
+    std::cerr << "torvanel: an interrupted match is left: continue the match?\n";
+    while (!answer && !director->isEnded()) {
+        const double wait = driver.step();
+        if (wait > 0 && !answer) SDL_WaitEventTimeout(nullptr, int(std::ceil(wait * 1000.0)));
+    }
+    return answer.value_or(false);
 }
 
 }  // namespace
