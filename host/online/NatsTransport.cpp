@@ -34,10 +34,17 @@ struct NatsTransport::Shared {
     bool reported = false;  // the attempt's CONNECTED or CONNECT_FAILED is in the inbox
 
     void push(TransportEvent e) {
+        // A message into an inbox that already waits to be drained wakes nobody: whoever waits
+        // was woken by the first, and drains this one with it. Thousands of messages a second
+        // then cost no wake-up each.
+        const bool message = e.kind == TransportEvent::Kind::MESSAGE;
+        bool wasEmpty = false;
         {
             const std::lock_guard<std::mutex> lock(mutex);
+            wasEmpty = inbox.empty();
             inbox.push_back(std::move(e));
         }
+        if (message && !wasEmpty) return;
         arrived.notify_all();
         if (doorbell) doorbell->ring();
     }

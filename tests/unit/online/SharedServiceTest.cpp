@@ -293,3 +293,44 @@ TEST_F(SharedServices, ACleanStopHandsTheShardsOverAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SharedServices, DamagedRecordsAreSkippedAndCountedAndTheRestCarryOn) {
+    add(1);
+    run(0.2);
+    auto [opener, other] = start();
+    std::vector<matchd::KeyValue::Entry> stored;
+    ASSERT_EQ(records.list("", stored), matchd::KeyValue::Status::OK);
+    ASSERT_EQ(stored.size(), 3u) << "two players and their match";
+    // Beside each good record, damaged copies of it under keys of the same shard.
+    size_t damaged = 0;
+    for (const auto& e : stored) {
+        const std::string prefix = e.key.substr(0, e.key.rfind('.') + 1);
+        std::vector<std::vector<uint8_t>> bad = {
+            {},                                      // empty
+            {e.value.begin(), e.value.end() - 1},    // cut short
+            {e.value.begin(), e.value.begin() + 9},  // cut in the middle
+            e.value,                                 // a byte too many
+            e.value,                                 // another version
+        };
+        bad[3].push_back(0);
+        bad[4][0] = 99;
+        for (const auto& v : bad) records.put(prefix + "ffff" + std::to_string(damaged++), v);
+    }
+    records.put(stored.front().key.substr(0, stored.front().key.find('.') + 1) + "x.1", {1, 2, 3});
+    std::vector<std::string> lines;
+    instances.clear();
+    Instance& next = add(2);
+    next.service.setLog([&](const std::string& line) { lines.push_back(line); });
+    run(3);
+    ASSERT_EQ(owner(), 0u) << "the new instance has the match";
+    size_t unreadable = 0;
+    for (const std::string& line : lines)
+        if (const size_t at = line.find(" unreadable records"); at != std::string::npos)
+            unreadable += std::stoul(line.substr(line.rfind(", ", at) + 2));
+    EXPECT_EQ(unreadable, damaged + 1);
+    EXPECT_EQ(turn(*opener, *other, 0, 2), matchd::Referee::Verdict::MOVED) << "the good records carry on";
+}
+
+}  // namespace
