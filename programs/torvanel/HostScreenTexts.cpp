@@ -107,6 +107,11 @@ constexpr Texts kTexts[int(HostText::COUNT)] = {
      "{} сетевых очков", "{} pontos online", "{} Online-Punkte", "{} points en ligne", "在线 {} 分",
      "{} punti online", "{} คะแนนออนไลน์", "{} poin online", "{} điểm trực tuyến", "{} ऑनलाइन अंक",
      "{} çevrimiçi puan"},
+    // ContinueMatch
+    {"continue the match?", "경기를 계속할까요?", "試合を続けますか?", "繼續比賽嗎?", "¿Continuar la partida?",
+     "Продолжить матч?", "Continuar a partida?", "Partie fortsetzen?", "Continuer la partie ?", "继续比赛吗?",
+     "Continuare la partita?", "เล่นต่อไหม?", "Lanjutkan pertandingan?", "Tiếp tục trận đấu?",
+     "मैच जारी रखें?", "Maça devam edilsin mi?"},
 };
 // clang-format on
 

@@ -26,6 +26,7 @@ enum class HostText {
     SurvivalScore,      // {}: that score in one survival match
     LocalMatch,         // a match of 2 to 4 players on one device
     OnlinePoints,       // {}: that many online points in all
+    ContinueMatch,      // asked at launch when a match was left unfinished (ContinueQuestion.h)
     COUNT
 };
 

@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 
+#include "ContinueQuestion.h"
 #include "DesktopHost.h"
 #include "GameDriver.h"
 #include "MatchJournal.h"
@@ -23,13 +25,10 @@
 #include "ScriptRunner.h"
 #include "app/services/AppConstants.h"
 #include "engine/Engine.h"
-#include "engine/core/Menu.h"
 #include "engine/sdl/SdlBackend.h"
-#include "menu/MenuConstants.h"
 #include "state/GameMode.h"
 #include "state/TurnPhase.h"
 #include "state/hGamehandler.h"
-#include "ui/UiKit.h"
 
 namespace {
 
@@ -240,29 +239,6 @@ void windowSizeFor(int& w, int& h) {
         h = std::max(1, int(float(h) * s));
     }
 }
-
-/// The question of an interrupted match in the player's language.
-struct ContinueTexts {
-    const char* question;
-};
-constexpr ContinueTexts kContinue[DesktopHost::kLanguageCount] = {
-    {"continue the match?"},      // English
-    {"경기를 계속할까요?"},       // Korean
-    {"試合を続けますか?"},        // Japanese
-    {"繼續比賽嗎?"},              // Chinese (traditional)
-    {"¿Continuar la partida?"},   // Spanish
-    {"Продолжить матч?"},         // Russian
-    {"Continuar a partida?"},     // Portuguese
-    {"Partie fortsetzen?"},       // German
-    {"Continuer la partie ?"},    // French
-    {"继续比赛吗?"},              // Chinese (simplified)
-    {"Continuare la partita?"},   // Italian
-    {"เล่นต่อไหม?"},                // Thai
-    {"Lanjutkan pertandingan?"},  // Indonesian
-    {"Tiếp tục trận đấu?"},       // Vietnamese
-    {"मैच जारी रखें?"},              // Hindi
-    {"Maça devam edilsin mi?"},   // Turkish
-};
 
 class Game {
 public:
@@ -681,33 +657,9 @@ private:
 };
 
 bool Game::askToContinue(GameDriver& driver, int language) {
-    const ContinueTexts& t =
-        kContinue[language >= 0 && language < DesktopHost::kLanguageCount ? language : 0];
     auto* director = eng::Director::getInstance();
-    // The game's popup over the sky of its menu: the question on its panel, the game's no and yes
-    // buttons (their pictures need no words), the back key for no.
     std::optional<bool> answer;
-    eng::Scene* scene = eng::Scene::create();
-    const eng::Size win = ui::winSize();
-    scene->addChild(eng::LayerColor::create(eng::Color4B(110, 197, 255, 255)));
-    if (auto* box = eng::Scale9Sprite::create(menu::kPicPopupPanel, menu::kPanelSource, menu::kPanelCentre)) {
-        box->setPreferredSize(eng::Size(400.f, 300.f));
-        box->setPosition(win.width * 0.5f, win.height * 0.5f - 20.f);
-        scene->addChild(box);
-    }
-    if (eng::Label* question =
-            ui::fittedText(t.question, 34.f, eng::Size(340.f, 120.f), eng::Color4B(0, 0, 0, 255))) {
-        question->setPosition(win.width * 0.5f, win.height * 0.5f + 50.f);
-        scene->addChild(question);
-    }
-    auto choose = [&answer](eng::Ref* sender) { answer = ui::idOf(sender) == 1; };
-    scene->addChild(ui::menuAt({350.f, 315.f}, {ui::pictureButton(menu::kPicExitYes, 1, choose)}));
-    scene->addChild(ui::menuAt({130.f, 315.f}, {ui::pictureButton(menu::kPicExitNo, 0, choose)}));
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [&answer](eng::KeyCode code, eng::Event*) {
-        if (code == eng::KeyCode::BACK) answer = false;
-    };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
+    eng::Scene* scene = continuequestion::scene(language, [&answer](bool yes) { answer = yes; });
     director->runWithScene(scene);
     std::cerr << "torvanel: an interrupted match is left: continue the match?\n";
     while (!answer && !director->isEnded()) {

@@ -1,12 +1,15 @@
 // The desktop host's own screens over the game: the matchmaking panel and its cancel, the
-// invitation entry on the side bar, and the achievement and ranking lists with their back key.
+// invitation entry on the side bar, and the achievement and ranking lists with their back key; and
+// the question of an interrupted match the program asks at launch.
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ContinueQuestion.h"
 #include "HostRecords.h"
 #include "HostScreenTexts.h"
 #include "HostScreens.h"
@@ -255,6 +258,39 @@ TEST_F(HostScreensTest, AListGoesWithTheScreenItWasOpenedOver) {
     frames(2);
     EXPECT_EQ(screens_->openList(), HostScreens::List::None);
     EXPECT_EQ(screens_->root()->getParent(), nullptr);
+}
+
+// The question's yes and no buttons stand where the program says they do, and each way of
+// answering gives its answer once; a tap beside the buttons (on the question) answers nothing.
+TEST_F(HostScreensTest, TheQuestionOfAnInterruptedMatchTakesEachAnswer) {
+    struct Case {
+        const char* what;
+        std::function<void()> answer;
+        std::vector<bool> answers;
+    };
+    const Case cases[] = {
+        {"yes", [this] { tap(continuequestion::kYesAt.x, continuequestion::kYesAt.y); }, {true}},
+        {"no", [this] { tap(continuequestion::kNoAt.x, continuequestion::kNoAt.y); }, {false}},
+        {"back key", [this] { keyBack(); }, {false}},
+        {"on the question", [this] { tap(240.f, 440.f); }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> answers;
+        director()->replaceScene(
+            continuequestion::scene(0, [&answers](bool yes) { answers.push_back(yes); }));
+        frames(2);
+        const std::vector<eng::Node*> nodes = allNodes(runningScene());
+        EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](eng::Node* n) {
+            auto* label = dynamic_cast<eng::Label*>(n);
+            return label && label->getString() == "continue the match?";
+        })) << "the question, in English";
+        c.answer();
+        frames(1);
+        EXPECT_EQ(answers, c.answers);
+        director()->replaceScene(eng::Scene::create());
+        frames(1);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ContinueQuestion.h"
 #include "DesktopHost.h"
 #include "DesktopNotes.h"
 #include "HostRecords.h"
@@ -549,6 +550,10 @@ const Screen kScreens[] = {
          t.toast = hosttext::fill(
              hosttext::text(HostText::InvitationSent, hNetworkMessage::SharedInstance()->languageIndex),
              std::string(HostScreens::kMaxNameBytes, 'W'));
+     }},
+    {"host: continue the match?",
+     [](TextSweep& t) {
+         t.run(continuequestion::scene(hNetworkMessage::SharedInstance()->languageIndex, [](bool) {}));
      }},
     {"desktop note over the main menu", [](TextSweep& t) { t.mainMenu(), t.note = DesktopNote::MoreGames; }},
     {"desktop note over the invitation",
