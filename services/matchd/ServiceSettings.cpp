@@ -81,7 +81,6 @@ bool ServiceSettings::set(const std::string& key, const std::string& value) {
         }
     if (key == "register_rate") return seconds(value, registerRate);
     if (key == "register_burst") return seconds(value, registerBurst);
-    if (key == "shards") return unsignedValue(value, 1, shards);
     if (key == "cut_off_after") return unsignedValue(value, 1, cutOffAfter);
     if (key == "shards") return unsignedValue(value, 1, shards) && shards <= 256;
     if (key == "store") {

@@ -67,6 +67,9 @@ TEST(ServiceSettings, ReadsItsFileAndRefusesWhatItCannotUse) {
                                         "\n"
                                         "reconnect_grace=2\n"
                                         "shards = 4\n"
+                                        "store = jetstream\n"
+                                        "store_replicas = 3\n"
+                                        "lease_life = 6\n"
                                         "seed = 9\n";
     const auto good = matchd::ServiceSettings::fromFile(dir + "good.conf");
     ASSERT_TRUE(good.settings) << good.error;
@@ -75,10 +78,16 @@ TEST(ServiceSettings, ReadsItsFileAndRefusesWhatItCannotUse) {
     EXPECT_EQ(good.settings->reconnectGrace, 2);
     EXPECT_EQ(good.settings->searchTimeout, 25) << "what the file does not name keeps its default";
     EXPECT_EQ(good.settings->shards, 4u);
+    EXPECT_EQ(good.settings->store, "jetstream");
+    EXPECT_EQ(good.settings->storeReplicas, 3u);
+    EXPECT_EQ(good.settings->leaseLife, 6);
+    EXPECT_EQ(good.settings->leaseRenew, 1) << "its default";
     EXPECT_EQ(good.settings->seed, 9u);
 
-    const char* bad[] = {"colour = blue", "away_after = 0", "away_after = -1", "search_timeout = soon",
-                         "shards = 0",    "seed = -3",      "url =",           "just words"};
+    const char* bad[] = {
+        "colour = blue",      "away_after = 0", "away_after = -1", "search_timeout = soon", "shards = 0",
+        "seed = -3",          "url =",          "just words",      "shards = 257",          "store = disk",
+        "store_replicas = 0", "lease_life = 0"};
     for (const char* line : bad) {
         std::ofstream(dir + "bad.conf") << "away_after = 1\n" << line << "\n";
         const auto read = matchd::ServiceSettings::fromFile(dir + "bad.conf");
