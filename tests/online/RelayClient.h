@@ -55,6 +55,11 @@ private:
     Words history_;
 };
 
+/// How long a wait for something the service must say (a sign-in answer, a pairing, a start, a
+/// notice) may take before the test fails: generous, for a loaded two-core machine. A wait ends as
+/// soon as what it waits for comes, so a passing test never spends it.
+constexpr double kSignalBound = 30;
+
 /// Polls every client that is not frozen (and `each`, when given) until `done` holds or
 /// `seconds` pass; whether it came to hold.
 bool pumpUntil(const std::vector<RelayClient*>& clients, const std::function<bool()>& done, double seconds,

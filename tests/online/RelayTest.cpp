@@ -17,6 +17,7 @@
 
 namespace {
 
+using relay::kSignalBound;
 using relay::pumpUntil;
 using relay::RelayClient;
 using relay::RelayCluster;
@@ -50,13 +51,13 @@ protected:
         ann->code(HostMessage::SignIn);
         ben->code(HostMessage::SignIn);
         ASSERT_TRUE(pumpUntil(
-            both(), [&] { return ann->told("g1") && ben->told("g1"); }, 5));
+            both(), [&] { return ann->told("g1") && ben->told("g1"); }, kSignalBound));
         ann->take();
         ben->take();
         ann->code(HostMessage::QuickMatch);
         ben->code(HostMessage::QuickMatch);
         ASSERT_TRUE(pumpUntil(
-            both(), [&] { return ann->told("w") && ben->told("w"); }, 5));
+            both(), [&] { return ann->told("w") && ben->told("w"); }, kSignalBound));
         EXPECT_EQ(ann->take(), (Words{"name Ben", "nation fr", "w"}));
         EXPECT_EQ(ben->take(), (Words{"name Ann", "nation kr", "w"}));
         ann->code(HostMessage::OwnPoints, annPoints);
@@ -106,7 +107,7 @@ TEST_F(Relay, AWholeMatchEndsInOneWinAndOneLossWithMirroredMovesThenARematch) {
         << "the barrier waits for both";
     ben->code(HostMessage::Rematch);
     ASSERT_TRUE(pumpUntil(
-        both(), [&] { return a.starts() == 2 && b.starts() == 2; }, 5,
+        both(), [&] { return a.starts() == 2 && b.starts() == 2; }, kSignalBound,
         [&] {
             a.step();
             b.step();
@@ -124,7 +125,7 @@ TEST_F(Relay, WhenOneSideIsKilledAfterTheStartTheOtherWinsWithinTheGrace) {
     startMatch();
     ScriptedGame a(*ann, {2}), b(*ben, {3});
     ASSERT_TRUE(pumpUntil(
-        both(), [&] { return a.starts() == 1 && b.starts() == 1; }, 5,
+        both(), [&] { return a.starts() == 1 && b.starts() == 1; }, kSignalBound,
         [&] {
             a.step();
             b.step();
@@ -144,7 +145,7 @@ TEST_F(Relay, WhenOneSideFreezesTheOtherWinsAndTheFrozenOneHearsOfAFailure) {
     startMatch();
     ScriptedGame a(*ann, {2}), b(*ben, {3});
     ASSERT_TRUE(pumpUntil(
-        both(), [&] { return a.starts() == 1 && b.starts() == 1; }, 5,
+        both(), [&] { return a.starts() == 1 && b.starts() == 1; }, kSignalBound,
         [&] {
             a.step();
             b.step();
@@ -191,7 +192,7 @@ TEST_F(Relay, AForgedDiceValueFailsItsSenderAndGarbageChangesNothing) {
         return false;
     };
     ASSERT_TRUE(pumpUntil(
-        both(), [&] { return started(*ann) && started(*ben); }, 5));
+        both(), [&] { return started(*ann) && started(*ben); }, kSignalBound));
     ann->take();
     ben->take();
     const uint32_t match = ann->host().matchId();
@@ -213,7 +214,7 @@ TEST_F(Relay, AForgedDiceValueFailsItsSenderAndGarbageChangesNothing) {
     // Then a throw of 9 as Ann's first game frame.
     t.publish(mine, online::Frame{online::FrameType::GAME, match, 1, 0, {1, 9}}.encode());
     ASSERT_TRUE(pumpUntil(
-        both(), [&] { return ann->told("e") && ben->told("o"); }, 5));
+        both(), [&] { return ann->told("e") && ben->told("o"); }, kSignalBound));
     EXPECT_EQ(ann->takeMessages(), (Words{"e"}));
     EXPECT_EQ(ben->takeMessages(), (Words{"o"}));
 }
@@ -300,12 +301,12 @@ TEST_F(Relay, AServerListSignsInThroughTheNodeThatAnswers) {
 TEST_F(Relay, ASearchWithNobodyToMeetGivesUpWithB) {
     ann->code(HostMessage::SignIn);
     ASSERT_TRUE(pumpUntil(
-        {ann.get()}, [&] { return ann->told("g1"); }, 5));
+        {ann.get()}, [&] { return ann->told("g1"); }, kSignalBound));
     ann->take();
     ann->code(HostMessage::QuickMatch);
     const double asked = wallClock();
     ASSERT_TRUE(pumpUntil(
-        {ann.get()}, [&] { return ann->told("b"); }, 5));
+        {ann.get()}, [&] { return ann->told("b"); }, kSignalBound));
     EXPECT_GE(wallClock() - asked, 1.3);
     EXPECT_EQ(ann->take(), (Words{"b"}));
 }

@@ -154,7 +154,7 @@ TEST(Simulator, InvitesAPlayerByNameOnceSignedIn) {
     relay::RelayClient ben(cluster.login(kBen), kBen, "Ben", "fr", beats);
     ben.code(HostMessage::SignIn);
     ASSERT_TRUE(relay::pumpUntil(
-        {&ben}, [&] { return ben.told("g1"); }, 5));
+        {&ben}, [&] { return ben.told("g1"); }, relay::kSignalBound));
 
     const std::string writable = dir + "ann/";
     ASSERT_TRUE(std::filesystem::create_directories(writable));
