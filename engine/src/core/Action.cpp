@@ -1,12 +1,24 @@
 #include "engine/core/Action.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 
 #include "engine/core/Node.h"
+#include "engine/core/SlotPool.h"
 
 namespace eng {
+
+// ---- Where actions live -----------------------------------------------------------------------
+
+void* Action::operator new(std::size_t bytes) {
+    return allocatePooled(bytes);
+}
+
+void Action::operator delete(void* object, std::size_t bytes) {
+    freePooled(object, bytes);
+}
 
 // ---- Action -----------------------------------------------------------------------------------
 
@@ -81,7 +93,7 @@ constexpr unsigned kMaxRoundsPerStep = 10000;
 CompositeAction::CompositeAction(Mode mode, std::vector<RefPtr<FiniteTimeAction>> children, unsigned rounds,
                                  float duration)
     : FiniteTimeAction(duration),
-      children_(std::move(children)),
+      children_(std::make_move_iterator(children.begin()), std::make_move_iterator(children.end())),
       mode_(mode),
       rounds_(children_.empty()     ? 0
               : rounds == kEachOnce ? unsigned(children_.size())
@@ -214,9 +226,16 @@ constexpr size_t kMinRetiredBeforeCompaction = 32;
 // How far ahead a frame's step asks the memory for the targets it steps next.
 constexpr size_t kPrefetchAhead = 8;
 
+// A target's entry, its list and the index's node come from the engine's slot pool, like the
+// actions: a scene of many moving nodes frees them by the thousand at its end.
+using ActionList = std::vector<RefPtr<Action>, PoolAllocator<RefPtr<Action>>>;
+
 struct Element {
-    RefPtr<Node> target;                  // keeps the target alive while it has actions
-    std::vector<RefPtr<Action>> actions;  // null slots: removed while stepping
+    static void* operator new(std::size_t bytes) { return allocatePooled(bytes); }
+    static void operator delete(void* object, std::size_t bytes) { freePooled(object, bytes); }
+
+    RefPtr<Node> target;                                          // keeps the target alive while it has actions
+    ActionList actions;    // null slots: removed while stepping
     uint64_t serial = 0;                  // the order of arrival, which is the order of stepping
     bool paused = false;
     bool removed = false;  // every action gone; erased from the order later
@@ -227,7 +246,9 @@ struct Element {
 
 struct ActionManager::Impl {
     std::vector<std::unique_ptr<Element>> order;  // first-added target first
-    std::unordered_map<const Node*, Element*> index;
+    std::unordered_map<const Node*, Element*, std::hash<const Node*>, std::equal_to<const Node*>,
+                       PoolAllocator<std::pair<const Node* const, Element*>>>
+        index;
     uint64_t nextSerial = 0;
     size_t retired = 0;  // elements in `order` marked removed
     bool updating = false;
@@ -373,7 +394,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = impl_->find(target);
     if (!e) return;
     // Stopping an action may run code that adds actions to the same target: take a copy first.
-    std::vector<RefPtr<Action>> actions;
+    ActionList actions;
     actions.swap(e->actions);
     if (impl_->updating) e->actions.resize(actions.size());  // keep indices valid for the step
     impl_->markRetired(*e);

@@ -5,6 +5,7 @@
 #include "EngineState.h"
 #include "engine/core/Director.h"
 #include "engine/core/ParticleSystem.h"
+#include "engine/core/SlotPool.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/HttpClient.h"
 #include "engine/io/KeyValueStore.h"
@@ -27,6 +28,7 @@ Engine::Current::~Current() {
 
 Engine::Engine(Backend backend)
     : currentGuard_(this),
+      slots_(std::make_unique<SlotPool>()),
       backend_(std::move(backend)),
       clock_(std::make_unique<ClockState>()),
       random_(std::make_unique<RandomState>()),

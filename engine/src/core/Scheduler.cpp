@@ -128,21 +128,30 @@ struct Scheduler::Impl {
         compact();
     }
     // Drops removed entries; outside a step only, so no loop holds a reference into the lists.
+    // It works in place, without a list of the dead the size of the lists: a scene's teardown
+    // compacts many times, and a large temporary each time makes the system's allocator tidy all
+    // its small freed blocks again and again.
     void compact() {
         // Callbacks are destroyed after the lists are consistent again: a captured reference
-        // released here may run a destructor that calls back into the scheduler.
-        std::vector<std::unique_ptr<TimerEntry>> deadTimers;
-        std::vector<std::unique_ptr<Update>> deadUpdates;
-        auto split = [](auto& v, auto& out) {
-            auto it = std::stable_partition(v.begin(), v.end(), [](const auto& e) { return !e->removed; });
-            if (it == v.end()) return;
-            for (auto j = it; j != v.end(); ++j) out.push_back(std::move(*j));
-            v.erase(it, v.end());
+        // released here may run a destructor that calls back into the scheduler. Entries removed
+        // outside a step gave theirs up already; only those removed during one still hold one.
+        std::vector<Scheduler::Callback> doomed;
+        auto split = [&doomed](auto& v) {
+            size_t kept = 0;
+            for (auto& e : v) {
+                if (e->removed) {
+                    if (e->cb) doomed.push_back(std::move(e->cb));
+                    continue;
+                }
+                if (&v[kept] != &e) v[kept] = std::move(e);
+                ++kept;
+            }
+            v.erase(v.begin() + long(kept), v.end());
         };
-        split(timers, deadTimers);
-        split(newTimers, deadTimers);
-        split(updates, deadUpdates);
-        split(newUpdates, deadUpdates);
+        split(timers);
+        split(newTimers);
+        split(updates);
+        split(newUpdates);
         dead = 0;
         dirty = false;
     }

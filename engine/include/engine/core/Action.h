@@ -6,11 +6,13 @@
 // always ends with update(1), so it ends exactly on its target values. Time a finished action did
 // not use carries into the next one of a sequence or repeat, so long chains do not drift by a frame
 // per step. Main thread only, like the whole engine.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/SlotPool.h"
 
 namespace eng {
 
@@ -26,6 +28,13 @@ enum class ActionState : uint8_t {
 class Action : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
+
+    /// Actions are made and freed by the thousand: they come from the current engine's slot pool
+    /// (engine/core/SlotPool.h), from the system only when there is no engine or the action is
+    /// larger than the pool's slots. Each remembers where it came from, so it goes back there
+    /// whichever engine is current then.
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void* object, std::size_t bytes);
 
     ActionState getState() const { return state_; }
     bool isDone() const { return state_ == ActionState::Done; }
@@ -128,7 +137,8 @@ private:
     void finishRounds();
     void finishAllAtOnce();
 
-    std::vector<RefPtr<FiniteTimeAction>> children_;
+    // From the engine's slot pool, like the actions themselves.
+    std::vector<RefPtr<FiniteTimeAction>, PoolAllocator<RefPtr<FiniteTimeAction>>> children_;
     Mode mode_;
     unsigned rounds_;
     unsigned round_ = 0;  // the round under way (rounds mode); stays 0 for kForever

@@ -25,6 +25,7 @@ class KeyValueStore;
 class ParticleLibrary;
 class RenderDevice;
 class SimpleAudio;
+class SlotPool;
 class TextureCache;
 struct ClockState;
 struct GLContextAttrs;
@@ -101,6 +102,8 @@ public:
     RandomState& random() { return *random_; }
     GLContextAttrs& glContextAttrs() { return *glContextAttrs_; }
     ReleasePool& releasePool() { return releasePool_; }
+    /// Where the engine's actions live (engine/core/SlotPool.h); it outlasts every other part.
+    SlotPool& slots() { return *slots_; }
     /// The next arrival stamp of a node added to a parent or given a new depth: children of one
     /// depth keep the order they came in. A 32-bit count outlasts any run.
     unsigned nextNodeArrival() { return ++nodeArrivals_; }
@@ -115,6 +118,7 @@ private:
     };
 
     Current currentGuard_;
+    std::unique_ptr<SlotPool> slots_;
     Backend backend_;
     std::unique_ptr<ClockState> clock_;
     std::unique_ptr<RandomState> random_;
