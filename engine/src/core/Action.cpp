@@ -234,9 +234,9 @@ struct Element {
     static void* operator new(std::size_t bytes) { return allocatePooled(bytes); }
     static void operator delete(void* object, std::size_t bytes) { freePooled(object, bytes); }
 
-    RefPtr<Node> target;                                          // keeps the target alive while it has actions
-    ActionList actions;    // null slots: removed while stepping
-    uint64_t serial = 0;                  // the order of arrival, which is the order of stepping
+    RefPtr<Node> target;  // keeps the target alive while it has actions
+    ActionList actions;   // null slots: removed while stepping
+    uint64_t serial = 0;  // the order of arrival, which is the order of stepping
     bool paused = false;
     bool removed = false;  // every action gone; erased from the order later
     bool holes = false;    // null slots to erase after the frame's step

@@ -1,11 +1,11 @@
 #include "engine/core/SlotPool.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cassert>
 #include <new>
 
 #include "engine/core/Engine.h"
-
-#include <sanitizer/asan_interface.h>
 
 namespace eng {
 

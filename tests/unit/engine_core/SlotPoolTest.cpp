@@ -1,8 +1,6 @@
 // The slot pool behind the engine's actions: freed slots are handed out again by size, nothing
 // is returned to the system before the pool goes, blocks go back to where they came from whichever
 // engine is current, and under AddressSanitizer a free slot stays poisoned.
-#include "engine/core/SlotPool.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "engine/core/Actions.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SlotPool.h"
 #include "support/EngineTest.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -52,13 +51,11 @@ TEST_P(SlotReuse, AFreedSlotServesItsOwnSizeClassOnly) {
     EXPECT_EQ(pool.inUse(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SlotReuse,
-                         ::testing::Values(ReuseCase{"same size", 48, 48, true},
-                                           ReuseCase{"same grain", 33, 48, true},
-                                           ReuseCase{"next grain up", 48, 49, false},
-                                           ReuseCase{"smaller class", 64, 16, false},
-                                           ReuseCase{"largest slot", SlotPool::kLargestSlot,
-                                                     SlotPool::kLargestSlot, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SlotReuse,
+    ::testing::Values(ReuseCase{"same size", 48, 48, true}, ReuseCase{"same grain", 33, 48, true},
+                      ReuseCase{"next grain up", 48, 49, false}, ReuseCase{"smaller class", 64, 16, false},
+                      ReuseCase{"largest slot", SlotPool::kLargestSlot, SlotPool::kLargestSlot, true}));
 
 TEST(SlotPool, SlotsInUseNeverOverlapAndFreedOnesComeBackBeforeNewBlocks) {
     SlotPool pool;
@@ -105,8 +102,8 @@ TEST_F(EnginePool, ActionsTakeSlotsWhileTheyRunAndTheNextOnesReuseThem) {
         const size_t before = pool.inUse();
         eng::Node* node = eng::Node::create();
         scene->addChild(node);
-        node->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            eng::MoveBy::create(0.2f, eng::Vec2(1, 0)), eng::DelayTime::create(0.1f))));
+        node->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::MoveBy::create(0.2f, eng::Vec2(1, 0)), eng::DelayTime::create(0.1f))));
         eng::AutoreleasePool::drain();
         EXPECT_GE(pool.inUse(), before + 4);
         frames(30);

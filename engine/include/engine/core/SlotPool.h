@@ -61,11 +61,13 @@ template <class T>
 class PoolAllocator {
 public:
     using value_type = T;
+    // T may itself be a pointer (a hash table's buckets): its size is the one meant.
+    static constexpr size_t kSize = sizeof(T);  // NOLINT(bugprone-sizeof-expression)
     PoolAllocator() = default;
     template <class U>
     PoolAllocator(const PoolAllocator<U>& /*other*/) noexcept {}
-    [[nodiscard]] T* allocate(size_t n) { return static_cast<T*>(allocatePooled(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { freePooled(p, n * sizeof(T)); }
+    [[nodiscard]] T* allocate(size_t n) { return static_cast<T*>(allocatePooled(n * kSize)); }
+    void deallocate(T* p, size_t n) noexcept { freePooled(p, n * kSize); }
     template <class U>
     bool operator==(const PoolAllocator<U>& /*other*/) const noexcept {
         return true;
