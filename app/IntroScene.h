@@ -7,7 +7,7 @@ class IntroScene : public eng::Layer {
 public:
     /// A plain scene holding a new intro layer (empty when the layer cannot be built).
     static eng::Scene* scene();
-    static IntroScene* create() { return eng::createAutoreleased<IntroScene>(); }
+    [[nodiscard]] static IntroScene* create() { return eng::createAutoreleased<IntroScene>(); }
     /// White background, the centred logo, then host message 122.
     bool init() override;
     void cleanup() override;

@@ -35,7 +35,9 @@ public:
         GameDriver::Options o;
         o.drawing = drawing;
         o.backend = eng::sdl::backend();
-        o.installDevices = [this] { device_ = eng::sdl::installOffscreen(kWidth, kHeight); };
+        o.installDevices = [this] {
+            device_ = eng::sdl::installOffscreen(kWidth, kHeight).value_or(nullptr);
+        };
         driver_ = std::make_unique<GameDriver>(o);
         runner_ = std::make_unique<ScriptRunner>(*driver_, trace_);
     }

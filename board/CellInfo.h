@@ -4,7 +4,7 @@
 
 class CellInfo : public eng::Ref {
 public:
-    static CellInfo* create() { return eng::createAutoreleased<CellInfo>(); }
+    [[nodiscard]] static CellInfo* create() { return eng::createAutoreleased<CellInfo>(); }
     bool init() { return true; }
 
     eng::Vec2 position;

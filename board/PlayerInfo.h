@@ -7,7 +7,7 @@
 class PlayerInfo : public eng::Ref {
 public:
     /// A zero-filled record with the plain initial values (no owner yet, on the start position).
-    static PlayerInfo* create() { return eng::createAutoreleased<PlayerInfo>(); }
+    [[nodiscard]] static PlayerInfo* create() { return eng::createAutoreleased<PlayerInfo>(); }
     bool init() {
         playerIndex = -1;
         cellIndex = 0;

@@ -8,7 +8,7 @@ class AgreeLayer : public eng::Layer {
 public:
     /// A new scene holding a new agreement layer.
     static eng::Scene* scene();
-    static AgreeLayer* create() { return eng::createAutoreleased<AgreeLayer>(); }
+    [[nodiscard]] static AgreeLayer* create() { return eng::createAutoreleased<AgreeLayer>(); }
     bool init() override;
     /// The handler of every button, told apart by the item's tag (0..4).
     void cb_button_touched(eng::Ref* sender);

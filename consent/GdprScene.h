@@ -7,7 +7,7 @@
 class GdprScene : public eng::Layer {
 public:
     static eng::Scene* scene();
-    static GdprScene* create() { return eng::createAutoreleased<GdprScene>(); }
+    [[nodiscard]] static GdprScene* create() { return eng::createAutoreleased<GdprScene>(); }
     /// Starts the poll and shows the turning loading picture (tag 18).
     bool init() override;
     void cleanup() override;

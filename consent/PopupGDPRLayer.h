@@ -5,7 +5,7 @@
 
 class PopupGDPRLayer : public eng::Layer {
 public:
-    static PopupGDPRLayer* create() { return eng::createAutoreleased<PopupGDPRLayer>(); }
+    [[nodiscard]] static PopupGDPRLayer* create() { return eng::createAutoreleased<PopupGDPRLayer>(); }
     /// Host message 81: the screen under it counts as uncovered.
     PopupGDPRLayer();
     /// Asks the host for its privacy options and schedules the removal.

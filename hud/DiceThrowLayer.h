@@ -8,7 +8,7 @@ class DiceThrowLayer : public eng::Layer {
 public:
     /// A layer already rolling towards `value` (1..6, only selects the face picture); nullptr when
     /// it cannot be initialised. Add it to a parent in the same frame.
-    static DiceThrowLayer* createWithThrowDice(int value);
+    [[nodiscard]] static DiceThrowLayer* createWithThrowDice(int value);
     bool initWithThrowDice(int value);
 
     /// Starts the roll.

@@ -5,7 +5,7 @@
 
 class GameTipLayer : public eng::Layer {
 public:
-    static GameTipLayer* create() { return eng::createAutoreleased<GameTipLayer>(); }
+    [[nodiscard]] static GameTipLayer* create() { return eng::createAutoreleased<GameTipLayer>(); }
     bool init() override;
     void ButtonCallback(eng::Ref* sender);
 

@@ -11,7 +11,8 @@ class ItemSlotMachineLayer : public eng::Layer {
 public:
     /// A machine already spinning towards `result` (0..5) over the six item pictures, in item
     /// order; nullptr when it cannot be initialised or `result` is not a picture of the list.
-    static ItemSlotMachineLayer* createWithSlotMachine(const std::vector<eng::Sprite*>& pictures, int result);
+    [[nodiscard]] static ItemSlotMachineLayer* createWithSlotMachine(
+        const std::vector<eng::Sprite*>& pictures, int result);
     bool initWithSlotMachine(const std::vector<eng::Sprite*>& pictures, int result);
 
     /// A picture has rolled into the window: the next roll, or the stop.

@@ -10,7 +10,8 @@
 class MyColonNumberLayer : public eng::Layer {
 public:
     /// nullptr when the layer cannot be initialised.
-    static MyColonNumberLayer* createWithResultLayer(long value, const Counter::Strip& strip, float scale);
+    [[nodiscard]] static MyColonNumberLayer* createWithResultLayer(long value, const Counter::Strip& strip,
+                                                                   float scale);
     bool initWithResultLayer(long value, const Counter::Strip& strip, float scale);
 
     /// Redraws the shown value.

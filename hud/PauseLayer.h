@@ -6,7 +6,7 @@
 
 class PauseLayer : public eng::Layer {
 public:
-    static PauseLayer* create() { return eng::createAutoreleased<PauseLayer>(); }
+    [[nodiscard]] static PauseLayer* create() { return eng::createAutoreleased<PauseLayer>(); }
     bool init() override;
 
     void ButtonCallback(eng::Ref* sender);

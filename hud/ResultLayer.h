@@ -8,9 +8,9 @@ class MyColonNumberLayer;
 class ResultLayer : public eng::Layer {
 public:
     /// An ordinary end of a match (result kind 0).
-    static ResultLayer* create() { return createWithMultiResult(0); }
+    [[nodiscard]] static ResultLayer* create() { return createWithMultiResult(0); }
     /// An online match broken off: 2 by its time limit, 3 by the lost opponent.
-    static ResultLayer* createWithMultiResult(int kind);
+    [[nodiscard]] static ResultLayer* createWithMultiResult(int kind);
     bool init() override;
 
     void setVsModeUI();

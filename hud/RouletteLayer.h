@@ -6,7 +6,7 @@
 
 class RouletteLayer : public eng::Layer {
 public:
-    static RouletteLayer* create() { return eng::createAutoreleased<RouletteLayer>(); }
+    [[nodiscard]] static RouletteLayer* create() { return eng::createAutoreleased<RouletteLayer>(); }
     bool init() override;
 
     /// One step of the selector, or the stop.

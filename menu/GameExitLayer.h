@@ -5,7 +5,7 @@
 
 class GameExitLayer : public eng::Layer {
 public:
-    static GameExitLayer* create() { return eng::createAutoreleased<GameExitLayer>(); }
+    [[nodiscard]] static GameExitLayer* create() { return eng::createAutoreleased<GameExitLayer>(); }
     /// Host message 80, the modal backdrops, the panel, the question and the three buttons.
     bool init() override;
     /// Yes (10) ends the application; the banner (11) opens the catalogue or the store page and

@@ -6,7 +6,9 @@
 
 class GoogleSidebarLayer : public eng::Layer {
 public:
-    static GoogleSidebarLayer* create() { return eng::createAutoreleased<GoogleSidebarLayer>(); }
+    [[nodiscard]] static GoogleSidebarLayer* create() {
+        return eng::createAutoreleased<GoogleSidebarLayer>();
+    }
     /// Builds the hidden bar (panel outside the screen, backdrop invisible) and starts the poll.
     bool init() override;
     /// Stops the sign-in poll.

@@ -11,7 +11,7 @@ class MainMenuScene : public eng::Layer {
 public:
     /// A plain scene holding a new menu layer; callers replace the running scene with it.
     static eng::Scene* scene();
-    static MainMenuScene* create() { return eng::createAutoreleased<MainMenuScene>(); }
+    [[nodiscard]] static MainMenuScene* create() { return eng::createAutoreleased<MainMenuScene>(); }
     /// Key listener, mode 0, screen name and host message 81, music, pictures, buttons, side bar.
     bool init() override;
     /// On the screen: an online message kept while a screen before the menu ran (the terms

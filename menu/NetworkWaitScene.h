@@ -8,7 +8,7 @@ class NetworkWaitScene : public eng::Layer {
 public:
     /// A plain scene holding a new waiting layer.
     static eng::Scene* scene();
-    static NetworkWaitScene* create() { return eng::createAutoreleased<NetworkWaitScene>(); }
+    [[nodiscard]] static NetworkWaitScene* create() { return eng::createAutoreleased<NetworkWaitScene>(); }
     /// Key listener, mode 7, music off, the online queue emptied and an earlier search's end
     /// forgotten, background, per-frame check and the 30 s time-out.
     bool init() override;

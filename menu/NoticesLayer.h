@@ -10,7 +10,7 @@
 class NoticesLayer : public eng::Layer {
 public:
     /// The popup of `mode`, or nullptr when it cannot be initialised.
-    static NoticesLayer* createWithNoticesMode(_nationWord mode);
+    [[nodiscard]] static NoticesLayer* createWithNoticesMode(_nationWord mode);
     /// Host message 80, the modal backdrops, the close button (modes 5 and 8), the panel, OK and
     /// the message. False only when the engine's layer cannot be initialised.
     bool initWithNoticesMode(_nationWord mode);

@@ -5,7 +5,7 @@
 
 class OptionLayer : public eng::Layer {
 public:
-    static OptionLayer* create() { return eng::createAutoreleased<OptionLayer>(); }
+    [[nodiscard]] static OptionLayer* create() { return eng::createAutoreleased<OptionLayer>(); }
     /// Host message 80, the modal backdrops, the panel and its column of buttons, the version.
     bool init() override;
     /// Host message 81 (the popup is gone), once.

@@ -8,7 +8,7 @@
 
 class PlayerSelectLayer : public eng::Layer {
 public:
-    static PlayerSelectLayer* create() { return eng::createAutoreleased<PlayerSelectLayer>(); }
+    [[nodiscard]] static PlayerSelectLayer* create() { return eng::createAutoreleased<PlayerSelectLayer>(); }
     bool init() override;
 
     /// Count buttons 0..2 (2, 3, 4 players), play 3, cancel 4.

@@ -5,7 +5,7 @@
 
 class ReviewLayer : public eng::Layer {
 public:
-    static ReviewLayer* create() { return eng::createAutoreleased<ReviewLayer>(); }
+    [[nodiscard]] static ReviewLayer* create() { return eng::createAutoreleased<ReviewLayer>(); }
 
     /// The way back from a match: replaces the running scene with a new main menu and, when the
     /// prompt is due (not yet shown, fifth launch or later), adds it to that scene (z-order 1000,

@@ -6,7 +6,7 @@
 class MoreScene : public eng::Layer {
 public:
     static eng::Scene* scene();
-    static MoreScene* create() { return eng::createAutoreleased<MoreScene>(); }
+    [[nodiscard]] static MoreScene* create() { return eng::createAutoreleased<MoreScene>(); }
     bool init() override;
     /// Leaves for the main menu (once).
     void backToMenu();

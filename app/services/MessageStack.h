@@ -9,8 +9,8 @@
 class MessageStack : public eng::Ref {
 public:
     /// A new record owned by the caller (count 1, not autoreleased), position 0.
-    static MessageStack* createWithStack(int32_t code, int32_t value);
-    static MessageStack* createWithStack(OnlineEvent event, int32_t value) {
+    [[nodiscard]] static MessageStack* createWithStack(int32_t code, int32_t value);
+    [[nodiscard]] static MessageStack* createWithStack(OnlineEvent event, int32_t value) {
         return createWithStack(static_cast<int32_t>(event), value);
     }
 

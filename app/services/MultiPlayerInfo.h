@@ -13,8 +13,8 @@ public:
     static constexpr int32_t kNoSide = -1;
 
     /// A new record owned by the caller (count 1, not autoreleased): the bridge keeps it for its life.
-    static MultiPlayerInfo* createWithInfo(int32_t startSide, int32_t point, const std::string& nation,
-                                           const std::string& name);
+    [[nodiscard]] static MultiPlayerInfo* createWithInfo(int32_t startSide, int32_t point,
+                                                         const std::string& nation, const std::string& name);
 
     void setNation(const std::string& text) { nation = text; }
     void setName(const std::string& text) { name = text; }

@@ -48,9 +48,8 @@ class WebGame {
 public:
     WebGame(int language, int speed, uint32_t seed) : host_(language) {
         int w = torvanel_canvas_width(), h = torvanel_canvas_height();
-        std::string why;
-        window_ =
-            eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, eng::sdl::WindowDrawing::GL, &why);
+        window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, eng::sdl::WindowDrawing::GL)
+                      .value_or(nullptr);
         if (window_) window_->windowSize(w, h);
         GameDriver::Options go;
         go.writableDir = kRecordsDir;
@@ -178,9 +177,8 @@ extern "C" {
 /// engine frames per frame interval (1..50, the page's ?speed=), `seed` of the random engine.
 EMSCRIPTEN_KEEPALIVE void torvanel_start(const char* languageTag, int speed, unsigned seed) {
     if (g_game) return;
-    std::string why;
-    if (!eng::sdl::initVideo(false, &why)) {
-        emscripten_log(EM_LOG_ERROR, "torvanel: no video (%s)", why.c_str());
+    if (const eng::Result<void> video = eng::sdl::initVideo(false); !video) {
+        emscripten_log(EM_LOG_ERROR, "torvanel: no video (%s)", video.error().c_str());
         return;
     }
     g_game = new WebGame(WebHost::languageIndexForTag(languageTag), std::clamp(speed, 1, kMaxSpeed), seed);

@@ -106,7 +106,9 @@ int parseLanguage(const std::string& arg) {
     return DesktopHost::languageIndexForLocale(arg);
 }
 
-bool parseArgs(int argc, char** argv, Options& o, int& rc) {
+/// Fills `o` from the arguments. The exit code when the program ends here (help, a bad argument),
+/// nothing when it runs.
+[[nodiscard]] std::optional<int> parseArgs(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -120,8 +122,7 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
             o.resume = argv[++i];
             if (o.resume != "yes" && o.resume != "no") {
                 std::cerr << "torvanel: --resume wants yes or no\n";
-                rc = 2;
-                return false;
+                return 2;
             }
         } else if (arg == "--trace") {
             o.trace = true;
@@ -135,8 +136,7 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
             unsigned long long v = 0;
             if (!parseUnsigned(argv[++i], 0xffffffffull, v)) {
                 std::cerr << "torvanel: --seed wants a number 0..4294967295\n";
-                rc = 2;
-                return false;
+                return 2;
             }
             o.hasSeed = true;
             o.seed = uint32_t(v);
@@ -144,15 +144,13 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
             o.language = parseLanguage(argv[++i]);
             if (o.language < 0) {
                 std::cerr << "torvanel: --lang wants 0..15 or a language code\n";
-                rc = 2;
-                return false;
+                return 2;
             }
         } else if (arg == "--speed" && hasValue) {
             unsigned long long v = 0;
             if (!parseUnsigned(argv[++i], kMaxSpeed, v) || v == 0) {
                 std::cerr << "torvanel: --speed wants 1.." << kMaxSpeed << "\n";
-                rc = 2;
-                return false;
+                return 2;
             }
             o.speed = unsigned(v);
         } else if (arg == "--online" && hasValue) {
@@ -166,14 +164,12 @@ bool parseArgs(int argc, char** argv, Options& o, int& rc) {
         } else if (arg == "--invite" && hasValue) {
             o.invite = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
-            rc = usage(std::cout, 0);
-            return false;
+            return usage(std::cout, 0);
         } else {
-            rc = usage(std::cerr, 2);
-            return false;
+            return usage(std::cerr, 2);
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 /// The records' directory; empty (a temporary one for this run) when none can be made.
@@ -245,10 +241,11 @@ public:
     Game(Options options) : o_(std::move(options)) {}
 
     int run() {
-        std::string why;
-        if (!o_.headless && !eng::sdl::initVideo(false, &why)) {
-            std::cerr << "torvanel: no display (" << why << "); rendering headless\n";
-            o_.headless = true;
+        if (!o_.headless) {
+            if (const eng::Result<void> video = eng::sdl::initVideo(false); !video) {
+                std::cerr << "torvanel: no display (" << video.error() << "); rendering headless\n";
+                o_.headless = true;
+            }
         }
         GameDriver::Options go;
         go.writableDir = writableDirectory(o_.writable);
@@ -330,8 +327,8 @@ public:
             online_->setObserver([&runner](const std::string& told) { runner.trace("online " + told); });
         runner.add(
             {"screenshot", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
-                 std::string failure;
-                 if (!screenshot(c.text(0), failure)) runner.error("screenshot: " + failure);
+                 if (const eng::Result<void> shot = screenshot(c.text(0)); !shot)
+                     runner.error("screenshot: " + shot.error());
              }});
         // What the player types into a field of the host's screens (the invitation's name).
         runner.add({"type", {ScriptRunner::Arg::WORD}, {}, [this, &runner](const ScriptRunner::Call& c) {
@@ -382,12 +379,14 @@ private:
         int w = kDesignWidth, h = kDesignHeight;
         if (!o_.headless) {
             windowSizeFor(w, h);
-            std::string why;
-            window_ = eng::sdl::SdlRenderDevice::createWindow(
-                "Torvanel", w, h, o_.gl ? eng::sdl::WindowDrawing::GL : eng::sdl::WindowDrawing::SOFTWARE,
-                &why);
+            eng::Result<std::unique_ptr<eng::sdl::SdlRenderDevice>> window =
+                eng::sdl::SdlRenderDevice::createWindow(
+                    "Torvanel", w, h,
+                    o_.gl ? eng::sdl::WindowDrawing::GL : eng::sdl::WindowDrawing::SOFTWARE);
+            if (window) window_ = std::move(*window);
             if (!window_) {
-                std::cerr << "torvanel: cannot open a window (" << why << "); rendering headless\n";
+                std::cerr << "torvanel: cannot open a window (" << window.error()
+                          << "); rendering headless\n";
                 o_.headless = true;
                 w = kDesignWidth;
                 h = kDesignHeight;
@@ -409,25 +408,24 @@ private:
                 eng::Director::getInstance()->setRenderDevice(std::move(window_));
                 eng::SimpleAudio::getInstance()->setDevice(std::make_unique<eng::sdl::SdlAudioDevice>());
             } else {
-                render_ = eng::sdl::installOffscreen(w, h, &deviceError_);
+                eng::Result<eng::sdl::SdlRenderDevice*> installed = eng::sdl::installOffscreen(w, h);
+                deviceError_ = installed.error();
+                render_ = std::move(installed).value_or(nullptr);
             }
         };
     }
 
-    bool screenshot(const std::string& path, std::string& why) {
+    /// Or why there is none.
+    [[nodiscard]] eng::Result<void> screenshot(const std::string& path) {
         // Headless frames are drawn only when a picture is asked for: the scene as the last frame
         // left it, which is what that frame would have shown.
         if (o_.headless && driver_) driver_->drawScene();
         const std::optional<eng::FramePixels> frame = render_ ? render_->readPixels() : std::nullopt;
-        if (!frame) {
-            why = "no frame drawn yet";
-            return false;
-        }
-        if (!eng::sdl::writePng(path, frame->width, frame->height, frame->rgba, &why)) {
-            why = path + ": " + why;
-            return false;
-        }
-        return true;
+        if (!frame) return eng::Failure{"no frame drawn yet"};
+        if (eng::Result<void> written = eng::sdl::writePng(path, frame->width, frame->height, frame->rgba);
+            !written)
+            return eng::Failure{path + ": " + written.error()};
+        return {};
     }
 
     /// F12 and SIGUSR1: the current frame into the writable directory.
@@ -435,11 +433,10 @@ private:
         const uint64_t frame = eng::Director::getInstance()->getTotalFrames();
         const std::string path =
             (fs::path(writable_) / ("screenshot-" + std::to_string(frame) + ".png")).string();
-        std::string why;
-        if (screenshot(path, why)) {
+        if (const eng::Result<void> shot = screenshot(path)) {
             std::cerr << "torvanel: screenshot " << path << "\n";
         } else {
-            std::cerr << "torvanel: no screenshot: " << why << "\n";
+            std::cerr << "torvanel: no screenshot: " << shot.error() << "\n";
         }
     }
 
@@ -673,9 +670,8 @@ bool Game::askToContinue(GameDriver& driver, int language) {
 
 int main(int argc, char** argv) {
     Options options;
-    int rc = 0;
     // The trace is read line by line by people and tests while the game runs.
     std::cout.setf(std::ios::unitbuf);
-    if (!parseArgs(argc, argv, options, rc)) return rc;
+    if (const std::optional<int> exitNow = parseArgs(argc, argv, options)) return *exitNow;
     return Game(std::move(options)).run();
 }

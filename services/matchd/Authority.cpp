@@ -58,15 +58,12 @@ std::optional<Authority> Authority::fresh() {
         Keys{.op = *op, .account = *account, .signing = *signing, .system = *system, .guests = *guests});
 }
 
-std::optional<Authority> Authority::load(const std::string& dir, std::string& error) {
+eng::Result<Authority> Authority::load(const std::string& dir) {
     std::vector<Nkey> keys;
     for (const char* name : kSeedFiles) {
         const auto text = online::readWholeFile(dir + "/" + name);
         const auto key = text ? Nkey::fromSeed(trimmed(*text)) : std::nullopt;
-        if (!key) {
-            error = std::string("no key in ") + dir + "/" + name;
-            return std::nullopt;
-        }
+        if (!key) return eng::Failure{std::string("no key in ") + dir + "/" + name};
         keys.push_back(*key);
     }
     Authority a(
@@ -83,24 +80,21 @@ bool Authority::recordPlayer(const std::string& dir, uint64_t player, const std:
     return bool(ledger);
 }
 
-bool Authority::revokePlayer(const std::string& dir, uint64_t player, std::string& error) {
+eng::Result<void> Authority::revokePlayer(const std::string& dir, uint64_t player) {
     std::ifstream ledger(dir + "/players");
     const std::string id = online::playerIdText(player);
     std::vector<std::string> keys;
     for (std::string who, key; ledger >> who >> key;)
         if (who == id) keys.push_back(key);
-    if (keys.empty()) {
-        error = "no player " + id + " in " + dir + "/players";
-        return false;
-    }
+    if (keys.empty()) return eng::Failure{"no player " + id + " in " + dir + "/players"};
     std::ofstream out(dir + "/revoked", std::ios::app);
     for (const std::string& key : keys) {
         revoked.push_back(key);
         out << key << "\n";
     }
     out.flush();
-    if (!out) error = "cannot write " + dir + "/revoked";
-    return bool(out);
+    if (!out) return eng::Failure{"cannot write " + dir + "/revoked"};
+    return {};
 }
 
 Jwt::UserRights Authority::playerRights(uint64_t player) {
@@ -136,20 +130,19 @@ std::string Authority::guestsJwt(int64_t issuedAt) const {
     return Jwt::account(operator_, guests_, "GUESTS", {}, l, {}, issuedAt, services);
 }
 
-bool Authority::write(const std::string& dir, std::string& error) const {
+eng::Result<void> Authority::write(const std::string& dir) const {
     const Nkey* seeds[] = {&operator_, &account_, &signing_, &system_, &guests_};
     for (size_t i = 0; i < 5; ++i)
-        if (!online::writeSecretFile(dir + "/" + kSeedFiles[i], seeds[i]->seed() + "\n")) {
-            error = "cannot write " + dir + "/" + kSeedFiles[i];
-            return false;
-        }
+        if (!online::writeSecretFile(dir + "/" + kSeedFiles[i], seeds[i]->seed() + "\n"))
+            return eng::Failure{"cannot write " + dir + "/" + kSeedFiles[i]};
     // A new operator: its JWTs are made afresh.
     std::remove((dir + "/operator.jwt").c_str());
     std::remove((dir + "/system.jwt").c_str());
-    return writeBrokerConfig(dir, error) && writeUsers(dir, error);
+    if (eng::Result<void> broker = writeBrokerConfig(dir); !broker) return broker;
+    return writeUsers(dir);
 }
 
-bool Authority::writeBrokerConfig(const std::string& dir, std::string& error) const {
+eng::Result<void> Authority::writeBrokerConfig(const std::string& dir) const {
     const int64_t now = unixNow();
     // The operator's and the system account's JWTs are made once: a broker reloads its accounts
     // only under the same operator.
@@ -160,10 +153,8 @@ bool Authority::writeBrokerConfig(const std::string& dir, std::string& error) co
         operatorJwt = Jwt::operatorJwt(operator_, system_.publicKey(), now);
         systemJwt = Jwt::account(operator_, system_, "SYS", {}, Jwt::AccountLimits(), {}, now);
         if (!online::writeSecretFile(dir + "/operator.jwt", operatorJwt + "\n") ||
-            !online::writeSecretFile(dir + "/system.jwt", systemJwt + "\n")) {
-            error = "cannot write " + dir + "/operator.jwt";
-            return false;
-        }
+            !online::writeSecretFile(dir + "/system.jwt", systemJwt + "\n"))
+            return eng::Failure{"cannot write " + dir + "/operator.jwt"};
     }
     std::ostringstream broker;
     broker << "operator: " << operatorJwt << "\n"
@@ -174,14 +165,12 @@ bool Authority::writeBrokerConfig(const std::string& dir, std::string& error) co
            << "  " << guests_.publicKey() << ": " << guestsJwt(now) << "\n"
            << "  " << system_.publicKey() << ": " << systemJwt << "\n"
            << "}\n";
-    if (!online::writeSecretFile(dir + "/broker.conf", broker.str())) {
-        error = "cannot write " + dir + "/broker.conf";
-        return false;
-    }
-    return true;
+    if (!online::writeSecretFile(dir + "/broker.conf", broker.str()))
+        return eng::Failure{"cannot write " + dir + "/broker.conf"};
+    return {};
 }
 
-bool Authority::writeUsers(const std::string& dir, std::string& error) const {
+eng::Result<void> Authority::writeUsers(const std::string& dir) const {
     const int64_t now = unixNow();
     struct User {
         const char* file;
@@ -208,14 +197,12 @@ bool Authority::writeUsers(const std::string& dir, std::string& error) const {
     };
     for (const User& u : users) {
         const auto key = Nkey::generate(Nkey::Kind::USER);
-        if (!key) return false;
+        if (!key) return eng::Failure{"no key source"};
         const std::string jwt = Jwt::user(*u.signer, u.account, key->publicKey(), u.name, u.rights, now);
-        if (!online::writeSecretFile(dir + "/" + u.file, Jwt::credentials(jwt, key->seed()))) {
-            error = "cannot write " + dir + "/" + u.file;
-            return false;
-        }
+        if (!online::writeSecretFile(dir + "/" + u.file, Jwt::credentials(jwt, key->seed())))
+            return eng::Failure{"cannot write " + dir + "/" + u.file};
     }
-    return true;
+    return {};
 }
 
 }  // namespace matchd

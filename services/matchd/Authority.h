@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "host/online/Nkeys.h"
 #include "services/matchd/Jwt.h"
 
@@ -29,18 +30,18 @@ class Authority {
 public:
     /// Fresh keys; nullopt when libsodium cannot start.
     static std::optional<Authority> fresh();
-    /// The keys write() kept in `dir`; nullopt (and why in `error`) when one is missing or bad.
-    static std::optional<Authority> load(const std::string& dir, std::string& error);
-    /// Writes the keys and the files above into `dir` (which must exist); false and why.
-    bool write(const std::string& dir, std::string& error) const;
+    /// The keys write() kept in `dir`, or why not when one is missing or bad.
+    static eng::Result<Authority> load(const std::string& dir);
+    /// Writes the keys and the files above into `dir` (which must exist), or says why not.
+    eng::Result<void> write(const std::string& dir) const;
     /// Writes broker.conf alone again (after a revocation: the broker then reloads it).
-    bool writeBrokerConfig(const std::string& dir, std::string& error) const;
+    eng::Result<void> writeBrokerConfig(const std::string& dir) const;
 
     /// The ledger of registrations in `dir` ("players": one "<id> <user key>" line each).
     static bool recordPlayer(const std::string& dir, uint64_t player, const std::string& userKey);
     /// Revokes every user registered for `player`: into `revoked`, and into the file "revoked"
-    /// in `dir` that load() reads back. False when the ledger has no such player.
-    bool revokePlayer(const std::string& dir, uint64_t player, std::string& error);
+    /// in `dir` that load() reads back. A failure when the ledger has no such player.
+    eng::Result<void> revokePlayer(const std::string& dir, uint64_t player);
 
     /// What a player's user may do.
     static Jwt::UserRights playerRights(uint64_t player);
@@ -61,7 +62,7 @@ public:
     static int64_t unixNow();
 
 private:
-    bool writeUsers(const std::string& dir, std::string& error) const;
+    eng::Result<void> writeUsers(const std::string& dir) const;
     /// The five keys, each by its role.
     struct Keys {
         online::Nkey op, account, signing, system, guests;

@@ -17,8 +17,8 @@ constexpr int64_t kMaxPending = 1 << 16;
 
 }  // namespace
 
-std::unique_ptr<NatsKeyValue> NatsKeyValue::open(natsConnection* connection, const Options& options,
-                                                 std::string& error) {
+eng::Result<std::unique_ptr<NatsKeyValue>> NatsKeyValue::open(natsConnection* connection,
+                                                              const Options& options) {
     std::unique_ptr<NatsKeyValue> kv(new NatsKeyValue());
     kv->options_ = options;
     kv->subjectPrefix_ = "$KV." + options.bucket + ".";
@@ -41,9 +41,9 @@ std::unique_ptr<NatsKeyValue> NatsKeyValue::open(natsConnection* connection, con
         s = js_CreateKeyValue(&kv->kv_, kv->js_, &cfg);
     }
     if (s != NATS_OK) {
-        error = natsStatus_GetText(s);
-        if (const char* detail = nats_GetLastError(nullptr); detail && *detail) error = detail;
-        return nullptr;
+        // The library's own words, when it has them.
+        if (const char* detail = nats_GetLastError(nullptr); detail && *detail) return eng::Failure{detail};
+        return eng::Failure{natsStatus_GetText(s)};
     }
     return kv;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "services/matchd/KeyValue.h"
 
 namespace matchd {
@@ -24,10 +25,10 @@ public:
         int timeoutMs = 2000;
     };
 
-    /// Opens or makes the bucket on `connection` (not owned; it must outlive this); nullptr when
-    /// JetStream is not there, with why in `error`.
-    static std::unique_ptr<NatsKeyValue> open(natsConnection* connection, const Options& options,
-                                              std::string& error);
+    /// Opens or makes the bucket on `connection` (not owned; it must outlive this), or says why
+    /// not when JetStream is not there.
+    static eng::Result<std::unique_ptr<NatsKeyValue>> open(natsConnection* connection,
+                                                           const Options& options);
     ~NatsKeyValue() override;
     NatsKeyValue(const NatsKeyValue&) = delete;
     NatsKeyValue& operator=(const NatsKeyValue&) = delete;

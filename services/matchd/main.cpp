@@ -101,12 +101,12 @@ int serve(const matchd::ServiceSettings& settings) {
     std::unique_ptr<online::NatsTransport> guests;
     std::unique_ptr<matchd::Registrar> registrar;
     if (!settings.keysDir.empty()) {
-        std::string error;
-        authority = matchd::Authority::load(settings.keysDir, error);
-        if (!authority) {
-            std::cerr << "matchd: " << error << "\n";
+        eng::Result<matchd::Authority> loaded = matchd::Authority::load(settings.keysDir);
+        if (!loaded) {
+            std::cerr << "matchd: " << loaded.error() << "\n";
             return 1;
         }
+        authority = std::move(*loaded);
         online::NatsTransport::Options reg = main;
         reg.name = "matchd-register";
         guests = std::make_unique<online::NatsTransport>(reg);
@@ -143,11 +143,17 @@ int serve(const matchd::ServiceSettings& settings) {
             o.ttl = settings.leaseLife * 4;  // a dead instance's leases leave the store by themselves
             // A lease's answer that does not come within a renewal's time comes too late anyway.
             o.timeoutMs = static_cast<int>(std::min(2.0, settings.leaseRenew * 2) * 1000);
-            leaseStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
+            auto leasesOpened = matchd::NatsKeyValue::open(transport.handle(), o);
+            error = leasesOpened.error();
+            leaseStore = std::move(leasesOpened).value_or(nullptr);
             o.bucket = "tv_records";
             o.ttl = 0;
             o.timeoutMs = 2000;
-            if (leaseStore) recordStore = matchd::NatsKeyValue::open(transport.handle(), o, error);
+            if (leaseStore) {
+                auto recordsOpened = matchd::NatsKeyValue::open(transport.handle(), o);
+                error = recordsOpened.error();
+                recordStore = std::move(recordsOpened).value_or(nullptr);
+            }
             if (recordStore || now() > until || g_stop) break;
             transport.waitForEvent(kConnectRetrySeconds);
         }
@@ -200,10 +206,13 @@ int serve(const matchd::ServiceSettings& settings) {
 }  // namespace
 
 int makeKeys(const std::string& dir) {
-    std::string error;
     const auto authority = matchd::Authority::fresh();
-    if (!authority || !authority->write(dir, error)) {
-        std::cerr << "matchd: " << (authority ? error : "no key source") << "\n";
+    if (!authority) {
+        std::cerr << "matchd: no key source\n";
+        return 1;
+    }
+    if (const eng::Result<void> written = authority->write(dir); !written) {
+        std::cerr << "matchd: " << written.error() << "\n";
         return 1;
     }
     std::cout << "matchd: keys of account " << authority->accountKey() << " in " << dir << std::endl;
@@ -211,12 +220,16 @@ int makeKeys(const std::string& dir) {
 }
 
 int revoke(const std::string& player, const std::string& dir) {
-    std::string error;
     const auto id = online::parsePlayerId(player);
-    auto authority = matchd::Authority::load(dir, error);
-    if (!id || !authority || !authority->revokePlayer(dir, *id, error) ||
-        !authority->writeBrokerConfig(dir, error)) {
-        std::cerr << "matchd: " << (id ? error : "not a player id: " + player) << "\n";
+    if (!id) {
+        std::cerr << "matchd: not a player id: " << player << "\n";
+        return 1;
+    }
+    eng::Result<matchd::Authority> authority = matchd::Authority::load(dir);
+    eng::Result<void> done = authority ? authority->revokePlayer(dir, *id) : eng::Failure{authority.error()};
+    if (done) done = authority->writeBrokerConfig(dir);
+    if (!done) {
+        std::cerr << "matchd: " << done.error() << "\n";
         return 1;
     }
     std::cout << "matchd: player " << online::playerIdText(*id) << " revoked; reload the broker" << std::endl;

@@ -40,7 +40,9 @@ protected:
         GameDriver::Options o;
         o.writableDir = dir_.string();
         o.backend = eng::sdl::backend();
-        o.installDevices = [this] { device_ = eng::sdl::installOffscreen(kWidth, kHeight); };
+        o.installDevices = [this] {
+            device_ = eng::sdl::installOffscreen(kWidth, kHeight).value_or(nullptr);
+        };
         driver_ = std::make_unique<GameDriver>(o);
         ASSERT_NE(device_, nullptr);
         runner_ = std::make_unique<ScriptRunner>(*driver_, trace_);
@@ -278,8 +280,9 @@ TEST_F(GameFrames, ScreenshotOfTheFrameIsAPngOfTheWindowSize) {
     const std::optional<eng::FramePixels> frame = d->readPixels();
     ASSERT_TRUE(frame);
     const int w = frame->width, h = frame->height;
-    std::string error;
-    ASSERT_TRUE(eng::sdl::writePng(path, w, h, frame->rgba, &error)) << error;
+    const eng::Result<void> written = eng::sdl::writePng(path, w, h, frame->rgba);
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(written.error(), "");
     // The PNG header: signature, then the IHDR chunk's width and height (big-endian).
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> head(24);
@@ -288,8 +291,14 @@ TEST_F(GameFrames, ScreenshotOfTheFrameIsAPngOfTheWindowSize) {
     EXPECT_EQ(head[1], 'P');
     EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), kWidth);
     EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), kHeight);
-    EXPECT_FALSE(eng::sdl::writePng((dir_ / "no-such-dir" / "x.png").string(), w, h, frame->rgba, &error));
-    EXPECT_FALSE(eng::sdl::writePng(path, 0, 0, {}, &error));
+    // A failure says why, in words the desktop program prints.
+    const eng::Result<void> noDir =
+        eng::sdl::writePng((dir_ / "no-such-dir" / "x.png").string(), w, h, frame->rgba);
+    EXPECT_FALSE(noDir);
+    EXPECT_NE(noDir.error(), "");
+    const eng::Result<void> noFrame = eng::sdl::writePng(path, 0, 0, {});
+    EXPECT_FALSE(noFrame);
+    EXPECT_EQ(noFrame.error(), "no frame to write");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_P(OwnDrawing, DrawsTheScreenAsSdlDoes) {
     o.writableDir = dir;
     o.drawing = false;
     o.backend = eng::sdl::backend();
-    o.installDevices = [&device] { device = eng::sdl::installOffscreen(kWidth, kHeight); };
+    o.installDevices = [&device] { device = eng::sdl::installOffscreen(kWidth, kHeight).value_or(nullptr); };
     GameDriver driver(o);
     ScriptRunner runner(driver, trace);
     for (const std::string& line : GetParam().script) runner.runLine(line);

@@ -17,7 +17,9 @@ void SdlRenderFixture::setUpSurface(int width, int height, bool letterbox) {
     o.frameInterval = 1.0 / 60.0;
     o.backend = eng::sdl::backend();
     o.letterbox = letterbox;
-    o.installDevices = [this, width, height] { device_ = eng::sdl::installOffscreen(width, height); };
+    o.installDevices = [this, width, height] {
+        device_ = eng::sdl::installOffscreen(width, height).value_or(nullptr);
+    };
     driver_ = std::make_unique<GameDriver>(o);
     ASSERT_NE(device_, nullptr);
 }
@@ -97,8 +99,8 @@ eng::Texture* SdlRenderFixture::texture(int w, int h, const std::function<eng::C
 std::string SdlRenderFixture::writePicture(const std::string& name, int w, int h,
                                            const std::function<eng::Color4B(int, int)>& pixel) {
     eng::Texture* t = texture(w, h, pixel);
-    std::string error;
-    EXPECT_TRUE(eng::sdl::writePng((dir_ / name).string(), w, h, t->getRGBA(), &error)) << error;
+    const eng::Result<void> written = eng::sdl::writePng((dir_ / name).string(), w, h, t->getRGBA());
+    EXPECT_TRUE(written) << written.error();
     return name;
 }
 

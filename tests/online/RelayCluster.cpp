@@ -66,9 +66,12 @@ RelayCluster::~RelayCluster() {
 
 bool RelayCluster::writeConfig() {
     authority_ = matchd::Authority::fresh();
-    std::string error;
-    if (!authority_ || !authority_->write(dir_, error)) {
-        error_ = "no keys: " + error;
+    if (!authority_) {
+        error_ = "no keys: ";
+        return false;
+    }
+    if (const eng::Result<void> written = authority_->write(dir_); !written) {
+        error_ = "no keys: " + written.error();
         return false;
     }
     for (uint64_t p : players_)

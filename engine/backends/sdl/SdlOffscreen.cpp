@@ -6,11 +6,11 @@
 
 namespace eng::sdl {
 
-SdlRenderDevice* installOffscreen(int width, int height, std::string* error) {
-    std::unique_ptr<SdlRenderDevice> device = SdlRenderDevice::createOffscreen(width, height, error);
-    if (!device) return nullptr;
-    SdlRenderDevice* installed = device.get();
-    Director::getInstance()->setRenderDevice(std::move(device));
+Result<SdlRenderDevice*> installOffscreen(int width, int height) {
+    Result<std::unique_ptr<SdlRenderDevice>> device = SdlRenderDevice::createOffscreen(width, height);
+    if (!device) return Failure{device.error()};
+    SdlRenderDevice* installed = device->get();
+    Director::getInstance()->setRenderDevice(std::move(*device));
     SimpleAudio::getInstance()->setDevice(std::make_unique<SilentAudioDevice>());
     return installed;
 }

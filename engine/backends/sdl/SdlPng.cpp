@@ -6,12 +6,9 @@
 
 namespace eng::sdl {
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string* error) {
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
-        if (error) *error = "no frame to write";
-        return false;
-    }
+Result<void> writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4)
+        return Failure{"no frame to write"};
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -21,9 +18,10 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     // The fast setting compresses less and takes a fraction of the time; the pixels are the same.
     image.flags = PNG_IMAGE_FLAG_FAST;
     const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr) != 0;
-    if (!ok && error) *error = image.message[0] ? image.message : "the file cannot be written";
+    Result<void> written;
+    if (!ok) written = Failure{image.message[0] ? image.message : "the file cannot be written"};
     png_image_free(&image);
-    return ok;
+    return written;
 }
 
 }  // namespace eng::sdl

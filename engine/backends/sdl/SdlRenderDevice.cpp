@@ -165,8 +165,8 @@ void destroyHandle(void* p) {
     delete h;
 }
 
-bool initVideo(bool headless, std::string* error) {
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+Result<void> initVideo(bool headless) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return {};
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool hasX11 = SDL_getenv("DISPLAY") && *SDL_getenv("DISPLAY");
     const bool hasWayland = SDL_getenv("WAYLAND_DISPLAY") && *SDL_getenv("WAYLAND_DISPLAY");
@@ -180,10 +180,8 @@ bool initVideo(bool headless, std::string* error) {
     // The window is the phone's screen: do not stop the screensaver or grab anything.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        if (error)
-            *error = !headless && !hasX11 && !hasWayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
-                                                         : SDL_GetError();
-        return false;
+        return Failure{!headless && !hasX11 && !hasWayland ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                                           : SDL_GetError()};
     }
     // Without a display SDL settles for a driver that shows nothing; unless someone asked for it
     // by name, that is no window at all.
@@ -191,28 +189,23 @@ bool initVideo(bool headless, std::string* error) {
     if (!headless && driver && (!asked || !*asked) &&
         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
          SDL_strcmp(driver, "evdev") == 0)) {
-        if (error) *error = "no display to open a window on";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
+        return Failure{"no display to open a window on"};
     }
-    return true;
+    return {};
 }
 
-std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string& title, int width,
-                                                               int height, WindowDrawing drawing,
-                                                               std::string* error) {
+Result<std::unique_ptr<SdlRenderDevice>> SdlRenderDevice::createWindow(const std::string& title, int width,
+                                                                       int height, WindowDrawing drawing) {
     const bool gl = drawing == WindowDrawing::GL;
     // Without OpenGL the window's own pixels are the X server's shared memory, not a texture of
     // a GL context that SDL would make behind it (and with it a rasteriser's threads).
     if (!gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!initVideo(false, error)) return nullptr;
+    if (Result<void> video = initVideo(false); !video) return Failure{video.error()};
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
     d->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                   height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!d->window_) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
+    if (!d->window_) return Failure{SDL_GetError()};
     if (gl) {
         d->renderer_ =
             SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -222,20 +215,14 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createWindow(const std::string
         d->softwareWindow_ = true;
         if (SDL_Surface* shown = SDL_GetWindowSurface(d->window_)) d->resizeSurface(shown->w, shown->h);
     }
-    if (!d->renderer_) {
-        if (error) *error = SDL_GetError();
-        return nullptr;  // the destructor closes the window
-    }
+    if (!d->renderer_) return Failure{SDL_GetError()};  // the destructor closes the window
     return d;
 }
 
-std::unique_ptr<SdlRenderDevice> SdlRenderDevice::createOffscreen(int width, int height, std::string* error) {
+Result<std::unique_ptr<SdlRenderDevice>> SdlRenderDevice::createOffscreen(int width, int height) {
     std::unique_ptr<SdlRenderDevice> d(new SdlRenderDevice());
     d->resizeOffscreen(width, height);
-    if (!d->renderer_) {
-        if (error) *error = SDL_GetError();
-        return nullptr;
-    }
+    if (!d->renderer_) return Failure{SDL_GetError()};
     return d;
 }
 
@@ -621,7 +608,8 @@ Backend backend() {
     return Backend{[]() -> std::unique_ptr<RenderDevice> {
                        // The software renderer draws into a surface in memory; it needs no video
                        // driver.
-                       if (auto d = SdlRenderDevice::createOffscreen(kDefaultWidth, kDefaultHeight)) return d;
+                       if (auto d = SdlRenderDevice::createOffscreen(kDefaultWidth, kDefaultHeight))
+                           return std::move(*d);
                        return std::make_unique<DiscardingRenderDevice>();
                    },
                    [] { return std::make_unique<SdlAudioDevice>(); }};

@@ -199,4 +199,45 @@ TEST(Registration, KeepsTheIdAndCredentialsOwnerOnlyAndAFailureLeavesNothing) {
     EXPECT_FALSE(online::PlayerIdentity::registered(elsewhere));
 }
 
+// The keys a deployment keeps in its directory: written, read back, a player revoked; and each
+// failure says why in the words matchd prints.
+TEST(Authority, KeepsItsKeysInADirectoryAndEachFailureSaysWhy) {
+    const std::string base = support::freshTestDir("authority-");
+    const std::string dir = base.substr(0, base.size() - 1);  // as matchd is given it, no '/'
+
+    const eng::Result<matchd::Authority> none = matchd::Authority::load(dir);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error(), "no key in " + dir + "/operator.nk");
+
+    const std::optional<matchd::Authority> made = matchd::Authority::fresh();
+    ASSERT_TRUE(made);
+    const eng::Result<void> written = made->write(dir);
+    ASSERT_TRUE(written) << written.error();
+    const eng::Result<void> nowhere = made->write(dir + "/no-such-dir");
+    ASSERT_FALSE(nowhere);
+    EXPECT_EQ(nowhere.error(), "cannot write " + dir + "/no-such-dir/operator.nk");
+
+    eng::Result<matchd::Authority> loaded = matchd::Authority::load(dir);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->accountKey(), made->accountKey());
+    EXPECT_TRUE(loaded->revoked.empty());
+
+    const eng::Result<void> stranger = loaded->revokePlayer(dir, 0xb2);
+    ASSERT_FALSE(stranger);
+    EXPECT_EQ(stranger.error(), "no player " + online::playerIdText(0xb2) + " in " + dir + "/players");
+
+    const auto user = Nkey::generate(Nkey::Kind::USER);
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(matchd::Authority::recordPlayer(dir, 0xb2, user->publicKey()));
+    const eng::Result<void> revoked = loaded->revokePlayer(dir, 0xb2);
+    ASSERT_TRUE(revoked) << revoked.error();
+    EXPECT_EQ(loaded->revoked, std::vector<std::string>{user->publicKey()});
+    const eng::Result<void> config = loaded->writeBrokerConfig(dir);
+    ASSERT_TRUE(config) << config.error();
+    // A service started again refuses the revoked user too.
+    const eng::Result<matchd::Authority> again = matchd::Authority::load(dir);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again->revoked, std::vector<std::string>{user->publicKey()});
+}
+
 }  // namespace

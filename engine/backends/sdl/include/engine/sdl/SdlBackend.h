@@ -12,6 +12,7 @@
 
 #include "engine/backend/Backend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Result.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -31,23 +32,22 @@ class SurfaceCanvas;
 /// installs its window's device itself) and SDL2_mixer audio.
 Backend backend();
 
-/// Brings SDL's video part up once per process (the devices share it). False with a reason when
+/// Brings SDL's video part up once per process (the devices share it). A failure says why when
 /// there is no display; `headless` asks for the offscreen driver so no display is needed.
-bool initVideo(bool headless, std::string* error = nullptr);
+Result<void> initVideo(bool headless);
 
-/// Writes RGBA rows (top row first, `width` x `height`) as a PNG file. False (and `error`) when the
-/// file cannot be written.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-              std::string* error = nullptr);
+/// Writes RGBA rows (top row first, `width` x `height`) as a PNG file. A failure says why the file
+/// cannot be written.
+Result<void> writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
 class SdlRenderDevice;
 
 /// Drawing without a display: SDL's software renderer, drawing into a `width` x `height` surface
 /// in memory, becomes the director's render device, and a silent device the audio player's (no
-/// sound card either). Returns that render device, which the director owns, or nullptr (and
-/// `error`) when SDL cannot make one. The view is the caller's. What the desktop program's
+/// sound card either). Returns that render device (never null), which the director owns, or why
+/// SDL cannot make one. The view is the caller's. What the desktop program's
 /// headless mode, its tests and its benchmarks draw with.
-SdlRenderDevice* installOffscreen(int width, int height, std::string* error = nullptr);
+Result<SdlRenderDevice*> installOffscreen(int width, int height);
 
 /// How a window's frames reach it.
 enum class WindowDrawing {
@@ -58,13 +58,13 @@ enum class WindowDrawing {
 class SdlRenderDevice : public RenderDevice {
 public:
     /// A resizable window of `width` x `height` pixels, its frames drawn as `drawing` says (the
-    /// software way into the window's own pixels, with no GL context behind them). nullptr (and
-    /// `error`) when no window can be opened, e.g. without a display.
-    static std::unique_ptr<SdlRenderDevice> createWindow(const std::string& title, int width, int height,
-                                                         WindowDrawing drawing, std::string* error = nullptr);
-    /// SDL's software renderer drawing into a surface in memory: no window, no display.
-    static std::unique_ptr<SdlRenderDevice> createOffscreen(int width, int height,
-                                                            std::string* error = nullptr);
+    /// software way into the window's own pixels, with no GL context behind them), or why no
+    /// window can be opened, e.g. without a display.
+    static Result<std::unique_ptr<SdlRenderDevice>> createWindow(const std::string& title, int width,
+                                                                 int height, WindowDrawing drawing);
+    /// SDL's software renderer drawing into a surface in memory: no window, no display. Or why SDL
+    /// cannot make one.
+    static Result<std::unique_ptr<SdlRenderDevice>> createOffscreen(int width, int height);
     ~SdlRenderDevice() override;
     SdlRenderDevice(const SdlRenderDevice&) = delete;
     SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
