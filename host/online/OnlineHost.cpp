@@ -416,6 +416,21 @@ void OnlineHost::onNotice(const PlayerNotice& n) {
         case ToPlayer::INVITED:
             tellByte('i');
             break;
+        case ToPlayer::RANKED:
+            ranking_.top.push_back(Ranking::Entry{n.rank, n.name, n.points});
+            break;
+        case ToPlayer::OWN_RANK: {
+            Ranking answer = std::exchange(ranking_, {});
+            // The channel delivers in order, so the top came whole; a longer list is cut to what
+            // the service said it sent.
+            if (answer.top.size() > n.count) answer.top.resize(n.count);
+            answer.ownRank = n.rank;
+            answer.ownPoints = n.points;
+            calls_.emplace_back([this, answer = std::move(answer)] {
+                if (onRanking_) onRanking_(answer);
+            });
+            break;
+        }
         case ToPlayer::RESET:
             break;
     }
@@ -437,6 +452,7 @@ void OnlineHost::leaveMatchState() {
 }
 
 void OnlineHost::dropSession() {
+    ranking_ = {};
     session_ = 0;
     epoch_ = 0;
     helloPending_ = false;

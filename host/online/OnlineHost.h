@@ -59,6 +59,18 @@ public:
         std::function<void(int32_t)> enemyPoint;
     };
 
+    /// The ranking of online points as the service keeps it from its referee's results.
+    struct Ranking {
+        struct Entry {
+            uint32_t rank = 0;  // players of equal points share one
+            std::string name;
+            int32_t points = 0;
+        };
+        std::vector<Entry> top;  // the best first
+        uint32_t ownRank = 0;    // 0: no points yet
+        int32_t ownPoints = 0;
+    };
+
     OnlineHost(Transport& transport, Identity identity, GameCallbacks callbacks, Settings settings);
     OnlineHost(Transport& transport, Identity identity, GameCallbacks callbacks)
         : OnlineHost(transport, std::move(identity), std::move(callbacks), Settings()) {}
@@ -76,6 +88,12 @@ public:
     /// The inviter waits as in a search, which "l" and "w" end, or "b" when nobody of that name
     /// is there to be invited.
     void invite(const std::string& name);
+    /// Asks the service for the ranking; `onRanking` hears the answer from poll(). Asked before
+    /// the sign-in is done, it goes once the session is open.
+    void askRanking() { request(ToService::RANKING); }
+    void setRankingCallback(std::function<void(const Ranking&)> onRanking) {
+        onRanking_ = std::move(onRanking);
+    }
     /// The application went to the background or came back (the heartbeats say so).
     void setBackground(bool background) { background_ = background; }
     /// Once a frame: what arrived, the timers, then the game's callbacks.
@@ -144,6 +162,8 @@ private:
     std::optional<Match> match_;
 
     std::vector<std::function<void()>> calls_;  // the game's callbacks, delivered by poll()
+    std::function<void(const Ranking&)> onRanking_;
+    Ranking ranking_;  // the answer being received: the top's entries so far
 };
 
 }  // namespace online

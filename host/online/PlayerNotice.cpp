@@ -9,6 +9,7 @@ namespace {
 // What is left of a frame for a name after the fields before it.
 constexpr size_t kPairedName = Frame::kMaxPayload - 8;
 constexpr size_t kInvitedName = Frame::kMaxPayload - 1;
+constexpr size_t kRankedName = Frame::kMaxPayload - 9;
 }  // namespace
 
 std::vector<uint8_t> PlayerNotice::encode() const {
@@ -39,6 +40,16 @@ std::vector<uint8_t> PlayerNotice::encode() const {
         case ToPlayer::INVITED:
             WireBytes::putText(out, name, kInvitedName);
             break;
+        case ToPlayer::RANKED:
+            WireBytes::putU32(out, rank);
+            WireBytes::putU32(out, static_cast<uint32_t>(points));
+            WireBytes::putText(out, name, kRankedName);
+            break;
+        case ToPlayer::OWN_RANK:
+            WireBytes::putU32(out, rank);
+            WireBytes::putU32(out, static_cast<uint32_t>(points));
+            WireBytes::putU8(out, count);
+            break;
         default:
             break;
     }
@@ -48,7 +59,7 @@ std::vector<uint8_t> PlayerNotice::encode() const {
 std::optional<PlayerNotice> PlayerNotice::decode(const std::vector<uint8_t>& payload) {
     WireBytes in(payload);
     const auto kind = in.u8();
-    if (!kind || *kind < uint8_t(ToPlayer::WELCOME) || *kind > uint8_t(ToPlayer::INVITED))
+    if (!kind || *kind < uint8_t(ToPlayer::WELCOME) || *kind > uint8_t(ToPlayer::OWN_RANK))
         return std::nullopt;
     PlayerNotice n;
     n.kind = static_cast<ToPlayer>(*kind);
@@ -97,6 +108,22 @@ std::optional<PlayerNotice> PlayerNotice::decode(const std::vector<uint8_t>& pay
         case ToPlayer::INVITED:
             n.name = in.rest();
             break;
+        case ToPlayer::RANKED:
+        case ToPlayer::OWN_RANK: {
+            const auto rank = in.u32();
+            const auto points = in.u32();
+            if (!rank || !points) return std::nullopt;
+            n.rank = *rank;
+            n.points = static_cast<int32_t>(*points);
+            if (n.kind == ToPlayer::RANKED) {
+                n.name = in.rest();
+            } else {
+                const auto count = in.u8();
+                if (!count) return std::nullopt;
+                n.count = *count;
+            }
+            break;
+        }
         default:
             break;
     }

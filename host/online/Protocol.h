@@ -31,12 +31,13 @@ enum class ToService : uint8_t {
     CANCEL = 5,     // give up the search, or the pairing before the start
     READY = 6,      // points: the board is built
     REMATCH = 7,
-    FORFEIT = 8,  // give up (idempotent)
-    LEAVE = 9,    // leave the match: the peer gets "o" during a game, else "x"
-    STATUS = 10,  // the wait watchdog fired; ends nothing
-    INVITE = 11,  // name: invite that player
-    ACCEPT = 12,  // accept the invitation kept for this player
-    ACK = 13,     // an ack frame of the control channel
+    FORFEIT = 8,   // give up (idempotent)
+    LEAVE = 9,     // leave the match: the peer gets "o" during a game, else "x"
+    STATUS = 10,   // the wait watchdog fired; ends nothing
+    INVITE = 11,   // name: invite that player
+    ACCEPT = 12,   // accept the invitation kept for this player
+    ACK = 13,      // an ack frame of the control channel
+    RANKING = 14,  // the ranking of online points: RANKED for each of the top, then OWN_RANK
 };
 
 /// What the service tells a player (control frames on "tv.p.<player>.s").
@@ -50,6 +51,8 @@ enum class ToPlayer : uint8_t {
     FAILURE = 7,       // this player broke a rule or lost the link: network failure
     SEARCH_ENDED = 8,  // the search gave up without a match
     INVITED = 9,       // name: an invitation is kept for this player
+    RANKED = 10,       // rank, points, name: one of the top of the ranking, best first
+    OWN_RANK = 11,     // rank (0: no points yet), points, count: this player's, after the top's count
 };
 
 /// The first byte of an ack frame's payload from the service: whose numbering it acknowledges.

@@ -32,7 +32,8 @@ std::vector<uint8_t> ServiceRequest::encode() const {
 std::optional<ServiceRequest> ServiceRequest::decode(const std::vector<uint8_t>& payload) {
     WireBytes in(payload);
     const auto kind = in.u8();
-    if (!kind || *kind < uint8_t(ToService::HELLO) || *kind > uint8_t(ToService::ACK)) return std::nullopt;
+    if (!kind || *kind < uint8_t(ToService::HELLO) || *kind > uint8_t(ToService::RANKING))
+        return std::nullopt;
     ServiceRequest r;
     r.kind = static_cast<ToService>(*kind);
     switch (r.kind) {

@@ -2,9 +2,12 @@
 // players and matches in the shared store (MatchService.h says what they hold and when they are
 // written).
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
+#include "host/online/PlayerNotice.h"
 #include "host/online/Protocol.h"
+#include "host/online/ServiceRequest.h"
 #include "host/online/WireBytes.h"
 #include "services/matchd/MatchService.h"
 
@@ -353,6 +356,143 @@ bool MatchService::decode(const std::vector<uint8_t>& bytes, Match& m) const {
     const std::vector<uint8_t> tail(rest.begin(), rest.end());
     size_t at = 0;
     return m.referee.load(tail, at) && at == tail.size();
+}
+
+// ---- the ranking ----------------------------------------------------------------------------
+//
+// A key a player, "rank.<player>": its total of online points and the name of its latest hello.
+// Only the service writes them, from its referee's state at a match's end. An addition is a
+// revision-checked update of the total the store holds, so two instances adding to one player
+// never lose one another's points. An answer ranks the totals this instance knows: with a store,
+// those of its last read of the "rank." keys, which happens at most every kRankingReread seconds
+// (a scan of every player, bounded by that rate, not by the number of requests), plus its own
+// additions since.
+
+namespace {
+
+std::vector<uint8_t> encodeStanding(const MatchService::Standing& s) {
+    std::vector<uint8_t> out;
+    online::WireBytes::putU32(out, s.points);
+    online::WireBytes::putText(out, s.name, online::ServiceRequest::kMaxHelloName);
+    return out;
+}
+
+bool decodeStanding(const std::vector<uint8_t>& bytes, MatchService::Standing& s) {
+    online::WireBytes in(bytes);
+    const auto points = in.u32();
+    if (!points) return false;
+    s.points = *points;
+    s.name = in.rest();
+    return true;
+}
+
+/// The better of two standings: more points, then the name, then the id (so an answer's order
+/// is the same whichever instance gives it).
+bool ranksBefore(const std::pair<const uint64_t, MatchService::Standing>* a,
+                 const std::pair<const uint64_t, MatchService::Standing>* b) {
+    if (a->second.points != b->second.points) return a->second.points > b->second.points;
+    if (a->second.name != b->second.name) return a->second.name < b->second.name;
+    return a->first < b->first;
+}
+
+}  // namespace
+
+std::string MatchService::standingKey(uint64_t player) {
+    return "rank." + online::playerIdText(player);
+}
+
+void MatchService::award(uint64_t player, const std::string& name, uint32_t points) {
+    if (player == 0) return;
+    Standing& s = standings_[player];
+    s.points += points;
+    if (!name.empty()) s.name = name;
+    log("player " + online::playerIdText(player) + " gains " + std::to_string(points) + " points");
+    if (records_) owed_.push_back(Award{player, name, points});
+}
+
+void MatchService::storeAwards() {
+    if (!records_ || owed_.empty()) return;
+    size_t done = 0;
+    for (; done < owed_.size(); ++done) {
+        const Award& a = owed_[done];
+        const std::string key = standingKey(a.player);
+        bool stored = false;
+        for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
+            KeyValue::Entry entry;
+            Standing s;
+            const KeyValue::Status got = records_->get(key, entry);
+            if (got == KeyValue::Status::FAILED) break;
+            if (got == KeyValue::Status::OK && !decodeStanding(entry.value, s)) s = Standing{};
+            s.points += a.points;
+            if (!a.name.empty()) s.name = a.name;
+            uint64_t revision = entry.revision;
+            const KeyValue::Status wrote = got == KeyValue::Status::ABSENT
+                                               ? records_->create(key, encodeStanding(s), revision)
+                                               : records_->update(key, encodeStanding(s), revision);
+            if (wrote == KeyValue::Status::OK) {
+                stored = true;
+                standings_[a.player] = s;
+            } else if (wrote == KeyValue::Status::FAILED) {
+                break;
+            }
+        }
+        if (!stored) break;  // the store does not answer now: the rest waits, in order
+    }
+    owed_.erase(owed_.begin(), owed_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+void MatchService::answerRanking(Player& p, double now) {
+    if (records_ && (!rankingReadAt_ || now - *rankingReadAt_ >= kRankingReread)) {
+        std::vector<KeyValue::Entry> entries;
+        if (records_->list("rank.", entries) == KeyValue::Status::OK) {
+            rankingReadAt_ = now;
+            std::map<uint64_t, Standing> read;
+            for (const KeyValue::Entry& e : entries) {
+                const auto id = online::parsePlayerId(e.key.substr(5));
+                Standing s;
+                if (id && decodeStanding(e.value, s)) read[*id] = s;
+            }
+            for (const Award& a : owed_) {  // not in the store yet
+                Standing& s = read[a.player];
+                s.points += a.points;
+                if (!a.name.empty()) s.name = a.name;
+            }
+            standings_ = std::move(read);
+        }
+    }
+    // One walk for the best kRankingTop and for how many are ahead of the player.
+    using Ranked = const std::pair<const uint64_t, Standing>*;
+    std::vector<Ranked> top;
+    top.reserve(kRankingTop + 1);
+    const auto own = standings_.find(p.id);
+    const uint32_t ownPoints = own == standings_.end() ? 0 : own->second.points;
+    uint32_t ahead = 0;
+    for (const auto& entry : standings_) {
+        if (entry.second.points == 0) continue;
+        if (entry.second.points > ownPoints) ++ahead;
+        top.push_back(&entry);
+        std::push_heap(top.begin(), top.end(), ranksBefore);  // the worst on top of the heap
+        if (top.size() > kRankingTop) {
+            std::pop_heap(top.begin(), top.end(), ranksBefore);
+            top.pop_back();
+        }
+    }
+    std::sort_heap(top.begin(), top.end(), ranksBefore);
+    uint32_t rank = 0;
+    for (size_t i = 0; i < top.size(); ++i) {
+        // Equal points share a rank; the next one down is ranked by how many are ahead of it.
+        if (i == 0 || top[i]->second.points != top[i - 1]->second.points) rank = static_cast<uint32_t>(i + 1);
+        online::PlayerNotice n{online::ToPlayer::RANKED};
+        n.rank = rank;
+        n.points = static_cast<int32_t>(top[i]->second.points);
+        n.name = top[i]->second.name;
+        notify(p, n, now);
+    }
+    online::PlayerNotice mine{online::ToPlayer::OWN_RANK};
+    mine.rank = ownPoints == 0 ? 0 : ahead + 1;
+    mine.points = static_cast<int32_t>(ownPoints);
+    mine.count = static_cast<uint8_t>(top.size());
+    notify(p, mine, now);
 }
 
 }  // namespace matchd

@@ -83,6 +83,7 @@ void MatchService::poll(double now) {
         nextSweep_ = now + kSweepInterval;
         sweep(now);
     }
+    storeAwards();
     commit();
 }
 
@@ -382,6 +383,9 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
             break;
         case ToService::STATUS:
             break;
+        case ToService::RANKING:
+            answerRanking(p, now);
+            break;
         case ToService::INVITE: {
             // Names are not unique: of the players of that name who are there, the one heard
             // from last.
@@ -478,6 +482,11 @@ void MatchService::onMove(Match& m, int index, const std::vector<uint8_t>& paylo
     }
     relay(m, 1 - index, payload, now);
     if (verdict == Referee::Verdict::GOAL) {
+        // The points of the result, from the referee's cells: never from what a game says.
+        const int loser = 1 - index;
+        award(m.players[size_t(index)], nameOf(m.players[size_t(index)]), kWinPoints);
+        award(m.players[size_t(loser)], nameOf(m.players[size_t(loser)]),
+              static_cast<uint32_t>(m.referee.cell(loser)));
         m.phase = Phase::FINISHED;
         m.rematch = {false, false};
         dirty(m);
@@ -618,6 +627,12 @@ void MatchService::startGame(Match& m, double now) {
 
 void MatchService::endMatch(Match& m, int culprit, End why, double now) {
     const bool during = m.phase == Phase::PLAYING;
+    if (during && culprit >= 0) {
+        // The one left alone in the game wins its own piece's cell; the culprit wins nothing.
+        const int stays = 1 - culprit;
+        award(m.players[size_t(stays)], nameOf(m.players[size_t(stays)]),
+              static_cast<uint32_t>(m.referee.cell(stays)));
+    }
     log("match " + std::to_string(m.id) + " ends: " + endName(int(why)) +
         (culprit >= 0 ? " by " + online::playerIdText(m.players[size_t(culprit)]) : std::string()));
     if (why == End::FORFEIT) {
@@ -699,6 +714,11 @@ void MatchService::dequeue(Player& p) {
     p.queued = false;
     dirty(p);
     std::erase(queue_, p.id);
+}
+
+std::string MatchService::nameOf(uint64_t id) {
+    const Player* p = findPlayer(id);
+    return p ? p->name : std::string();
 }
 
 MatchService::Player* MatchService::findPlayer(uint64_t id) {

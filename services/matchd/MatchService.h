@@ -81,6 +81,21 @@ public:
     static constexpr double kSweepInterval = 0.02;
     /// A welcome is sent this many times (once, then resent) before its sign-in is forgotten.
     static constexpr int kWelcomeSends = 4;
+    /// How many of the best a ranking answer lists.
+    static constexpr size_t kRankingTop = 20;
+    /// With a store, its ranking is read again at most this often, however many ask: between
+    /// reads an answer comes from the last read and what this instance added since.
+    static constexpr double kRankingReread = 10.0;
+    /// What a won game and the peer's leaving give (a loser gets its piece's cell).
+    static constexpr uint32_t kWinPoints = 200;
+
+    /// A player's total of online points, as the ranking keeps it.
+    struct Standing {
+        std::string name;
+        uint32_t points = 0;
+    };
+    /// The totals this instance knows (tests).
+    const std::map<uint64_t, Standing>& standings() const { return standings_; }
 
     /// Each line the service has to say (pairings, starts, ends and why).
     void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
@@ -171,6 +186,14 @@ private:
     /// The player's own invitation is off (it went on to something else): nothing is said.
     void withdrawInvitation(Player& inviter);
 
+    // ---- the ranking (MatchRecords.cpp) ----
+    /// Adds points the referee's state proves to a player's total (to the store at the next poll).
+    void award(uint64_t player, const std::string& name, uint32_t points);
+    /// Writes what award() owes the store; what it does not take now is written at a later poll.
+    void storeAwards();
+    void answerRanking(Player& p, double now);
+    static std::string standingKey(uint64_t player);
+
     // ---- sharing (MatchRecords.cpp) ----
     bool servesShard(uint32_t shard, double now) const;
     /// Renews and takes leases; reads the records of a shard gained, forgets those of one lost.
@@ -194,6 +217,8 @@ private:
     bool decode(const std::vector<uint8_t>& bytes, Match& m) const;
 
     Player* findPlayer(uint64_t id);
+    /// The name of its hello; "" for a player not here.
+    std::string nameOf(uint64_t id);
     Match* findMatch(uint32_t id);
     int indexIn(const Match& m, uint64_t player) const;
     uint32_t freshId();
@@ -224,6 +249,15 @@ private:
     std::vector<std::string> erasedKeys_;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> outbox_;
     bool storeFailing_ = false;  // said once in the log until the store takes a commit again
+
+    std::map<uint64_t, Standing> standings_;
+    struct Award {
+        uint64_t player = 0;
+        std::string name;
+        uint32_t points = 0;
+    };
+    std::vector<Award> owed_;  // awards not in the store yet, oldest first
+    std::optional<double> rankingReadAt_;
 };
 
 }  // namespace matchd
