@@ -98,6 +98,15 @@ void OnlineSession::pollRegistration() {
     guest_.reset();
 }
 
+bool OnlineSession::askRanking(
+    std::function<void(const online::OnlineHost::Ranking&, const std::string& ownName)> answer) {
+    if (!host_ || !host_->signedIn()) return false;
+    host_->setRankingCallback([answer = std::move(answer), name = host_->identity().name](
+                                  const online::OnlineHost::Ranking& r) { answer(r, name); });
+    host_->askRanking();
+    return true;
+}
+
 void OnlineSession::idle(double seconds) {
     if (transport_)
         transport_->waitForEvent(seconds);

@@ -52,6 +52,10 @@ public:
     void poll();
     /// Asks the service to invite the player of that name.
     void invite(const std::string& name) { host_->invite(name); }
+    /// Asks the service for the ranking of online points when signed in (else false); `answer`
+    /// hears it from a later poll(), with the player's own name.
+    bool askRanking(
+        std::function<void(const online::OnlineHost::Ranking&, const std::string& ownName)> answer);
     /// Waits until something arrives for the host side or `seconds` pass (a frame loop's idle).
     void idle(double seconds);
 

@@ -331,9 +331,15 @@ void DesktopHost::openLink(const std::string& url) {
     }
 }
 
+void DesktopHost::setRankingAsk(std::function<bool()> ask) {
+    rankingAsk_ = std::move(ask);
+    if (screens_) screens_->setRankingAsk([this] { return rankingAsk_(); });
+}
+
 HostScreens& DesktopHost::screens() {
     if (!screens_) {
         screens_ = std::make_unique<HostScreens>(languageIndex(), records_);
+        if (rankingAsk_) screens_->setRankingAsk([this] { return rankingAsk_(); });
         screens_->setNote([this](const std::string& text) { showToast(text); });
         screens_->setInvite([this](const std::string& name) {
             log("invite " + oneLine(name));

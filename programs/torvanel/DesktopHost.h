@@ -98,6 +98,8 @@ public:
     void setOnline(std::function<void(int32_t code, int32_t arg)> forward) { online_ = std::move(forward); }
     /// From now on the invitation screen's names go to `invite` (the match service finds the player).
     void setInvite(std::function<void(const std::string& name)> invite) { invite_ = std::move(invite); }
+    /// From now on the rankings ask `ask` for the global ranking as they open (false: offline).
+    void setRankingAsk(std::function<bool()> ask);
     /// A window event before the game sees it: true when one of the host's screens took it
     /// (HostScreenEvents.cpp).
     bool takeEvent(const SDL_Event& event);
@@ -125,6 +127,7 @@ private:
     std::vector<int> children_;  // browser processes not yet reaped
     std::function<void(int32_t, int32_t)> online_;
     std::function<void(const std::string&)> invite_;
+    std::function<bool()> rankingAsk_;
     HostRecords records_;
     std::unique_ptr<HostScreens> screens_;
 };

@@ -1,5 +1,7 @@
 #include "HostScreens.h"
 
+#include <algorithm>
+
 #include "HostScreenTexts.h"
 #include "app/services/Sounds.h"
 #include "app/services/hSound.h"
@@ -36,6 +38,8 @@ constexpr float kListTitleFont = 34.f, kRowFont = 22.f, kDateFont = 20.f, kSecti
 constexpr float kRowHeight = 50.f;
 constexpr float kListTop = 630.f;  // the first row's centre, in the panel
 constexpr float kRowMargin = 20.f;
+constexpr size_t kGlobalRows = 10;  // a column of the global ranking
+constexpr float kGlobalRow = 26.f, kGlobalFont = 16.f;
 
 const eng::Color4B kInk{0, 0, 0, 255};
 const eng::Color4B kDimInk{130, 130, 130, 255};
@@ -257,10 +261,37 @@ void HostScreens::buildList(List which) {
         }
         y -= kRowHeight * 0.5f;
         section(HostText::GlobalRanking);
-        addAt(box,
-              boxLabel(word(HostText::GlobalUnavailable, language_), kRowFont, {inner, kRowHeight * 2.f},
-                       eng::TextHAlignment::CENTER, kDimInk),
-              {s.width * 0.5f, y - kRowHeight * 0.5f});
+        if (!global_) {
+            addAt(box,
+                  boxLabel(word(HostText::GlobalUnavailable, language_), kRowFont, {inner, kRowHeight * 2.f},
+                           eng::TextHAlignment::CENTER, kDimInk),
+                  {s.width * 0.5f, y - kRowHeight * 0.5f});
+        } else {
+            // The top in two columns of ten, "rank. name" and the points; the player's own rank
+            // below them across the panel.
+            const float column = inner * 0.5f;
+            auto entry = [&](const std::string& name, int32_t points, float left, float top, float width,
+                             float font, eng::Color4B ink) {
+                const float nameWidth = width * 0.62f - 6.f, figureWidth = width * 0.38f - 10.f;
+                addAt(box,
+                      boxLabel(name, font, {nameWidth, kGlobalRow - 4.f}, eng::TextHAlignment::LEFT, ink),
+                      {left + nameWidth * 0.5f, top});
+                addAt(box,
+                      boxLabel(std::to_string(points), font, {figureWidth, kGlobalRow - 4.f},
+                               eng::TextHAlignment::RIGHT, ink),
+                      {left + width - 6.f - figureWidth * 0.5f, top});
+            };
+            const size_t shown = std::min(global_->top.size(), kGlobalRows * 2);
+            for (size_t i = 0; i < shown; ++i) {
+                const size_t col = i / kGlobalRows, line = i % kGlobalRows;
+                entry(std::to_string(global_->top[i].rank) + ". " + global_->top[i].name,
+                      global_->top[i].points, kRowMargin + column * float(col), y - kGlobalRow * float(line),
+                      column, kGlobalFont, kInk);
+            }
+            const std::string own = global_->ownRank ? std::to_string(global_->ownRank) + ". " : "- ";
+            entry(own + ownName_, global_->ownPoints, kRowMargin, y - kGlobalRow * float(kGlobalRows) - 6.f,
+                  inner, kRowFont, global_->ownRank ? kInk : kDimInk);
+        }
     }
     // The back key closes the list, before the screen below hears it.
     auto* listener = eng::EventListenerKeyboard::create();
@@ -287,8 +318,19 @@ void HostScreens::showAchievements() {
 
 void HostScreens::showRankings() {
     stopTyping();
+    global_.reset();
+    if (askRanking_) askRanking_();
     buildList(List::Rankings);
     update();
+}
+
+void HostScreens::showGlobalRanking(const online::OnlineHost::Ranking& ranking, const std::string& ownName) {
+    global_ = ranking;
+    ownName_ = ownName;
+    if (list_ == List::Rankings) {
+        buildList(List::Rankings);
+        update();
+    }
 }
 
 void HostScreens::closeList() {

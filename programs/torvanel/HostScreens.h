@@ -22,6 +22,7 @@
 
 #include "HostRecords.h"
 #include "engine/Engine.h"
+#include "host/online/OnlineHost.h"
 #include "host/online/ServiceRequest.h"
 
 class HostScreens {
@@ -43,6 +44,12 @@ public:
     void setInvite(std::function<bool(const std::string&)> invite) { invite_ = std::move(invite); }
     /// Shows a short note (the host's toast).
     void setNote(std::function<void(const std::string&)> note) { note_ = std::move(note); }
+
+    /// Asks for the global ranking as the rankings open; false when offline, and the section says
+    /// it is not available.
+    void setRankingAsk(std::function<bool()> ask) { askRanking_ = std::move(ask); }
+    /// The service's answer, drawn in the rankings' global section (at once when they are open).
+    void showGlobalRanking(const online::OnlineHost::Ranking& ranking, const std::string& ownName);
 
     void showAchievements();
     void showRankings();
@@ -79,6 +86,10 @@ public:
     eng::Node* root() const { return root_.get(); }
 
 private:
+    std::function<bool()> askRanking_;
+    std::optional<online::OnlineHost::Ranking> global_;
+    std::string ownName_;
+
     void buildSearch();
     void buildInvite();
     void buildList(List which);

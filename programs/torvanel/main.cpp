@@ -313,6 +313,12 @@ public:
                 std::cerr << "torvanel: online as " << online_->describe() << "\n";
                 host.setOnline([this](int32_t code, int32_t arg) { online_->hostMessage(code, arg); });
                 host.setInvite([this](const std::string& name) { online_->invite(name); });
+                host.setRankingAsk([this, &host] {
+                    return online_->askRanking(
+                        [&host](const online::OnlineHost::Ranking& r, const std::string& ownName) {
+                            host.screens().showGlobalRanking(r, ownName);
+                        });
+                });
                 onlinePolling = driver.onFrame([this] { online_->poll(); });
             } else {
                 std::cerr << "torvanel: no online play (" << made.error << ")\n";

@@ -581,5 +581,24 @@ TEST_F(DesktopHostTest, ReportsReachTheRecordsAndTheListsOpenTheHostsScreens) {
     EXPECT_EQ(host_->currentToast(), "");
 }
 
+TEST_F(DesktopHostTest, TheRankingsAskForTheGlobalRankingEachTimeTheyOpenAndTakeTheAnswer) {
+    scene();
+    host::callStaticVoid(method::doJniMessage, {int(HostMessage::ShowLeaderboards), 0, 0});
+    host_->screens().closeList();
+    int asked = 0;
+    host_->setRankingAsk([&] { return ++asked > 1; });  // offline at first, then signed in
+    for (int open = 1; open <= 2; ++open) {
+        host::callStaticVoid(method::doJniMessage, {int(HostMessage::ShowLeaderboards), 0, 0});
+        EXPECT_EQ(asked, open) << "screens made before the ask was set ask too";
+        online::OnlineHost::Ranking r;
+        r.top = {{1, "Ann", 900}, {1, "Ben", 900}, {3, "Cid", 20}};
+        r.ownRank = 42;
+        r.ownPoints = 7;
+        host_->screens().showGlobalRanking(r, "Me");
+        EXPECT_EQ(host_->screens().openList(), HostScreens::List::Rankings);
+        host_->screens().closeList();
+    }
+}
+
 }  // namespace
 }  // namespace desktop_test

@@ -544,6 +544,18 @@ const Screen kScreens[] = {
      }},
     {"host: achievements", [](TextSweep& t) { t.mainMenu(), t.hostScreens().showAchievements(); }},
     {"host: rankings", [](TextSweep& t) { t.mainMenu(), t.hostScreens().showRankings(); }},
+    {"host: rankings online, twenty of the longest names and the largest figures",
+     [](TextSweep& t) {
+         t.mainMenu();
+         HostScreens& screens = t.hostScreens();
+         screens.showRankings();
+         const std::string longest(HostScreens::kMaxNameBytes, 'W');
+         online::OnlineHost::Ranking r;
+         for (uint32_t i = 0; i < 20; ++i) r.top.push_back({i + 1, longest, 2000000000 - int32_t(i)});
+         r.ownRank = 4000000000u;
+         r.ownPoints = 1999999999;
+         screens.showGlobalRanking(r, longest);
+     }},
     {"host: invitation sent, the longest name",
      [](TextSweep& t) {
          t.sideBarShown();
