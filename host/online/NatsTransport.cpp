@@ -143,11 +143,25 @@ void shutDown(const std::shared_ptr<Shared>& shared, natsConnection* connection,
     if (finished) delete static_cast<Hold*>(connectionHold);
 }
 
+// How many times one sign-in asks a broker that refuses it.
+constexpr int kSignInAttempts = 3;
+
 // The connect thread: connects, subscribes what was asked, and reports back. When the transport
 // gave it up meanwhile, it ends what it made itself.
 void connectInBackground(const std::shared_ptr<Shared>& shared, natsOptions* options, Hold* hold) {
     natsConnection* connection = nullptr;
-    natsStatus s = natsConnection_Connect(&connection, options);
+    // A broker that refuses the sign-in is asked again a few times before the refusal stands: now
+    // and then nats-server 2.9 refuses a player's correct credentials at once (it logs "Signature
+    // missing") and takes them the next time. A player it really refuses (revoked, unknown) is
+    // refused every time.
+    natsStatus s = NATS_CONNECTION_AUTH_FAILED;
+    for (int attempt = 0; attempt < kSignInAttempts && s == NATS_CONNECTION_AUTH_FAILED; ++attempt) {
+        {
+            const std::lock_guard<std::mutex> lock(shared->mutex);
+            if (attempt > 0 && shared->abandoned) break;
+        }
+        s = natsConnection_Connect(&connection, options);
+    }
     natsOptions_Destroy(options);
     if (s != NATS_OK) {
         std::string error = natsStatus_GetText(s);
