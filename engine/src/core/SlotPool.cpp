@@ -27,7 +27,11 @@ void* SlotPool::take(size_t bytes) {
     }
     if (cursor_ == nullptr || size_t(end_ - cursor_) < size) {
         // The rest of the old block is too small for this size: it stays unused.
-        blocks_.push_back(std::make_unique_for_overwrite<std::max_align_t[]>(kBlockBytes / kGrain));
+        // Left uninitialised (a slot is written before it is read), as make_unique_for_overwrite
+        // would leave it; the browser build's standard library has no such function.
+        std::unique_ptr<std::max_align_t[]> block(
+            new std::max_align_t[kBlockBytes / kGrain]);  // NOLINT(modernize-make-unique)
+        blocks_.push_back(std::move(block));
         cursor_ = reinterpret_cast<std::byte*>(blocks_.back().get());
         end_ = cursor_ + kBlockBytes;
         ASAN_POISON_MEMORY_REGION(cursor_, kBlockBytes);
