@@ -19,37 +19,20 @@ import subprocess
 import sys
 import tempfile
 
-from window_test import DESIGN_H, DESIGN_W, SEED, SKIP, fail, read, wait_for
+from window_test import DESIGN_H, DESIGN_W, SEED, SKIP, fail, positions, read, run_headless, wait_for
 
 NAME_FIELD = 2  # the host's button ids (programs/torvanel/HostScreens.cpp)
 SIDEBAR, ACHIEVEMENTS = 11, 4  # the menu's (menu/MenuConstants.h)
 POPUP_OPENED = "message 80 0"
 
 
-def positions(dump, item_id):
-    """Every enabled button of that id in the dump, in drawing order (design units)."""
-    out = []
-    for line in dump.splitlines():
-        m = re.match(r"\s*MenuItem\w* .*pos=([-\d.]+),([-\d.]+) .* id=(\d+) enabled=1", line)
-        if m and int(m.group(3)) == item_id:
-            out.append((float(m.group(1)), float(m.group(2))))
-    return out
-
-
 def probe(program, work):
     """The side bar's button, the achievements button and the name field, as the headless game shows them."""
-    def run(lines):
-        script = os.path.join(work, "probe.script")
-        with open(script, "w") as fh:
-            fh.write("\n".join(["seed " + SEED] + lines) + "\n")
-        out = subprocess.run([program, "--headless", "--trace", "--writable", os.path.join(work, "probe"),
-                              "--script", script], capture_output=True, text=True, timeout=120)
-        return out.stdout
-    menu = run(["launch", "advance 1.5", "dump"])
+    menu = run_headless(program, work, ["launch", "advance 1.5", "dump"])
     sidebar, achievements = positions(menu, SIDEBAR), positions(menu, ACHIEVEMENTS)
     if not sidebar or not achievements:
         fail("no side bar or achievements button in the menu's scene tree:\n" + menu[-3000:])
-    shown = run(["launch", "advance 1.5", "tap %g %g" % sidebar[0], "advance 1", "dump"])
+    shown = run_headless(program, work, ["launch", "advance 1.5", "tap %g %g" % sidebar[0], "advance 1", "dump"])
     field = positions(shown, NAME_FIELD)
     if not field:
         fail("no name field over the side bar:\n" + shown[-3000:])

@@ -143,30 +143,34 @@ def focus_elsewhere(display):
     x11.XCloseDisplay(d)
 
 
-def item_position(dump, item_id):
+def positions(dump, item_id):
+    """Every enabled button of that id in the dump, in drawing order (design units)."""
+    out = []
     for line in dump.splitlines():
         m = re.match(r"\s*MenuItem\w* .*pos=([-\d.]+),([-\d.]+) .* id=(\d+) enabled=1", line)
         if m and int(m.group(3)) == item_id:
-            return float(m.group(1)), float(m.group(2))
-    return None
+            out.append((float(m.group(1)), float(m.group(2))))
+    return out
+
+
+def run_headless(program, work, lines):
+    """The trace of the headless game playing these script lines after the test's seed."""
+    script = os.path.join(work, "probe.script")
+    with open(script, "w") as fh:
+        fh.write("\n".join(["seed " + SEED] + lines) + "\n")
+    out = subprocess.run([program, "--headless", "--trace", "--writable", os.path.join(work, "probe"),
+                          "--script", script], capture_output=True, text=True, timeout=120)
+    return out.stdout
 
 
 def headless_positions(program, work):
     """The computer button of the menu and the player's auto button of the board, in design units."""
-    def run(lines):
-        script = os.path.join(work, "probe.script")
-        with open(script, "w") as fh:
-            fh.write("\n".join(["seed " + SEED] + lines) + "\n")
-        out = subprocess.run([program, "--headless", "--trace", "--writable", os.path.join(work, "probe"),
-                              "--script", script],
-                             capture_output=True, text=True, timeout=120)
-        return out.stdout
-    menu = run(["launch", "advance 1.5", "dump"])
-    computer = item_position(menu, 0)
+    menu = run_headless(program, work, ["launch", "advance 1.5", "dump"])
+    computer = next(iter(positions(menu, 0)), None)
     if not computer:
         fail("no computer button in the menu's scene tree:\n" + menu[-3000:])
-    board = run(["launch", "advance 1.5", "tap %g %g" % computer, "advance 1.5", "dump"])
-    auto = item_position(board, 100)
+    board = run_headless(program, work, ["launch", "advance 1.5", "tap %g %g" % computer, "advance 1.5", "dump"])
+    auto = next(iter(positions(board, 100)), None)
     if not auto:
         fail("no auto button in the board's scene tree:\n" + board[-3000:])
     return computer, auto
