@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DesktopNotes.h"
+#include "HostScreenEvents.h"
 #include "host/Host.h"
 #include "host/HostMessage.h"
 #include "host/HostMethods.h"
@@ -128,14 +129,27 @@ int WebHost::languageIndexForTag(const char* tag) {
     return 0;
 }
 
+WebHost::WebHost(int languageIndex, const std::string& writableDir, std::function<void()> recordsSaved)
+    : language_(languageIndex),
+      service_({writableDir, languageIndex, nullptr,
+                [](const std::string& text) { torvanel_host_note(text.c_str()); }, nullptr,
+                std::move(recordsSaved)}) {}
+
+bool WebHost::takeEvent(const SDL_Event& event) {
+    return hostscreens::takeEvent(service_.screens(), event);
+}
+
 void WebHost::install() {
     for (const host::Method& method : host::kMethods) {
         host::registerMethod(method, [this, &method](const std::vector<host::Arg>& args) {
             const bool message =
                 &method == &host::method::doJniMessage || &method == &host::method::doJniMessageInt;
-            if (message && online_ && args.size() >= 2 && std::holds_alternative<int32_t>(args[0]) &&
-                std::holds_alternative<int32_t>(args[1]) &&
-                online_(std::get<int32_t>(args[0]), std::get<int32_t>(args[1])))
+            const bool coded = message && args.size() >= 2 && std::holds_alternative<int32_t>(args[0]) &&
+                               std::holds_alternative<int32_t>(args[1]);
+            if (coded)
+                service_.onMessage(static_cast<HostMessage>(std::get<int32_t>(args[0])),
+                                   std::get<int32_t>(args[1]));
+            if (coded && online_ && online_(std::get<int32_t>(args[0]), std::get<int32_t>(args[1])))
                 return host::Result{};
             int found = 0;
             char* answer = torvanel_host_call(method.name, jsonArgs(args).c_str(), &found);

@@ -2,8 +2,9 @@
 // storage (IndexedDB) at /records, loads it, then calls torvanel_start: the game runs in the
 // browser's frame loop, its canvas the window (the mouse and touch are the finger, Escape or the
 // page's back button the back key), its records and key-value store in /records, copied back to
-// IndexedDB after every file the game writes there. The page's host (page/host.js) answers the
-// host's method table.
+// IndexedDB after every file the game or its host writes there. The page's host (page/host.js)
+// answers the host's method table; the host's own screens (achievements, rankings, the search for
+// an opponent) are the desktop's, drawn on the canvas.
 //
 // For tests the page exposes torvanel_run (one line of the driver's script language, e.g.
 // `records`) and torvanel_trace (what the game did since the last call, as the script language
@@ -46,7 +47,8 @@ EM_JS(void, torvanel_ready, (), { if (globalThis.torvanelPage) globalThis.torvan
 
 class WebGame {
 public:
-    WebGame(int language, int speed, uint32_t seed) : host_(language) {
+    WebGame(int language, int speed, uint32_t seed)
+        : host_(language, kRecordsDir, [this] { changed_ = true; }) {
         int w = torvanel_canvas_width(), h = torvanel_canvas_height();
         window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, eng::sdl::WindowDrawing::GL)
                       .value_or(nullptr);
@@ -74,6 +76,9 @@ public:
             if (path.rfind(kRecordsDir, 0) == 0) changed_ = true;
         });
         host_.install();
+        // The host's own screens see the page's input before the game, and follow each frame.
+        events_.setEventFilter([this](const SDL_Event& e) { return host_.takeEvent(e); });
+        hostPolling_ = driver_->onFrame([this] { host_.poll(); });
         runner_ = std::make_unique<ScriptRunner>(*driver_, trace_);
         // For the page's tests: a label of the player's fonts, its left end at a design point, on a
         // black band over the scene: `label X Y SIZE TEXT`.
@@ -158,6 +163,7 @@ private:
     std::unique_ptr<ScriptRunner> runner_;
     eng::sdl::SdlEvents events_;
     WebHost host_;
+    GameDriver::Subscription hostPolling_;
     bool changed_ = false;
     bool readySaid_ = false;
 };

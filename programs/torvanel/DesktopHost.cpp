@@ -134,25 +134,13 @@ bool isWebAddress(const std::string& url) {
                         [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); });
 }
 
-// The leaderboards the host keeps the best of, by the message that reports their score.
-struct Scored {
-    HostMessage message;
-    HostRecords::Board board;
-};
-constexpr Scored kScoredMessages[] = {
-    {HostMessage::WinCount, HostRecords::Board::Wins},
-    {HostMessage::SurvivalTopScore, HostRecords::Board::Survival},
-    {HostMessage::OnlineTotal, HostRecords::Board::Online},
-};
-
-int64_t wallClock() {
-    return static_cast<int64_t>(std::time(nullptr));
-}
-
 }  // namespace
 
 DesktopHost::DesktopHost(Options options)
-    : options_(std::move(options)), records_(options_.writableDir, wallClock) {
+    : options_(std::move(options)),
+      service_({options_.writableDir, options_.languageIndex, nullptr,
+                [this](const std::string& text) { showToast(text); },
+                [this](const std::string& line) { log(oneLine(line)); }, nullptr}) {
     std::string dir = options_.writableDir;
     if (!dir.empty() && dir.back() != '/') dir += '/';
     logPath_ = dir + kLogName;
@@ -264,11 +252,7 @@ void DesktopHost::onMessage(int code, int arg, bool intCall) {
     for (const Meaning& m : kMeanings)
         if (m.message == message) line += std::string(" ") + m.what;
     log(line);
-    if (message == HostMessage::Achievement) records_.achievementReached(arg);
-    for (const Scored& s : kScoredMessages)
-        if (s.message == message) records_.scoreReported(s.board, arg);
-    if (message == HostMessage::ShowAchievements) screens().showAchievements();
-    if (message == HostMessage::ShowLeaderboards) screens().showRankings();
+    service_.onMessage(message, arg);
     if (online_ && online::OnlineHost::handles(code)) {
         online_(code, arg);
         return;
@@ -331,31 +315,8 @@ void DesktopHost::openLink(const std::string& url) {
     }
 }
 
-void DesktopHost::setRankingAsk(std::function<bool()> ask) {
-    rankingAsk_ = std::move(ask);
-    if (screens_) screens_->setRankingAsk([this] { return rankingAsk_(); });
-}
-
-HostScreens& DesktopHost::screens() {
-    if (!screens_) {
-        screens_ = std::make_unique<HostScreens>(languageIndex(), records_);
-        if (rankingAsk_) screens_->setRankingAsk([this] { return rankingAsk_(); });
-        screens_->setNote([this](const std::string& text) { showToast(text); });
-        screens_->setInvite([this](const std::string& name) {
-            log("invite " + oneLine(name));
-            if (!invite_) {
-                showNote(DesktopNote::SignIn);
-                return false;
-            }
-            invite_(name);
-            return true;
-        });
-    }
-    return *screens_;
-}
-
 void DesktopHost::poll() {
-    screens().update();
+    service_.update();
     children_.erase(std::remove_if(children_.begin(), children_.end(),
                                    [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
                     children_.end());

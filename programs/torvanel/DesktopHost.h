@@ -22,14 +22,12 @@
 #include <vector>
 
 #include "DesktopNotes.h"
-#include "HostRecords.h"
-#include "HostScreens.h"
+#include "HostGameService.h"
+#include "HostScreenEvents.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Types.h"
 #include "engine/media/Font.h"
 #include "host/HostMessage.h"
-
-union SDL_Event;
 
 namespace eng {
 class DrawContext;
@@ -97,16 +95,18 @@ public:
     /// broker) instead of being answered with the "no game service" note.
     void setOnline(std::function<void(int32_t code, int32_t arg)> forward) { online_ = std::move(forward); }
     /// From now on the invitation screen's names go to `invite` (the match service finds the player).
-    void setInvite(std::function<void(const std::string& name)> invite) { invite_ = std::move(invite); }
+    void setInvite(std::function<void(const std::string& name)> invite) {
+        service_.setInvite(std::move(invite));
+    }
     /// From now on the rankings ask `ask` for the global ranking as they open (false: offline).
-    void setRankingAsk(std::function<bool()> ask);
-    /// A window event before the game sees it: true when one of the host's screens took it
-    /// (HostScreenEvents.cpp).
-    bool takeEvent(const SDL_Event& event);
+    void setRankingAsk(std::function<bool()> ask) { service_.setRankingAsk(std::move(ask)); }
+    /// A window event before the game sees it: true when one of the host's screens took it. Inline,
+    /// so that what builds the host without a window needs no SDL.
+    bool takeEvent(const SDL_Event& event) { return hostscreens::takeEvent(screens(), event); }
 
-    const HostRecords& records() const { return records_; }
+    const HostRecords& records() const { return service_.records(); }
     /// The host's own screens (made at the first use: the director must exist).
-    HostScreens& screens();
+    HostScreens& screens() { return service_.screens(); }
 
 private:
     void log(const std::string& line);
@@ -126,8 +126,5 @@ private:
     std::string toastTextureText_;
     std::vector<int> children_;  // browser processes not yet reaped
     std::function<void(int32_t, int32_t)> online_;
-    std::function<void(const std::string&)> invite_;
-    std::function<bool()> rankingAsk_;
-    HostRecords records_;
-    std::unique_ptr<HostScreens> screens_;
+    HostGameService service_;
 };

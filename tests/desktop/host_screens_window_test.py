@@ -21,7 +21,7 @@ import tempfile
 
 from window_test import DESIGN_H, DESIGN_W, SEED, SKIP, fail, positions, read, run_headless, wait_for
 
-NAME_FIELD = 2  # the host's button ids (programs/torvanel/HostScreens.cpp)
+NAME_FIELD = 2  # the host's button ids (programs/hostscreens/HostScreens.cpp)
 SIDEBAR, ACHIEVEMENTS = 11, 4  # the menu's (menu/MenuConstants.h)
 POPUP_OPENED = "message 80 0"
 

@@ -14,6 +14,10 @@ const kResult = /^record SaveKind_(Win|Lose)Count 1$/m;
 const kSpeed = 10;
 // The engine's frame interval (app/services/AppConstants.h).
 const kFrameInterval = 0.016683351;
+// The main menu's achievements and rankings buttons, and the part of the screen the host's lists
+// cover (design units).
+const kMenuButton = { achievements: [137, 208], rankings: [343, 208] };
+const kListPanel = { left: 40, bottom: 100, right: 440, top: 700 };
 // The page's whole download, compressed as a static host sends it, at most.
 const kDownloadBudget = 8 * 1024 * 1024;
 
@@ -233,6 +237,61 @@ describe("the page", () => {
     }
   });
 
+  test("the host's achievements and rankings open from the menu by taps, drawn from its records kept across a reload, and close by Escape and the back button", async () => {
+    const game = await openGame(browser, server.url, "seed=7");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    const after = async (seconds) => game.waitForGameTime(await game.gameTime(), seconds);
+    // A local match of three started by taps reaches the local match's achievement (host message
+    // 76, index 7), which the host keeps in its records; the pause's leave button ends it.
+    await game.click(343, 472);
+    await after(0.5);
+    await game.touch(240, 296);
+    await game.click(240, 200);
+    await game.waitForTrace("doJniMessage \\(III\\)V 76 7 0$", 30);
+    await after(1.5);
+    await game.page.keyboard.press("Escape");
+    await after(0.3);
+    await game.touch(240, 276);
+    await game.waitFor(() => (torvanelTest.trace().match(/scene MainMenuScene$/gm) || []).length >= 2, 30);
+    await game.waitFor(() => torvanelTest.syncs() > 0 && !torvanelTest.saving(), 30);
+    const today = new Date();
+    const day = [today.getFullYear(), today.getMonth() + 1, today.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
+
+    // The reloaded page reads the host's records from the browser's storage. Each list opens from
+    // its menu button by a tap and is drawn over the menu (its panel's pixels), each closes by a
+    // back key (Escape, the page's back button), and the menu below never hears that key (no
+    // question whether to leave, host message 80).
+    await game.page.reload();
+    await game.waitFor(() => torvanelTest.firstFrameMs !== null, 60);
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    await after(0.5);
+    const menu = await game.pixels();
+    const kLists = [
+      { button: kMenuButton.achievements, message: 71, title: "Achievements", rows: [`text="${day}"`, 'text="Not yet"'], back: "Escape" },
+      { button: kMenuButton.rankings, message: 70, title: "Rankings", rows: ['text="Survival top score"', 'text="-"', 'text="The global ranking is not available yet"'], back: "button" },
+    ];
+    for (const list of kLists) {
+      await after(1.1); // the menu takes taps again a second after the last
+      const drawn = await game.page.evaluate(() => torvanelTest.framesDrawn());
+      await game.touch(...list.button);
+      await game.waitForTrace(`doJniMessage \\(III\\)V ${list.message} 0 0$`, 30);
+      await game.waitFor((n) => torvanelTest.framesDrawn() > n, 30, drawn);
+      const dump = await game.run("dump");
+      for (const text of [`text="${list.title}"`, ...list.rows]) assert.ok(dump.includes(text), `${text} in\n${dump}`);
+      const shown = await game.pixels();
+      assert.ok(changedShare(menu, shown, kListPanel) > 0.5, `${list.title} is not drawn over the menu`);
+      if (list.back === "Escape") await game.page.keyboard.press("Escape");
+      else await game.page.tap("#back");
+      await game.waitFor(() => !torvanelTest.run("dump").includes(`text="Rankings"`) && !torvanelTest.run("dump").includes(`text="Achievements"`), 30);
+      await game.waitFor((n) => torvanelTest.framesDrawn() > n + 1, 30, drawn);
+      await after(0.2);
+      assert.ok(changedShare(menu, await game.pixels(), kListPanel) < 0.05, `the menu is not drawn again after ${list.title}`);
+    }
+    assert.doesNotMatch(await game.trace(), /doJniMessage \(III\)V 80 0 0$/m);
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+
   test("Hindi's joined letters are drawn shaped", async () => {
     const game = await openGame(browser, server.url, "seed=1&lang=hi");
     await game.waitForTrace("scene MainMenuScene$", 30);
@@ -252,6 +311,25 @@ describe("the page", () => {
     await game.close();
   });
 });
+
+/// The share of the pixels inside `rect` (design units) that differ markedly between two frames of
+/// one size.
+function changedShare(a, b, rect) {
+  assert.ok(a && b && a.width === b.width && a.height === b.height, "two frames of one size");
+  const { width, height } = a;
+  const x0 = Math.round((rect.left / 480) * width), x1 = Math.round((rect.right / 480) * width);
+  const y0 = Math.round((1 - rect.top / 800) * height), y1 = Math.round((1 - rect.bottom / 800) * height);
+  let changed = 0, all = 0;
+  for (let y = y0; y < y1; y += 3) {
+    for (let x = x0; x < x1; x += 3) {
+      const i = (y * width + x) * 4;
+      const d = Math.abs(a.rgba[i] - b.rgba[i]) + Math.abs(a.rgba[i + 1] - b.rgba[i + 1]) + Math.abs(a.rgba[i + 2] - b.rgba[i + 2]);
+      if (d > 48) changed++;
+      all++;
+    }
+  }
+  return changed / all;
+}
 
 /// The width in pixels of the lit ink on the black band of a label at design height `y` (the
 /// `label` command draws one, white text on it).

@@ -1,5 +1,5 @@
 #pragma once
-// What the library reported to the desktop's host, kept by the host in the writable directory as
+// What the library reported to the program's host, kept by the host in the writable directory as
 // the phone's game service keeps it: each achievement with the time it was first reached, and the
 // best score of each leaderboard. One file, "host-records.txt", a record a line:
 //
@@ -42,6 +42,10 @@ public:
     /// The best score of the board; nothing before a first report.
     std::optional<int64_t> best(Board board) const;
 
+    /// Called after each save that replaced the file (the browser then copies it to its lasting
+    /// storage).
+    void setSaved(std::function<void()> saved) { saved_ = std::move(saved); }
+
     const std::string& path() const { return path_; }
     /// A day as the player reads it in any language: "2027-01-04", in the local time zone.
     static std::string dateText(int64_t secondsSince1970);
@@ -52,6 +56,7 @@ private:
 
     std::string path_;  // empty: this run only
     std::function<int64_t()> clock_;
+    std::function<void()> saved_;
     std::optional<int64_t> earned_[kAchievementCount];
     std::optional<int64_t> best_[kBoardCount];
     bool refused_ = false;  // the file is not ours to read or replace

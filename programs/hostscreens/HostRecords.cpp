@@ -119,7 +119,9 @@ void HostRecords::save() {
     if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
         std::cerr << "torvanel: cannot write " << path_ << " (" << std::strerror(errno) << ")\n";
         ::unlink(temporary.c_str());
+        return;
     }
+    if (saved_) saved_();
 }
 
 void HostRecords::achievementReached(int index) {

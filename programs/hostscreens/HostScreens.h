@@ -1,6 +1,7 @@
 #pragma once
-// The desktop host's own screens, drawn over the game where the phone's game service draws its
-// own, in the player's language and in the game's look (its popup panel, buttons and font):
+// The program host's own screens (the desktop's and the browser's), drawn over the game where the
+// phone's game service draws its own, in the player's language and in the game's look (its popup
+// panel, buttons and font):
 //
 // - matchmaking: while the game's waiting screen is up, a panel says "searching for an opponent"
 //   and the seconds so far; its cancel button gives the search up as the waiting screen's back key
@@ -14,7 +15,7 @@
 // The screens are engine nodes on the running scene, above everything the game puts there, so the
 // game's text layout, input and drawing apply to them; they are there only while one is shown.
 // What is typed comes from the window's events, which the host's screens see before the game
-// (HostScreenEvents.cpp turns SDL's into press(), type() and key()). Main thread only.
+// (HostScreenEvents.h turns SDL's into press(), type() and key()). Main thread only.
 #include <functional>
 #include <optional>
 #include <set>

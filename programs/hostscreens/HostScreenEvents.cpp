@@ -1,12 +1,12 @@
-// The window's events for the desktop host's screens: SDL's mouse presses, typed text and keys as
-// HostScreens takes them. Apart from DesktopHost.cpp so that the host builds without SDL where no
-// window is (the tests of the screens' texts).
+#include "HostScreenEvents.h"
+
 #include <SDL.h>
 
-#include "DesktopHost.h"
+#include "HostScreens.h"
 
-bool DesktopHost::takeEvent(const SDL_Event& e) {
-    HostScreens& s = screens();
+namespace hostscreens {
+
+bool takeEvent(HostScreens& s, const SDL_Event& e) {
     if (!s.textInputSet()) s.setTextInput([](bool on) { on ? SDL_StartTextInput() : SDL_StopTextInput(); });
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
@@ -41,3 +41,5 @@ bool DesktopHost::takeEvent(const SDL_Event& e) {
             return false;
     }
 }
+
+}  // namespace hostscreens
