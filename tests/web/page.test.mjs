@@ -292,6 +292,29 @@ describe("the page", () => {
     await game.close();
   });
 
+  test("the host's search for an opponent counts its seconds on the canvas and its Cancel, tapped, gives the search up", async () => {
+    const game = await openGame(browser, server.url, "seed=7");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    // Signed in (as the phone's game service reports it), the side bar's quick match opens the
+    // game's waiting screen, over which the host draws its own.
+    await game.run("message g 1");
+    await game.touch(432, 33);
+    await game.waitForGameTime(await game.gameTime(), 0.5);
+    await game.touch(460, 300);
+    await game.waitForTrace("scene NetworkWaitScene$", 30);
+    await game.waitFor(() => torvanelTest.run("dump").includes('text="searching for an opponent"'), 30);
+    const since = await game.gameTime();
+    await game.waitForGameTime(since, 2.2);
+    assert.match(await game.run("dump"), /text="[23] s"/);
+    // The panel's Cancel button (design units).
+    await game.touch(240, 317);
+    await game.waitForTrace("doJniMessage \\(III\\)V 123 0 0$", 30);
+    await game.waitFor(() => /scene MainMenuScene$/m.test(torvanelTest.trace().split("scene NetworkWaitScene").pop()), 30);
+    assert.doesNotMatch(await game.run("dump"), /searching for an opponent/);
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+
   test("Hindi's joined letters are drawn shaped", async () => {
     const game = await openGame(browser, server.url, "seed=1&lang=hi");
     await game.waitForTrace("scene MainMenuScene$", 30);
