@@ -243,9 +243,15 @@ describe("the page", () => {
     const after = async (seconds) => game.waitForGameTime(await game.gameTime(), seconds);
     // A local match of three started by taps reaches the local match's achievement (host message
     // 76, index 7), which the host keeps in its records; the pause's leave button ends it.
+    // The day the page's clock gives (as the host writes it), taken on each side of the report.
+    const today = () => {
+      const d = new Date();
+      return [d.getFullYear(), d.getMonth() + 1, d.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
+    };
     await game.click(343, 472);
     await after(0.5);
     await game.touch(240, 296);
+    const dayBefore = today();
     await game.click(240, 200);
     await game.waitForTrace("doJniMessage \\(III\\)V 76 7 0$", 30);
     await after(1.5);
@@ -254,8 +260,7 @@ describe("the page", () => {
     await game.touch(240, 276);
     await game.waitFor(() => (torvanelTest.trace().match(/scene MainMenuScene$/gm) || []).length >= 2, 30);
     await game.waitFor(() => torvanelTest.syncs() > 0 && !torvanelTest.saving(), 30);
-    const today = new Date();
-    const day = [today.getFullYear(), today.getMonth() + 1, today.getDate()].map((n) => String(n).padStart(2, "0")).join("-");
+    const days = [dayBefore, today()];
 
     // The reloaded page reads the host's records from the browser's storage. Each list opens from
     // its menu button by a tap and is drawn over the menu (its panel's pixels), each closes by a
@@ -267,7 +272,7 @@ describe("the page", () => {
     await after(0.5);
     const menu = await game.pixels();
     const kLists = [
-      { button: kMenuButton.achievements, message: 71, title: "Achievements", rows: [`text="${day}"`, 'text="Not yet"'], back: "Escape" },
+      { button: kMenuButton.achievements, message: 71, title: "Achievements", rows: ['text="Not yet"'], days, back: "Escape" },
       { button: kMenuButton.rankings, message: 70, title: "Rankings", rows: ['text="Survival top score"', 'text="-"', 'text="The global ranking is not available yet"'], back: "button" },
     ];
     for (const list of kLists) {
@@ -278,6 +283,7 @@ describe("the page", () => {
       await game.waitFor((n) => torvanelTest.framesDrawn() > n, 30, drawn);
       const dump = await game.run("dump");
       for (const text of [`text="${list.title}"`, ...list.rows]) assert.ok(dump.includes(text), `${text} in\n${dump}`);
+      if (list.days) assert.ok(list.days.some((d) => dump.includes(`text="${d}"`)), `the day ${list.days} in\n${dump}`);
       const shown = await game.pixels();
       assert.ok(changedShare(menu, shown, kListPanel) > 0.5, `${list.title} is not drawn over the menu`);
       if (list.back === "Escape") await game.page.keyboard.press("Escape");
