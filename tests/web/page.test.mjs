@@ -321,6 +321,30 @@ describe("the page", () => {
     await game.close();
   });
 
+  test("the side bar's invitation card takes a name typed on the keyboard, Backspace taking a letter back, and Enter sends it", async () => {
+    const game = await openGame(browser, server.url, "seed=7");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    await game.touch(432, 33);
+    await game.waitForGameTime(await game.gameTime(), 0.5);
+    // A finger on the card's name field (design units), then the keys.
+    await game.touch(314, 307);
+    await game.waitFor(() => torvanelTest.run("dump").includes('text="|"'), 30);
+    await game.page.keyboard.type("Bex");
+    await game.page.keyboard.press("Backspace");
+    await game.page.keyboard.type("n");
+    await game.waitFor(() => torvanelTest.run("dump").includes('text="Ben|"'), 30);
+    await game.page.keyboard.press("Enter");
+    // Without online play the page's note says what it needs; the name stays for later, and
+    // Backspace was never the game's back key (no question whether to leave, 80).
+    await game.waitFor(() => torvanelHost.calls.some((c) => c[0] === "showNote"), 30);
+    const notes = await game.page.evaluate(() => torvanelHost.calls.filter((c) => c[0] === "showNote").map((c) => c[1]));
+    assert.deepEqual(notes, ["Online play needs the phone's game service"]);
+    assert.match(await game.run("dump"), /text="Ben\|?"/);
+    assert.doesNotMatch(await game.trace(), /doJniMessage \(III\)V 80 0 0$/m);
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+
   test("Hindi's joined letters are drawn shaped", async () => {
     const game = await openGame(browser, server.url, "seed=1&lang=hi");
     await game.waitForTrace("scene MainMenuScene$", 30);
