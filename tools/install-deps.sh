@@ -15,7 +15,8 @@ set -euo pipefail
 # Building and running: the toolchain (the build compiles the tests too, hence GoogleTest), the
 # libraries, the fonts of the 16 languages, SDL for the window and the sound, and what the asset
 # generator paints and plays the pictures and sounds with; online play's client library, libsodium
-# for its keys and signatures, and the broker that tools/online-local.sh and the relay tests run.
+# for its keys and signatures, the broker that tools/online-local.sh and the relay tests run, and
+# the openssl program with which the script makes the authority and certificate for TLS (--tls).
 RUN_PACKAGES=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
@@ -25,7 +26,7 @@ RUN_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   sox libsox-fmt-all fluidsynth fluid-soundfont-gm python3 python3-pil
   ca-certificates
-  libnats-dev nats-server libsodium-dev
+  libnats-dev nats-server libsodium-dev openssl
 )
 # The rest of the tests: the JVM for the host boundary, a private X server and a mouse for the
 # window test, clang for libFuzzer, the format and lint tools, the benchmarks.

@@ -14,8 +14,9 @@
 # Players connect with the printed URL and --guest DIR/guest.creds: at the first sign-in a player
 # registers and keeps credentials of its own (allowed only its own subjects) in its writable
 # directory. --listen 127.0.0.1 (the default) keeps it on this machine; a LAN address serves the
-# LAN, where --tls (a fresh authority and server certificate, with the listen address and each
-# --san in it) keeps the traffic private: players then give the tls:// URL and --ca DIR/ca.pem.
+# LAN, where --tls keeps the traffic private (openssl makes an authority, kept in DIR from run to
+# run, and each run a server certificate from it with the listen address and each --san in it):
+# players then give the tls:// URL and --ca DIR/ca.pem.
 # --ws-port is the port of the broker's WebSocket listener, for the game in a browser (ws://, or
 # wss:// with --tls and the same certificate); by default the broker picks a free one and the
 # script says which.
@@ -42,7 +43,7 @@ while [ $# -gt 0 ]; do
     --dir) dir="$2"; shift 2 ;;
     --write-only) dir="$2"; write_only=1; shift 2 ;;
     --revoke) revoke="$2"; shift 2 ;;
-    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     *) echo "online-local: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -73,13 +74,23 @@ if [ "$tls" = 1 ]; then
   san="IP:127.0.0.1,DNS:localhost"
   [ "$listen" != 127.0.0.1 ] && [ "$listen" != 0.0.0.0 ] && san="$san,IP:$listen"
   for s in "${sans[@]}"; do san="$san,IP:$s"; done
-  openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj "/CN=torvanel local authority" \
-    -keyout "$dir/ca.key" -out "$dir/ca.pem" 2>/dev/null
-  openssl req -newkey rsa:2048 -nodes -subj "/CN=torvanel broker" \
-    -keyout "$dir/server.key" -out "$dir/server.csr" 2>/dev/null
+  command -v openssl > /dev/null || { echo "online-local: --tls needs openssl (bash tools/install-deps.sh)" >&2; exit 1; }
+  # openssl's progress and errors go to a log of the directory; a failure says where.
+  ssl() { openssl "$@" 2>> "$dir/openssl.log" || { echo "online-local: openssl failed (see $dir/openssl.log)" >&2; exit 1; }; }
+  # The authority is made once and kept, as the keys are, so that the ca.pem handed to players
+  # stays good from run to run; a new one only when it is missing or has less than a week left.
+  if ! { [ -s "$dir/ca.key" ] && [ -s "$dir/ca.pem" ] &&
+         openssl x509 -checkend 604800 -noout -in "$dir/ca.pem" > /dev/null 2>&1; }; then
+    ssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj "/CN=torvanel local authority" \
+      -keyout "$dir/ca.key" -out "$dir/ca.pem"
+  fi
+  # The broker's certificate anew each run, for this run's addresses.
+  ssl req -newkey rsa:2048 -nodes -subj "/CN=torvanel broker" \
+    -keyout "$dir/server.key" -out "$dir/server.csr"
   printf 'subjectAltName=%s\n' "$san" > "$dir/san.ext"
-  openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
-    -days 30 -extfile "$dir/san.ext" -out "$dir/server.pem" 2>/dev/null
+  ssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" -CAcreateserial \
+    -days 30 -extfile "$dir/san.ext" -out "$dir/server.pem"
+  chmod 600 "$dir/ca.key" "$dir/server.key"
   tls_block="tls { cert_file: \"$dir/server.pem\", key_file: \"$dir/server.key\" }"
 fi
 
