@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 
 #include "engine/core/Node.h"
 #include "engine/core/SlotPool.h"
@@ -226,11 +225,15 @@ constexpr size_t kMinRetiredBeforeCompaction = 32;
 // How far ahead a frame's step asks the memory for the targets it steps next.
 constexpr size_t kPrefetchAhead = 8;
 
-// A target's entry, its list and the index's node come from the engine's slot pool, like the
-// actions: a scene of many moving nodes frees them by the thousand at its end.
+// A target's entry and its list come from the engine's slot pool, like the actions: a scene of many
+// moving nodes frees them by the thousand at its end.
 using ActionList = std::vector<RefPtr<Action>, PoolAllocator<RefPtr<Action>>>;
 
-struct Element {
+}  // namespace
+
+// What one target has in the manager. The target points at it (Node::actions_) while it is live,
+// which is the manager's index: no table by address to look up, grow or tidy.
+struct TargetActions {
     static void* operator new(std::size_t bytes) { return allocatePooled(bytes); }
     static void operator delete(void* object, std::size_t bytes) { freePooled(object, bytes); }
 
@@ -242,30 +245,22 @@ struct Element {
     bool holes = false;    // null slots to erase after the frame's step
 };
 
-}  // namespace
-
 struct ActionManager::Impl {
-    std::vector<std::unique_ptr<Element>> order;  // first-added target first
-    std::unordered_map<const Node*, Element*, std::hash<const Node*>, std::equal_to<const Node*>,
-                       PoolAllocator<std::pair<const Node* const, Element*>>>
-        index;
+    std::vector<std::unique_ptr<TargetActions>> order;  // first-added target first
     uint64_t nextSerial = 0;
     size_t retired = 0;  // elements in `order` marked removed
     bool updating = false;
     // Touched during a step, tidied after it: elements with null slots, and those retired.
-    std::vector<Element*> withHoles;
-    std::vector<Element*> retiredInStep;
+    std::vector<TargetActions*> withHoles;
+    std::vector<TargetActions*> retiredInStep;
     // Targets whose last action went: released when no step is running, so a node is never
     // deleted in the middle of its own call into the manager.
     std::vector<RefPtr<Node>> released;
 
-    Element* find(const Node* target) const {
-        auto it = index.find(target);
-        return it == index.end() ? nullptr : it->second;
-    }
+    static TargetActions* find(const Node* target) { return target ? target->actions_ : nullptr; }
 
     // Stops and drops the action in slot i; the slot is emptied in place while stepping.
-    void dropSlot(Element& e, size_t i) {
+    void dropSlot(TargetActions& e, size_t i) {
         RefPtr<Action> a = std::move(e.actions[i]);
         e.actions[i] = nullptr;
         if (!updating) {
@@ -284,7 +279,7 @@ struct ActionManager::Impl {
         if (a.getTarget()) a.stop();
     }
 
-    void retireIfEmpty(Element& e) {
+    void retireIfEmpty(TargetActions& e) {
         if (e.removed) return;
         for (const auto& a : e.actions)
             if (a) return;
@@ -292,15 +287,15 @@ struct ActionManager::Impl {
         letGo(e);
     }
 
-    // No more actions: the element leaves the index now and the stepping order later.
-    void markRetired(Element& e) {
+    // No more actions: the element leaves its target now and the stepping order later.
+    void markRetired(TargetActions& e) {
         e.removed = true;
         ++retired;
-        index.erase(e.target.get());
+        e.target->actions_ = nullptr;
     }
 
     // The retired element's target is released at once outside a step, after the step inside one.
-    void letGo(Element& e) {
+    void letGo(TargetActions& e) {
         if (updating) {
             retiredInStep.push_back(&e);
             return;
@@ -314,7 +309,7 @@ struct ActionManager::Impl {
     // order they were stepped, the order itself shrunk when mostly retired. Nothing to do (and
     // nothing done) after a step that removed nothing.
     void afterStep() {
-        for (Element* e : withHoles) {
+        for (TargetActions* e : withHoles) {
             e->holes = false;
             e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), RefPtr<Action>()),
                              e->actions.end());
@@ -322,8 +317,8 @@ struct ActionManager::Impl {
         withHoles.clear();
         if (!retiredInStep.empty()) {
             std::sort(retiredInStep.begin(), retiredInStep.end(),
-                      [](const Element* a, const Element* b) { return a->serial < b->serial; });
-            for (Element* e : retiredInStep) released.push_back(std::move(e->target));
+                      [](const TargetActions* a, const TargetActions* b) { return a->serial < b->serial; });
+            for (TargetActions* e : retiredInStep) released.push_back(std::move(e->target));
             retiredInStep.clear();
         }
         shrinkIfWorthIt();
@@ -332,7 +327,7 @@ struct ActionManager::Impl {
 
     void shrinkIfWorthIt() {
         if (updating || retired < kMinRetiredBeforeCompaction || retired * 2 < order.size()) return;
-        std::erase_if(order, [](const std::unique_ptr<Element>& e) { return e->removed; });
+        std::erase_if(order, [](const std::unique_ptr<TargetActions>& e) { return e->removed; });
         retired = 0;
     }
 
@@ -361,15 +356,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     RefPtr<Action> keep(action);
     // An action runs on one target at a time: running it elsewhere takes it from the old one.
     if (action->getTarget() && action->getOriginalTarget() != target) removeAction(action);
-    Element* e = impl_->find(target);
+    TargetActions* e = impl_->find(target);
     if (!e) {
-        auto fresh = std::make_unique<Element>();
+        auto fresh = std::make_unique<TargetActions>();
         fresh->target.reset(target);
         fresh->paused = paused;
         fresh->serial = impl_->nextSerial++;
         e = fresh.get();
         impl_->order.push_back(std::move(fresh));
-        impl_->index[target] = e;
+        target->actions_ = e;
     }
     if (std::find(e->actions.begin(), e->actions.end(), keep) != e->actions.end()) return;
     e->actions.push_back(keep);
@@ -378,8 +373,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::removeAction(Action* action) {
-    if (!impl_ || !action) return;
-    Element* e = impl_->find(action->getOriginalTarget());
+    // One this manager does not hold is on none of its targets; its original target may be gone.
+    if (!impl_ || !action || action->manager_ != this) return;
+    TargetActions* e = impl_->find(action->getOriginalTarget());
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i) {
         if (e->actions[i].get() == action) {
@@ -391,7 +387,7 @@ void ActionManager::removeAction(Action* action) {
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!impl_) return;
-    Element* e = impl_->find(target);
+    TargetActions* e = impl_->find(target);
     if (!e) return;
     // Stopping an action may run code that adds actions to the same target: take a copy first.
     ActionList actions;
@@ -405,7 +401,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (!impl_ || tag == Action::INVALID_TAG) return;
-    Element* e = impl_->find(target);
+    TargetActions* e = impl_->find(target);
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i) {
         if (e->actions[i] && e->actions[i]->getTag() == tag) {
@@ -418,7 +414,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (!impl_ || tag == Action::INVALID_TAG) return;
     for (;;) {
-        Element* e = impl_->find(target);
+        TargetActions* e = impl_->find(target);
         if (!e) return;
         size_t i = 0;
         while (i < e->actions.size() && !(e->actions[i] && e->actions[i]->getTag() == tag)) ++i;
@@ -429,7 +425,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (!impl_ || tag == Action::INVALID_TAG) return nullptr;
-    Element* e = impl_->find(target);
+    TargetActions* e = impl_->find(target);
     if (!e) return nullptr;
     for (const auto& a : e->actions)
         if (a && a->getTag() == tag) return a.get();
@@ -438,7 +434,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     if (!impl_) return 0;
-    Element* e = impl_->find(target);
+    TargetActions* e = impl_->find(target);
     if (!e) return 0;
     return size_t(
         std::count_if(e->actions.begin(), e->actions.end(), [](const RefPtr<Action>& a) { return bool(a); }));
@@ -446,17 +442,17 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 
 void ActionManager::pauseTarget(Node* target) {
     if (!impl_) return;
-    if (Element* e = impl_->find(target)) e->paused = true;
+    if (TargetActions* e = impl_->find(target)) e->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
     if (!impl_) return;
-    if (Element* e = impl_->find(target)) e->paused = false;
+    if (TargetActions* e = impl_->find(target)) e->paused = false;
 }
 
 bool ActionManager::isTargetPaused(const Node* target) const {
     if (!impl_) return false;
-    Element* e = impl_->find(target);
+    TargetActions* e = impl_->find(target);
     return e && e->paused;
 }
 
@@ -487,11 +483,11 @@ void ActionManager::update(float dt) {
     for (size_t ti = 0; ti < targets; ++ti) {
         // Many targets are bound by memory: ask for a later one's entry and first action early.
         if (ti + kPrefetchAhead < targets) {
-            const Element* ahead = impl_->order[ti + kPrefetchAhead].get();
+            const TargetActions* ahead = impl_->order[ti + kPrefetchAhead].get();
             __builtin_prefetch(ahead);
             if (!ahead->actions.empty()) __builtin_prefetch(ahead->actions.front().get());
         }
-        Element* e = impl_->order[ti].get();
+        TargetActions* e = impl_->order[ti].get();
         if (e->removed || e->paused) continue;
         const size_t count = e->actions.size();
         for (size_t ai = 0; ai < count && ai < e->actions.size(); ++ai) {

@@ -86,8 +86,11 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->localZOrder_ = localZOrder;
     child->tag_ = tag;
     child->arrival_ = engine().nextNodeArrival();
+    // The newest arrival sorts last among equal z-orders: a child whose z-order is not below the
+    // last one's keeps the list in order, and a large tree built in order is never sorted or even
+    // checked (a pass over every child's memory).
+    if (!children_.empty() && localZOrder < children_.back()->localZOrder_) childrenDirty_ = true;
     children_.push_back(child);
-    childrenDirty_ = true;
     child->propagateDisplayChanged();
     lookChanged();
     if (running_) child->onEnter();
@@ -132,7 +135,10 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     if (it == children_.end()) return;  // removed again from inside its own exit
     children_.erase(it);
     child->parent_ = nullptr;
-    child->propagateDisplayChanged();
+    // Held by `keep` and by this node alone, the child goes with the release below: the colours it
+    // shows without its parent are nobody's concern, and telling its whole subtree would be one
+    // more pass over memory that is about to be freed.
+    if (child->getReferenceCount() > 2) child->propagateDisplayChanged();
     child->release();
 }
 
@@ -377,14 +383,13 @@ void Node::onExit() {
     // Leaving, the node pauses only what the managers hold already: what it schedules or runs
     // from now on waits anyway, since it is not running, and entering again resumes it first.
     if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->pauseTarget(this);
-    if (ActionManager* a = existingActions(); a && actionsKnow_) a->pauseTarget(this);
+    if (ActionManager* a = existingActions(); a && actions_) a->pauseTarget(this);
     if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_) e->pauseEventListenersForTarget(this);
     running_ = false;
 }
 
 void Node::cleanup() {
-    if (ActionManager* a = existingActions(); a && actionsKnow_) a->removeAllActionsFromTarget(this);
-    actionsKnow_ = false;
+    if (ActionManager* a = existingActions(); a && actions_) a->removeAllActionsFromTarget(this);
     if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->unscheduleAllForTarget(this);
     schedulerKnows_ = false;
     if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_)
@@ -404,15 +409,14 @@ Action* Node::runAction(Action* action) {
     // Paused by pause() counts as well as not running: the scheduler remembers both even for a
     // node that had nothing to pause at the time.
     Scheduler* s = existingScheduler();
-    const bool paused = !running_ || (actionsKnow_ && a->isTargetPaused(this)) ||
+    const bool paused = !running_ || (actions_ && a->isTargetPaused(this)) ||
                         (s && schedulerKnows_ && s->isTargetPaused(this));
-    actionsKnow_ = true;
     a->addAction(action, this, paused);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (ActionManager* a = existingActions(); a && actionsKnow_) a->removeAllActionsFromTarget(this);
+    if (ActionManager* a = existingActions(); a && actions_) a->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
@@ -512,13 +516,13 @@ void Node::pause() {
         schedulerKnows_ = true;
         s->pauseTarget(this);
     }
-    if (ActionManager* a = existingActions(); a && actionsKnow_) a->pauseTarget(this);
+    if (ActionManager* a = existingActions(); a && actions_) a->pauseTarget(this);
     if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_) e->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
     if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->resumeTarget(this);
-    if (ActionManager* a = existingActions(); a && actionsKnow_) a->resumeTarget(this);
+    if (ActionManager* a = existingActions(); a && actions_) a->resumeTarget(this);
     if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_)
         e->resumeEventListenersForTarget(this);
 }

@@ -205,6 +205,29 @@ TEST_F(ActionManagerTest, NodeNotInAScenePausesItsActions) {
     EXPECT_EQ(loose->getPositionX(), 10.f);
 }
 
+// An action outlives the node it ran on: stopping it or running it elsewhere afterwards must not
+// reach the gone node (the sanitizer build reports any read of it).
+TEST_F(ActionManagerTest, AnActionWhoseNodeIsGoneCanStillBeStoppedOrRunAgain) {
+    eng::RefPtr<eng::Action> move(eng::MoveBy::create(0.5f, Vec2(100, 0)));
+    bool gone = false;
+    Probe* first = Probe::create(&gone);
+    scene->addChild(first);
+    first->runAction(move.get());
+    frames(2);
+    first->removeFromParent();
+    eng::AutoreleasePool::drain();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(move->getOriginalTarget(), first) << "the action still names its first target";
+    node->runAction(eng::RotateBy::create(1.f, 90.f));
+    node->stopAction(move.get());  // not this node's: nothing happens to its own
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    node->runAction(move.get());
+    EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
+    node->stopAction(move.get());
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(manager()->totalRunning(), 1u);
+}
+
 }  // namespace
 }  // namespace actions_test
 

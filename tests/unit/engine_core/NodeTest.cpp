@@ -33,6 +33,8 @@ TEST_F(NodeTest, ChildrenSortByZOrderWithTiesInArrivalOrder) {
     const Case cases[] = {
         {"equal z keep arrival", {{'a', 0}, {'b', 0}, {'c', 0}}, {}, "abc"},
         {"mixed z", {{'a', 1}, {'b', -1}, {'c', 0}, {'d', 1}, {'e', -1}}, {}, "becad"},
+        {"rising z in arrival order", {{'a', -1}, {'b', 0}, {'c', 0}, {'d', 2}}, {}, "abcd"},
+        {"lower z after a rising run", {{'a', 0}, {'b', 2}, {'c', 2}, {'d', 1}}, {}, "adbc"},
         {"same z again moves behind its equals", {{'a', 0}, {'b', 0}, {'c', 0}}, {{'a', 0}}, "bca"},
         {"lowered below all", {{'a', 0}, {'b', 0}, {'c', 0}}, {{'c', -1}}, "cab"},
         {"raised among equals", {{'a', 0}, {'b', 2}, {'c', 2}}, {{'a', 2}}, "bca"},

@@ -11,10 +11,13 @@
 namespace eng {
 
 class Action;
+class ActionManager;
 class DrawContext;
+struct TargetActions;
 
 class Node : public Ref {
     friend class EventDispatcher;  // marks listenersKnow_ as it registers a listener
+    friend class ActionManager;    // keeps actions_, the node's entry in it
 public:
     static constexpr int INVALID_TAG = -1;
 
@@ -216,12 +219,11 @@ private:
     bool cascadeColor_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
-    // Whether the scheduler, the action manager or the event dispatcher may hold anything of this
-    // node (timers, an update, a remembered pause; actions; listeners): set by the call that hands
-    // them something, so that a node they know nothing of asks them nothing as it leaves the scene
-    // or goes. Tearing down a large tree then costs the same per node whatever its size.
+    // Whether the scheduler or the event dispatcher may hold anything of this node (timers, an
+    // update, a remembered pause; listeners): set by the call that hands them something, so that a
+    // node they know nothing of asks them nothing as it leaves the scene or goes. Tearing down a
+    // large tree then costs the same per node whatever its size.
     bool schedulerKnows_ = false;
-    bool actionsKnow_ = false;
     bool listenersKnow_ = false;
     unsigned arrival_ = 0;
     int tag_ = INVALID_TAG;
@@ -230,6 +232,9 @@ private:
     Vec2 anchor_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
+    // The action manager's entry for this node while it has actions (null otherwise), set and
+    // cleared by the manager: the node's calls reach its actions without a look-up by address.
+    TargetActions* actions_ = nullptr;
 };
 
 }  // namespace eng
