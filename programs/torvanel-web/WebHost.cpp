@@ -1,5 +1,6 @@
 #include "WebHost.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cctype>
@@ -51,6 +52,10 @@ EM_JS(char*, torvanel_host_call, (const char* name, const char* argsJson, int* f
 EM_JS(void, torvanel_host_note, (const char* text), {
     const host = globalThis.torvanelHost || {};
     if (typeof host.showNote === "function") host.showNote(UTF8ToString(text));
+});
+// The page's field for a phone's keyboard follows the typing into a field of the host's screens.
+EM_JS(void, torvanel_page_typing, (int on), {
+    if (globalThis.torvanelPage && globalThis.torvanelPage.typing) globalThis.torvanelPage.typing(!!on);
 });
 // clang-format on
 
@@ -136,7 +141,14 @@ WebHost::WebHost(int languageIndex, const std::string& writableDir, std::functio
                 std::move(recordsSaved)}) {}
 
 bool WebHost::takeEvent(const SDL_Event& event) {
-    return hostscreens::takeEvent(service_.screens(), event);
+    HostScreens& screens = service_.screens();
+    // SDL's text input as on the desktop, and the page's field that brings up a phone's keyboard.
+    if (!screens.textInputSet())
+        screens.setTextInput([](bool on) {
+            on ? SDL_StartTextInput() : SDL_StopTextInput();
+            torvanel_page_typing(on ? 1 : 0);
+        });
+    return hostscreens::takeEvent(screens, event);
 }
 
 void WebHost::install() {

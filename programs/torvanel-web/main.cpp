@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -197,6 +198,36 @@ EMSCRIPTEN_KEEPALIVE void torvanel_back() {
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = SDLK_ESCAPE;
     e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+/// Text from the page's field for a phone's keyboard, typed as the window's keys type it.
+EMSCRIPTEN_KEEPALIVE void torvanel_type(const char* utf8) {
+    std::string text = utf8 ? utf8 : "";
+    // An event holds a few bytes: the text goes in pieces, never split inside a character.
+    constexpr size_t kPiece = sizeof(SDL_TextInputEvent::text) - 1;
+    while (!text.empty()) {
+        size_t end = std::min(kPiece, text.size());
+        while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        if (end == 0) break;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, text.data(), end);
+        SDL_PushEvent(&e);
+        text.erase(0, end);
+    }
+}
+
+/// The phone keyboard's key that takes the last letter back (Backspace).
+EMSCRIPTEN_KEEPALIVE void torvanel_erase() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_BACKSPACE;
+    e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
     e.key.state = SDL_PRESSED;
     SDL_PushEvent(&e);
     e.type = SDL_KEYUP;

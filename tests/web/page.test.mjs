@@ -345,6 +345,36 @@ describe("the page", () => {
     await game.close();
   });
 
+  test("a phone's keyboard types into the invitation card through the page's field", async () => {
+    const game = await openGame(browser, server.url, "seed=7");
+    await game.waitForTrace("scene MainMenuScene$", 30);
+    await game.touch(432, 33);
+    await game.waitForGameTime(await game.gameTime(), 0.5);
+    await game.touch(314, 307);
+    // The typing gives the page's field the focus (which brings a phone's keyboard up).
+    await game.waitFor(() => document.activeElement && document.activeElement.id === "typing", 30);
+    // What a phone's keyboard sends: keys that say nothing of themselves and the field's edits, a
+    // word at the end of a composition (which some browsers send once more as an edit).
+    await game.page.evaluate(() => {
+      const field = document.getElementById("typing");
+      const edit = (inputType, data) => {
+        field.dispatchEvent(new KeyboardEvent("keydown", { key: "Unidentified", bubbles: true }));
+        field.dispatchEvent(new InputEvent("input", { inputType, data, bubbles: true }));
+      };
+      edit("insertText", "Ax");
+      edit("deleteContentBackward", null);
+      field.dispatchEvent(new CompositionEvent("compositionend", { data: "nn\u00e4" }));
+      field.dispatchEvent(new InputEvent("input", { inputType: "insertText", data: "nn\u00e4", bubbles: true }));
+    });
+    await game.waitFor(() => torvanelTest.run("dump").includes('text="Ann\u00e4|"'), 30);
+    // Escape ends the typing, and the field gives the focus back.
+    await game.page.keyboard.press("Escape");
+    await game.waitFor(() => document.activeElement.id !== "typing", 30);
+    await game.waitFor(() => torvanelTest.run("dump").includes('text="Ann\u00e4"'), 30);
+    assert.deepEqual(game.errors, []);
+    await game.close();
+  });
+
   test("Hindi's joined letters are drawn shaped", async () => {
     const game = await openGame(browser, server.url, "seed=1&lang=hi");
     await game.waitForTrace("scene MainMenuScene$", 30);

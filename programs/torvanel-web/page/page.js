@@ -1,5 +1,5 @@
-// The page around the game: the canvas's size, the back button, the start once the records are
-// loaded, and what tests read (torvanelTest).
+// The page around the game: the canvas's size, the back button, the field for a phone's keyboard,
+// the start once the records are loaded, and what tests read (torvanelTest).
 (function () {
   "use strict";
   const params = new URLSearchParams(location.search);
@@ -55,9 +55,54 @@
   };
   requestAnimationFrame(countFrame);
 
+  // A phone's keyboard for a field of the host's screens (a friend's name): while one is typed,
+  // the page's unseen field has the focus, which brings the keyboard up. A key that says what it
+  // is (a physical keyboard's, the phone's Enter) reaches the game as the window's key; what the
+  // phone's keyboard types without such keys (its keys are "Unidentified", whole words come at
+  // the end of a composition) is handed to the game here. The field keeps one space, for the
+  // phone's Backspace to take.
+  const typing = document.getElementById("typing");
+  let keyed = false; // the edit in progress comes from a key the game saw itself
+  let composed = null; // a composition's text just handed over (some browsers send it again)
+  const resetTyping = () => {
+    typing.value = " ";
+    typing.setSelectionRange(1, 1);
+  };
+  const type = (text) => Module.ccall("torvanel_type", null, ["string"], [text]);
+  typing.addEventListener("keydown", (e) => {
+    keyed = e.key !== "Unidentified" && e.key !== "Process" && e.keyCode !== 229;
+  });
+  typing.addEventListener("input", (e) => {
+    if (e.isComposing) return;
+    const again = composed !== null && e.data === composed;
+    composed = null;
+    if (!keyed && !again) {
+      if (e.inputType === "deleteContentBackward") Module._torvanel_erase();
+      else if (e.data) type(e.data);
+    }
+    keyed = false;
+    resetTyping();
+  });
+  typing.addEventListener("compositionend", (e) => {
+    if (e.data) type(e.data);
+    composed = e.data || null;
+    setTimeout(() => (composed = null), 0);
+    keyed = false;
+    resetTyping();
+  });
+
   globalThis.torvanelPage = {
     canvasWidth: () => fitted().w,
     canvasHeight: () => fitted().h,
+    // The host's screens start or end the typing of a name.
+    typing(on) {
+      if (on) {
+        resetTyping();
+        typing.focus({ preventScroll: true });
+      } else {
+        typing.blur();
+      }
+    },
     ready() {
       test.firstFrameMs = performance.now() - loadStart;
       status.style.display = "none";
