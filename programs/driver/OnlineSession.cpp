@@ -120,6 +120,10 @@ OnlineSession::~OnlineSession() {
 }
 
 void OnlineSession::tellGame(const std::vector<uint8_t>& bytes) {
+    // Signed out because the connection was refused (credentials, the broker's certificate): why,
+    // for whoever reads the trace. The transport keeps a reason only for a failed connection.
+    if (observer_ && bytes == std::vector<uint8_t>{'g', 0} && transport_ && !transport_->lastError().empty())
+        observer_("sign-in failed: " + transport_->lastError());
     if (observer_) observer_("message " + ScriptRunner::byteWords(bytes));
     driver_.onlineMessage(bytes);
 }

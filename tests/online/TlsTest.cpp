@@ -209,22 +209,30 @@ TEST_F(TlsGames, AClientThatCannotCheckTheBrokerOrSpeaksPlainToItIsRefusedAndIts
         std::string online;
         std::vector<std::string> extra;
         bool registered;
+        const char* reason;  // in the trace's line that says why
     };
     const std::string plain = "nats://127.0.0.1:" + std::to_string(port);
+    const char* unknownAuthority = "unable to get local issuer certificate";
     const Case cases[] = {
-        {"tls:// without the authority's certificate", url, {}, true},
-        {"tls:// with another authority's certificate", url, {"--ca", dir + "other/ca.pem"}, true},
+        {"tls:// without the authority's certificate", url, {}, true, unknownAuthority},
+        {"tls:// with another authority's certificate",
+         url,
+         {"--ca", dir + "other/ca.pem"},
+         true,
+         unknownAuthority},
         {"tls:// to a broker whose certificate is for another address",
          "tls://127.0.0.1:" + std::to_string(elsewhere),
          {"--ca", local + "ca.pem"},
-         true},
+         true,
+         "IP address mismatch"},
         // The client library turns to TLS when the broker requires it: only a client that can
         // check the certificate then gets in (with --ca it does, encrypted all the same).
-        {"nats:// to the TLS port without the authority's certificate", plain, {}, true},
+        {"nats:// to the TLS port without the authority's certificate", plain, {}, true, unknownAuthority},
         {"a new player registering without the authority's certificate",
          url,
          {"--guest", local + "guest.creds"},
-         false},
+         false,
+         unknownAuthority},
     };
     Player& p = players[0];
     // The side bar's sign-in and the answer, 60 s of game time (6 s of the wall clock) at most.
@@ -247,9 +255,12 @@ TEST_F(TlsGames, AClientThatCannotCheckTheBrokerOrSpeaksPlainToItIsRefusedAndIts
         EXPECT_NE(out.find(" online message g 0"), std::string::npos) << out;
         EXPECT_EQ(out.find(" online message g 1"), std::string::npos) << out;
         EXPECT_EQ(out.find(" error "), std::string::npos) << "the answer came in time:\n" << out;
+        const std::string says = c.registered ? " online sign-in failed: "
+                                              : " online registration failed: the broker refused the guest: ";
+        const size_t at = out.find(says);
+        ASSERT_NE(at, std::string::npos) << out;
+        EXPECT_NE(out.substr(at, out.find('\n', at) - at).find(c.reason), std::string::npos) << out;
         if (!c.registered) {
-            EXPECT_NE(out.find("online registration failed: the broker refused the guest"), std::string::npos)
-                << out;
             EXPECT_FALSE(online::PlayerIdentity::registered(p.writable))
                 << "nothing kept of a failed registration";
         }
