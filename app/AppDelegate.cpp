@@ -13,7 +13,7 @@
 
 AppDelegate::~AppDelegate() {
     // The screens still running stop the music and tell the host they close as they go, through
-    // the single objects: end them while those still exist, so that none is made anew afterwards.
+    // the game's objects: end them while those still exist (the game object goes after this).
     eng::Director::destroyInstance();
     eng::AutoreleasePool::drain();
     eng::SimpleAudio::getInstance()->end();
@@ -39,12 +39,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->getView()->setDesignResolutionSize(app::kDesignWidth, app::kDesignHeight,
                                                  eng::ResolutionPolicy::EXACT_FIT);
 
-    // The first access creates the game state and loads the record file.
+    // The game's objects were made with the application; what they keep in files comes now, from
+    // the writable directory and the asset path the host has set by the launch.
     hGamehandler* state = hGamehandler::sharedInstand();
+    state->gameData_Load();
     if (state->gameStartCount < records::kLaunchCountLimit)
         state->gameData_Save(_saveGameDataKind::GameStart, 0);
 
-    hSound::sharedInstand();
+    hSound::sharedInstand()->preload();
 
     eng::Scene* first = nullptr;
     if (AgreeManager::getInstance()->is_AgreeSceneView())

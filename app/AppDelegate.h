@@ -7,14 +7,15 @@
 class AppDelegate : public eng::Application {
 public:
     AppDelegate() = default;
-    /// Ends the running scene while the game's single objects it may reach still exist, shuts the
-    /// audio engine down, then lets the game object release those objects.
+    /// Ends the running scene while the game's objects it may reach still exist, shuts the audio
+    /// engine down, then lets the game object destroy those objects.
     ~AppDelegate() override;
 
     /// Hands the drawing-context attributes (8-8-8-8, depth 24, stencil 8, no multisampling).
     void initGLContextAttrs() override;
-    /// The launch sequence: view, frame interval, design resolution, launch count, sound manager,
-    /// then the first scene (terms agreement, privacy consent or intro). Returns true.
+    /// The launch sequence: view, frame interval, design resolution, the record file and the
+    /// launch count, the sound manager's preloads, then the first scene (terms agreement, privacy
+    /// consent or intro). Returns true.
     bool applicationDidFinishLaunching() override;
     /// Stops the frame loop, then the music.
     void applicationDidEnterBackground() override;

@@ -17,10 +17,14 @@
 
 Game::Game() {
     install();
-    hNetworkMessage::SharedInstance()->setOnlineMessageHandler(&OnlineProtocol::RiceiveGooglePlayMsg);
+    bridge_->setOnlineMessageHandler(&OnlineProtocol::RiceiveGooglePlayMsg);
 }
 
-Game::~Game() = default;
+Game::~Game() {
+    // The board scene of a match still running first: as it goes it may still reach the bridge
+    // and the game state.
+    TorvanelScene::releaseInstance();
+}
 
 eng::Scene* Game::introScene() {
     return IntroScene::scene();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameDriver.h"
+#include "app/services/hSound.h"
 #include "board/BoardConstants.h"
 #include "board/TorvanelScene.h"
 #include "engine/Engine.h"
@@ -19,11 +20,11 @@ namespace {
 
 constexpr uint64_t kFrameLimit = 200000;  // a match that has not ended by then is broken
 
-/// The game's engine, headless, frames not drawn, in a temporary writable directory, with an
-/// application object to hold the game's single objects (a match needs no launch).
+/// The game's engine, headless, frames not drawn, in a temporary writable directory, with the game
+/// loaded (a match needs no launch, but the sounds the launch preloads).
 class MatchSession {
 public:
-    MatchSession() : driver_(options()) { driver_.loadLibrary(); }
+    MatchSession() : driver_(options()) { hSound::sharedInstand()->preload(); }
 
 private:
     static GameDriver::Options options() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GameDriver.h"
+#include "app/services/hSound.h"
 #include "board/BoardConstants.h"
 #include "board/TorvanelScene.h"
 #include "engine/Engine.h"
@@ -24,7 +25,7 @@ namespace {
 
 class Session {
 public:
-    explicit Session(bool drawing) : driver_(options(drawing)) { driver_.loadLibrary(); }
+    explicit Session(bool drawing) : driver_(options(drawing)) { hSound::sharedInstand()->preload(); }
 
 private:
     static GameDriver::Options options(bool drawing) {

@@ -10,7 +10,6 @@
 
 #include "host/Host.h"
 
-AgreeManager* AgreeManager::instance_ = nullptr;
 uint64_t AgreeManager::generation_ = 0;
 
 namespace {
@@ -103,15 +102,7 @@ bool AgreeManager::setCdnBaseUrl(const std::string& url) {
 }
 
 AgreeManager* AgreeManager::getInstance() {
-    if (!instance_) instance_ = new AgreeManager();
-    return instance_;
-}
-
-void AgreeManager::releaseInstance() {
-    if (!instance_) return;
-    AgreeManager* old = instance_;
-    instance_ = nullptr;
-    old->release();
+    return GamePart<AgreeManager>::get();
 }
 
 std::string AgreeManager::agm_getDeviceLanguage() {
@@ -179,8 +170,9 @@ void AgreeManager::cdn_connect() {
         // A reply for a manager that has since been released (the application ended and a new one
         // began) belongs to a launch that is over; applying it to a fresh manager would compare
         // against nothing and could withdraw a valid acceptance.
-        if (!instance_ || instance_->myGeneration_ != sender) return;
-        instance_->json_proc(reply.body);
+        AgreeManager* manager = GamePart<AgreeManager>::current();
+        if (!manager || manager->myGeneration_ != sender) return;
+        manager->json_proc(reply.body);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/services/GamePart.h"
 #include "consent/ConsentConstants.h"
 #include "engine/Engine.h"
 
@@ -13,10 +14,10 @@ public:
     /// How far this run has stored what the policy check decided (never written to a file).
     enum class SaveState : uint8_t { NothingStored = 0, PolicyProcessed = 1, DefaultsStored = 2 };
 
-    /// The singleton, created on first use. Its web settings start from the environment
-    /// (TORVANEL_POLICY_BASE_URL, TORVANEL_CDN_BASE_URL) or the HTTPS defaults.
+    /// The game's terms agreement manager (app/services/GamePart.h); asserts that there is a
+    /// game. Its web settings start from the environment (TORVANEL_POLICY_BASE_URL,
+    /// TORVANEL_CDN_BASE_URL) or the HTTPS defaults.
     static AgreeManager* getInstance();
-    static void releaseInstance();
 
     /// The launch decision: true when the agreement screen must come first. May start a policy
     /// check whose reply only prepares the next launch.
@@ -61,10 +62,11 @@ public:
     static void agm_openUrl(const std::string& url);
 
 private:
+    friend class GamePart<AgreeManager>;
     AgreeManager();
+    ~AgreeManager() override = default;
     std::string pageUrl(const char* page) const;
 
-    static AgreeManager* instance_;
     /// Counts managers ever created, so a reply meant for a released one is recognised.
     static uint64_t generation_;
 

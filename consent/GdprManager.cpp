@@ -2,18 +2,8 @@
 
 #include "host/Host.h"
 
-GdprManager* GdprManager::instance_ = nullptr;
-
 GdprManager* GdprManager::getInstance() {
-    if (!instance_) instance_ = new GdprManager();
-    return instance_;
-}
-
-void GdprManager::purgeGdprManager() {
-    if (!instance_) return;
-    GdprManager* old = instance_;
-    instance_ = nullptr;
-    old->release();
+    return GamePart<GdprManager>::get();
 }
 
 bool GdprManager::checkGdprOn() {

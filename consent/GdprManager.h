@@ -1,16 +1,14 @@
 #pragma once
 // The privacy consent as the host runs it: this class only asks the host (the host::kGdprClass
 // rows of host/HostMethods.h) and keeps nothing; the consent state is entirely the host's.
+#include "app/services/GamePart.h"
 #include "consent/ConsentConstants.h"
 #include "engine/Engine.h"
 
 class GdprManager : public eng::Ref {
 public:
+    /// The game's privacy consent manager (app/services/GamePart.h); asserts that there is a game.
     static GdprManager* getInstance();
-    /// Drops the singleton (the application's end).
-    static void purgeGdprManager();
-    /// Same as purgeGdprManager, under the name every game singleton offers.
-    static void releaseInstance() { purgeGdprManager(); }
 
     /// True when the consent scene must be shown: the host answers "consentRequest" with false.
     /// A host without the method means consent is not required.
@@ -23,6 +21,7 @@ public:
     void showPrivacyOptions();
 
 private:
+    friend class GamePart<GdprManager>;
     GdprManager() = default;
-    static GdprManager* instance_;
+    ~GdprManager() override = default;
 };

@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     {
-        Game game;  // owns the game's single objects for this input, and drops them at its end
+        const Game game;  // owns the game's objects for this input, and drops them at its end
         hGamehandler* state = hGamehandler::sharedInstand();
+        state->gameData_Load();  // as the launch does
         // The first input byte picks a save kind, so every kind meets every kind of file.
         const auto kind = static_cast<_saveGameDataKind>(size > 0 ? data[0] % 10 : 0);
         const bool untouched = kind == _saveGameDataKind::SurvivalTip && state->survivalPlayCount >= 5;

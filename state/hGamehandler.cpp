@@ -14,7 +14,6 @@
 
 namespace {
 
-hGamehandler* g_instance = nullptr;
 hGamehandler::PhaseObserver g_phaseObserver = nullptr;
 void* g_phaseObserverContext = nullptr;
 
@@ -77,23 +76,7 @@ void hGamehandler::report(HostMessage code, int32_t value) {
 }
 
 hGamehandler* hGamehandler::sharedInstand() {
-    if (!g_instance) {
-        g_instance = new hGamehandler();
-        g_instance->init();
-    }
-    return g_instance;
-}
-
-void hGamehandler::releaseInstance() {
-    if (!g_instance) return;
-    hGamehandler* old = g_instance;
-    g_instance = nullptr;
-    old->release();
-}
-
-bool hGamehandler::init() {
-    gameData_Load();
-    return true;
+    return GamePart<hGamehandler>::get();
 }
 
 std::string hGamehandler::recordPath() {

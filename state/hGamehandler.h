@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/services/GamePart.h"
 #include "engine/core/Ref.h"
 #include "engine/io/Value.h"
 #include "host/HostMessage.h"
@@ -65,15 +66,13 @@ public:
     static constexpr const char* kDamagedRecordFile = "GameData.plist.bad";
     static constexpr int kDamagedRecordFileLastName = 99;
 
-    /// The first call creates the state and loads the record file.
+    /// The game's state (app/services/GamePart.h), with its initial values until the launch loads
+    /// the record file; asserts that there is a game.
     static hGamehandler* sharedInstand();
-    /// Drops the singleton (the application's end, tests); the next sharedInstand loads afresh.
-    static void releaseInstance();
 
-    bool init();
-
-    /// Reads the record file into the fields, the sound switch and the online points. A missing
-    /// or unreadable file leaves the initial values; text that is not a number loads as 0.
+    /// Reads the record file into the fields, the sound switch and the online points: the launch
+    /// sequence calls it once the host has set the writable directory. A missing or unreadable
+    /// file leaves the initial values; text that is not a number loads as 0.
     void gameData_Load();
     /// Applies one record change, sends its reports, then rewrites the whole file atomically.
     void gameData_Save(_saveGameDataKind kind, int value);
@@ -126,11 +125,11 @@ public:
     /// Launches, counted up to 5.
     int32_t gameStartCount = 0;
 
-protected:
+private:
+    friend class GamePart<hGamehandler>;
     hGamehandler() = default;
     ~hGamehandler() override = default;
 
-private:
     /// The root dictionary of the file at `path`; nullopt when it is missing or unreadable (too
     /// big, not a plist, not a dictionary).
     static std::optional<eng::ValueMap> readRecordFile(const std::string& path);

@@ -11,8 +11,6 @@
 
 namespace {
 
-hNetworkMessage* g_instance = nullptr;
-
 constexpr size_t kInitialQueueRoom = 10;
 /// From the host's invitation to its notice, in seconds.
 constexpr float kInvitationDelay = 0.1f;
@@ -39,22 +37,7 @@ bool parseInt32(const std::string& text, int32_t& out) {
 }  // namespace
 
 hNetworkMessage* hNetworkMessage::SharedInstance() {
-    if (!g_instance) {
-        g_instance = new hNetworkMessage();
-        g_instance->init();
-    }
-    return g_instance;
-}
-
-void hNetworkMessage::releaseInstance() {
-    if (!g_instance) return;
-    hNetworkMessage* old = g_instance;
-    g_instance = nullptr;
-    // The bridge entered itself; it leaves the same way so its timers go with it.
-    if (old->isRunning()) old->onExit();
-    old->cleanup();
-    old->clearEventQueue();
-    old->release();
+    return GamePart<hNetworkMessage>::get();
 }
 
 bool hNetworkMessage::init() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/GamePart.h"
 #include "app/services/MessageStack.h"
 #include "app/services/MultiPlayerInfo.h"
 #include "engine/core/Node.h"
@@ -22,10 +23,12 @@ public:
     /// Texts go to the host in buffers of this size: at most 127 bytes and the terminator.
     static constexpr size_t kTextBuffer = 128;
 
+    /// The game's bridge (app/services/GamePart.h): made with the game object, at once, so that
+    /// every callback the host makes finds it; asserts that there is a game.
     static hNetworkMessage* SharedInstance();
-    /// Drops the bridge and its queued events (the application's end, tests).
-    static void releaseInstance();
 
+    /// Enters the bridge by itself (its timers run although no scene holds it), with an empty
+    /// event queue and the two participants' placeholders.
     bool init() override;
 
     // ---- calls to the host (nothing happens when the host lacks the method) -----------------
@@ -117,11 +120,11 @@ public:
     eng::RefPtr<MultiPlayerInfo> meInfo;
     eng::RefPtr<MultiPlayerInfo> enemyInfo;
 
-protected:
+private:
+    friend class GamePart<hNetworkMessage>;
     hNetworkMessage() = default;
     ~hNetworkMessage() override = default;
 
-private:
     void textCall(const host::Method& method, const std::vector<std::string>& texts);
     OnlineMessageHandler onlineHandler_;
     std::vector<uint8_t> keptMessage_;

@@ -3,33 +3,14 @@
 #include "app/services/Sounds.h"
 #include "engine/media/Audio.h"
 
-namespace {
-
-hSound* g_instance = nullptr;
-
-}  // namespace
-
 hSound* hSound::sharedInstand() {
-    if (!g_instance) {
-        g_instance = new hSound();
-        g_instance->init();
-    }
-    return g_instance;
+    return GamePart<hSound>::get();
 }
 
-void hSound::releaseInstance() {
-    if (!g_instance) return;
-    hSound* old = g_instance;
-    g_instance = nullptr;
-    old->release();
-}
-
-bool hSound::init() {
-    soundOn = true;  // before any saved value is read
+void hSound::preload() {
     auto* audio = eng::SimpleAudio::getInstance();
     audio->preloadBackgroundMusic(Sounds::TitleMusic);
     for (const char* path : Sounds::kPreloaded) audio->preloadEffect(path);
-    return true;
 }
 
 void hSound::Sound_Effect(const std::string& path) {

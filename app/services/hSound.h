@@ -1,19 +1,20 @@
 #pragma once
-// The one place the game plays audio through: preloads everything on first use, plays effects
-// and the single menu music track only while the player's sound switch is on. The switch is
-// loaded, changed and saved by the record store (hGamehandler), which tells the game object.
-// Main thread only.
+// The one place the game plays audio through: preloads the music and the effects at the launch,
+// plays effects and the single menu music track only while the player's sound switch is on. The
+// switch is loaded, changed and saved by the record store (hGamehandler). Main thread only.
 #include <string>
 
+#include "app/services/GamePart.h"
 #include "engine/core/Ref.h"
 
 class hSound : public eng::Ref {
 public:
+    /// The game's sound manager (app/services/GamePart.h); asserts that there is a game.
     static hSound* sharedInstand();
-    /// Drops the singleton (the application's end, tests); the next sharedInstand starts fresh.
-    static void releaseInstance();
 
-    bool init();
+    /// Preloads the menu music and the effects of sound/ (Sounds::kPreloaded, in that order): the
+    /// launch sequence calls it once the host has set the asset path. The switch stays as it is.
+    void preload();
 
     /// Plays `path` (relative to the asset root) once, if the sound is on. The handle is not kept.
     void Sound_Effect(const std::string& path);
@@ -29,7 +30,8 @@ public:
     /// The player's sound switch. Starts on; the record file may turn it off.
     bool soundOn = true;
 
-protected:
+private:
+    friend class GamePart<hSound>;
     hSound() = default;
     ~hSound() override = default;
 };

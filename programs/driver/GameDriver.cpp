@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "app/AppMain.h"
-#include "app/Game.h"
 #include "app/services/AppConstants.h"
 #include "app/services/hNetworkMessage.h"
 #include "engine/backend/Backend.h"
@@ -197,17 +196,15 @@ void GameDriver::setUpEngine() {
     if (options_.installDevices) options_.installDevices();
     launched_ = false;
     launchTime_ = 0;
+    // The host loads the library as the process starts, as the phone's load hook does: the
+    // application and the game's objects exist from here on, before any launch.
+    loadLibrary();
 }
 
 void GameDriver::endGame() {
     // The application first, while everything it says is still seen (the music stopping): it ends
-    // the running scene, then its game object releases the game's single objects.
+    // the running scene, then its game object destroys the game's objects.
     torvanelDestroyApplication();
-    // One made while no application held them (a host callback before the launch, a match run
-    // without one) goes with a game object of its own, after the scene that may still reach it.
-    eng::Director::destroyInstance();
-    eng::AutoreleasePool::drain();
-    { const Game strays; }
 }
 
 void GameDriver::endEngine() {
@@ -243,9 +240,11 @@ void GameDriver::loadLibrary() {
 }
 
 GameDriver::LaunchResult GameDriver::launch() {
+    // The application loaded with the process is the one launched, with what the host told it
+    // before; a second launch in the same process loads the library again.
+    if (launched_ || !torvanelApplication()) loadLibrary();
     launched_ = true;
     launchTime_ = eng::Director::getInstance()->getGameTime();
-    loadLibrary();
     eng::Application* app = eng::Application::getInstance();
     if (!app) return LaunchResult::NO_APPLICATION;
     app->initGLContextAttrs();
@@ -254,14 +253,14 @@ GameDriver::LaunchResult GameDriver::launch() {
 
 bool GameDriver::background() {
     eng::Application* app = eng::Application::getInstance();
-    if (!app) return false;
+    if (!app || !launched_) return false;
     app->applicationDidEnterBackground();
     return true;
 }
 
 bool GameDriver::foreground() {
     eng::Application* app = eng::Application::getInstance();
-    if (!app) return false;
+    if (!app || !launched_) return false;
     app->applicationWillEnterForeground();
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One game session without a phone: the engine set up as the phone's platform sets it up (render
 // and audio devices, the asset set on the search path, a writable directory, the 480 x 800 view,
-// the frame interval, a seeded random engine, a fixed clock when asked), the application launched
-// in it, and everything a player or the host application does to it (taps, keys, game time,
+// the frame interval, a seeded random engine, a fixed clock when asked), the library loaded in it
+// (the application object and the game's objects, as the phone's load hook makes them), the
+// application launched, and everything a player or the host application does to it (taps, keys, game time,
 // background and foreground, host answers and callbacks, online messages, the process ending and
 // starting again). What it does is seen through observers: host calls, audio, scene changes,
 // frames.
@@ -111,21 +112,23 @@ public:
     /// Ends the application, then the engine, as a process exit would; removes the temporary
     /// writable directory. Nothing may be done with the driver afterwards.
     void shutdown();
-    /// The process ends and starts again: the application, the game's single objects and the
-    /// engine go, then the engine is set up afresh on the same writable directory (so the record file and
-    /// the key-value store carry over), with the same options and clock. Host answers stay, and
-    /// so do the observers. The application is not launched again.
+    /// The process ends and starts again: the application, the game's objects and the engine go,
+    /// then the engine is set up afresh on the same writable directory (so the record file and the
+    /// key-value store carry over), with the same options and clock, and the library is loaded
+    /// in it. Host answers stay, and so do the observers. The application is not launched again.
     void restart();
 
     // ---- the application ----------------------------------------------------------------------
-    /// The host loads the library: a new application object (any old one goes), not launched. It
-    /// holds the game's single objects, so a match run without the front end needs one too.
+    /// The host loads the library again: a new application object with new game objects (the old
+    /// ones go), not launched. The set-up (the constructor, restart()) loads it already.
     void loadLibrary();
-    /// Loads the library and runs the launch sequence. Trace times count from here.
+    /// Runs the launch sequence on the application loaded with the process (loading the library
+    /// again first when it was launched before or there is none). Trace times count from here.
     LaunchResult launch();
     /// Whether launch() was called since the engine was last set up.
     bool launched() const { return launched_; }
-    /// The application goes to the background / comes back; false when there is no application.
+    /// The application goes to the background / comes back; false (and nothing happens) before
+    /// the launch, as the phone's activity reports neither before it starts the game.
     bool background();
     bool foreground();
 

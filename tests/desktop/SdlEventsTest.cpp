@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "SdlRenderFixture.h"
 
@@ -58,7 +59,14 @@ class SdlEventsTest : public SdlRenderFixture {
 protected:
     void SetUp() override {
         SdlRenderFixture::SetUp();
+        // The current application from here on: made after the session's own (the one its set-up
+        // loaded with the library), which it stands in for.
+        app.emplace();
         SetUpListeners();
+    }
+    void TearDown() override {
+        app.reset();
+        SdlRenderFixture::TearDown();
     }
     /// Listeners on a scene of its own that note every touch and key they get.
     void SetUpListeners() {
@@ -93,7 +101,7 @@ protected:
         eng::Director::getInstance()->mainLoop();
     }
 
-    RecordingApp app;
+    std::optional<RecordingApp> app;
     eng::sdl::SdlEvents events_;
     std::vector<std::string> seen;
     eng::ListenerHandle touchListener, keyListener;  // on the scene, for the whole test
@@ -200,9 +208,9 @@ TEST_F(SdlEventsTest, MinimisingAndHidingMoveBetweenBackgroundAndForegroundTheFo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events_ = eng::sdl::SdlEvents();
-        app.calls.clear();
+        app->calls.clear();
         feed(c.events);
-        EXPECT_EQ(app.calls, c.calls);
+        EXPECT_EQ(app->calls, c.calls);
         EXPECT_EQ(events_.inBackground(), c.background);
     }
 }
@@ -223,8 +231,8 @@ TEST_F(SdlEventsTest, MinimisedAndTinyWindowsAreSaidOnceEach) {
     EXPECT_EQ(count("too small"), 1u) << said;
     EXPECT_EQ(count("\n"), 2u) << said;  // nothing else
     // The game still heard every change.
-    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "background"), 3);
-    EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "size 1x1"), 3);
+    EXPECT_EQ(std::count(app->calls.begin(), app->calls.end(), "background"), 3);
+    EXPECT_EQ(std::count(app->calls.begin(), app->calls.end(), "size 1x1"), 3);
 }
 
 TEST_F(SdlEventsTest, AnUncoveredWindowAsksForItsPictureAgainEvenInTheBackground) {

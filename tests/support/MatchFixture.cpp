@@ -1,5 +1,6 @@
 #include "support/MatchFixture.h"
 
+#include "app/services/hSound.h"
 #include "hud/HudConstants.h"
 #include "menu/PlayerSelectLayer.h"
 #include "state/TurnPhase.h"
@@ -14,8 +15,10 @@ GameDriver::Options MatchFixture::sessionOptions() const {
 
 void MatchFixture::SetUp() {
     EngineTest::SetUp();
-    // The application object holds the game's single objects; a match needs no launch.
-    driver().loadLibrary();
+    // The game loaded with the session holds its objects; a match needs no launch, but what the
+    // launch gives them: the records (none here unless a test plants them) and the sounds.
+    state()->gameData_Load();
+    hSound::sharedInstand()->preload();
     played.clear();
     effects_ = driver().onAudio([this](const eng::AudioEvent& e) {
         if (e.kind == eng::AudioEvent::Kind::PLAY_EFFECT)

@@ -358,16 +358,15 @@ TEST_F(Agreement, NoServerOrNoReplyKeepsTheAcceptance) {
 }
 
 TEST_F(Agreement, ReplyForAManagerThatIsGoneIsDropped) {
-    // The check of one run answers only after its manager was released and a fresh one made (the
-    // application object was replaced meanwhile). Compared with the fresh manager's empty state,
-    // the same version would read as new and withdraw a valid acceptance.
+    // The check of one run answers only after its manager went and a fresh one was made (the
+    // application object, with its game, was replaced meanwhile). Compared with the fresh manager's empty
+    // state, the same version would read as new and withdraw a valid acceptance.
     const std::string accepted = std::to_string(clock() - 7 * kDay);
     storeAcceptance(accepted, kVersion, 7);
     server->holdReplies();
     launchAgainst();
     ASSERT_EQ(screen(), "IntroScene");
-    AgreeManager::releaseInstance();
-    AgreeManager::getInstance();
+    driver().loadLibrary();
     server->reply(200, R"({"version": 20240301, "chkday": 14})");
     server->answerHeld();
     settle();
@@ -494,7 +493,8 @@ TEST_F(Agreement, EnvironmentPointsTheCheckAndThePagesElsewhere) {
         ScopedEnv cdn("TORVANEL_CDN_BASE_URL", server->base());
         ScopedEnv pages("TORVANEL_POLICY_BASE_URL", "https://pages.example.test/legal/");
         server->reply(200, R"({"version": 20240301, "chkday": 10})");
-        launch();  // no setting made in code: the environment's hosts are used
+        driver().loadLibrary();  // a game made now reads the environment
+        launch();                // no setting made in code: the environment's hosts are used
         settle();
         ASSERT_EQ(server->requests().size(), 1u);
         EXPECT_EQ(AgreeManager::getInstance()->servicePolicyUrl(),
@@ -504,7 +504,7 @@ TEST_F(Agreement, EnvironmentPointsTheCheckAndThePagesElsewhere) {
     // A value that is not HTTPS (nor this machine) is refused; the HTTPS defaults stay.
     ScopedEnv cdn("TORVANEL_CDN_BASE_URL", "http://cdn.example.test");
     ScopedEnv pages("TORVANEL_POLICY_BASE_URL", "ftp://pages.example.test/");
-    AgreeManager::releaseInstance();
+    driver().loadLibrary();
     AgreeManager* manager = AgreeManager::getInstance();
     EXPECT_EQ(manager->getCdnBaseUrl().rfind("https://", 0), 0u) << manager->getCdnBaseUrl();
     EXPECT_EQ(manager->getPolicyBaseUrl().rfind("https://", 0), 0u) << manager->getPolicyBaseUrl();

@@ -66,7 +66,6 @@ TEST_F(PrivacyConsent, ManagerWithoutTheHostClass) {
     manager->showPrivacyOptions();  // nothing to call: nothing happens
     EXPECT_EQ(callsOf(host::method::showPrivacyOptions).size(), 1u);
     EXPECT_FALSE(callsOf(host::method::showPrivacyOptions)[0].found);
-    GdprManager::purgeGdprManager();
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ protected:
 
 TEST_F(Launch, SetsUpTheViewAndTheEngine) {
     testing::internal::CaptureStderr();
-    launch();
+    driver().loadLibrary();  // the host loads the library: one line to the platform log
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("D/main: "), std::string::npos) << log;
+    launch();
 
     const eng::GLContextAttrs attrs = eng::View::getGLContextAttrs();
     EXPECT_EQ(std::vector<int>({attrs.redBits, attrs.greenBits, attrs.blueBits, attrs.alphaBits,
@@ -184,9 +185,11 @@ TEST_F(Launch, EndingTheApplicationReleasesTheGameAndStopsTheAudio) {
     bool ended = false;
     for (const auto& e : audio) ended |= e.kind == eng::AudioEvent::Kind::END;
     EXPECT_TRUE(ended);
-    // A fresh game state: the unsaved value is gone and the file is read again.
+    // A fresh game state: the unsaved value is gone, and the next launch reads the file again.
     torvanelLibraryLoaded();
     EXPECT_EQ(hGamehandler::sharedInstand()->winCount, 0);
+    EXPECT_EQ(hGamehandler::sharedInstand()->gameStartCount, 0) << "nothing is read before the launch";
+    hGamehandler::sharedInstand()->gameData_Load();
     EXPECT_EQ(hGamehandler::sharedInstand()->gameStartCount, 1);
 }
 
@@ -204,7 +207,7 @@ TEST_F(Launch, EndingTheApplicationDuringAMatchLeavesNoSingletonBehind) {
 
     torvanelDestroyApplication();
     EXPECT_EQ(TorvanelScene::current(), nullptr);
-    // Each accessor of the next run makes a fresh object.
+    // The next run's game has fresh objects.
     torvanelLibraryLoaded();
     EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 0);
     EXPECT_FALSE(hNetworkMessage::SharedInstance()->signedIn);

@@ -118,7 +118,7 @@ TEST_F(Driver, RestartKeepsTheFilesTheClockTheHostAnswersAndTheObservers) {
     driver.answer(host::method::consentRequest, false);
 
     driver.restart();
-    EXPECT_EQ(torvanelApplication(), nullptr);
+    EXPECT_NE(torvanelApplication(), nullptr) << "the library is loaded with the process";
     EXPECT_FALSE(driver.launched());
     EXPECT_EQ(driver.screen(), "");
     EXPECT_EQ(eng::Clock::now(), kClock + 86400);
@@ -149,10 +149,12 @@ TEST_F(Driver, ARunStopsAndStartsAgainWithObjectsWaitingInTheReleasePool) {
     }
 }
 
-TEST_F(Driver, ASingleObjectMadeWithoutAnApplicationGoesWithTheRun) {
+TEST_F(Driver, WhatTheHostSaysBeforeTheLaunchStaysForTheRun) {
     GameDriver driver(options());
     ASSERT_TRUE(driver.hostCallback("doneLangageCode", "3"));  // before any launch, as the desktop does
     EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 3);
+    ASSERT_EQ(driver.launch(), GameDriver::LaunchResult::LAUNCHED);
+    EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 3) << "the launch is the loaded game's";
     driver.restart();
     EXPECT_EQ(hNetworkMessage::SharedInstance()->languageIndex, 0) << "a fresh bridge";
     EXPECT_FALSE(driver.hostCallback("doneLangageCode", "three"));

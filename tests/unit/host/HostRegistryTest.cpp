@@ -12,11 +12,7 @@ constexpr const char* kCls = "com/brelvox/Torvanel/NetworkJNI";
 
 class HostTest : public support::EngineTest {
 protected:
-    // The application object holds the bridge for the test; the session drops it.
-    void SetUp() override {
-        EngineTest::SetUp();
-        driver().loadLibrary();
-    }
+    // The game loaded with the session holds the bridge.
     hNetworkMessage* bridge() { return hNetworkMessage::SharedInstance(); }
 };
 
@@ -298,7 +294,7 @@ TEST_F(HostTest, CallbacksReachTheBridge) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        hNetworkMessage::releaseInstance();  // a callback that comes first creates the bridge
+        driver().loadLibrary();  // each case on a fresh game, whose bridge is there before any callback
         EXPECT_TRUE(hNetworkMessage::hostCallback(c.name, c.arg));
         EXPECT_EQ(c.read(bridge()), c.expected);
     }
@@ -337,11 +333,11 @@ TEST_F(HostTest, OnlineMessagesGoToTheHandler) {
     EXPECT_EQ(seen, (std::vector<std::vector<uint8_t>>{{99, 0, 200}, {}, {'a', 'b'}}));
 }
 
-TEST_F(HostTest, ReleaseEmptiesTheQueue) {
+TEST_F(HostTest, TheGameEndingEmptiesTheQueue) {
     eng::RefPtr<MessageStack> event = eng::RefPtr<MessageStack>::adopt(MessageStack::createWithStack(203, 4));
     bridge()->eventQueue.push_back(event);
     EXPECT_EQ(event->getReferenceCount(), 2u);
-    hNetworkMessage::releaseInstance();
+    driver().loadLibrary();  // the old game goes, with its bridge
     EXPECT_EQ(event->getReferenceCount(), 1u);
     EXPECT_EQ(event->eventCode, 203);
     EXPECT_EQ(event->eventValue, 4);

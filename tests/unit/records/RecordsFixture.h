@@ -1,5 +1,5 @@
 #pragma once
-// A fresh engine and fresh game singletons per test, with helpers to plant and read the record file.
+// A fresh engine and a fresh game per test, with helpers to plant and read the record file.
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -49,14 +49,13 @@ inline std::string plistOf(const std::vector<std::pair<std::string, std::string>
 
 class RecordsTest : public support::EngineTest {
 protected:
-    // The application object holds the game's single objects for the test; the session drops it.
-    void SetUp() override {
-        EngineTest::SetUp();
-        driver().loadLibrary();
+    // The game loaded with the session holds its objects; nothing is launched.
+    /// The process ends and starts again: the game object goes with its objects (unsaved values
+    /// with them) and a new one takes its place, its record file not read yet.
+    void nextRun() {
+        torvanelLibraryLoaded();
+        loaded_ = false;
     }
-    /// The process ends and starts again: the game object goes with its single objects (unsaved
-    /// values with them) and a new one takes its place.
-    static void nextRun() { torvanelLibraryLoaded(); }
 
     std::string recordPath() const { return writableDir + "GameData.plist"; }
     std::string badPath() const { return writableDir + "GameData.plist.bad"; }
@@ -94,7 +93,16 @@ protected:
         }
         return out;
     }
-    hGamehandler* state() { return hGamehandler::sharedInstand(); }
+    /// The game state of this run; the first call of a run loads the record file first, as the
+    /// launch does (so a test plants the file before it).
+    hGamehandler* state() {
+        hGamehandler* s = hGamehandler::sharedInstand();
+        if (!std::exchange(loaded_, true)) s->gameData_Load();
+        return s;
+    }
+
+private:
+    bool loaded_ = false;
 };
 
 }  // namespace records_test

@@ -14,11 +14,7 @@ using Kind = eng::AudioEvent::Kind;
 
 class SoundTest : public support::EngineTest {
 protected:
-    // The application object holds the game's single objects for the test; the session drops it.
-    void SetUp() override {
-        EngineTest::SetUp();
-        driver().loadLibrary();
-    }
+    // The game loaded with the session holds the sound manager; nothing is launched.
     hSound* sound() { return hSound::sharedInstand(); }
     bool musicPlaying() const { return eng::SimpleAudio::getInstance()->isBackgroundMusicPlaying(); }
     size_t count(Kind kind) const {
@@ -29,7 +25,8 @@ protected:
 };
 
 TEST_F(SoundTest, PreloadsTheMusicThenTwentyTwoEffectsInOrder) {
-    sound();
+    EXPECT_TRUE(audio.empty()) << "the game is made before the host sets the asset path: nothing loads";
+    sound()->preload();  // as the launch does
     std::vector<std::string> preloaded;
     for (const auto& e : audio) {
         if (e.kind == Kind::PRELOAD_MUSIC) preloaded.push_back("music " + e.path);
@@ -125,10 +122,10 @@ TEST_F(SoundTest, SwitchSurvivesARestartThroughTheRecordFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        torvanelLibraryLoaded();  // a new run: fresh single objects
+        torvanelLibraryLoaded();  // a new run: fresh game objects
         std::remove((writableDir + "GameData.plist").c_str());
         if (*c.file) std::ofstream(writableDir + "GameData.plist") << c.file;
-        hGamehandler::sharedInstand();
+        hGamehandler::sharedInstand()->gameData_Load();  // as the launch does
         EXPECT_EQ(sound()->soundOn, c.on);
     }
 }
