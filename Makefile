@@ -78,6 +78,7 @@ WEB_BUILD ?= $(BUILD)/web-cmake
 web: assets
 	@bash tools/install-deps.sh web
 	@JOBS=$(JOBS) bash tools/web/build-deps.sh $(BUILD)/web-deps
+	@bash tools/web/bundle-client.sh $(BUILD)/web-client $(BUILD)/web/nats-client.js
 	@/usr/bin/python3 tools/web/pack-assets.py $(BUILD)/assets $(BUILD)/web-assets
 	@NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=$(CURDIR)/$(BUILD)/web-deps/prefix/lib/pkgconfig \
 	  emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \

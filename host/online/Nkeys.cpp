@@ -165,4 +165,17 @@ bool Nkey::verify(std::string_view publicKey, std::string_view message,
                                        raw->data() + 1) == 0;
 }
 
+std::optional<UserKey> SodiumKeyMaker::newUser() {
+    const std::optional<Nkey> key = Nkey::generate(Nkey::Kind::USER);
+    if (!key) return std::nullopt;
+    return UserKey{key->seed(), key->publicKey()};
+}
+
+std::string SodiumKeyMaker::randomToken(size_t bytes) {
+    if (!sodiumReady()) return {};
+    std::vector<uint8_t> random(bytes);
+    randombytes_buf(random.data(), random.size());
+    return Nkey::base32(random);
+}
+
 }  // namespace online

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/online/KeyMaker.h"
+
 namespace online {
 
 class Nkey {
@@ -53,6 +55,13 @@ private:
     std::array<uint8_t, 32> seed_{};
     std::array<uint8_t, 32> public_{};
     std::array<uint8_t, 64> secret_{};  // libsodium's signing key: the seed and the public key
+};
+
+/// A new player's keys from libsodium.
+class SodiumKeyMaker : public KeyMaker {
+public:
+    std::optional<UserKey> newUser() override;
+    std::string randomToken(size_t bytes) override;
 };
 
 }  // namespace online

@@ -1,14 +1,12 @@
 #include "host/online/Registration.h"
 
-#include <sodium.h>
-
 #include "host/online/PlayerIdentity.h"
 #include "host/online/Protocol.h"
 
 namespace online {
 
-Registration::Registration(Transport& guest, std::string dir, double timeout)
-    : guest_(guest), dir_(std::move(dir)), timeout_(timeout) {}
+Registration::Registration(Transport& guest, std::string dir, KeyMaker& keys, double timeout)
+    : guest_(guest), dir_(std::move(dir)), keys_(keys), timeout_(timeout) {}
 
 void Registration::fail(const std::string& why) {
     state_ = State::FAILED;
@@ -19,12 +17,11 @@ void Registration::fail(const std::string& why) {
 void Registration::start(double now) {
     state_ = State::ASKING;
     until_ = now + timeout_;
-    key_ = Nkey::generate(Nkey::Kind::USER);
-    if (!key_) return fail("no key source");
+    key_ = keys_.newUser();
     // An answer subject nobody can guess; what comes there is only a public key's JWT anyway.
-    std::vector<uint8_t> nonce(16);
-    randombytes_buf(nonce.data(), nonce.size());
-    inbox_ = "_INBOX." + Nkey::base32(nonce);
+    const std::string token = keys_.randomToken(16);
+    if (!key_ || token.empty()) return fail("no key source");
+    inbox_ = "_INBOX." + token;
     guest_.subscribe(inbox_);
     if (!guest_.connect()) fail("cannot connect as the guest");
 }
@@ -34,7 +31,7 @@ void Registration::poll(double now) {
     for (const TransportEvent& e : guest_.drain()) {
         switch (e.kind) {
             case TransportEvent::Kind::CONNECTED: {
-                const std::string key = key_->publicKey();
+                const std::string& key = key_->publicKey;
                 guest_.publishRequest(kRegisterSubject, inbox_, std::vector<uint8_t>(key.begin(), key.end()));
                 break;
             }
@@ -48,7 +45,7 @@ void Registration::poll(double now) {
                 const auto id = text.rfind("ok ", 0) == 0 && space == 19 ? parsePlayerId(text.substr(3, 16))
                                                                          : std::nullopt;
                 if (!id || *id == 0) return fail("the service said \"" + text.substr(0, 16) + "\"");
-                if (!PlayerIdentity::saveRegistration(dir_, *id, text.substr(space + 1), key_->seed()))
+                if (!PlayerIdentity::saveRegistration(dir_, *id, text.substr(space + 1), key_->seed))
                     return fail("cannot keep the credentials in " + dir_);
                 player_ = *id;
                 state_ = State::DONE;

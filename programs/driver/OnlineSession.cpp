@@ -19,6 +19,7 @@ double steadySeconds() {
 }  // namespace
 
 OnlineSession::Made OnlineSession::create(GameDriver& driver, Options options) {
+    if (!options.network) return {nullptr, "no network to reach the broker with"};
     online::OnlineHost::Identity identity;
     if (auto registered = online::PlayerIdentity::registered(driver.writableDir())) {
         identity.player = *registered;
@@ -45,12 +46,7 @@ OnlineSession::OnlineSession(GameDriver& driver, Options options, online::Online
 }
 
 void OnlineSession::makeHost(const std::string& credentials) {
-    online::NatsTransport::Options t;
-    t.url = options_.url;
-    t.caFile = options_.caFile;
-    t.name = online::playerIdText(identity_.player);
-    t.credentialsFile = credentials;
-    transport_ = std::make_unique<online::NatsTransport>(t);
+    transport_ = options_.network->transport(online::playerIdText(identity_.player), credentials);
     online::OnlineHost::GameCallbacks c;
     // Each is an exported callback of the game, called here on the main thread.
     c.message = [this](const std::vector<uint8_t>& bytes) { tellGame(bytes); };
@@ -67,13 +63,9 @@ void OnlineSession::hostMessage(int32_t code, int32_t arg) {
     }
     // Not registered yet: a sign-in starts the registration, and goes on once it is done.
     if (code != static_cast<int32_t>(HostMessage::SignIn) || registration_) return;
-    online::NatsTransport::Options t;
-    t.url = options_.url;
-    t.caFile = options_.caFile;
-    t.name = "guest";
-    t.credentialsFile = options_.guest;
-    guest_ = std::make_unique<online::NatsTransport>(t);
-    registration_ = std::make_unique<online::Registration>(*guest_, driver_.writableDir());
+    guest_ = options_.network->transport("guest", options_.guest);
+    registration_ =
+        std::make_unique<online::Registration>(*guest_, driver_.writableDir(), options_.network->keys());
     registration_->start(steadySeconds());
     signInAfterRegistration_ = true;
 }
@@ -83,6 +75,7 @@ void OnlineSession::pollRegistration() {
     switch (registration_->state()) {
         case online::Registration::State::DONE:
             identity_.player = registration_->player();
+            options_.network->kept();
             if (observer_) observer_("registered as player " + online::playerIdText(identity_.player));
             makeHost(driver_.writableDir() + "/" + online::PlayerIdentity::kCredentialsFile);
             if (signInAfterRegistration_) host_->hostMessage(static_cast<int32_t>(HostMessage::SignIn), 0);
@@ -152,11 +145,8 @@ void OnlineSession::poll() {
 }
 
 std::string OnlineSession::describe() const {
-    if (!host_)
-        return "a new player \"" + identity_.name + "\", to register on " +
-               online::NatsTransport::displayUrl(options_.url);
+    if (!host_) return "a new player \"" + identity_.name + "\", to register on " + options_.network->where();
     const auto& id = host_->identity();
     return "player " + online::playerIdText(id.player) + " \"" + id.name + "\"" +
-           (id.nation.empty() ? std::string() : " (" + id.nation + ")") + " on " +
-           online::NatsTransport::displayUrl(options_.url);
+           (id.nation.empty() ? std::string() : " (" + id.nation + ")") + " on " + options_.network->where();
 }

@@ -7,6 +7,9 @@
 //
 // A player with no credentials yet registers at its first sign-in, as the guest (`guest`), from
 // the frame loop; the sign-in then goes on with its own user.
+//
+// The broker is reached through a Network: libnats with libsodium's keys for the desktop programs
+// (NatsNetwork.h), the page's WebSocket client with the broker's nkeys library in a browser.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,15 +17,31 @@
 #include <vector>
 
 #include "GameDriver.h"
-#include "host/online/NatsTransport.h"
+#include "host/online/KeyMaker.h"
 #include "host/online/OnlineHost.h"
 #include "host/online/Registration.h"
+#include "host/online/Transport.h"
 
 class OnlineSession {
 public:
+    /// How the session reaches the broker: a transport for each user it connects as, and the keys
+    /// of a new player.
+    class Network {
+    public:
+        virtual ~Network() = default;
+        /// A transport named `name` on the broker that signs in with the .creds file
+        /// `credentialsFile` ("": none, the broker's address names the user).
+        virtual std::unique_ptr<online::Transport> transport(const std::string& name,
+                                                             const std::string& credentialsFile) = 0;
+        virtual online::KeyMaker& keys() = 0;
+        /// The broker's address without its password, for messages.
+        virtual std::string where() const = 0;
+        /// The player's files in the writable directory changed (its registration was kept).
+        virtual void kept() {}
+    };
+
     struct Options {
-        std::string url;     // "nats://user:password@host:port" or "tls://..."
-        std::string caFile;  // for tls://
+        std::shared_ptr<Network> network;
         std::string name;    // empty: the user's login name
         std::string locale;  // the nation comes from it
         /// Once signed in, invite the player of this name (the phone's game service had a screen
@@ -78,9 +97,9 @@ private:
     GameDriver& driver_;
     Options options_;
     online::OnlineHost::Identity identity_;
-    std::unique_ptr<online::NatsTransport> transport_;
+    std::unique_ptr<online::Transport> transport_;
     std::unique_ptr<online::OnlineHost> host_;  // null while registering
-    std::unique_ptr<online::NatsTransport> guest_;
+    std::unique_ptr<online::Transport> guest_;
     std::unique_ptr<online::Registration> registration_;
     bool signInAfterRegistration_ = false;
     bool invited_ = false;

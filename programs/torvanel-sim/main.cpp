@@ -11,9 +11,11 @@
 #include <string>
 
 #include "GameDriver.h"
+#include "NatsNetwork.h"
 #include "OnlineSession.h"
 #include "ScriptRunner.h"
 #include "host/Host.h"
+#include "host/online/NatsTransport.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     options.httpRepliesInNextFrame = true;
     std::string script;
     OnlineSession::Options online;
+    std::string url, caFile;
     double realtime = -1;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -59,9 +62,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--assets" && hasValue) {
             options.searchPaths = {argv[++i]};
         } else if (arg == "--online" && hasValue) {
-            online.url = argv[++i];
+            url = argv[++i];
         } else if (arg == "--ca" && hasValue) {
-            online.caFile = argv[++i];
+            caFile = argv[++i];
         } else if (arg == "--guest" && hasValue) {
             online.guest = argv[++i];
         } else if (arg == "--name" && hasValue) {
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
         }
     }
     // Online, the other side plays in its own time: game time follows the wall clock.
-    if (realtime < 0) realtime = online.url.empty() ? 0 : 1;
+    if (realtime < 0) realtime = url.empty() ? 0 : 1;
     options.wallClockSpeed = realtime;
 
     std::ifstream file;
@@ -97,7 +100,7 @@ int main(int argc, char** argv) {
         }
     }
     std::unique_ptr<OnlineSession> session;
-    if (!online.url.empty()) {
+    if (!url.empty()) {
         // The driver waits for its next frame on the session's link, so what arrives is handed
         // over at once.
         options.idle = [&session](double seconds) {
@@ -106,7 +109,8 @@ int main(int argc, char** argv) {
     }
     GameDriver driver(options);
     GameDriver::Subscription polling;
-    if (!online.url.empty()) {
+    if (!url.empty()) {
+        online.network = natsNetwork(url, caFile);
         online.locale = GameDriver::localeFromEnvironment();
         OnlineSession::Made made = OnlineSession::create(driver, online);
         if (!made.session) {

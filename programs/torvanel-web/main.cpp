@@ -6,6 +6,10 @@
 // answers the host's method table; the host's own screens (achievements, rankings, the search for
 // an opponent) are the desktop's, drawn on the canvas.
 //
+// With the page's ?online=ws://HOST:PORT the game plays online through the broker's WebSocket
+// listener (WebNetwork.h): a new player registers with the guest's credentials (?guest=, a URL the
+// page fetches) and keeps its own, made here, in /records with the rest of its records.
+//
 // For tests the page exposes torvanel_run (one line of the driver's script language, e.g.
 // `records`) and torvanel_trace (what the game did since the last call, as the script language
 // traces it), and counts the storage's syncs.
@@ -22,8 +26,10 @@
 #include <vector>
 
 #include "GameDriver.h"
+#include "OnlineSession.h"
 #include "ScriptRunner.h"
 #include "WebHost.h"
+#include "WebNetwork.h"
 #include "app/services/AppConstants.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
@@ -44,11 +50,28 @@ EM_JS(void, torvanel_sync_records, (), { if (globalThis.torvanelStorage) globalT
 EM_JS(int, torvanel_canvas_width, (), { return globalThis.torvanelPage ? globalThis.torvanelPage.canvasWidth() : 480; });
 EM_JS(int, torvanel_canvas_height, (), { return globalThis.torvanelPage ? globalThis.torvanelPage.canvasHeight() : 800; });
 EM_JS(void, torvanel_ready, (), { if (globalThis.torvanelPage) globalThis.torvanelPage.ready(); });
+// One of the page's online settings (page/online.js: url, guestFile, name), "" for none; freed by
+// the caller.
+EM_JS(char*, torvanel_online_setting, (const char* key), {
+    const settings = (globalThis.torvanelOnline && globalThis.torvanelOnline.settings) || {};
+    const text = String(settings[UTF8ToString(key)] || "");
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
 // clang-format on
+
+std::string onlineSetting(const char* key) {
+    char* text = torvanel_online_setting(key);
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
 
 class WebGame {
 public:
-    WebGame(int language, int speed, uint32_t seed)
+    WebGame(int language, const std::string& languageTag, int speed, uint32_t seed)
         : host_(language, kRecordsDir, [this] { changed_ = true; }) {
         int w = torvanel_canvas_width(), h = torvanel_canvas_height();
         window_ = eng::sdl::SdlRenderDevice::createWindow("Torvanel", w, h, eng::sdl::WindowDrawing::GL)
@@ -90,6 +113,7 @@ public:
              [this](const ScriptRunner::Call& c) { addLabel(c); }});
         driver_->hostCallback("doneLangageCode", std::to_string(language));
         driver_->hostCallback("doneVerCode", kVersion);
+        if (const std::string url = onlineSetting("url"); !url.empty()) startOnline(url, languageTag);
         runner_->runLine("launch");
     }
 
@@ -135,6 +159,41 @@ public:
     void runLine(const std::string& line) { runner_->runLine(line); }
 
 private:
+    /// Online play through the broker's WebSocket listener at `url`: the game's online host codes
+    /// go to the session, which hands the game what arrived once a frame; the trace shows both.
+    void startOnline(const std::string& url, const std::string& languageTag) {
+        OnlineSession::Options o;
+        o.network = webNetwork(url, [this] { changed_ = true; });
+        o.name = onlineSetting("name");
+        if (o.name.empty()) o.name = "Player";
+        o.locale = languageTag;
+        std::replace(o.locale.begin(), o.locale.end(), '-', '_');
+        o.guest = onlineSetting("guestFile");
+        OnlineSession::Made made = OnlineSession::create(*driver_, o);
+        if (!made.session) {
+            emscripten_log(EM_LOG_ERROR, "torvanel: no online play (%s)", made.error.c_str());
+            return;
+        }
+        online_ = std::move(made.session);
+        emscripten_log(EM_LOG_CONSOLE, "torvanel: online as %s", online_->describe().c_str());
+        online_->setObserver([this](const std::string& told) { runner_->trace("online " + told); });
+        host_.setOnline([this](int32_t code, int32_t arg) {
+            if (!online::OnlineHost::handles(code)) return false;
+            online_->hostMessage(code, arg);
+            return true;
+        });
+        // The host's invitation screen and rankings, as on the desktop.
+        HostGameService& service = host_.gameService();
+        service.setInvite([this](const std::string& name) { online_->invite(name); });
+        service.setRankingAsk([this, &service] {
+            return online_->askRanking(
+                [&service](const online::OnlineHost::Ranking& r, const std::string& ownName) {
+                    service.screens().showGlobalRanking(r, ownName);
+                });
+        });
+        onlinePolling_ = driver_->onFrame([this] { online_->poll(); });
+    }
+
     void addLabel(const ScriptRunner::Call& c) {
         eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
         const long long size = c.integer(2);
@@ -162,6 +221,8 @@ private:
     std::unique_ptr<GameDriver> driver_;
     std::ostringstream trace_;
     std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<OnlineSession> online_;  // with ?online=
+    GameDriver::Subscription onlinePolling_;
     eng::sdl::SdlEvents events_;
     WebHost host_;
     GameDriver::Subscription hostPolling_;
@@ -188,7 +249,8 @@ EMSCRIPTEN_KEEPALIVE void torvanel_start(const char* languageTag, int speed, uns
         emscripten_log(EM_LOG_ERROR, "torvanel: no video (%s)", video.error().c_str());
         return;
     }
-    g_game = new WebGame(WebHost::languageIndexForTag(languageTag), std::clamp(speed, 1, kMaxSpeed), seed);
+    g_game = new WebGame(WebHost::languageIndexForTag(languageTag), languageTag ? languageTag : "",
+                         std::clamp(speed, 1, kMaxSpeed), seed);
     emscripten_set_main_loop(frame, 0, 0);
 }
 

@@ -21,11 +21,13 @@
 #include "DesktopHost.h"
 #include "GameDriver.h"
 #include "MatchJournal.h"
+#include "NatsNetwork.h"
 #include "OnlineSession.h"
 #include "ScriptRunner.h"
 #include "app/services/AppConstants.h"
 #include "engine/Engine.h"
 #include "engine/sdl/SdlBackend.h"
+#include "host/online/NatsTransport.h"
 #include "state/GameMode.h"
 #include "state/TurnPhase.h"
 #include "state/hGamehandler.h"
@@ -305,9 +307,9 @@ public:
             o_.frameStats ? driver.onFrame([this] { countFrame(); }) : GameDriver::Subscription();
         GameDriver::Subscription onlinePolling;
         if (!o_.online.empty()) {
-            OnlineSession::Made made = OnlineSession::create(
-                driver,
-                {o_.online, o_.caFile, o_.name, GameDriver::localeFromEnvironment(), o_.invite, o_.guest});
+            OnlineSession::Made made =
+                OnlineSession::create(driver, {natsNetwork(o_.online, o_.caFile), o_.name,
+                                               GameDriver::localeFromEnvironment(), o_.invite, o_.guest});
             if (made.session) {
                 online_ = std::move(made.session);
                 std::cerr << "torvanel: online as " << online_->describe() << "\n";

@@ -130,10 +130,12 @@
     printErr: (t) => console.warn(t),
     setStatus: (t) => { if (t) status.textContent = t; },
     onRuntimeInitialized() {
-      globalThis.torvanelStorage.load(() => {
-        test.started = true;
-        Module.ccall("torvanel_start", null, ["string", "number", "number"], [language, speed, seed]);
-      });
+      globalThis.torvanelStorage.load(() =>
+        globalThis.torvanelOnline.prepare(() => {
+          test.started = true;
+          Module.ccall("torvanel_start", null, ["string", "number", "number"], [language, speed, seed]);
+        })
+      );
     },
   };
 })();

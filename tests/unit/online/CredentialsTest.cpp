@@ -170,7 +170,8 @@ TEST(Registration, KeepsTheIdAndCredentialsOwnerOnlyAndAFailureLeavesNothing) {
     const std::string dir = support::freshTestDir("registration-");
     Desk desk({20, 40});
     online::FakeTransport guest(desk.broker, "guest");
-    online::Registration registration(guest, dir, 5);
+    online::SodiumKeyMaker keys;
+    online::Registration registration(guest, dir, keys, 5);
     registration.start(0);
     for (double t = 0.1; t < 1 && registration.state() == online::Registration::State::ASKING; t += 0.1) {
         desk.registrar.poll(t);
@@ -190,13 +191,35 @@ TEST(Registration, KeepsTheIdAndCredentialsOwnerOnlyAndAFailureLeavesNothing) {
     // No answer: a failure after the time limit, and no credentials.
     const std::string elsewhere = support::freshTestDir("registration-");
     online::FakeTransport lost(desk.broker, "guest");
-    online::Registration unanswered(lost, elsewhere, 5);
+    online::Registration unanswered(lost, elsewhere, keys, 5);
     unanswered.start(0);
     unanswered.poll(4.9);
     EXPECT_EQ(unanswered.state(), online::Registration::State::ASKING);
     unanswered.poll(5.1);
     EXPECT_EQ(unanswered.state(), online::Registration::State::FAILED);
     EXPECT_FALSE(online::PlayerIdentity::registered(elsewhere));
+
+    // A key source that cannot start (no key pair, or no random token): a failure at once, before
+    // anything is asked, and nothing kept.
+    struct Broken : online::KeyMaker {
+        bool key;
+        explicit Broken(bool withKey) : key(withKey) {}
+        std::optional<online::UserKey> newUser() override {
+            if (!key) return std::nullopt;
+            return online::UserKey{"SUAAAA", "UAAAA"};
+        }
+        std::string randomToken(size_t) override { return key ? "" : "ABC"; }
+    };
+    for (const bool withKey : {false, true}) {
+        Broken broken(withKey);
+        online::FakeTransport never(desk.broker, "guest");
+        online::Registration failing(never, elsewhere, broken, 5);
+        failing.start(0);
+        EXPECT_EQ(failing.state(), online::Registration::State::FAILED) << withKey;
+        EXPECT_EQ(failing.error(), "no key source");
+        EXPECT_FALSE(never.connected());
+        EXPECT_FALSE(online::PlayerIdentity::registered(elsewhere));
+    }
 }
 
 // The keys a deployment keeps in its directory: written, read back, a player revoked; and each
