@@ -65,7 +65,7 @@ public:
     /// null until it is up.
     natsConnection* handle() const;
     /// Why the last connect() failed, for the user.
-    std::string lastError() const;
+    std::string lastError() const override;
     /// The URL without its password, for messages.
     static std::string displayUrl(const std::string& url);
     /// The servers of a comma-separated list, each trimmed; empty entries dropped.

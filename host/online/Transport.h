@@ -52,6 +52,8 @@ public:
     /// Blocks until something arrives or `seconds` pass (0: returns at once); for loops that have
     /// nothing else to do. Never called by the game's frame loop.
     virtual void waitForEvent(double seconds) = 0;
+    /// Why the last connect() failed, for the user ("" when it did not, or cannot say).
+    virtual std::string lastError() const { return {}; }
 };
 
 /// The tokens of a subject, split at every '.' ("a..b" has three, the middle one empty).

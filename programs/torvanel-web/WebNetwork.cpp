@@ -112,6 +112,7 @@ public:
             TransportEvent e;
             e.kind = TransportEvent::Kind::CONNECT_FAILED;
             e.subject = problem_;
+            lastError_ = problem_;
             own_.push_back(std::move(e));
             return true;
         }
@@ -155,6 +156,7 @@ public:
             const uint32_t data = readSize(at);
             e.data.assign(at, at + data);
             at += data;
+            if (e.kind == TransportEvent::Kind::CONNECT_FAILED) lastError_ = e.subject;
             events.push_back(std::move(e));
         }
         std::free(block);
@@ -162,12 +164,14 @@ public:
     }
     // The page's frame loop does not wait on a link.
     void waitForEvent(double) override {}
+    std::string lastError() const override { return lastError_; }
 
 private:
     int id_;
     std::string problem_;
     bool started_ = false;
     std::vector<TransportEvent> own_;  // what this side says (a link that cannot start)
+    std::string lastError_;
 };
 
 class WebKeyMaker : public online::KeyMaker {
