@@ -5,10 +5,11 @@
 // phone's game service does (sign-in and matchmaking without online play; online play's host
 // codes go to the match service instead once setOnline() was called), what only the
 // phone has (sharing, the video channel, the store's more games and rating, the community page)
-// and a policy page opened. Achievements and leaderboard scores are kept in the host's records
-// (HostRecords.h), and the host draws its own matchmaking, invitation, achievement and ranking
-// screens over the game (HostScreens.h); host messages, analytics, achievements and leaderboard scores are
-// appended to "host.log" in the writable directory (a regular file only: with a link, a FIFO or
+// and a policy page opened. What the phone's game service does is the host's game service, which
+// the browser's page shares (HostGameService.h): achievements and leaderboard scores kept in the
+// host's records (HostRecords.h), its own matchmaking, invitation, achievement and ranking screens
+// drawn over the game (HostScreens.h). Host messages, analytics, achievements and leaderboard
+// scores are appended to "host.log" in the writable directory (a regular file only: with a link, a FIFO or
 // anything else in its place logging is off, as standard error says once); policy pages open in
 // the desktop's browser (xdg-open, started without a shell) or are printed; the game's platform
 // log lines are appended there too, as "log <tag>: <text>"; the device language
