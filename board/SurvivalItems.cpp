@@ -189,7 +189,7 @@ void SurvivalItems::itemuse_CrossBoomAni(int cell, float delay) {
     for (int k = Survival::kFirstEnemySlot; k <= Survival::kLastEnemySlot; ++k) {
         PlayerInfo* e = scene_.pieceAt(k);
         if (!e || e->cellIndex != cell || !e->ponSprite) continue;
-        e->ponSprite->setColor(eng::Color3B::BLACK);
+        e->ponSprite->setColor(eng::Color3B::kBlack);
         eng::RefPtr<PlayerInfo> keep(e);
         e->ponSprite->runAction(eng::Sequence::create(eng::DelayTime::create(kBoomDestroy),
                                                       eng::CallFuncN::create([this, keep](eng::Node* n) {

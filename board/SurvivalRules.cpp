@@ -64,12 +64,12 @@ int gridCell(int row, int column) {
 std::vector<Blast> crossBlasts(int playerCell) {
     std::vector<Blast> out;
     if (playerCell < 1 || playerCell > Match::kGoalCell) return out;
-    const int R = (playerCell - 1) / 10;
+    const int row = (playerCell - 1) / 10;
     const int k = (playerCell - 1) % 10;
-    const int C = R % 2 == 0 ? k : 9 - k;
+    const int column = row % 2 == 0 ? k : 9 - k;
     auto arm = [&](int dr, int dc) {
         int n = 0;
-        for (int r = R + dr, c = C + dc; r >= 0 && r <= 9 && c >= 0 && c <= 9; r += dr, c += dc, ++n)
+        for (int r = row + dr, c = column + dc; r >= 0 && r <= 9 && c >= 0 && c <= 9; r += dr, c += dc, ++n)
             out.push_back({gridCell(r, c), float(n) * Board::Item::kCrossStep});
     };
     arm(0, -1);  // left

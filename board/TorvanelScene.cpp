@@ -69,18 +69,18 @@ bool TorvanelScene::init() {
     turnIndex = 0;
 
     eng::Size win = ui::winSize();
-    const double W = win.width, H = win.height;
+    const double winW = win.width, winH = win.height;
     for (int n = 0; n < Board::kCellCount; ++n) {
         CellInfo* cell = CellInfo::create();
         if (n == 0) {
             cell->position =
-                eng::Vec2(float(W / 2 + Board::kStartOffsetX), float(H / 2 + Board::kStartOffsetY));
+                eng::Vec2(float(winW / 2 + Board::kStartOffsetX), float(winH / 2 + Board::kStartOffsetY));
         } else {
             const int r = (n - 1) / 10, c = (n - 1) % 10;
             const int k = (r % 2 == 0) ? c - 4 : 5 - c;
             const double lift = (r == 9) ? Board::kTopRowLift : Board::kRowLift;
-            cell->position = eng::Vec2(float(W / 2 + Board::kCellOffsetX + k * Board::kCellStepX),
-                                       float(H / 2 + (r - 5) * Board::kCellStepY + lift));
+            cell->position = eng::Vec2(float(winW / 2 + Board::kCellOffsetX + k * Board::kCellStepX),
+                                       float(winH / 2 + (r - 5) * Board::kCellStepY + lift));
         }
         cells[size_t(n)].reset(cell);
     }
@@ -97,7 +97,7 @@ bool TorvanelScene::init() {
         dice->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         // A finger a little above or below the dice still throws.
         dice->setContentSize(eng::Size(pic.width, pic.height * Board::kDiceButtonTouchHeight));
-        addChild(ui::menuAt(eng::Vec2(float(W / 2), Board::kDiceButtonY), {dice}), BoardDepth::DiceButton);
+        addChild(ui::menuAt(eng::Vec2(float(winW / 2), Board::kDiceButtonY), {dice}), BoardDepth::DiceButton);
     }
     // The host's messages reach the online board through its per-frame network update.
     if (online()) online_.startNetworkUpdate();

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::optional<Json::Value> file = policyFile(body);
 
-    ::unlink((fuzz::scratchDir() + eng::KeyValueStore::FILE_NAME).c_str());
+    ::unlink((fuzz::scratchDir() + eng::KeyValueStore::kFileName).c_str());
     const eng::Engine engine(eng::headless::backend());  // a fresh one for every input
     eng::FileUtils::getInstance()->setWritablePath(fuzz::scratchDir());
     eng::Clock::setFixed(kNow);

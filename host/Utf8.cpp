@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr char32_t kReplacement = eng::Utf8::REPLACEMENT;
+constexpr char32_t kReplacement = eng::Utf8::kReplacement;
 
 using eng::Utf8::isContinuation;
 

@@ -384,7 +384,7 @@ void GameUI::survivalPanel(float y) {
         addChild(ui::menuAt(roulette, {rouletteButton}), Hud::kDepthPanelButton, BoardTag::BottomPanel);
         eng::Sprite* cover = eng::Sprite::create(ui::pathf(SurvivalHud::kRouletteButton, 0));
         if ((rouletteTimer = eng::ProgressTimer::create(cover))) {
-            cover->setColor(eng::Color3B::GRAY);
+            cover->setColor(eng::Color3B::kGray);
             rouletteTimer->setType(eng::ProgressTimer::Type::RADIAL);
             rouletteTimer->setReverseDirection(true);
             rouletteTimer->setPercentage(float(rouletteGauge));
@@ -609,10 +609,10 @@ void GameUI::MenuCallback(eng::Ref* sender) {
         hGamehandler* state = hGamehandler::sharedInstand();
         if (piece->autoPlay) {
             setAutoPlay(index, false);
-            if (picture) picture->setColor(eng::Color3B::WHITE);
+            if (picture) picture->setColor(eng::Color3B::kWhite);
         } else {
             setAutoPlay(index, true);
-            if (picture) picture->setColor(eng::Color3B::GRAY);
+            if (picture) picture->setColor(eng::Color3B::kGray);
             if (state->turnPhase == TurnPhase::WaitThrow && index == turnIndex) {
                 state->enterPhase(TurnPhase::WaitThrow);
                 throwAtOnce();

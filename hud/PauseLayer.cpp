@@ -54,7 +54,7 @@ void PauseLayer::showSound(bool on) {
     if (!normal || !pressed) return;
     for (eng::Sprite* s : {normal, pressed}) s->setAnchorPoint(eng::Vec2(0.f, 0.f));
     // Switched on, the pressed look is grey again; switched off it stays an untinted copy.
-    if (on) pressed->setColor(eng::Color3B::GRAY);
+    if (on) pressed->setColor(eng::Color3B::kGray);
     soundButton->setNormalImage(normal);
     soundButton->setSelectedImage(pressed);
     soundButton->setUserValue(on ? PauseId::SoundOn : PauseId::SoundOff);

@@ -74,11 +74,11 @@ bool ResultLayer::init() {
     addChild(contentLayer);
 
     eng::Size win = ui::winSize();
-    const float W = win.width, H = win.height;
-    if (eng::Sprite* bg = addPicture(kSelectBg, eng::Vec2(W * 0.5f, H * 0.5f)))
+    const float winW = win.width, winH = win.height;
+    if (eng::Sprite* bg = addPicture(kSelectBg, eng::Vec2(winW * 0.5f, winH * 0.5f)))
         bg->setScale(Result::kBgScale);
     if (eng::LayerColor* bar = eng::LayerColor::create(kBarColour, Result::kBarWidth, Result::kBarHeight)) {
-        bar->setPosition(W * 0.5f - Result::kBarLeft, H * 0.5f - Result::kBarBelow);
+        bar->setPosition(winW * 0.5f - Result::kBarLeft, winH * 0.5f - Result::kBarBelow);
         contentLayer->addChild(bar);
     }
 
@@ -91,7 +91,7 @@ bool ResultLayer::init() {
         buttons.push_back(ui::pictureButton(kMenuButton, ResultId::Menu, cb));
         buttons.push_back(ui::pictureButton(kRetryButton, ResultId::Retry, cb));
     }
-    eng::Menu* menu = ui::menuAt(eng::Vec2(W * 0.5f, H * Result::kButtonsY), buttons);
+    eng::Menu* menu = ui::menuAt(eng::Vec2(winW * 0.5f, winH * Result::kButtonsY), buttons);
     menu->alignItemsHorizontallyWithPadding(Result::kButtonGap);
     contentLayer->addChild(menu);
 
@@ -143,8 +143,8 @@ void ResultLayer::addShareButton() {
 
 void ResultLayer::setVsModeUI() {
     eng::Size win = ui::winSize();
-    const float W = win.width, H = win.height;
-    addPicture(kWin, eng::Vec2(0.7f * W, 0.6f * H));
+    const float winW = win.width, winH = win.height;
+    addPicture(kWin, eng::Vec2(0.7f * winW, 0.6f * winH));
 
     MatchBoard* board = MatchBoard::current();
     if (!board) return;
@@ -161,13 +161,13 @@ void ResultLayer::setVsModeUI() {
         const int number = rank[r].playerIndex + 1;
         if (r == 0) {
             if (eng::Sprite* first =
-                    addPicture(ui::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * W, 0.61f * H)))
+                    addPicture(ui::pathf(kRankPiece, number).c_str(), eng::Vec2(0.3f * winW, 0.61f * winH)))
                 first->runAction(eng::RepeatForever::create(
                     eng::Sequence::create(eng::ScaleTo::create(Result::kPulseTime, Result::kPulseBig),
                                           eng::ScaleTo::create(Result::kPulseTime, Result::kPulseSmall))));
             continue;
         }
-        eng::Vec2 at(Result::kRankStepX * W + Result::kRankStepX * W * float(r - 1), 0.5f * H);
+        eng::Vec2 at(Result::kRankStepX * winW + Result::kRankStepX * winW * float(r - 1), 0.5f * winH);
         addPicture(ui::pathf(kRankPiece, number).c_str(), at);
         eng::Vec2 panelAt = at - eng::Vec2(0.f, Result::kPanelDrop);
         addPicture(kRankPanel, panelAt);
@@ -184,35 +184,35 @@ void ResultLayer::setVsModeUI() {
 
 void ResultLayer::setComputerModeUI() {
     eng::Size win = ui::winSize();
-    const float W = win.width, H = win.height;
+    const float winW = win.width, winH = win.height;
     hGamehandler* state = hGamehandler::sharedInstand();
     MatchBoard* board = MatchBoard::current();
     const std::optional<MatchBoard::PieceState> human =
         board ? board->pieceState(Match::kHumanSlot) : std::nullopt;
     if (human && human->cellIndex == Match::kGoalCell) {
-        addPicture(kWin, eng::Vec2(0.5f * W, 0.6f * H));
+        addPicture(kWin, eng::Vec2(0.5f * winW, 0.6f * winH));
         state->gameData_Save(_saveGameDataKind::Win, 0);
         addShareButton();
     } else {
-        addPicture(kLose, eng::Vec2(0.5f * W, 0.6f * H));
+        addPicture(kLose, eng::Vec2(0.5f * winW, 0.6f * winH));
         state->gameData_Save(_saveGameDataKind::Lose, 0);
     }
-    addPicture(kComPanel, eng::Vec2(0.5f * W, 0.5f * H));
+    addPicture(kComPanel, eng::Vec2(0.5f * winW, 0.5f * winH));
     const float xs[2] = {Result::kWinCounterX, Result::kLoseCounterX};
     const int counts[2] = {state->winCount, state->loseCount};
     for (int i = 0; i < 2; ++i) {
         MyColonNumberLayer* counter =
             MyColonNumberLayer::createWithResultLayer(counts[i], Counter::kStrip, Result::kCounterScale);
         if (!counter) continue;
-        counter->setPosition(xs[i] * W + counter->getContentSize().width * 0.5f, Result::kCounterY * H);
+        counter->setPosition(xs[i] * winW + counter->getContentSize().width * 0.5f, Result::kCounterY * winH);
         contentLayer->addChild(counter);
     }
 }
 
 void ResultLayer::setSurvivalModeUI() {
     eng::Size win = ui::winSize();
-    const float W = win.width, H = win.height;
-    addPicture(kSurvivalTitle, eng::Vec2(0.5f * W, 0.6f * H));
+    const float winW = win.width, winH = win.height;
+    addPicture(kSurvivalTitle, eng::Vec2(0.5f * winW, 0.6f * winH));
 
     hGamehandler* state = hGamehandler::sharedInstand();
     const int s = state->survivalPoint;
@@ -224,7 +224,7 @@ void ResultLayer::setSurvivalModeUI() {
     auto counter = [&](int value, float scale, float y) -> MyColonNumberLayer* {
         MyColonNumberLayer* c = MyColonNumberLayer::createWithResultLayer(value, Counter::kStrip, scale);
         if (!c) return nullptr;
-        c->setPosition(0.5f * W + c->getContentSize().width * 0.5f, y * H);
+        c->setPosition(0.5f * winW + c->getContentSize().width * 0.5f, y * winH);
         contentLayer->addChild(c);
         return c;
     };
@@ -233,7 +233,7 @@ void ResultLayer::setSurvivalModeUI() {
         if (eng::Sprite* mark = markBefore(kNewMark, *score, Result::kNewGap))
             mark->runAction(eng::RepeatForever::create(eng::Blink::create(Result::kNewBlink, 1)));
         if (eng::ParticleSystem* confetti = eng::ParticleSystem::create(Result::kNewTopEffect)) {
-            confetti->setPosition(0.5f * W, H);
+            confetti->setPosition(0.5f * winW, winH);
             addChild(confetti, BoardDepth::ResultParticles, BoardTag::ResultParticles);
         }
     }
@@ -245,7 +245,7 @@ void ResultLayer::setSurvivalModeUI() {
 
 void ResultLayer::setMultiModeUI() {
     eng::Size win = ui::winSize();
-    const float W = win.width, H = win.height;
+    const float winW = win.width, winH = win.height;
     hGamehandler* state = hGamehandler::sharedInstand();
     hNetworkMessage* bridge = hNetworkMessage::SharedInstance();
     // The cells the two pieces stand on; -1 for a piece that is not there.
@@ -256,7 +256,7 @@ void ResultLayer::setMultiModeUI() {
     };
     const int own = cellOf(Online::kLocalSlot);
     const int opponent = cellOf(Online::kOpponentSlot);
-    const eng::Vec2 title(0.5f * W, 0.6f * H);
+    const eng::Vec2 title(0.5f * winW, 0.6f * winH);
 
     int gained = 0;
     if (resultKind == ResultId::TimeOver) {
@@ -280,17 +280,17 @@ void ResultLayer::setMultiModeUI() {
         state->gameData_Save(_saveGameDataKind::MultiPoint, gained);
     }
 
-    addPicture(kScoreText, eng::Vec2(Result::kOnlineTextX * W, Result::kOnlineGainedY * H));
-    addPicture(kTotalText, eng::Vec2(Result::kOnlineTextX * W, Result::kOnlineTotalTextY * H));
+    addPicture(kScoreText, eng::Vec2(Result::kOnlineTextX * winW, Result::kOnlineGainedY * winH));
+    addPicture(kTotalText, eng::Vec2(Result::kOnlineTextX * winW, Result::kOnlineTotalTextY * winH));
     if (eng::LabelAtlas* plus = addPlusTTF(gained)) {
         plus->setAnchorPoint(eng::Vec2(1.f, 0.f));
-        plus->setPosition(Result::kOnlineFigureX * W, Result::kOnlineGainedY * H);
+        plus->setPosition(Result::kOnlineFigureX * winW, Result::kOnlineGainedY * winH);
         contentLayer->addChild(plus);
     }
     if (MyColonNumberLayer* total = MyColonNumberLayer::createWithResultLayer(
             bridge->meInfo->point, Counter::kStrip, Result::kCounterScale)) {
         total->setAnchorPoint(eng::Vec2(1.f, 0.f));
-        total->setPosition(Result::kOnlineFigureX * W, Result::kOnlineTotalY * H);
+        total->setPosition(Result::kOnlineFigureX * winW, Result::kOnlineTotalY * winH);
         contentLayer->addChild(total);
     }
 }

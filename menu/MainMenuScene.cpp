@@ -108,7 +108,7 @@ void MainMenuScene::MainMenu_UISet() {
     // The more-games button's pressed look is a second sprite of the normal sprite's texture.
     if (eng::Sprite* normal = eng::Sprite::create(menu::kPicMoreGames)) {
         eng::Sprite* pressed = eng::Sprite::createWithTexture(normal->getTexture());
-        pressed->setColor(eng::Color3B::GRAY);
+        pressed->setColor(eng::Color3B::kGray);
         if (auto* more = eng::MenuItemSprite::create(normal, pressed, cb)) {
             more->setUserValue(menu::kBtnMoreGames);
             addChild(ui::menuAt({win.width * 0.5f, win.height * 0.145f}, {more}));

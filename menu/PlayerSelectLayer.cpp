@@ -57,7 +57,7 @@ void PlayerSelectLayer::select(int players) {
     for (int i = 0; i < 3; ++i) {
         eng::MenuItemSprite* b = countButtons[size_t(i)];
         if (!b || !b->getNormalImage()) continue;
-        b->getNormalImage()->setColor(i + kFewest == players ? eng::Color3B::GRAY : eng::Color3B::WHITE);
+        b->getNormalImage()->setColor(i + kFewest == players ? eng::Color3B::kGray : eng::Color3B::kWhite);
     }
     chosenPlayerCount = players;
 }
@@ -66,7 +66,7 @@ bool PlayerSelectLayer::isShownSelected(int players) const {
     const int i = players - kFewest;
     if (i < 0 || i > 2 || !countButtons[size_t(i)] || !countButtons[size_t(i)]->getNormalImage())
         return false;
-    return countButtons[size_t(i)]->getNormalImage()->getColor() == eng::Color3B::GRAY;
+    return countButtons[size_t(i)]->getNormalImage()->getColor() == eng::Color3B::kGray;
 }
 
 void PlayerSelectLayer::MenuCallback(eng::Ref* sender) {

@@ -111,7 +111,7 @@ void ReviewLayer::cleanup() {
 
 void ReviewLayer::setRateEnabled(bool on) {
     if (!rateButton_) return;
-    const eng::Color3B tint = on ? eng::Color3B::WHITE : menu::kDimmed;
+    const eng::Color3B tint = on ? eng::Color3B::kWhite : menu::kDimmed;
     if (eng::Node* normal = rateButton_->getNormalImage()) normal->setColor(tint);
     if (caption_) caption_->setColor(tint);
     rateButton_->setEnabled(on);

@@ -209,7 +209,7 @@ constexpr Texts nationWord_Apologize = {
 };
 
 
-constexpr Texts tip_ghosts = {
+constexpr Texts kTipGhosts = {
     "Ghosts appear around you and throw their own dice. Keep away!",
     "유령이 주위에 나타나 주사위를 던집니다. 가까이 가지 마세요!",
     "まわりにおばけが現れて、自分のサイコロを振ります。近づかないように！",
@@ -228,7 +228,7 @@ constexpr Texts tip_ghosts = {
     "Çevrenizde hayaletler belirir ve kendi zarlarını atar. Onlardan uzak durun!",
 };
 
-constexpr Texts tip_box = {
+constexpr Texts kTipBox = {
     "Land on a ? box to spin the slot machine for an item.",
     "? 상자에 멈추면 슬롯머신이 돌아가 아이템을 얻습니다.",
     "？ボックスに止まるとスロットが回り、アイテムがもらえます。",
@@ -247,7 +247,7 @@ constexpr Texts tip_box = {
     "Slot makinesini çevirip eşya kazanmak için bir ? kutusunda durun.",
 };
 
-constexpr Texts tip_roulette = {
+constexpr Texts kTipRoulette = {
     "When the gauge is empty, the roulette lets you pick a throw.",
     "게이지가 비면 룰렛으로 원하는 주사위 눈을 고를 수 있습니다.",
     "ゲージが空になると、ルーレットで出目を選べます。",
@@ -266,7 +266,7 @@ constexpr Texts tip_roulette = {
     "Gösterge boşaldığında rulet, atışınızı seçmenizi sağlar.",
 };
 
-constexpr Texts tip_score = {
+constexpr Texts kTipScore = {
     "Every landing scores its cell. Reach cell 100 for a top score!",
     "멈춘 칸의 번호만큼 점수를 얻습니다. 100번 칸에 도착해 최고 점수에 도전하세요!",
     "止まったマスの数字が得点になります。100マスを目指して最高得点を！",
@@ -287,7 +287,7 @@ constexpr Texts tip_score = {
 
 // clang-format on
 
-constexpr const Texts* kTipLines[kTipLineCount] = {&tip_ghosts, &tip_box, &tip_roulette, &tip_score};
+constexpr const Texts* kTipLines[kTipLineCount] = {&kTipGhosts, &kTipBox, &kTipRoulette, &kTipScore};
 
 // The array of each word identifier 0..12; 1 has none and reads as " ". 2, 6 and 7 share one.
 constexpr const Texts* kWords[kWordCount] = {

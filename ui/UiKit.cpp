@@ -21,7 +21,7 @@ eng::MenuItemSprite* pictureButton(const std::string& picture, int id, eng::Menu
 }
 
 eng::MenuItemSprite* plainButton(const std::string& picture, int id, eng::MenuItem::Callback cb) {
-    return pictureButton(picture, id, std::move(cb), eng::Color3B::WHITE);
+    return pictureButton(picture, id, std::move(cb), eng::Color3B::kWhite);
 }
 
 eng::Menu* menuAt(eng::Vec2 position, const std::vector<eng::MenuItem*>& items) {

@@ -23,7 +23,7 @@ eng::Size winSize();
 /// (grey by default). `id` is stored as the item's user value; the item is anchored at its centre
 /// with its images in its bottom-left corner. nullptr when the picture cannot be loaded.
 eng::MenuItemSprite* pictureButton(const std::string& picture, int id, eng::MenuItem::Callback cb,
-                                   eng::Color3B pressedTint = eng::Color3B::GRAY);
+                                   eng::Color3B pressedTint = eng::Color3B::kGray);
 /// The same without a tint: the pressed look is the same picture.
 eng::MenuItemSprite* plainButton(const std::string& picture, int id, eng::MenuItem::Callback cb);
 /// A menu at `position` holding `items` (the null ones left out; none: an empty menu).

@@ -7,8 +7,8 @@
 
 namespace {
 
-std::atomic<long long> gAllocations{0};
-std::atomic<long long> gLiveBytes{0};
+std::atomic<long long> g_allocations{0};
+std::atomic<long long> g_liveBytes{0};
 // Each block starts with its size, in a header that keeps the block's alignment.
 constexpr size_t kHeader = alignof(std::max_align_t);
 
@@ -16,8 +16,8 @@ void* countedAlloc(size_t n) {
     void* raw = std::malloc(n + kHeader);
     if (!raw) return nullptr;
     *static_cast<size_t*>(raw) = n;
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    gLiveBytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_liveBytes.fetch_add(static_cast<long long>(n), std::memory_order_relaxed);
     return static_cast<char*>(raw) + kHeader;
 }
 
@@ -29,7 +29,7 @@ void* countedAlloc(size_t n) {
 void countedFree(void* p) {
     if (!p) return;
     void* raw = static_cast<char*>(p) - kHeader;
-    gLiveBytes.fetch_sub(static_cast<long long>(*static_cast<size_t*>(raw)), std::memory_order_relaxed);
+    g_liveBytes.fetch_sub(static_cast<long long>(*static_cast<size_t*>(raw)), std::memory_order_relaxed);
     std::free(raw);
 }
 #if defined(__GNUC__) && !defined(__clang__)
@@ -41,11 +41,11 @@ void countedFree(void* p) {
 namespace heap_count {
 
 long long allocations() {
-    return gAllocations.load(std::memory_order_relaxed);
+    return g_allocations.load(std::memory_order_relaxed);
 }
 
 long long liveBytes() {
-    return gLiveBytes.load(std::memory_order_relaxed);
+    return g_liveBytes.load(std::memory_order_relaxed);
 }
 
 }  // namespace heap_count

@@ -70,7 +70,7 @@ std::optional<Value> parseArg(Arg kind, const std::string& w, std::string& why) 
             why = "not a position";
             return std::nullopt;
         case Arg::RANDOM_VALUE:
-            if (parseInt64(w, i) && i >= 0 && i <= eng::Random::MAX) return Value(i);
+            if (parseInt64(w, i) && i >= 0 && i <= eng::Random::kMax) return Value(i);
             why = "not a value: " + w;
             return std::nullopt;
         case Arg::BYTE:

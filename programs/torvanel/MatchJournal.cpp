@@ -21,7 +21,7 @@ constexpr const char* kHeader = "torvanel-journal 1";
 // would not end in any time a player waits.
 constexpr uint64_t kMaxFrames = 10ull * 3600 * 60;
 // The files a launch reads that the game's course depends on.
-const char* const kKeptFiles[] = {hGamehandler::kRecordFile, eng::KeyValueStore::FILE_NAME};
+const char* const kKeptFiles[] = {hGamehandler::kRecordFile, eng::KeyValueStore::kFileName};
 
 std::optional<std::string> readWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -93,18 +93,19 @@ int usage(std::ostream& out, int rc) {
     return rc;
 }
 
-bool parseUnsigned(const std::string& s, unsigned long long max, unsigned long long& out) {
+/// The decimal number `s` spells, when it is one of 0..max.
+[[nodiscard]] std::optional<unsigned long long> parseUnsigned(const std::string& s, unsigned long long max) {
     if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
+        return std::nullopt;
     errno = 0;
-    out = std::strtoull(s.c_str(), nullptr, 10);
-    return errno == 0 && out <= max;
+    const unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+    if (errno != 0 || v > max) return std::nullopt;
+    return v;
 }
 
 /// -1 when `arg` is neither an index 0..15 nor a known language code.
 int parseLanguage(const std::string& arg) {
-    unsigned long long v = 0;
-    if (parseUnsigned(arg, DesktopHost::kLanguageCount - 1, v)) return int(v);
+    if (const auto v = parseUnsigned(arg, DesktopHost::kLanguageCount - 1)) return int(*v);
     return DesktopHost::languageIndexForLocale(arg);
 }
 
@@ -135,13 +136,13 @@ int parseLanguage(const std::string& arg) {
         } else if (arg == "--assets" && hasValue) {
             o.assets = argv[++i];
         } else if (arg == "--seed" && hasValue) {
-            unsigned long long v = 0;
-            if (!parseUnsigned(argv[++i], 0xffffffffull, v)) {
+            const auto v = parseUnsigned(argv[++i], 0xffffffffull);
+            if (!v) {
                 std::cerr << "torvanel: --seed wants a number 0..4294967295\n";
                 return 2;
             }
             o.hasSeed = true;
-            o.seed = uint32_t(v);
+            o.seed = uint32_t(*v);
         } else if (arg == "--lang" && hasValue) {
             o.language = parseLanguage(argv[++i]);
             if (o.language < 0) {
@@ -149,12 +150,12 @@ int parseLanguage(const std::string& arg) {
                 return 2;
             }
         } else if (arg == "--speed" && hasValue) {
-            unsigned long long v = 0;
-            if (!parseUnsigned(argv[++i], kMaxSpeed, v) || v == 0) {
+            const auto v = parseUnsigned(argv[++i], kMaxSpeed);
+            if (!v || *v == 0) {
                 std::cerr << "torvanel: --speed wants 1.." << kMaxSpeed << "\n";
                 return 2;
             }
-            o.speed = unsigned(v);
+            o.speed = unsigned(*v);
         } else if (arg == "--online" && hasValue) {
             o.online = argv[++i];
         } else if (arg == "--ca" && hasValue) {

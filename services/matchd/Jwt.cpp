@@ -33,7 +33,7 @@ std::optional<Json::Value> parse(const std::string& text) {
     return v;
 }
 
-const char* kHeader = R"({"typ":"JWT","alg":"ed25519-nkey"})";
+constexpr const char* kHeader = R"({"typ":"JWT","alg":"ed25519-nkey"})";
 
 }  // namespace
 

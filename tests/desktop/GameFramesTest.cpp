@@ -131,7 +131,7 @@ protected:
         for (size_t k = 0; k < drawn.size(); ++k) {
             const Drawn& d = drawn[k];
             if (!d.sprite || d.sprite->getDisplayedOpacity() != 255 ||
-                !(d.sprite->getDisplayedColor() == eng::Color3B::WHITE))
+                !(d.sprite->getDisplayedColor() == eng::Color3B::kWhite))
                 continue;
             const eng::Size s = d.node->getContentSize();
             for (float fy : {0.3f, 0.5f, 0.7f})

@@ -62,14 +62,14 @@ protected:
         // The current application from here on: made after the session's own (the one its set-up
         // loaded with the library), which it stands in for.
         app.emplace();
-        SetUpListeners();
+        setUpListeners();
     }
     void TearDown() override {
         app.reset();
         SdlRenderFixture::TearDown();
     }
     /// Listeners on a scene of its own that note every touch and key they get.
-    void SetUpListeners() {
+    void setUpListeners() {
         auto* touches = eng::EventListenerTouchOneByOne::create();
         auto note = [this](const char* phase, eng::Touch* t) {
             const eng::Vec2 p = t->getLocation();
@@ -123,7 +123,7 @@ class LetterboxedEventsTest : public SdlEventsTest {
 protected:
     void SetUp() override {
         setUpSurface(960, 800, true);
-        SdlEventsTest::SetUpListeners();
+        SdlEventsTest::setUpListeners();
     }
 };
 

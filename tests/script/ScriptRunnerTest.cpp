@@ -184,7 +184,7 @@ TEST_F(Script, HostAnswersChangeTheFirstScene) {
 TEST_F(Script, RandomValuesComeBeforeTheSeededSequence) {
     run("seed 11\nrandom 5 2147483647 0\n");
     EXPECT_EQ(eng::Random::next(), 5);
-    EXPECT_EQ(eng::Random::next(), eng::Random::MAX);
+    EXPECT_EQ(eng::Random::next(), eng::Random::kMax);
     EXPECT_EQ(eng::Random::next(), 0);
     const int32_t resumed = eng::Random::next();
     eng::Random::seed(11);

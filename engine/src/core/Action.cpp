@@ -400,7 +400,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (!impl_ || tag == Action::INVALID_TAG) return;
+    if (!impl_ || tag == Action::kInvalidTag) return;
     TargetActions* e = impl_->find(target);
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i) {
@@ -412,7 +412,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    if (!impl_ || tag == Action::INVALID_TAG) return;
+    if (!impl_ || tag == Action::kInvalidTag) return;
     for (;;) {
         TargetActions* e = impl_->find(target);
         if (!e) return;
@@ -424,7 +424,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (!impl_ || tag == Action::INVALID_TAG) return nullptr;
+    if (!impl_ || tag == Action::kInvalidTag) return nullptr;
     TargetActions* e = impl_->find(target);
     if (!e) return nullptr;
     for (const auto& a : e->actions)

@@ -11,21 +11,21 @@
 namespace eng {
 
 namespace {
-Application* s_application = nullptr;
-PlatformLogSink s_logSink = nullptr;
-void* s_logSinkContext = nullptr;
+Application* g_application = nullptr;
+PlatformLogSink g_logSink = nullptr;
+void* g_logSinkContext = nullptr;
 }  // namespace
 
 Application::Application() {
-    s_application = this;
+    g_application = this;
 }
 
 Application::~Application() {
-    if (s_application == this) s_application = nullptr;
+    if (g_application == this) g_application = nullptr;
 }
 
 Application* Application::getInstance() {
-    return s_application;
+    return g_application;
 }
 
 int Application::run(unsigned long long maxFrames) {
@@ -44,12 +44,12 @@ void platformLog(const char* tag, const char* text) {
 #else
     std::fprintf(stderr, "D/%s: %s\n", tag, text);
 #endif
-    if (s_logSink) s_logSink(s_logSinkContext, tag, text);
+    if (g_logSink) g_logSink(g_logSinkContext, tag, text);
 }
 
 void setPlatformLogSink(PlatformLogSink sink, void* context) {
-    s_logSink = sink;
-    s_logSinkContext = sink ? context : nullptr;
+    g_logSink = sink;
+    g_logSinkContext = sink ? context : nullptr;
 }
 
 }  // namespace eng

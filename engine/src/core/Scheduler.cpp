@@ -26,7 +26,7 @@ struct TimerEntry {
     double interval = 0.0;
     double delay = 0.0;
     double elapsed = 0.0;    // since scheduled or last fired
-    unsigned remaining = 0;  // firings left after the next one (REPEAT_FOREVER: no end)
+    unsigned remaining = 0;  // firings left after the next one (kRepeatForever: no end)
     bool waitingDelay = false;
     bool paused = false;
     bool removed = false;
@@ -333,7 +333,7 @@ void Scheduler::update(float frameDt) {
             // The last firing: gone before its callback may schedule the key anew, and dropped
             // from the list after the step.
             s.removeTimer(t, none);
-        } else if (t.remaining != REPEAT_FOREVER) {
+        } else if (t.remaining != kRepeatForever) {
             --t.remaining;
         }
         // The callback runs from the entry, which stays where it is during the step.

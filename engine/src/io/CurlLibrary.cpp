@@ -26,13 +26,12 @@ bool CurlLibrary::load() {
     if (!library) return false;
     CURLcode (*globalInit)(long) = nullptr;
     const bool found =
-        find(library, "curl_global_init", globalInit) && find(library, "curl_easy_init", easy_init) &&
-        find(library, "curl_easy_setopt", easy_setopt) && find(library, "curl_easy_perform", easy_perform) &&
-        find(library, "curl_easy_getinfo", easy_getinfo) &&
-        find(library, "curl_easy_cleanup", easy_cleanup) &&
-        find(library, "curl_easy_strerror", easy_strerror) && find(library, "curl_url", url) &&
-        find(library, "curl_url_set", url_set) && find(library, "curl_url_get", url_get) &&
-        find(library, "curl_url_cleanup", url_cleanup) && find(library, "curl_free", free);
+        find(library, "curl_global_init", globalInit) && find(library, "curl_easy_init", easyInit) &&
+        find(library, "curl_easy_setopt", easySetopt) && find(library, "curl_easy_perform", easyPerform) &&
+        find(library, "curl_easy_getinfo", easyGetinfo) && find(library, "curl_easy_cleanup", easyCleanup) &&
+        find(library, "curl_easy_strerror", easyStrerror) && find(library, "curl_url", url) &&
+        find(library, "curl_url_set", urlSet) && find(library, "curl_url_get", urlGet) &&
+        find(library, "curl_url_cleanup", urlCleanup) && find(library, "curl_free", free);
     // The library stays open for the rest of the process: its threads may still be in it.
     return found && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }

@@ -13,16 +13,16 @@ public:
     /// requests then fail). Call it from one thread at a time before others use what it returns.
     static const CurlLibrary* get();
 
-    CURL* (*easy_init)() = nullptr;
-    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
-    CURLcode (*easy_perform)(CURL*) = nullptr;
-    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
-    void (*easy_cleanup)(CURL*) = nullptr;
-    const char* (*easy_strerror)(CURLcode) = nullptr;
+    CURL* (*easyInit)() = nullptr;
+    CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL*) = nullptr;
+    CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+    void (*easyCleanup)(CURL*) = nullptr;
+    const char* (*easyStrerror)(CURLcode) = nullptr;
     CURLU* (*url)() = nullptr;
-    CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned) = nullptr;
-    CURLUcode (*url_get)(CURLU*, CURLUPart, char**, unsigned) = nullptr;
-    void (*url_cleanup)(CURLU*) = nullptr;
+    CURLUcode (*urlSet)(CURLU*, CURLUPart, const char*, unsigned) = nullptr;
+    CURLUcode (*urlGet)(CURLU*, CURLUPart, char**, unsigned) = nullptr;
+    void (*urlCleanup)(CURLU*) = nullptr;
     void (*free)(void*) = nullptr;
 
 private:

@@ -67,11 +67,11 @@ std::string hostOf(const std::string& url) {
     if (!u) return {};
     std::string host;
     char* part = nullptr;
-    if (lib->url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
-        lib->url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part)
+    if (lib->urlSet(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        lib->urlGet(u, CURLUPART_HOST, &part, 0) == CURLUE_OK && part)
         host = part;
     lib->free(part);
-    lib->url_cleanup(u);
+    lib->urlCleanup(u);
     for (char& c : host)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return host;
@@ -188,7 +188,7 @@ struct HttpClient::Impl {
     HttpResponse perform(const Request& req) {
         HttpResponse out;
         const CurlLibrary& lib = *library;
-        CURL* curl = lib.easy_init();
+        CURL* curl = lib.easyInit();
         if (!curl) {
             out.error = "cannot start a transfer";
             return out;
@@ -197,30 +197,30 @@ struct HttpClient::Impl {
         t.maxBody = req.options.maxBodyBytes;
         t.stopping = &stopping;
         const char* protocols = req.options.allowPlainHttp ? "http,https" : "https";
-        lib.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+        lib.easySetopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
         // Redirects are followed here, one at a time, so that each new address is checked first.
-        lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
-        lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!req.options.caFile.empty()) lib.easy_setopt(curl, CURLOPT_CAINFO, req.options.caFile.c_str());
+        lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);  // signals and threads do not mix
+        lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!req.options.caFile.empty()) lib.easySetopt(curl, CURLOPT_CAINFO, req.options.caFile.c_str());
         const HttpRequest& o = req.options;
-        lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT,
-                        o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds
-                                                    : HttpRequest::kDefaultConnectTimeoutSeconds);
+        lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT,
+                       o.connectTimeoutSeconds > 0 ? o.connectTimeoutSeconds
+                                                   : HttpRequest::kDefaultConnectTimeoutSeconds);
         const curl_off_t totalMicros =
             curl_off_t{o.totalTimeoutSeconds > 0 ? o.totalTimeoutSeconds
                                                  : HttpRequest::kDefaultTotalTimeoutSeconds} *
             1000000;
         // A declared length over the cap fails before any body arrives.
-        lib.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.options.maxBodyBytes));
-        lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-        lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-        lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        lib.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
+        lib.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(req.options.maxBodyBytes));
+        lib.easySetopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+        lib.easySetopt(curl, CURLOPT_WRITEDATA, &t);
+        lib.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+        lib.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        lib.easySetopt(curl, CURLOPT_XFERINFODATA, &t);
+        lib.easySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");  // the cap applies to the decoded body
 
         std::string url = req.options.url;
         std::string refused;
@@ -229,23 +229,23 @@ struct HttpClient::Impl {
         long status = 0;
         for (long redirects = 0;; ++redirects) {
             t.body.clear();
-            lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+            lib.easySetopt(curl, CURLOPT_URL, url.c_str());
             // Plain http goes only to this machine, and a proxy the environment names
             // (http_proxy, all_proxy) must not answer in its place: such a request never takes
             // one. https keeps the system's proxy settings (no_proxy included).
             const bool plainLoopback = startsWithNoCase(url, "http://") && isLoopbackUrl(url);
-            lib.easy_setopt(curl, CURLOPT_NOPROXY, plainLoopback ? "*" : static_cast<const char*>(nullptr));
+            lib.easySetopt(curl, CURLOPT_NOPROXY, plainLoopback ? "*" : static_cast<const char*>(nullptr));
             // A long, as curl reads this option.
-            lib.easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                            static_cast<long>(std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000)));
-            rc = lib.easy_perform(curl);
+            lib.easySetopt(curl, CURLOPT_TIMEOUT_MS,
+                           static_cast<long>(std::max<curl_off_t>(1, (totalMicros - spentMicros) / 1000)));
+            rc = lib.easyPerform(curl);
             curl_off_t micros = 0;
-            lib.easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+            lib.easyGetinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
             spentMicros += micros;
             status = 0;
-            lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            lib.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
             char* location = nullptr;
-            if (rc == CURLE_OK) lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+            if (rc == CURLE_OK) lib.easyGetinfo(curl, CURLINFO_REDIRECT_URL, &location);
             if (!location) break;  // the final reply, or a failure
             if (redirects == kMaxRedirects) {
                 refused = "more than " + std::to_string(kMaxRedirects) + " redirects";
@@ -259,7 +259,7 @@ struct HttpClient::Impl {
                 break;
             }
         }
-        lib.easy_cleanup(curl);
+        lib.easyCleanup(curl);
 
         out.statusCode = status;
         if (!refused.empty()) {
@@ -271,7 +271,7 @@ struct HttpClient::Impl {
         } else if (t.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
             out.error = "reply larger than " + std::to_string(req.options.maxBodyBytes) + " bytes";
         } else {
-            out.error = lib.easy_strerror(rc);
+            out.error = lib.easyStrerror(rc);
         }
         return out;
     }

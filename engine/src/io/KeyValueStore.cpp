@@ -12,7 +12,7 @@ namespace eng {
 namespace {
 
 std::string storePath() {
-    return FileUtils::getInstance()->getWritablePath() + KeyValueStore::FILE_NAME;
+    return FileUtils::getInstance()->getWritablePath() + KeyValueStore::kFileName;
 }
 
 bool exists(const std::string& path) {

@@ -202,7 +202,7 @@ void appendEscaped(std::string& out, const std::string& s) {
         unsigned cp = 0;
         size_t len = validSequence(s, i, cp);
         if (len == 0) {
-            Utf8::append(out, Utf8::REPLACEMENT);
+            Utf8::append(out, Utf8::kReplacement);
             ++i;
             continue;
         }

@@ -11,7 +11,7 @@ RandomState& state() {
     return engine().random();
 }
 
-// Dropping the lowest bit of a uniform 32-bit word leaves a uniform 31-bit one: [0, MAX].
+// Dropping the lowest bit of a uniform 32-bit word leaves a uniform 31-bit one: [0, kMax].
 int32_t raw31(std::mt19937& generator) {
     return static_cast<int32_t>(generator() >> 1);
 }
@@ -38,13 +38,13 @@ void seed(uint32_t s) {
 
 void queue(const std::vector<int64_t>& values) {
     RandomState& s = state();
-    for (int64_t v : values) s.queued.push_back(static_cast<int32_t>(v & MAX));
+    for (int64_t v : values) s.queued.push_back(static_cast<int32_t>(v & kMax));
 }
 
 float unitFromRaw(int32_t raw) {
     // Only the top 24 bits: a float holds 24 significant bits, and dividing all 31 by 2^31 would
     // round the largest values up to 1.0, outside [0, 1).
-    return static_cast<float>((raw & MAX) >> 7) * (1.0f / 16777216.0f);
+    return static_cast<float>((raw & kMax) >> 7) * (1.0f / 16777216.0f);
 }
 
 float next01() {

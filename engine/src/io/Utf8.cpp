@@ -26,17 +26,17 @@ Decoded decode(std::string_view s, std::size_t at, bool surrogates) {
     }
     std::size_t j = at + 1;
     for (std::size_t k = 1; k < length; ++k, ++j) {
-        if (j >= s.size()) return {REPLACEMENT, j - at, false};
+        if (j >= s.size()) return {kReplacement, j - at, false};
         const auto b = static_cast<unsigned char>(s[j]);
         const bool ok = k == 1 ? (b >= lo && b <= hi) : isContinuation(b);
-        if (!ok) return {REPLACEMENT, j - at, false};
+        if (!ok) return {kReplacement, j - at, false};
         cp = (cp << 6) | (b & 0x3F);
     }
     return {cp, length, true};
 }
 
 void append(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF) cp = REPLACEMENT;
+    if (cp > 0x10FFFF) cp = kReplacement;
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {

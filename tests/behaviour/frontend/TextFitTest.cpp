@@ -41,9 +41,9 @@ eng::Rect inset(const eng::Rect& r, float dx, float dy) {
 }
 
 bool inside(const eng::Rect& inner, const eng::Rect& outer) {
-    constexpr float e = 0.01f;
-    return inner.getMinX() >= outer.getMinX() - e && inner.getMaxX() <= outer.getMaxX() + e &&
-           inner.getMinY() >= outer.getMinY() - e && inner.getMaxY() <= outer.getMaxY() + e;
+    constexpr float kEpsilon = 0.01f;
+    return inner.getMinX() >= outer.getMinX() - kEpsilon && inner.getMaxX() <= outer.getMaxX() + kEpsilon &&
+           inner.getMinY() >= outer.getMinY() - kEpsilon && inner.getMaxY() <= outer.getMaxY() + kEpsilon;
 }
 
 /// Where a label's glyphs are drawn, in world coordinates: the inked part of its picture (its line

@@ -34,7 +34,7 @@ TEST_F(Modes, AutoButtonThrowsAtOnceForTheWaitingPlayerAndOnlyMarksTheOthers) {
     tapButton(HudId::AutoFirst + 1);  // the other player's
     EXPECT_TRUE(piece(1)->autoPlay);
     EXPECT_EQ(phase(), TurnPhase::WaitThrow) << "only marked";
-    EXPECT_EQ(autoPicture(HudId::AutoFirst + 1)->getColor(), eng::Color3B::GRAY);
+    EXPECT_EQ(autoPicture(HudId::AutoFirst + 1)->getColor(), eng::Color3B::kGray);
 
     queueDice({2, 3});
     tapButton(HudId::AutoFirst);  // the waiting player's
@@ -44,7 +44,7 @@ TEST_F(Modes, AutoButtonThrowsAtOnceForTheWaitingPlayerAndOnlyMarksTheOthers) {
 
     tapButton(HudId::AutoFirst);  // off again, during the move
     EXPECT_FALSE(piece(0)->autoPlay);
-    EXPECT_EQ(autoPicture(HudId::AutoFirst)->getColor(), eng::Color3B::WHITE);
+    EXPECT_EQ(autoPicture(HudId::AutoFirst)->getColor(), eng::Color3B::kWhite);
 
     // Player 2 throws by itself; player 1 waits again for the dice button.
     ASSERT_TRUE(until([&] { return turn() == 0 && piece(1)->cellIndex == 3; }, 10.0));
@@ -150,7 +150,7 @@ TEST_F(Modes, RetryFromTheResultRebuildsTheSamePlayers) {
             EXPECT_EQ(piece(i), nullptr);
         }
     }
-    EXPECT_EQ(autoPicture(HudId::AutoFirst + 2)->getColor(), eng::Color3B::WHITE);
+    EXPECT_EQ(autoPicture(HudId::AutoFirst + 2)->getColor(), eng::Color3B::kWhite);
     ASSERT_TRUE(untilWaiting());
     EXPECT_EQ(turn(), 0);
     EXPECT_TRUE(board()->isKeyHandling());

@@ -158,8 +158,8 @@ TEST_F(SurvivalItems_, TheCrossFrom25HitsItsRowAndColumnAndDestroysTheEnemiesThe
     }
     const std::set<int> expected{21, 22, 23, 24, 26, 27, 28, 29, 30, 5, 16, 36, 45, 56, 65, 76, 85, 96};
     EXPECT_EQ(hit, expected);
-    EXPECT_EQ(enemyOn(21)->ponSprite->getColor(), eng::Color3B::BLACK) << "tinted at once";
-    EXPECT_EQ(enemyOn(35)->ponSprite->getColor(), eng::Color3B::WHITE);
+    EXPECT_EQ(enemyOn(21)->ponSprite->getColor(), eng::Color3B::kBlack) << "tinted at once";
+    EXPECT_EQ(enemyOn(35)->ponSprite->getColor(), eng::Color3B::kWhite);
 
     const double t0 = now();
     advance(0.5 + kFrame);

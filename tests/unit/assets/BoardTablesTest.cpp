@@ -18,14 +18,14 @@ struct P {
     double x, y;
 };
 
-constexpr double W = 480, H = 800;
+constexpr double kWidth = 480, kHeight = 800;
 
 // Where a lone piece stands on cell n (1..100), by the board geometry of the game.
 P cellPosition(int n) {
     const int r = (n - 1) / 10, c = (n - 1) % 10;
     const int k = r % 2 == 0 ? c - 4 : 5 - c;
-    return {W / 2 + Board::kCellOffsetX + k * Board::kCellStepX,
-            H / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift)};
+    return {kWidth / 2 + Board::kCellOffsetX + k * Board::kCellStepX,
+            kHeight / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift)};
 }
 
 double dist(P a, P b) {
@@ -128,7 +128,7 @@ TEST_F(BoardPicture, EveryRidePointLiesOnADrawnLadderOrSnake) {
     ASSERT_EQ(board->getPixelsHigh(), 800);
     const auto& px = board->getRGBA();
     auto darkAround = [&](P p) {
-        const int cx = int(std::lround(p.x)), cy = int(std::lround(H - p.y));
+        const int cx = int(std::lround(p.x)), cy = int(std::lround(kHeight - p.y));
         int n = 0;
         for (int y = cy - 10; y <= cy + 10; ++y) {
             for (int x = cx - 10; x <= cx + 10; ++x) {
@@ -158,8 +158,8 @@ TEST_F(BoardPicture, TileEdgesLieOnTheCellGrid) {
     ASSERT_EQ(board->getPixelsHigh(), 800);
     const auto& px = board->getRGBA();
     auto changes = [&](double x0, double y0, double x1, double y1) {
-        const size_t a = (size_t(std::lround(H - y0)) * 480 + size_t(std::lround(x0))) * 4;
-        const size_t b = (size_t(std::lround(H - y1)) * 480 + size_t(std::lround(x1))) * 4;
+        const size_t a = (size_t(std::lround(kHeight - y0)) * 480 + size_t(std::lround(x0))) * 4;
+        const size_t b = (size_t(std::lround(kHeight - y1)) * 480 + size_t(std::lround(x1))) * 4;
         int d = 0;
         for (int c = 0; c < 3; ++c) d += std::abs(int(px[a + size_t(c)]) - int(px[b + size_t(c)]));
         return d > 24;

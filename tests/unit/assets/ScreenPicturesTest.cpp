@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float W = 480.f, H = 800.f;
+constexpr float kWidth = 480.f, kHeight = 800.f;
 
 struct Rgba {
     int r, g, b, a;
@@ -43,7 +43,7 @@ struct Placed {
                 at.y + (float(h()) * 0.5f - float(y) - 0.5f) * scale};
     }
     /// The texel under a design point; alpha 0 outside the picture.
-    Rgba at_point(eng::Vec2 p) const {
+    Rgba atPoint(eng::Vec2 p) const {
         const float fx = (p.x - at.x) / scale + float(w()) * 0.5f;
         const float fy = float(h()) * 0.5f - (p.y - at.y) / scale;
         if (fx < 0 || fy < 0 || fx >= float(w()) || fy >= float(h())) return {0, 0, 0, 0};
@@ -61,10 +61,12 @@ protected:
 };
 
 TEST_F(ScreenPictures, TheLocalWinPictureStaysInsideTheResultPanelBesideTheWinner) {
-    const Placed win = place("game/result/game_img_win.png", {0.7f * W, 0.6f * H});
-    const Placed panel = place("mainmenu/mainmenu_img_selectbg.png", {0.5f * W, 0.5f * H}, Result::kBgScale);
+    const Placed win = place("game/result/game_img_win.png", {0.7f * kWidth, 0.6f * kHeight});
+    const Placed panel =
+        place("mainmenu/mainmenu_img_selectbg.png", {0.5f * kWidth, 0.5f * kHeight}, Result::kBgScale);
     // The winner's piece at its largest pulse.
-    const Placed winner = place("game/game_unit_pon1.png", {0.3f * W, 0.61f * H}, Result::kPulseBig);
+    const Placed winner =
+        place("game/game_unit_pon1.png", {0.3f * kWidth, 0.61f * kHeight}, Result::kPulseBig);
     ASSERT_TRUE(win.texture && panel.texture && winner.texture);
     // The panel's wooden rim is 12 texels wide, scaled with it.
     const float rim = 12.f * Result::kBgScale;
@@ -76,8 +78,8 @@ TEST_F(ScreenPictures, TheLocalWinPictureStaysInsideTheResultPanelBesideTheWinne
             if (win.texel(x, y).a < 128) continue;
             ++shown;
             const eng::Vec2 p = win.point(x, y);
-            outside += p.x < left || p.x > right || p.x < 0 || p.x > W;
-            onWinner += winner.at_point(p).a >= 128;
+            outside += p.x < left || p.x > right || p.x < 0 || p.x > kWidth;
+            onWinner += winner.atPoint(p).a >= 128;
         }
     EXPECT_GT(shown, 2000) << "the picture shows its words";
     EXPECT_EQ(outside, 0) << "texels beyond the panel's inner edge or the screen";
@@ -85,13 +87,13 @@ TEST_F(ScreenPictures, TheLocalWinPictureStaysInsideTheResultPanelBesideTheWinne
 }
 
 TEST_F(ScreenPictures, TheComputerResultsBarHidesWhollyUnderItsPanel) {
-    const Placed panel = place("game/result/game_bg_companel.png", {0.5f * W, 0.5f * H});
+    const Placed panel = place("game/result/game_bg_companel.png", {0.5f * kWidth, 0.5f * kHeight});
     ASSERT_TRUE(panel.texture);
-    const float x0 = 0.5f * W - Result::kBarLeft, y0 = 0.5f * H - Result::kBarBelow;
+    const float x0 = 0.5f * kWidth - Result::kBarLeft, y0 = 0.5f * kHeight - Result::kBarBelow;
     int showing = 0;
     for (float y = y0 + 0.5f; y < y0 + Result::kBarHeight; y += 1.f)
         for (float x = x0 + 0.5f; x < x0 + Result::kBarWidth; x += 1.f)
-            showing += panel.at_point({x, y}).a < 255;
+            showing += panel.atPoint({x, y}).a < 255;
     EXPECT_EQ(showing, 0) << "points of the brown bar not under an opaque texel of the panel";
 }
 
@@ -125,7 +127,7 @@ TEST_F(ScreenPictures, MenuButtonLabelsKeepClearOfTheirRims) {
 }
 
 TEST_F(ScreenPictures, TheIdleDiceButtonShowsADieThatTheThrownFaceCovers) {
-    const Placed button = place("game/dice/game_button_dicebg.png", {0.5f * W, Board::kDiceButtonY});
+    const Placed button = place("game/dice/game_button_dicebg.png", {0.5f * kWidth, Board::kDiceButtonY});
     ASSERT_TRUE(button.texture);
     // The die's pips are dark blue, its face cream (a little yellow); the "TAP" under it is white.
     auto isDie = [](const Rgba& t) {
@@ -145,12 +147,12 @@ TEST_F(ScreenPictures, TheIdleDiceButtonShowsADieThatTheThrownFaceCovers) {
     for (int face = 1; face <= 6; ++face) {
         SCOPED_TRACE(face);
         const Placed thrown = place("game/dice/game_ani_dicenum" + std::to_string(face) + ".png",
-                                    {0.5f * W, Board::kDiceLayerY * H});
+                                    {0.5f * kWidth, Board::kDiceLayerY * kHeight});
         ASSERT_TRUE(thrown.texture);
         int peeking = 0;
         for (int y = 0; y < button.h(); ++y)
             for (int x = 0; x < button.w(); ++x)
-                if (isDie(button.texel(x, y))) peeking += thrown.at_point(button.point(x, y)).a < 250;
+                if (isDie(button.texel(x, y))) peeking += thrown.atPoint(button.point(x, y)).a < 250;
         EXPECT_EQ(peeking, 0) << "texels of the idle die beside the thrown one";
     }
 }
@@ -159,17 +161,17 @@ TEST_F(ScreenPictures, TheIdleDiceButtonShowsADieThatTheThrownFaceCovers) {
 // numbers' brown that no picture of the HUD covers. A number under a ladder's rail, a snake or the
 // pause button loses most of them. (numberTexels counts from 3 units inside the corner given.)
 TEST_F(ScreenPictures, EveryCellNumberOfTheBoardIsReadable) {
-    const Placed board = place("game/game_img_bg.png", {0.5f * W, 0.5f * H});
-    const Placed pause = place(Hud::kPauseButton, {Hud::kPauseX * W, Hud::kPauseY * H});
-    const Placed goal = place(Hud::kGoal, {Hud::kGoalX * W, Hud::kGoalY * H});
+    const Placed board = place("game/game_img_bg.png", {0.5f * kWidth, 0.5f * kHeight});
+    const Placed pause = place(Hud::kPauseButton, {Hud::kPauseX * kWidth, Hud::kPauseY * kHeight});
+    const Placed goal = place(Hud::kGoal, {Hud::kGoalX * kWidth, Hud::kGoalY * kHeight});
     ASSERT_TRUE(board.texture && pause.texture && goal.texture);
     auto numberTexels = [&](float left, float fromY, int digits) {
         int n = 0;
         for (float y = fromY + 0.5f; y < fromY + 12.f; y += 1.f)
             for (float x = left + 3.5f; x < left + 5.f + 7.f * float(digits); x += 1.f) {
                 const eng::Vec2 p{x, y};
-                if (pause.at_point(p).a >= 128 || goal.at_point(p).a >= 128) continue;
-                const Rgba t = board.at_point(p);
+                if (pause.atPoint(p).a >= 128 || goal.atPoint(p).a >= 128) continue;
+                const Rgba t = board.atPoint(p);
                 n += std::abs(t.r - 90) <= 20 && std::abs(t.g - 58) <= 20 && std::abs(t.b - 26) <= 20;
             }
         return n;
@@ -180,12 +182,12 @@ TEST_F(ScreenPictures, EveryCellNumberOfTheBoardIsReadable) {
         // next row (the top row being 54 high from where the row below ends).
         const int r = (n - 1) / 10, c = (n - 1) % 10;
         const int k = r % 2 == 0 ? c - 4 : 5 - c;
-        const double x = W / 2 + Board::kCellOffsetX + k * Board::kCellStepX;
+        const double x = kWidth / 2 + Board::kCellOffsetX + k * Board::kCellStepX;
         const double y =
-            H / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift);
+            kHeight / 2 + (r - 5) * Board::kCellStepY + (r == 9 ? Board::kTopRowLift : Board::kRowLift);
         const double left = x - Board::kCellStepX / 2;
         const double bottom =
-            r == 9 ? (H / 2 + 3 * Board::kCellStepY + Board::kRowLift) - 14.75 + Board::kCellStepY
+            r == 9 ? (kHeight / 2 + 3 * Board::kCellStepY + Board::kRowLift) - 14.75 + Board::kCellStepY
                    : y - 14.75;
         const double top = bottom + (r == 9 ? 54.0 : Board::kCellStepY);
         const int digits = n < 10 ? 1 : n < 100 ? 2 : 3;

@@ -28,7 +28,7 @@ TEST_F(ActionManagerTest, StopByTagStopsOnlyThatTag) {
 
     node->stopActionByTag(7);  // the first with the tag
     EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
-    node->stopActionByTag(eng::Action::INVALID_TAG);  // untagged actions are not reachable by tag
+    node->stopActionByTag(eng::Action::kInvalidTag);  // untagged actions are not reachable by tag
     EXPECT_EQ(node->getNumberOfRunningActions(), 2u);
     node->runAction(tagged(eng::FadeOut::create(1.f), 7));
     node->stopAllActionsByTag(7);

@@ -189,7 +189,7 @@ TEST_F(NodeTest, DisplayedColourAndOpacityFollowEveryChangeAfterTheyWereRead) {
     const Case cases[] = {
         {"nothing changes", [](Node*, Node*, Node*, Node*) {}, 45, 45},
         {"the grandparent fades out", [](Node* g, Node*, Node*, Node*) { g->setOpacity(0); }, 0, 45},
-        {"the parent turns black", [](Node*, Node* p, Node*, Node*) { p->setColor(Color3B::BLACK); }, 45, 0},
+        {"the parent turns black", [](Node*, Node* p, Node*, Node*) { p->setColor(Color3B::kBlack); }, 45, 0},
         {"the parent stops cascading",
          [](Node*, Node* p, Node*, Node*) {
              p->setCascadeOpacityEnabled(false);

@@ -18,7 +18,6 @@ protected:
 }  // namespace
 
 TEST_F(SchedulerTest, TimersFireAtTheFirstFrameTheirTimeHasElapsed) {
-    constexpr double f = kInterval;
     struct Case {
         const char* name;
         bool once;
@@ -29,7 +28,7 @@ TEST_F(SchedulerTest, TimersFireAtTheFirstFrameTheirTimeHasElapsed) {
     const Case cases[] = {
         {"interval 0 is every frame", false, 0.0, 4, {1, 2, 3, 4}},
         {"0.4 s at 59.94 frames a second", false, 0.4, 80, {24, 48, 72}},
-        {"an interval of exactly two frames", false, 2 * f, 7, {2, 4, 6}},
+        {"an interval of exactly two frames", false, 2 * kInterval, 7, {2, 4, 6}},
         {"one-shot after a second", true, 1.0, 200, {60}},
         {"one-shot without delay is the next frame", true, 0.0, 5, {1}},
     };
@@ -53,7 +52,7 @@ TEST_F(SchedulerTest, TimersFireAtTheFirstFrameTheirTimeHasElapsed) {
         // dt is the time since scheduled or last fired: whole frames.
         uint64_t last = 0;
         for (size_t i = 0; i < firing.size() && i < dts.size(); ++i) {
-            EXPECT_NEAR(dts[i], double(firing[i] - last) * f, 1e-5);
+            EXPECT_NEAR(dts[i], double(firing[i] - last) * kInterval, 1e-5);
             last = firing[i];
         }
         EXPECT_EQ(n->isScheduled("t"), !c.once);

@@ -9,7 +9,7 @@ namespace {
 
 namespace U = eng::Utf8;
 
-constexpr char32_t R = U::REPLACEMENT;
+constexpr char32_t kRepl = U::kReplacement;
 
 struct Step {
     char32_t codePoint;
@@ -53,29 +53,29 @@ TEST(Utf8, DecodesEachFormAndRefusesWhatIsNotWellFormed) {
         // Overlong forms: the lead byte alone, or lead and the out-of-range second byte.
         {"overlong two-byte",
          "\xC0\x80\xC1\xBF",
-         {{R, 1, false}, {R, 1, false}, {R, 1, false}, {R, 1, false}}},
-        {"overlong three-byte", "\xE0\x9F\xBF", {{R, 1, false}, {R, 1, false}, {R, 1, false}}},
+         {{kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}}},
+        {"overlong three-byte", "\xE0\x9F\xBF", {{kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}}},
         {"overlong four-byte",
          "\xF0\x8F\xBF\xBF",
-         {{R, 1, false}, {R, 1, false}, {R, 1, false}, {R, 1, false}}},
+         {{kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}}},
         // Surrogates are not text.
-        {"surrogate", "\xED\xA0\x80", {{R, 1, false}, {R, 1, false}, {R, 1, false}}},
-        {"last surrogate", "\xED\xBF\xBF", {{R, 1, false}, {R, 1, false}, {R, 1, false}}},
+        {"surrogate", "\xED\xA0\x80", {{kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}}},
+        {"last surrogate", "\xED\xBF\xBF", {{kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}}},
         // Beyond U+10FFFF.
         {"just beyond Unicode",
          "\xF4\x90\x80\x80",
-         {{R, 1, false}, {R, 1, false}, {R, 1, false}, {R, 1, false}}},
-        {"lead bytes F5..FF", "\xF5\xFF", {{R, 1, false}, {R, 1, false}}},
+         {{kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}, {kRepl, 1, false}}},
+        {"lead bytes F5..FF", "\xF5\xFF", {{kRepl, 1, false}, {kRepl, 1, false}}},
         // Cut and broken sequences: the valid-looking start is taken as one bad character.
-        {"cut two-byte", "\xC3", {{R, 1, false}}},
-        {"cut three-byte", "a\xE2\x82", {{'a', 1, true}, {R, 2, false}}},
-        {"cut four-byte", "\xF0\x9F\x8E", {{R, 3, false}}},
+        {"cut two-byte", "\xC3", {{kRepl, 1, false}}},
+        {"cut three-byte", "a\xE2\x82", {{'a', 1, true}, {kRepl, 2, false}}},
+        {"cut four-byte", "\xF0\x9F\x8E", {{kRepl, 3, false}}},
         {"broken by ASCII",
          "\xF0\x9F"
          "A",
-         {{R, 2, false}, {'A', 1, true}}},
-        {"broken by a new lead", "\xE2\xC3\xA9", {{R, 1, false}, {0xE9, 2, true}}},
-        {"stray continuation", "\x80\xBF", {{R, 1, false}, {R, 1, false}}},
+         {{kRepl, 2, false}, {'A', 1, true}}},
+        {"broken by a new lead", "\xE2\xC3\xA9", {{kRepl, 1, false}, {0xE9, 2, true}}},
+        {"stray continuation", "\x80\xBF", {{kRepl, 1, false}, {kRepl, 1, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,10 +86,10 @@ TEST(Utf8, DecodesEachFormAndRefusesWhatIsNotWellFormed) {
 TEST(Utf8, SurrogatesDecodeAsThemselvesOnlyWhenAsked) {
     const std::string pair = "\xED\xA0\xBD\xED\xB8\x80";  // the halves of U+1F600
     EXPECT_EQ(decodeAll(pair, true), (std::vector<Step>{{0xD83D, 3, true}, {0xDE00, 3, true}}));
-    EXPECT_EQ(decodeAll(pair).front(), (Step{R, 1, false}));
+    EXPECT_EQ(decodeAll(pair).front(), (Step{kRepl, 1, false}));
     // Asking for surrogates loosens nothing else.
-    EXPECT_EQ(decodeAll("\xE0\x9F\xBF", true).front(), (Step{R, 1, false}));
-    EXPECT_EQ(decodeAll("\xED\xA0", true), (std::vector<Step>{{R, 2, false}}));
+    EXPECT_EQ(decodeAll("\xE0\x9F\xBF", true).front(), (Step{kRepl, 1, false}));
+    EXPECT_EQ(decodeAll("\xED\xA0", true), (std::vector<Step>{{kRepl, 2, false}}));
 }
 
 TEST(Utf8, AppendWritesTheShortestFormAndDecodesBack) {

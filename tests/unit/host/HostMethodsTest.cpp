@@ -71,6 +71,8 @@ TEST(HostMethodTable, RowsAreFoundByNameAndByTheirExactStrings) {
 }
 
 TEST(HostMethodSignature, ParsesWhatTheBoundaryPassesAndNothingElse) {
+    // JNI's own letters for the types, as the signatures below spell them.
+    // NOLINTNEXTLINE(readability-identifier-naming)
     const JavaType I = JavaType::Int, Z = JavaType::Boolean, S = JavaType::String, V = JavaType::Void;
     struct Good {
         const char* jni;

@@ -27,7 +27,7 @@ enum class ActionState : uint8_t {
 
 class Action : public Ref {
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     /// Actions are made and freed by the thousand: they come from the current engine's slot pool
     /// (engine/core/SlotPool.h), from the system only when there is no engine or the action is
@@ -76,7 +76,7 @@ protected:
 private:
     friend class ActionManager;
     ActionManager* manager_ = nullptr;  // the manager that steps it, while it holds it
-    int tag_ = INVALID_TAG;
+    int tag_ = kInvalidTag;
     ActionState state_ = ActionState::NotStarted;
 };
 

@@ -19,7 +19,7 @@ class Node : public Ref {
     friend class EventDispatcher;  // marks listenersKnow_ as it registers a listener
     friend class ActionManager;    // keeps actions_, the node's entry in it
 public:
-    static constexpr int INVALID_TAG = -1;
+    static constexpr int kInvalidTag = -1;
 
     [[nodiscard]] static Node* create();
     virtual bool init();
@@ -226,7 +226,7 @@ private:
     bool schedulerKnows_ = false;
     bool listenersKnow_ = false;
     unsigned arrival_ = 0;
-    int tag_ = INVALID_TAG;
+    int tag_ = kInvalidTag;
     int userValue_ = 0;
     Vec2 position_;
     Vec2 anchor_;

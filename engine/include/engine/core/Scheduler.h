@@ -13,7 +13,7 @@ class Ref;
 class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
-    static constexpr unsigned REPEAT_FOREVER = ~0u;
+    static constexpr unsigned kRepeatForever = ~0u;
 
     /// What schedule() sets up; name the fields: `{.callback = f, .target = this, .key = "k"}`.
     struct Timer {
@@ -23,8 +23,8 @@ public:
         void* target = nullptr;
         /// Seconds between firings; 0 fires every frame.
         float interval = 0.f;
-        /// Firings after the first (0: a one-shot; REPEAT_FOREVER: until removed).
-        unsigned repeat = REPEAT_FOREVER;
+        /// Firings after the first (0: a one-shot; kRepeatForever: until removed).
+        unsigned repeat = kRepeatForever;
         /// Seconds before the first firing; 0 waits one interval.
         float delay = 0.f;
         /// Starts paused and marks the target paused, so that what it schedules next waits as

@@ -10,7 +10,7 @@ struct Vec2 {
     float x = 0.f;
     float y = 0.f;
     constexpr Vec2() = default;
-    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2(float xValue, float yValue) : x(xValue), y(yValue) {}
     constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
     constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
@@ -61,23 +61,26 @@ struct Rect {
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;
     constexpr Color3B() = default;
-    constexpr Color3B(uint8_t r_, uint8_t g_, uint8_t b_) : r(r_), g(g_), b(b_) {}
+    constexpr Color3B(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
     constexpr bool operator==(const Color3B& o) const = default;
-    static const Color3B WHITE, BLACK, GRAY, RED, GREEN, BLUE, YELLOW;
+    static const Color3B kWhite, kBlack, kGray, kRed, kGreen, kBlue, kYellow;
 };
-inline constexpr Color3B Color3B::WHITE{255, 255, 255};
-inline constexpr Color3B Color3B::BLACK{0, 0, 0};
-inline constexpr Color3B Color3B::GRAY{166, 166, 166};
-inline constexpr Color3B Color3B::RED{255, 0, 0};
-inline constexpr Color3B Color3B::GREEN{0, 255, 0};
-inline constexpr Color3B Color3B::BLUE{0, 0, 255};
-inline constexpr Color3B Color3B::YELLOW{255, 255, 0};
+inline constexpr Color3B Color3B::kWhite{255, 255, 255};
+inline constexpr Color3B Color3B::kBlack{0, 0, 0};
+inline constexpr Color3B Color3B::kGray{166, 166, 166};
+inline constexpr Color3B Color3B::kRed{255, 0, 0};
+inline constexpr Color3B Color3B::kGreen{0, 255, 0};
+inline constexpr Color3B Color3B::kBlue{0, 0, 255};
+inline constexpr Color3B Color3B::kYellow{255, 255, 0};
 
 struct Color4B {
     uint8_t r = 255, g = 255, b = 255, a = 255;
     constexpr Color4B() = default;
-    constexpr Color4B(uint8_t r_, uint8_t g_, uint8_t b_, uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
-    constexpr Color4B(Color3B c, uint8_t a_) : r(c.r), g(c.g), b(c.b), a(a_) {}
+    // A colour's channels, in the order every colour is written.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
+    constexpr Color4B(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
+        : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color4B(Color3B c, uint8_t alpha) : r(c.r), g(c.g), b(c.b), a(alpha) {}
     constexpr bool operator==(const Color4B& o) const = default;
 };
 

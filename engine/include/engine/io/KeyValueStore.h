@@ -17,7 +17,7 @@ public:
     static void destroyInstance();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;
-    static constexpr const char* FILE_NAME = "UserDefault.xml";
+    static constexpr const char* kFileName = "UserDefault.xml";
 
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
     void setIntegerForKey(const std::string& key, int value);

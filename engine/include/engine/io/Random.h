@@ -11,18 +11,18 @@
 
 namespace eng::Random {
 
-constexpr int32_t MAX = 2147483647;
-/// A uniform integer in [0, MAX].
+constexpr int32_t kMax = 2147483647;
+/// A uniform integer in [0, kMax].
 int32_t next();
 /// Seeds the game's sequence and the effects' stream.
 void seed(uint32_t s);
 /// Values returned by the next calls of next(), in order, before the seeded sequence resumes
-/// (tests, the driver's `random` command). Values are masked to [0, MAX].
+/// (tests, the driver's `random` command). Values are masked to [0, kMax].
 void queue(const std::vector<int64_t>& values);
 /// A float in [0, 1) and in [-1, 1] for effects (particles), from the effects' stream.
 float next01();
 float nextMinus1To1();
-/// The reduction next01 applies to a raw value in [0, MAX]: the result lies in [0, 1).
+/// The reduction next01 applies to a raw value in [0, kMax]: the result lies in [0, 1).
 float unitFromRaw(int32_t raw);
 
 }  // namespace eng::Random

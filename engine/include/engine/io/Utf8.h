@@ -8,11 +8,11 @@
 
 namespace eng::Utf8 {
 
-constexpr char32_t REPLACEMENT = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
 
 struct Decoded {
-    /// The code point, or REPLACEMENT when the bytes are not well-formed.
-    char32_t codePoint = REPLACEMENT;
+    /// The code point, or kReplacement when the bytes are not well-formed.
+    char32_t codePoint = kReplacement;
     /// Bytes taken: the whole sequence, or for a bad one the longest start that could still have
     /// begun a well-formed sequence (at least one byte), so that decoding always moves on.
     std::size_t length = 1;
@@ -24,7 +24,7 @@ struct Decoded {
 Decoded decode(std::string_view s, std::size_t at, bool surrogates = false);
 
 /// Appends the UTF-8 form of `cp`. Surrogates are written as their three-byte forms (whether
-/// they belong in the text is the caller's decision); a value beyond U+10FFFF as REPLACEMENT.
+/// they belong in the text is the caller's decision); a value beyond U+10FFFF as kReplacement.
 void append(std::string& out, char32_t cp);
 
 /// Whether `b` continues a multi-byte sequence (10xxxxxx).
