@@ -1,7 +1,7 @@
 // Online play from the page: the set-up tools/online-local.sh writes (nats-server with its WebSocket
 // listener, matchd), started here on free loopback ports; the page registers as a new player with
 // the guest's credentials and plays a quick match against torvanel-sim to its result; and a broker
-// that cannot be reached, or goes away during a search, ends in what the game says of it rather
+// that cannot be reached, or goes away during a match, ends in what the game says of it rather
 // than a wait without end. Everything waits on log lines and the game's trace, never on the clock.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -211,6 +211,9 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
       const mine = Number((await game.run("records")).match(kPoints)[1]);
       assert.equal(await ben.waitForExit(600), 0, ben.output);
       assert.doesNotMatch(ben.output, / error /);
+      // The other side knows the page's player by its name and the nation of its language (en-GB).
+      assert.match(ben.output, / online callback doneGooPlayEnemyName Ann$/m);
+      assert.match(ben.output, / online callback doneGooPlayEnemyNation gb$/m);
       const theirs = Number(ben.output.match(kPoints)[1]);
       const [low, high] = [mine, theirs].sort((a, b) => a - b);
       assert.equal(high, 200, `Ann ${mine}, Ben ${theirs}`);
@@ -231,7 +234,7 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
     await game.close();
   });
 
-  test("a broker nobody listens at, or one that goes away during a search, is said to the player", async () => {
+  test("a broker nobody listens at, or one that goes away during a match, is said to the player", async () => {
     // Nobody there: the registration fails at once and the sign-in with it.
     const nowhere = `ws://127.0.0.1:${await freePort()}`;
     let game = await openGame(browser, server.url, `seed=3&online=${encodeURIComponent(nowhere)}&guest=/guest.creds`);
@@ -240,20 +243,41 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
     assert.match(trace, / online message g 0$/m);
     await game.close();
 
-    // Signed in and searching when the broker goes: the host side hears nothing more from the
-    // service and tells the game the network failed, and the search ends on the menu. At the
-    // wall clock's speed: the search's own limit (30 s of game time) comes well after.
-    game = await openGame(browser, server.url, `seed=5&online=${encodeURIComponent(online.wsUrl)}&guest=/guest.creds`);
-    trace = await signIn(game);
-    assert.match(trace, / online message g 1$/m);
-    await game.click(...kQuickMatch);
-    await waitForLine(game, "scene NetworkWaitScene$", 60);
-    const searching = await game.gameTime();
-    await online.stopBroker();
-    trace = await waitForLine(game, " online message e$", 60);
-    const told = Number(trace.match(/^([\d.]+) online message e$/m)[1]);
-    assert.ok(told - searching < 30, `told at ${told}, searching since ${searching}`);
-    await game.waitFor(() => /online message e\n(.*\n)*.* scene MainMenuScene\n/.test(torvanelTest.trace()), 60);
+    // A match under way when the broker goes: the host side hears nothing more from the service,
+    // tells the game the network failed, and the board shows it in its notice. Both sides at the
+    // wall clock's speed, neither playing: each waits for the other's throw.
+    const writable = path.join(tmp, "cleo");
+    fs.mkdirSync(writable);
+    const opponentScript = path.join(tmp, "cleo.script");
+    fs.writeFileSync(
+      opponentScript,
+      [
+        "seed 31", "launch", "advance 1.2",
+        `tap ${kSideBar.join(" ")}`, "advance 0.3", `tap ${kSignIn.join(" ")}`, "awaitmessage g 60",
+        `tap ${kQuickMatch.join(" ")}`, "await 53 60", "awaitmessage c 120", "awaitmessage e 120", "",
+      ].join("\n")
+    );
+    const cleo = new Child([
+      programs.sim, "--writable", writable, "--online", `nats://127.0.0.1:${online.port}`,
+      "--guest", path.join(online.dir, "guest.creds"), "--name", "Cleo", "--realtime", "1", opponentScript,
+    ]);
+    try {
+      game = await openGame(browser, server.url, `seed=5&online=${encodeURIComponent(online.wsUrl)}&guest=/guest.creds`);
+      trace = await signIn(game);
+      assert.match(trace, / online message g 1$/m);
+      await cleo.waitFor(/online message g 1/, 120);
+      await game.click(...kQuickMatch);
+      await waitForLine(game, " online message c( .*)?$", 120);
+      await cleo.waitFor(/online message c/, 60);
+      await online.stopBroker();
+      await waitForLine(game, " online message e$", 90);
+      await game.waitFor(() => /text="You must be connected/.test(torvanelTest.run("dump")), 30);
+      // The other side, on the desktop's client, hears the same.
+      assert.equal(await cleo.waitForExit(120), 0, cleo.output);
+      assert.doesNotMatch(cleo.output, / error /);
+    } finally {
+      await cleo.stop();
+    }
     assert.deepEqual(game.errors, []);
     await game.close();
   });
