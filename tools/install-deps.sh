@@ -49,7 +49,12 @@ case "$purpose" in
   run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
   test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
   peers) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PEER_PACKAGES[@]}") ;;
-  web) PACKAGES=("${WEB_PACKAGES[@]}") ;;
+  web)
+    PACKAGES=("${WEB_PACKAGES[@]}")
+    # npm installs the page's broker client and its tests' driver (npm ci); Debian's nodejs comes
+    # without it, a node of another origin may bring its own.
+    command -v npm > /dev/null || PACKAGES+=(npm)
+    ;;
   *)
     echo "usage: $0 run|test|peers|web" >&2
     exit 2
