@@ -10,27 +10,17 @@
 #include "host/online/ServiceRequest.h"
 #include "host/online/WireBytes.h"
 #include "services/matchd/MatchService.h"
+#include "services/matchd/RecordBytes.h"
 
 namespace matchd {
 
 using online::WireBytes;
+using record::putText;
+using record::text;
 
 namespace {
 
-constexpr uint8_t kRecordVersion = 1;
-constexpr size_t kMaxText = 255;
-
-void putText(std::vector<uint8_t>& out, const std::string& text) {
-    const std::string cut = text.substr(0, kMaxText);
-    WireBytes::putU8(out, static_cast<uint8_t>(cut.size()));
-    out.insert(out.end(), cut.begin(), cut.end());
-}
-
-std::optional<std::string> text(WireBytes& in) {
-    const auto n = in.u8();
-    if (!n) return std::nullopt;
-    return in.fixed(*n);
-}
+constexpr uint8_t kRecordVersion = 2;
 
 void putChannel(std::vector<uint8_t>& out, const online::ReliableChannel& c) {
     const online::ReliableChannel::Snapshot s = c.snapshot();
@@ -110,12 +100,14 @@ void MatchService::send(const std::string& subject, std::vector<uint8_t> data) {
 
 void MatchService::commit() {
     if (!records_) return;
-    if (!erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty()) {
+    if (!erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty() || !erasedLast_.empty()) {
         for (const std::string& key : erasedKeys_) records_->erase(key);
         for (uint64_t id : dirtyPlayers_)
             if (const Player* p = findPlayer(id)) records_->put(playerKey(*p), encode(*p));
         for (uint32_t id : dirtyMatches_)
             if (const Match* m = findMatch(id)) records_->put(matchKey(*m), encode(*m));
+        // A taken offer goes only once the player who took it is on record here.
+        for (const std::string& key : erasedLast_) records_->erase(key);
         // What goes out below must be on record first: an instance that carries on from the
         // records must never meet a player who was told more than they say. So when the store
         // does not take them, nothing goes out: the records are written again at the next poll,
@@ -131,6 +123,7 @@ void MatchService::commit() {
         if (storeFailing_) log("the record store takes writes again");
         storeFailing_ = false;
         erasedKeys_.clear();
+        erasedLast_.clear();
         dirtyPlayers_.clear();
         dirtyMatches_.clear();
     }
@@ -173,8 +166,20 @@ bool MatchService::idle(uint32_t shard) const {
     return true;
 }
 
+void MatchService::restartClocks(Player& p, double now) const {
+    p.confirmed = true;
+    p.welcomedAt = now;
+    p.controlFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
+    p.gameFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
+    p.lastHeard = now;
+    p.away = false;
+    p.backgroundSince = now;
+}
+
 void MatchService::dropShard(uint32_t shard) {
     unloaded_.erase(shard);
+    std::erase_if(moved_, [&](const auto& m) { return shardOf(m.first, settings_.shards) == shard; });
+    std::erase_if(doubtful_, [&](const auto& d) { return shardOf(d.first, settings_.shards) == shard; });
     size_t players = 0, matches = 0;
     for (auto it = matches_.begin(); it != matches_.end();) {
         if (it->second.shard == shard) {
@@ -218,13 +223,7 @@ bool MatchService::loadShard(uint32_t shard, double now) {
             }
             // Nobody could be heard while the shard moved: everyone's clock starts again. Its
             // session was under way, and its limits start full.
-            p.confirmed = true;
-            p.welcomedAt = now;
-            p.controlFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
-            p.gameFrames = TokenBucket(settings_.frameRate, settings_.frameBurst);
-            p.lastHeard = now;
-            p.away = false;
-            p.backgroundSince = now;
+            restartClocks(p, now);
             if (p.queued) {
                 p.queuedAt = now;
                 queue_.push_back(p.id);
@@ -239,10 +238,44 @@ bool MatchService::loadShard(uint32_t shard, double now) {
             }
             matches.push_back(m.id);
             matches_[m.id] = std::move(m);
+        } else if (kind == "r.") {
+            const auto id = online::parsePlayerId(e.key.substr(shardPrefix(shard).size() + 2));
+            WireBytes in(e.value);
+            const auto version = in.u8();
+            const auto to = in.u32(), nonce = in.u32(), session = in.u32();
+            const auto offerOwner = in.u64();
+            if (!id || !version || *version != 1 || !to || !nonce || !session || !offerOwner ||
+                !in.rest().empty() || shardOf(*id, settings_.shards) != shard) {
+                ++unreadable;
+                continue;
+            }
+            moved_[*id] = Moved{*to, *nonce, *session, *offerOwner, now};
         } else {
             ++unreadable;
         }
     }
+    // A player both on record here and gone to another shard: its instance stopped between the
+    // pointer and the take, or between the take and erasing the record. The store says which.
+    for (auto it = moved_.begin(); it != moved_.end();) {
+        Player* p = shardOf(it->first, settings_.shards) == shard ? findPlayer(it->first) : nullptr;
+        if (!p || p->shard != shard) {
+            ++it;
+            continue;
+        }
+        const std::optional<bool> away = movedAway(p->id, it->second.session, it->second);
+        if (away && !*away) {
+            erased(movedKey(shard, p->id));
+            it = moved_.erase(it);
+            continue;
+        }
+        if (!away) doubtful_[p->id] = Doubt{it->second, encode(*p)};  // not served until it can say
+        erased(playerKey(*p));
+        std::erase(queue_, p->id);
+        std::erase(players, p->id);
+        players_.erase(p->id);
+        it = away ? std::next(it) : moved_.erase(it);
+    }
+    meetDue_ = true;  // its players' offers: carried on at once
     // What was on its way when the last owner stopped goes again now.
     for (uint64_t id : players)
         if (Player* p = findPlayer(id)) {
@@ -275,6 +308,8 @@ std::vector<uint8_t> MatchService::encode(const Player& p) const {
     putText(out, p.nation);
     WireBytes::putU32(out, p.match);
     WireBytes::putU8(out, static_cast<uint8_t>((p.background ? 1 : 0) | (p.queued ? 2 : 0)));
+    WireBytes::putU8(out, static_cast<uint8_t>(p.offer.kind));
+    WireBytes::putU64(out, p.offer.serial);
     putChannel(out, p.control);
     return out;
 }
@@ -287,9 +322,15 @@ bool MatchService::decode(const std::vector<uint8_t>& bytes, Player& p) const {
     const auto name = text(in), nation = text(in);
     const auto match = in.u32();
     const auto flags = in.u8();
+    const auto offerKind = in.u8();
+    const auto offerSerial = in.u64();
     if (!version || *version != kRecordVersion || !id || !shard || !nonce || !session || !epoch || !name ||
-        !nation || !match || !flags)
+        !nation || !match || !flags || !offerKind || *offerKind > uint8_t(Offer::Kind::INVITE) ||
+        !offerSerial)
         return false;
+    p.offer = Offer{};
+    p.offer.kind = static_cast<Offer::Kind>(*offerKind);
+    p.offer.serial = *offerSerial;
     p.id = *id;
     p.shard = *shard;
     p.nonce = *nonce;

@@ -64,7 +64,8 @@ void MatchService::share(ShardLeases& leases, KeyValue& records) {
 
 bool MatchService::start() {
     if (!transport_.connected()) return false;
-    const bool ok = transport_.subscribe(online::kPlayerSubjects);
+    const bool ok = transport_.subscribe(online::kPlayerSubjects) &&
+                    (!sharing() || transport_.subscribe(kMeetingsChanged));
     if (system_ && system_->connected()) system_->subscribe(kDisconnectNotices);
     return ok;
 }
@@ -72,6 +73,7 @@ bool MatchService::start() {
 // ---- arrivals --------------------------------------------------------------------------------
 
 void MatchService::poll(double now) {
+    clock_ = now;
     if (leases_) shareTick(now);
     for (const online::TransportEvent& e : transport_.drain()) onEvent(e, now);
     if (system_)
@@ -83,6 +85,7 @@ void MatchService::poll(double now) {
         nextSweep_ = now + kSweepInterval;
         sweep(now);
     }
+    meetTick(now);
     storeAwards();
     commit();
 }
@@ -123,6 +126,17 @@ void MatchService::sweep(double now) {
     for (auto c = cutOff_.begin(); c != cutOff_.end();)
         c = now >= c->second ? cutOff_.erase(c) : std::next(c);
     for (uint64_t id : toForget) forget(id, now);
+    // Pointers to players gone elsewhere, silent for longer than any stay there lasts.
+    const double stay = settings_.awayAfter + settings_.reconnectGrace + settings_.forgetAfter;
+    for (auto it = moved_.begin(); it != moved_.end();) {
+        const uint32_t home = shardOf(it->first, settings_.shards);
+        if (now - it->second.lastHeard > stay && servesShard(home, now)) {
+            erased(movedKey(home, it->first));
+            it = moved_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 
     // Searches that found nobody.
     for (uint64_t id : std::vector<uint64_t>(queue_)) {
@@ -153,6 +167,10 @@ std::optional<double> MatchService::nextDeadline() const {
     std::optional<double> when;
     if (due_) when = std::max(nextSweep_, *due_);
     if (leases_ && (!when || leases_->nextTick() < *when)) when = leases_->nextTick();
+    if (sharing()) {
+        const double meet = meetDue_ ? nextSweep_ : nextMeet_;
+        if (!when || meet < *when) when = meet;
+    }
     return when;
 }
 
@@ -202,6 +220,10 @@ void MatchService::onEvent(const online::TransportEvent& e, double now) {
         return;
     }
     if (e.kind != Kind::MESSAGE) return;
+    if (e.subject == kMeetingsChanged) {
+        meetDue_ = true;  // a reason to look at the store, no more
+        return;
+    }
     const std::optional<Frame> frame = Frame::decode(e.data);
     if (!frame) {
         ++counters_.dropped;
@@ -253,10 +275,7 @@ void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
         ++counters_.dropped;
         return;
     }
-    if (!servesShard(shardOf(sender, settings_.shards), now)) {
-        ++counters_.elsewhere;  // another instance's player
-        return;
-    }
+    if (!answersFor(sender, *r, now)) return;
     if (r->kind == ToService::HELLO) {
         onHello(sender, *r, now);
         return;
@@ -397,6 +416,12 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
                     (!target || q.lastHeard > target->lastHeard))
                     target = &q;
             }
+            if (!target && sharing() && leases_->liveInstances() > 1) {
+                // Perhaps another instance has a player of that name: an offer it can find.
+                withdrawInvitation(p);
+                dequeue(p);
+                if (postOffer(p, Offer::Kind::INVITE, r.name, now)) break;
+            }
             if (!target) {
                 // Nobody of that name is there to be told: the inviter's wait ends at once.
                 notify(p, PlayerNotice{ToPlayer::SEARCH_ENDED}, now);
@@ -419,6 +444,10 @@ void MatchService::onRequest(Player& p, const ServiceRequest& r, double now) {
             break;
         }
         case ToService::ACCEPT: {
+            if (p.invitedRemote) {
+                acceptRemote(p, now);  // `p` may have gone to the inviter's instance after it
+                break;
+            }
             Player* inviter = findPlayer(p.invitedBy);
             const bool fresh = inviter && now - p.invitedAt <= settings_.invitationLife && !inviter->away;
             p.invitedBy = 0;
@@ -572,7 +601,13 @@ void MatchService::enqueue(Player& p, double now) {
         if (q && !q->away) waiting.push_back(q);
         if (waiting.size() == 2) break;
     }
-    if (waiting.size() < 2) return;
+    if (waiting.size() < 2 || waiting[0]->offer.kind != Offer::Kind::NONE ||
+        waiting[1]->offer.kind != Offer::Kind::NONE) {
+        // Alone here, or one of them has an offer out that must be taken back first: the look at
+        // the offers (later in this poll) decides.
+        if (sharing()) meetDue_ = true;
+        return;
+    }
     for (Player* q : waiting) dequeue(*q);
     pair(*waiting[0], *waiting[1], now);
 }
@@ -693,6 +728,7 @@ void MatchService::markAway(Player& p, double now) {
 }
 
 void MatchService::withdrawInvitation(Player& inviter) {
+    if (inviter.offer.kind == Offer::Kind::INVITE) dropOffer(inviter);
     if (Player* target = findPlayer(inviter.inviting); target && target->invitedBy == inviter.id)
         target->invitedBy = 0;
     inviter.inviting = 0;
@@ -710,6 +746,7 @@ void MatchService::forget(uint64_t id, double now) {
 }
 
 void MatchService::dequeue(Player& p) {
+    if (p.offer.kind == Offer::Kind::QUICK) dropOffer(p);
     if (!p.queued) return;
     p.queued = false;
     dirty(p);

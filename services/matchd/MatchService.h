@@ -17,6 +17,13 @@
 // session, both numberings, whose turn, the referee, the points) is written there before anything
 // that depends on it leaves: what a poll changed is stored, then what it sends goes out. An
 // instance that gains a shard reads its records and carries on; the players see a pause.
+//
+// Players of different instances meet through the shared store (Meetings.cpp): a searcher with
+// nobody to meet here, or an invitation to a name nobody here has, is an offer "meet.<player>"
+// that any instance may take for one of its own players with a revision-checked update that
+// carries the taker's whole record. The taker then lives in the offer's shard for the rest of
+// its session (its home shard keeps a pointer to it), so a match and both its players are served
+// by one instance, as any match is.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -45,6 +52,10 @@ class MatchService {
 public:
     /// The broker's notices that a client went (on the system account).
     static constexpr const char* kDisconnectNotices = "$SYS.ACCOUNT.*.DISCONNECT";
+    /// Instances tell each other here that the meeting offers changed, so that they look at once
+    /// instead of at their next look. Only the service's user may publish there, and what it
+    /// says is taken for nothing but a reason to look at the store.
+    static constexpr const char* kMeetingsChanged = "tv.svc.meet";
 
     struct Counters {
         uint64_t matchesStarted = 0;
@@ -57,6 +68,8 @@ public:
         uint64_t unconfirmed = 0;    // sign-ins forgotten with their welcome never confirmed
         uint64_t elsewhere = 0;      // frames of players of shards another instance serves
         uint64_t storeFailures = 0;  // polls whose records the store may not have taken
+        uint64_t movedIn = 0;        // players of other instances who took an offer of this one
+        uint64_t movedOut = 0;       // players of this one who took another instance's offer
     };
 
     /// `system` may be null (no notices: silence alone tells). Neither is owned.
@@ -103,9 +116,24 @@ public:
     const Counters& counters() const { return counters_; }
     size_t players() const { return players_.size(); }
     size_t matches() const { return matches_.size(); }
+    /// Whether `player` is one this instance serves now (tests).
+    bool serves(uint64_t player) const;
 
 private:
     enum class Phase { PAIRED, PLAYING, FINISHED };
+
+    /// A player's offer in the shared store, while it has one: a search, or an invitation to a
+    /// name nobody here has. Not in the player's record: an instance that takes the shard over
+    /// finds the offer in the store and adopts it.
+    struct Offer {
+        enum class Kind : uint8_t { NONE, QUICK, INVITE };
+        Kind kind = Kind::NONE;
+        uint64_t serial = 0;    // tells this offer from the player's earlier ones
+        uint64_t revision = 0;  // its latest in the store, for the checked withdrawal
+        double postedAt = 0;
+        bool delivered = false;  // an instance told a player of that name
+        std::string target;      // an invitation's name
+    };
 
     struct Player {
         uint64_t id = 0;
@@ -125,7 +153,10 @@ private:
         double queuedAt = 0;
         uint64_t invitedBy = 0;  // the latest inviter of this player
         double invitedAt = 0;
-        uint64_t inviting = 0;   // whom this player invited and waits for
+        uint64_t inviting = 0;       // whom this player invited and waits for
+        bool invitedRemote = false;  // the inviter is another instance's, its offer `invitedSerial`
+        uint64_t invitedSerial = 0;
+        Offer offer;
         bool confirmed = false;  // a frame of its session came: the welcome arrived
         double welcomedAt = 0;
         TokenBucket controlFrames, gameFrames;
@@ -185,6 +216,54 @@ private:
     void forget(uint64_t id, double now);
     /// The player's own invitation is off (it went on to something else): nothing is said.
     void withdrawInvitation(Player& inviter);
+
+    // ---- meetings across instances (Meetings.cpp) ----
+    struct OfferValue;
+    /// Where a player who took another shard's offer went: its home shard's pointer.
+    struct Moved {
+        uint32_t shard = 0;
+        uint32_t nonce = 0;
+        uint32_t session = 0;
+        uint64_t offerOwner = 0;
+        double lastHeard = 0;
+    };
+    bool sharing() const { return leases_ && records_; }
+    /// Looks at the offers (at most once a lease renewal, or at once when told they changed):
+    /// takes, posts, withdraws and delivers.
+    void meetTick(double now);
+    /// Posts (or reposts) `p`'s offer; false when the store did not take it.
+    bool postOffer(Player& p, Offer::Kind kind, const std::string& target, double now);
+    /// Takes `p`'s offer back with a checked update. When another player took it meanwhile,
+    /// `p` keeps its offer: the taker arrives at the next look, and meets `p` if it still wants to
+    /// (else hears that the search ended). Else `p` has no offer after it.
+    void withdrawOffer(Player& p);
+    /// The same, for a player that no longer wants it.
+    void dropOffer(Player& p) {
+        withdrawOffer(p);
+        p.offer = Offer{};
+    }
+    enum class TakeResult { TAKEN, REFUSED, UNKNOWN };
+    /// `p` takes the offer `e`. TAKEN: it has gone to the offer's shard; UNKNOWN: the store did
+    /// not answer, and it waits, served by nobody, until the store says; either way it is not
+    /// one of this instance's players any more. REFUSED: it stays.
+    TakeResult takeOffer(Player& p, const KeyValue::Entry& e, const OfferValue& v, double now);
+    /// A player's clocks and limits start again, as when its shard or its session moves here.
+    void restartClocks(Player& p, double now) const;
+    /// The player who took an offer of this instance's arrives in the offer's shard; paired with
+    /// the offer's owner when that one still wants it, else told the search ended.
+    void arrive(const KeyValue::Entry& e, const OfferValue& v, double now);
+    /// A player whose move may or may not have happened (the store did not answer the take):
+    /// decided by what the store holds; nullopt while it cannot tell.
+    std::optional<bool> movedAway(uint64_t player, uint32_t session, const Moved& where);
+    /// Whether a frame of `sender` is for this instance; a hello of a new run at home ends a
+    /// moved player's stay elsewhere.
+    bool answersFor(uint64_t sender, const online::ServiceRequest& r, double now);
+    void deliverInvitation(const KeyValue::Entry& e, const OfferValue& v, double now);
+    /// `p` accepts the invitation of another instance's player: it takes its offer.
+    void acceptRemote(Player& p, double now);
+    static std::string offerKey(uint64_t player);
+    static std::string movedKey(uint32_t home, uint64_t player);
+    void announceMeetings();
 
     // ---- the ranking (MatchRecords.cpp) ----
     /// Adds points the referee's state proves to a player's total (to the store at the next poll).
@@ -247,6 +326,7 @@ private:
     std::set<uint64_t> dirtyPlayers_;
     std::set<uint32_t> dirtyMatches_;
     std::vector<std::string> erasedKeys_;
+    std::vector<std::string> erasedLast_;  // erased after the records are written (taken offers)
     std::vector<std::pair<std::string, std::vector<uint8_t>>> outbox_;
     bool storeFailing_ = false;  // said once in the log until the store takes a commit again
 
@@ -258,6 +338,16 @@ private:
     };
     std::vector<Award> owed_;  // awards not in the store yet, oldest first
     std::optional<double> rankingReadAt_;
+
+    std::map<uint64_t, Moved> moved_;  // players of served home shards who live in another shard
+    struct Doubt {
+        Moved where;
+        std::vector<uint8_t> record;
+    };
+    std::map<uint64_t, Doubt> doubtful_;  // took an offer the store did not confirm nor refuse
+    double nextMeet_ = 0;
+    bool meetDue_ = false;
+    double clock_ = 0;  // the time of the poll under way
 };
 
 }  // namespace matchd

@@ -334,3 +334,155 @@ TEST_F(SharedServices, DamagedRecordsAreSkippedAndCountedAndTheRestCarryOn) {
 }
 
 }  // namespace
+
+// Players that different instances serve meet through offers in the shared store.
+namespace {
+
+class Meetings : public SharedServices {
+protected:
+    void SetUp() override {
+        add(1);
+        run(0.2);
+        add(2);
+        run(2);  // half the shards each
+        ASSERT_EQ(instances[0]->leases.held(), 4u);
+    }
+    /// A player of a shard that instance `i` holds now.
+    Player& playerOn(size_t i, uint64_t from, const std::string& name) {
+        uint64_t id = from;
+        while (!instances[i]->leases.owns(matchd::MatchService::shardOf(id, 8), now)) ++id;
+        Player& p = addPlayer(id, name);
+        p.code(HostMessage::SignIn);
+        run(0.3);
+        EXPECT_EQ(p.take(), (Words{"g1"}));
+        return p;
+    }
+    static uint64_t idOf(const Player& p) { return p.host.identity().player; }
+    /// Both ready; the opener first, the referee started.
+    std::pair<Player*, Player*> ready(Player& a, Player& b) {
+        for (Player* p : {&a, &b}) {
+            p->code(HostMessage::OwnPoints, 10);
+            p->code(HostMessage::BoardBuilt);
+        }
+        run(0.3);
+        const Words toldA = a.takeMessages(), toldB = b.takeMessages();
+        EXPECT_EQ(toldA.size(), 1u);
+        EXPECT_EQ(toldB.size(), 1u);
+        referee.start(0);
+        return !toldA.empty() && toldA.back() == "c0" ? std::make_pair(&a, &b) : std::make_pair(&b, &a);
+    }
+    size_t offersLeft() {
+        std::vector<matchd::KeyValue::Entry> left;
+        records.list("meet.", left);
+        return left.size();
+    }
+    /// How many welcomes and resets the broker carried since its log was cleared.
+    std::pair<size_t, size_t> welcomesAndResets() const {
+        std::pair<size_t, size_t> n;
+        for (const auto& m : broker.log()) {
+            if (m.subject.rfind("tv.p.", 0) != 0) continue;
+            const auto f = online::Frame::decode(m.data);
+            const auto notice = f && f->type == online::FrameType::CONTROL
+                                    ? online::PlayerNotice::decode(f->payload)
+                                    : std::nullopt;
+            if (notice && notice->kind == online::ToPlayer::WELCOME) ++n.first;
+            if (notice && notice->kind == online::ToPlayer::RESET) ++n.second;
+        }
+        return n;
+    }
+};
+
+TEST_F(Meetings, LoneSearchersOfTwoInstancesMeetAndTheirMatchOutlivesTheInstanceThatServesIt) {
+    broker.clearLog();
+    Player& ann = playerOn(0, 0xa100, "Ann");
+    Player& ben = playerOn(1, 0xb200, "Ben");
+    ann.code(HostMessage::QuickMatch);
+    run(1.5);
+    EXPECT_TRUE(ann.take().empty()) << "alone, Ann waits";
+    EXPECT_EQ(offersLeft(), 1u) << "her search is on offer";
+    ben.code(HostMessage::QuickMatch);
+    run(0.5);
+    EXPECT_EQ(ann.take(), (Words{"name Ben", "nation kr", "w"}));
+    EXPECT_EQ(ben.take(), (Words{"name Ann", "nation kr", "w"}));
+    EXPECT_EQ(offersLeft(), 0u);
+    // Ben went over to Ann's shard: one instance serves the match and both players.
+    EXPECT_TRUE(instances[0]->service.serves(idOf(ann)) && instances[0]->service.serves(idOf(ben)));
+    EXPECT_FALSE(instances[1]->service.serves(idOf(ben)));
+    EXPECT_EQ(instances[0]->service.matches(), 1u);
+    EXPECT_EQ(instances[1]->service.matches(), 0u);
+    EXPECT_EQ(instances[0]->service.counters().movedIn, 1u);
+    EXPECT_EQ(instances[1]->service.counters().movedOut, 1u);
+
+    auto [opener, other] = ready(ann, ben);
+    bool killed = false;
+    playOut(*opener, *other, [&](int turns) {
+        if (turns != 3) return;
+        instances[0].reset();  // the instance of the match dies: Ben's stay there moves with it
+        killed = true;
+        run(3);
+    });
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(owner(), 1u);
+    EXPECT_TRUE(ann.takeMessages().empty());
+    EXPECT_TRUE(ben.takeMessages().empty()) << "neither game was told anything but the moves";
+    const auto [welcomes, resets] = welcomesAndResets();
+    EXPECT_EQ(welcomes, 2u) << "one welcome each, whoever served them";
+    EXPECT_EQ(resets, 0u);
+}
+
+TEST_F(Meetings, AnInvitationReachesAPlayerOfAnotherInstance) {
+    Player& ann = playerOn(0, 0xa100, "Ann");
+    Player& ben = playerOn(1, 0xb200, "Ben");
+    broker.clearLog();
+
+    // Nobody of that name anywhere: the wait ends once every instance had its look.
+    ann.host.invite("Zed");
+    run(3.5);
+    EXPECT_EQ(ann.take(), (Words{"b"}));
+
+    // Taken back before it is accepted: the acceptance comes to nothing.
+    ann.host.invite("Ben");
+    run(0.5);
+    EXPECT_EQ(ben.take(), (Words{"i"}));
+    ann.code(HostMessage::SearchGivenUp);
+    run(0.3);
+    ben.code(HostMessage::AcceptInvitation);
+    run(0.5);
+    EXPECT_EQ(ben.take(), (Words{"b"}));
+    EXPECT_TRUE(ann.take().empty());
+    EXPECT_TRUE(instances[1]->service.serves(idOf(ben))) << "Ben stays where he was";
+
+    ann.host.invite("Ben");
+    run(0.5);
+    EXPECT_EQ(ben.take(), (Words{"i"}));
+    ben.code(HostMessage::AcceptInvitation);
+    run(0.5);
+    EXPECT_EQ(ann.take(), (Words{"l", "name Ben", "nation kr", "w"}));
+    EXPECT_EQ(ben.take(), (Words{"name Ann", "nation kr", "w"}));
+    EXPECT_TRUE(instances[0]->service.serves(idOf(ben)));
+    auto [opener, other] = ready(ann, ben);
+    EXPECT_EQ(turn(*opener, *other, 0, 3), matchd::Referee::Verdict::MOVED);
+    EXPECT_EQ(offersLeft(), 0u);
+    EXPECT_EQ(welcomesAndResets().second, 0u);
+}
+
+TEST_F(Meetings, AnOfferTakenWhileItsInstanceDiesIsPairedByTheInstanceThatTakesItsShard) {
+    Player& ann = playerOn(0, 0xa100, "Ann");
+    Player& ben = playerOn(1, 0xb200, "Ben");
+    ann.code(HostMessage::QuickMatch);
+    run(1.5);
+    instances[0].reset();  // Ann's offer is out, its instance gone
+    ben.code(HostMessage::QuickMatch);
+    run(0.3);
+    EXPECT_TRUE(ben.take().empty()) << "Ben took the offer; nobody has paired him yet";
+    EXPECT_FALSE(instances[1]->service.serves(idOf(ben))) << "he is in Ann's shard now";
+    run(3);  // the dead instance's lifetime, then the survivor's look
+    EXPECT_EQ(ann.take(), (Words{"name Ben", "nation kr", "w"}));
+    EXPECT_EQ(ben.take(), (Words{"name Ann", "nation kr", "w"}));
+    EXPECT_EQ(instances[1]->service.matches(), 1u);
+    auto [opener, other] = ready(ann, ben);
+    EXPECT_EQ(turn(*opener, *other, 0, 4), matchd::Referee::Verdict::MOVED);
+    EXPECT_EQ(offersLeft(), 0u);
+}
+
+}  // namespace
