@@ -221,6 +221,11 @@ bool MatchService::loadShard(uint32_t shard, double now) {
                 ++unreadable;
                 continue;
             }
+            if (const Player* here = findPlayer(p.id); here && here->shard != shard) {
+                // Served here in the shard it went to: this is what its home had before it went.
+                erased(e.key);
+                continue;
+            }
             // Nobody could be heard while the shard moved: everyone's clock starts again. Its
             // session was under way, and its limits start full.
             restartClocks(p, now);

@@ -32,10 +32,12 @@ inline matchd::ServiceSettings shortSettings() {
 }
 
 struct Player {
+    /// `nonce` tells its run from another of the same player (0: one made of the id).
     Player(online::FakeBroker& broker, uint64_t id, const std::string& name, const std::string& nation,
-           online::OnlineHost::Settings settings)
+           online::OnlineHost::Settings settings, uint32_t nonce = 0)
         : transport(broker, online::playerIdText(id)),
-          host(transport, online::OnlineHost::Identity{id, name, nation, static_cast<uint32_t>(id)},
+          host(transport,
+               online::OnlineHost::Identity{id, name, nation, nonce ? nonce : static_cast<uint32_t>(id)},
                callbacks(), settings) {}
 
     online::OnlineHost::GameCallbacks callbacks() {

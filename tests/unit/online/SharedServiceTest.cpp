@@ -8,6 +8,7 @@
 
 #include "OnlineWorld.h"
 #include "host/online/Protocol.h"
+#include "host/online/WireBytes.h"
 #include "services/matchd/KeyValue.h"
 #include "services/matchd/Referee.h"
 #include "services/matchd/ShardLeases.h"
@@ -137,9 +138,9 @@ protected:
         instances.push_back(std::make_unique<Instance>(broker, leaseStore, records, id));
         return *instances.back();
     }
-    Player& addPlayer(uint64_t id, const std::string& name) {
+    Player& addPlayer(uint64_t id, const std::string& name, uint32_t nonce = 0) {
         players.push_back(
-            std::make_unique<Player>(broker, id, name, "kr", onlinetest::World::hostDefaults()));
+            std::make_unique<Player>(broker, id, name, "kr", onlinetest::World::hostDefaults(), nonce));
         return *players.back();
     }
     void run(double seconds) {
@@ -147,7 +148,8 @@ protected:
             now += 0.05;
             for (auto& i : instances)
                 if (i) i->service.poll(now);
-            for (auto& p : players) p->host.poll(now);
+            for (auto& p : players)
+                if (!p->frozen) p->host.poll(now);
             for (auto& i : instances)
                 if (i) i->service.poll(now);
         }
@@ -348,6 +350,16 @@ protected:
         ASSERT_EQ(instances[0]->leases.held(), 4u);
     }
     /// A player of a shard that instance `i` holds now.
+    /// Ann on the first instance and Ben on the second, met by quick match.
+    std::pair<Player*, Player*> meet() {
+        Player& ann = playerOn(0, 0xa100, "Ann");
+        Player& ben = playerOn(1, 0xb200, "Ben");
+        for (Player* p : {&ann, &ben}) p->code(HostMessage::QuickMatch);
+        run(0.5);
+        EXPECT_EQ(ann.take(), (Words{"name Ben", "nation kr", "w"}));
+        EXPECT_EQ(ben.take(), (Words{"name Ann", "nation kr", "w"}));
+        return {&ann, &ben};
+    }
     Player& playerOn(size_t i, uint64_t from, const std::string& name) {
         uint64_t id = from;
         while (!instances[i]->leases.owns(matchd::MatchService::shardOf(id, 8), now)) ++id;
@@ -483,6 +495,77 @@ TEST_F(Meetings, AnOfferTakenWhileItsInstanceDiesIsPairedByTheInstanceThatTakesI
     auto [opener, other] = ready(ann, ben);
     EXPECT_EQ(turn(*opener, *other, 0, 4), matchd::Referee::Verdict::MOVED);
     EXPECT_EQ(offersLeft(), 0u);
+}
+
+TEST_F(Meetings, AMovedPlayersNewRunStartsAtHomeWithOneWelcome) {
+    auto [ann, ben] = meet();
+    const uint64_t id = idOf(*ben);
+    ben->frozen = true;  // the program stopped; it starts again
+    broker.clearLog();
+    Player& again = addPlayer(id, "Ben", 99);
+    again.code(HostMessage::SignIn);
+    run(0.5);
+    EXPECT_EQ(again.take(), (Words{"g1"}));
+    EXPECT_EQ(welcomesAndResets(), std::make_pair(size_t(1), size_t(0)));
+    EXPECT_TRUE(instances[1]->service.serves(id)) << "home again";
+    EXPECT_FALSE(instances[0]->service.serves(id));
+    EXPECT_EQ(ann->take(), (Words{"x"})) << "Ann's opponent left before the start";
+    for (Player* p : {ann, &again}) p->code(HostMessage::QuickMatch);
+    run(0.5);
+    EXPECT_EQ(ann->take(), (Words{"name Ben", "nation kr", "w"})) << "and they meet again";
+    EXPECT_EQ(again.take(), (Words{"name Ann", "nation kr", "w"}));
+}
+
+// An instance that stops between its steps of a move leaves a player on record at home beside the
+// pointer to where it went; whoever takes the home shard decides what happened. Ben's move went
+// through, but his home record is still there; Cat's pointer was written for a take that never
+// happened.
+TEST_F(Meetings, AHomeShardTakenOverAsksTheStoreWhetherAMoveHappened) {
+    Player& cat = playerOn(1, 0xc300, "Cat");
+    const uint64_t benId = [&] {
+        uint64_t id = 0xb200;
+        while (!instances[1]->leases.owns(matchd::MatchService::shardOf(id, 8), now)) ++id;
+        return id;
+    }();
+    const std::string benHome =
+        "s" + std::to_string(matchd::MatchService::shardOf(benId, 8)) + ".p." + online::playerIdText(benId);
+    matchd::KeyValue::Entry before;
+    auto [ann, ben] = [&] {
+        Player& a = playerOn(0, 0xa100, "Ann");
+        Player& b = playerOn(1, 0xb200, "Ben");
+        EXPECT_EQ(records.get(benHome, before), matchd::KeyValue::Status::OK);
+        for (Player* p : {&a, &b}) p->code(HostMessage::QuickMatch);
+        run(0.5);
+        a.take();
+        b.take();
+        return std::make_pair(&a, &b);
+    }();
+    ASSERT_TRUE(instances[0]->service.serves(benId));
+    records.put(benHome, before.value);  // as if its instance had stopped before erasing it
+    const uint64_t catId = idOf(cat);
+    const uint32_t catHome = matchd::MatchService::shardOf(catId, 8);
+    std::vector<uint8_t> pointer;
+    online::WireBytes::putU8(pointer, 1);
+    online::WireBytes::putU32(pointer, matchd::MatchService::shardOf(idOf(*ann), 8));
+    online::WireBytes::putU32(pointer, 1);
+    online::WireBytes::putU32(pointer, 1);
+    online::WireBytes::putU64(pointer, idOf(*ann));
+    const std::string catPointer = "s" + std::to_string(catHome) + ".r." + online::playerIdText(catId);
+    records.put(catPointer, pointer);
+
+    instances[1].reset();
+    run(3);  // the survivor takes the dead one's shards: Ben's and Cat's homes
+    matchd::MatchService& taker = instances[0]->service;
+    ASSERT_EQ(instances[0]->leases.held(), 8u);
+    EXPECT_TRUE(taker.serves(benId)) << "in the shard he went to";
+    matchd::KeyValue::Entry left;
+    EXPECT_EQ(records.get(benHome, left), matchd::KeyValue::Status::ABSENT) << "his old record is gone";
+    EXPECT_TRUE(taker.serves(catId)) << "Cat never went: she is served at home";
+    EXPECT_EQ(records.get(catPointer, left), matchd::KeyValue::Status::ABSENT);
+    auto [opener, other] = ready(*ann, *ben);
+    EXPECT_EQ(turn(*opener, *other, 0, 2), matchd::Referee::Verdict::MOVED);
+    EXPECT_TRUE(cat.take().empty());
+    EXPECT_EQ(welcomesAndResets().second, 0u);
 }
 
 }  // namespace
