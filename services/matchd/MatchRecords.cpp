@@ -100,7 +100,18 @@ void MatchService::send(const std::string& subject, std::vector<uint8_t> data) {
 
 void MatchService::commit() {
     if (!records_) return;
-    if (!erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty() || !erasedLast_.empty()) {
+    const bool awards = std::any_of(owed_.begin(), owed_.end(), [](const Award& a) { return !a.recorded; });
+    if (awards || !erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty() ||
+        !erasedLast_.empty()) {
+        // The awards of a match's end first: whoever finds the match ended finds its awards.
+        for (const Award& a : owed_)
+            if (!a.recorded) {
+                std::vector<uint8_t> value;
+                WireBytes::putU64(value, a.player);
+                WireBytes::putU32(value, a.points);
+                WireBytes::putText(value, a.name, online::ServiceRequest::kMaxHelloName);
+                records_->put(awardKey(a.shard, a.id), std::move(value));
+            }
         for (const std::string& key : erasedKeys_) records_->erase(key);
         for (uint64_t id : dirtyPlayers_)
             if (const Player* p = findPlayer(id)) records_->put(playerKey(*p), encode(*p));
@@ -122,6 +133,7 @@ void MatchService::commit() {
         }
         if (storeFailing_) log("the record store takes writes again");
         storeFailing_ = false;
+        for (Award& a : owed_) a.recorded = true;
         erasedKeys_.clear();
         erasedLast_.clear();
         dirtyPlayers_.clear();
@@ -180,6 +192,9 @@ void MatchService::dropShard(uint32_t shard) {
     unloaded_.erase(shard);
     std::erase_if(moved_, [&](const auto& m) { return shardOf(m.first, settings_.shards) == shard; });
     std::erase_if(doubtful_, [&](const auto& d) { return shardOf(d.first, settings_.shards) == shard; });
+    // Its awards go with it: on record, the next owner adds them; not yet, its matches' ends are
+    // not on record either, and come again there.
+    std::erase_if(owed_, [&](const Award& a) { return a.shard == shard; });
     size_t players = 0, matches = 0;
     for (auto it = matches_.begin(); it != matches_.end();) {
         if (it->second.shard == shard) {
@@ -243,6 +258,18 @@ bool MatchService::loadShard(uint32_t shard, double now) {
             }
             matches.push_back(m.id);
             matches_[m.id] = std::move(m);
+        } else if (kind == "a.") {
+            // An award its last owner had not added to the totals yet (or had, and not erased).
+            const auto id = online::parsePlayerId(e.key.substr(shardPrefix(shard).size() + 2));
+            WireBytes in(e.value);
+            const auto player = in.u64();
+            const auto points = in.u32();
+            if (!id || !player || !points) {
+                ++unreadable;
+                continue;
+            }
+            if (std::none_of(owed_.begin(), owed_.end(), [&](const Award& a) { return a.id == *id; }))
+                owed_.push_back(Award{*id, *player, in.rest(), *points, shard, true});
         } else if (kind == "r.") {
             const auto id = online::parsePlayerId(e.key.substr(shardPrefix(shard).size() + 2));
             WireBytes in(e.value);
@@ -416,9 +443,17 @@ bool MatchService::decode(const std::vector<uint8_t>& bytes, Match& m) const {
 
 namespace {
 
+// A standing's value: its total, then (marked by a byte that never starts a UTF-8 name) the ids of
+// the awards last added to it, then the name. A value without the mark has no ids.
+constexpr uint8_t kAwardsMark = 0xff;
+constexpr size_t kRecentAwards = 16;
+
 std::vector<uint8_t> encodeStanding(const MatchService::Standing& s) {
     std::vector<uint8_t> out;
     online::WireBytes::putU32(out, s.points);
+    online::WireBytes::putU8(out, kAwardsMark);
+    online::WireBytes::putU8(out, static_cast<uint8_t>(s.recent.size()));
+    for (uint64_t id : s.recent) online::WireBytes::putU64(out, id);
     online::WireBytes::putText(out, s.name, online::ServiceRequest::kMaxHelloName);
     return out;
 }
@@ -428,8 +463,23 @@ bool decodeStanding(const std::vector<uint8_t>& bytes, MatchService::Standing& s
     const auto points = in.u32();
     if (!points) return false;
     s.points = *points;
+    s.recent.clear();
+    if (bytes.size() > 4 && bytes[4] == kAwardsMark) {
+        in.u8();
+        const auto n = in.u8();
+        for (uint8_t i = 0; n && i < *n; ++i) {
+            const auto id = in.u64();
+            if (!id) return false;
+            s.recent.push_back(*id);
+        }
+        if (!n) return false;
+    }
     s.name = in.rest();
     return true;
+}
+
+bool added(const MatchService::Standing& s, uint64_t award) {
+    return std::find(s.recent.begin(), s.recent.end(), award) != s.recent.end();
 }
 
 /// The better of two standings: more points, then the name, then the id (so an answer's order
@@ -447,20 +497,30 @@ std::string MatchService::standingKey(uint64_t player) {
     return "rank." + online::playerIdText(player);
 }
 
-void MatchService::award(uint64_t player, const std::string& name, uint32_t points) {
+std::string MatchService::awardKey(uint32_t shard, uint64_t award) {
+    return shardPrefix(shard) + "a." + online::playerIdText(award);
+}
+
+void MatchService::award(const Match& m, int index, uint32_t points) {
+    const uint64_t player = m.players[size_t(index)];
     if (player == 0) return;
-    Standing& s = standings_[player];
-    s.points += points;
-    if (!name.empty()) s.name = name;
+    const std::string name = nameOf(player);
     log("player " + online::playerIdText(player) + " gains " + std::to_string(points) + " points");
-    if (records_) owed_.push_back(Award{player, name, points});
+    if (!records_) {
+        Standing& s = standings_[player];
+        s.points += points;
+        if (!name.empty()) s.name = name;
+        return;
+    }
+    const uint64_t id = (uint64_t(freshId()) << 32) | freshId();
+    owed_.push_back(Award{id, player, name, points, m.shard, false});
 }
 
 void MatchService::storeAwards() {
     if (!records_ || owed_.empty()) return;
-    size_t done = 0;
-    for (; done < owed_.size(); ++done) {
-        const Award& a = owed_[done];
+    for (auto it = owed_.begin(); it != owed_.end();) {
+        const Award& a = *it;
+        if (!a.recorded) break;  // with the next commit
         const std::string key = standingKey(a.player);
         bool stored = false;
         for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
@@ -469,8 +529,15 @@ void MatchService::storeAwards() {
             const KeyValue::Status got = records_->get(key, entry);
             if (got == KeyValue::Status::FAILED) break;
             if (got == KeyValue::Status::OK && !decodeStanding(entry.value, s)) s = Standing{};
+            if (added(s, a.id)) {
+                standings_[a.player] = s;  // added before its record was erased
+                stored = true;
+                break;
+            }
             s.points += a.points;
             if (!a.name.empty()) s.name = a.name;
+            s.recent.push_back(a.id);
+            if (s.recent.size() > kRecentAwards) s.recent.erase(s.recent.begin());
             uint64_t revision = entry.revision;
             const KeyValue::Status wrote = got == KeyValue::Status::ABSENT
                                                ? records_->create(key, encodeStanding(s), revision)
@@ -483,8 +550,9 @@ void MatchService::storeAwards() {
             }
         }
         if (!stored) break;  // the store does not answer now: the rest waits, in order
+        erased(awardKey(a.shard, a.id));
+        it = owed_.erase(it);
     }
-    owed_.erase(owed_.begin(), owed_.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 void MatchService::answerRanking(Player& p, double now) {
@@ -498,8 +566,9 @@ void MatchService::answerRanking(Player& p, double now) {
                 Standing s;
                 if (id && decodeStanding(e.value, s)) read[*id] = s;
             }
-            for (const Award& a : owed_) {  // not in the store yet
+            for (const Award& a : owed_) {  // not in the totals yet
                 Standing& s = read[a.player];
+                if (added(s, a.id)) continue;
                 s.points += a.points;
                 if (!a.name.empty()) s.name = a.name;
             }

@@ -86,8 +86,8 @@ void MatchService::poll(double now) {
         sweep(now);
     }
     meetTick(now);
-    storeAwards();
     commit();
+    storeAwards();
 }
 
 void MatchService::sweep(double now) {
@@ -513,9 +513,8 @@ void MatchService::onMove(Match& m, int index, const std::vector<uint8_t>& paylo
     if (verdict == Referee::Verdict::GOAL) {
         // The points of the result, from the referee's cells: never from what a game says.
         const int loser = 1 - index;
-        award(m.players[size_t(index)], nameOf(m.players[size_t(index)]), kWinPoints);
-        award(m.players[size_t(loser)], nameOf(m.players[size_t(loser)]),
-              static_cast<uint32_t>(m.referee.cell(loser)));
+        award(m, index, kWinPoints);
+        award(m, loser, static_cast<uint32_t>(m.referee.cell(loser)));
         m.phase = Phase::FINISHED;
         m.rematch = {false, false};
         dirty(m);
@@ -665,8 +664,7 @@ void MatchService::endMatch(Match& m, int culprit, End why, double now) {
     if (during && culprit >= 0) {
         // The one left alone in the game wins its own piece's cell; the culprit wins nothing.
         const int stays = 1 - culprit;
-        award(m.players[size_t(stays)], nameOf(m.players[size_t(stays)]),
-              static_cast<uint32_t>(m.referee.cell(stays)));
+        award(m, stays, static_cast<uint32_t>(m.referee.cell(stays)));
     }
     log("match " + std::to_string(m.id) + " ends: " + endName(int(why)) +
         (culprit >= 0 ? " by " + online::playerIdText(m.players[size_t(culprit)]) : std::string()));

@@ -106,6 +106,7 @@ public:
     struct Standing {
         std::string name;
         uint32_t points = 0;
+        std::vector<uint64_t> recent;  // the awards last added to it (with a store), newest last
     };
     /// The totals this instance knows (tests).
     const std::map<uint64_t, Standing>& standings() const { return standings_; }
@@ -266,10 +267,15 @@ private:
     void announceMeetings();
 
     // ---- the ranking (MatchRecords.cpp) ----
-    /// Adds points the referee's state proves to a player's total (to the store at the next poll).
-    void award(uint64_t player, const std::string& name, uint32_t points);
-    /// Writes what award() owes the store; what it does not take now is written at a later poll.
+    /// Adds points the referee's state proves to the total of `m`'s player `index`. With a store,
+    /// the award is a record of the match's shard, written with the match's end (before anything
+    /// about it goes out), so that it outlives this instance; it is added to the total later.
+    void award(const Match& m, int index, uint32_t points);
+    /// Adds the awards on record to the totals, each once: a total keeps the ids of the awards
+    /// last added to it, so that an award found again (its instance stopped before erasing it)
+    /// adds nothing. What the store does not take now is added at a later poll.
     void storeAwards();
+    static std::string awardKey(uint32_t shard, uint64_t award);
     void answerRanking(Player& p, double now);
     static std::string standingKey(uint64_t player);
 
@@ -332,11 +338,14 @@ private:
 
     std::map<uint64_t, Standing> standings_;
     struct Award {
+        uint64_t id = 0;
         uint64_t player = 0;
         std::string name;
         uint32_t points = 0;
+        uint32_t shard = 0;
+        bool recorded = false;  // its record is in the store
     };
-    std::vector<Award> owed_;  // awards not in the store yet, oldest first
+    std::vector<Award> owed_;  // awards not added to the totals yet, oldest first
     std::optional<double> rankingReadAt_;
 
     std::map<uint64_t, Moved> moved_;  // players of served home shards who live in another shard

@@ -111,6 +111,40 @@ TEST(ShardLeases, BusyShardsStayAndAStoreAwayLapsesTheLeasesWhichComeBackWithIt)
     EXPECT_EQ(l.owned(0) + l.owned(1), 8u) << "the owners renew their own leases";
 }
 
+// The record store, whose ranking keys can be made not to answer (an instance that stops before
+// it adds a match's points to the totals).
+class RecordStore : public MemoryKeyValue {
+public:
+    Status get(const std::string& key, Entry& out) override {
+        return refused(key) ? Status::FAILED : MemoryKeyValue::get(key, out);
+    }
+    Status create(const std::string& key, const std::vector<uint8_t>& value, uint64_t& revision) override {
+        return refused(key) ? Status::FAILED : MemoryKeyValue::create(key, value, revision);
+    }
+    Status update(const std::string& key, const std::vector<uint8_t>& value, uint64_t& revision) override {
+        return refused(key) ? Status::FAILED : MemoryKeyValue::update(key, value, revision);
+    }
+    /// The total the store holds for `player`.
+    uint32_t points(uint64_t player) {
+        Entry e;
+        if (MemoryKeyValue::get("rank." + online::playerIdText(player), e) != Status::OK) return 0;
+        return uint32_t(e.value.at(0)) << 24 | uint32_t(e.value.at(1)) << 16 | uint32_t(e.value.at(2)) << 8 |
+               uint32_t(e.value.at(3));
+    }
+    /// The awards on record, not added to the totals or not erased yet.
+    std::vector<Entry> awards() {
+        std::vector<Entry> all, out;
+        list("", all);
+        for (Entry& e : all)
+            if (e.key.find(".a.") != std::string::npos) out.push_back(std::move(e));
+        return out;
+    }
+    bool refuseRanking = false;
+
+private:
+    bool refused(const std::string& key) const { return refuseRanking && key.rfind("rank.", 0) == 0; }
+};
+
 // Match services on one broker and one store.
 class SharedServices : public ::testing::Test {
 protected:
@@ -211,7 +245,8 @@ protected:
     }
 
     online::FakeBroker broker;
-    MemoryKeyValue leaseStore, records;
+    MemoryKeyValue leaseStore;
+    RecordStore records;
     std::vector<std::unique_ptr<Instance>> instances;
     std::vector<std::unique_ptr<Player>> players;
     matchd::Referee referee;
@@ -292,6 +327,44 @@ TEST_F(SharedServices, ACleanStopHandsTheShardsOverAtOnce) {
     run(0.7);  // the survivor's next look, no lifetime waited
     EXPECT_EQ(owner(), 1 - first);
     EXPECT_EQ(turn(*opener, *other, 0, 3), matchd::Referee::Verdict::MOVED);
+}
+
+// A match's points are on record with its end; they reach the totals once, whether its instance
+// stops before it adds them (the next owner adds them) or after, before it erased their record
+// (the next owner finds them added).
+TEST_F(SharedServices, AMatchsPointsCountOnceWhicheverStepItsInstanceStopsAt) {
+    add(1);
+    run(0.2);
+    add(2);
+    run(2);
+    auto [opener, other] = start();
+    const size_t first = owner();
+    ASSERT_LT(first, 2u);
+    records.refuseRanking = true;
+    playOut(*opener, *other, [](int) {});
+    run(0.3);
+    const int winner = referee.cell(0) == matchd::Referee::kGoal ? 0 : 1;
+    const uint64_t ids[2] = {opener->host.identity().player, other->host.identity().player};
+    const auto loserCell = static_cast<uint32_t>(referee.cell(1 - winner));
+    const std::vector<matchd::KeyValue::Entry> onRecord = records.awards();
+    ASSERT_EQ(onRecord.size(), 2u) << "the winner's and the loser's, with the match's end";
+    EXPECT_EQ(records.points(ids[winner]), 0u);
+
+    instances[first].reset();  // it stops before adding them
+    records.refuseRanking = false;
+    run(3);
+    EXPECT_EQ(records.points(ids[winner]), matchd::MatchService::kWinPoints) << "the next owner adds them";
+    EXPECT_EQ(records.points(ids[1 - winner]), loserCell);
+    EXPECT_TRUE(records.awards().empty());
+
+    for (const auto& e : onRecord) records.put(e.key, e.value);  // added, but stopped before erasing
+    instances[1 - first].reset();
+    add(3);
+    run(3);
+    EXPECT_EQ(instances[2]->leases.held(), 8u);
+    EXPECT_EQ(records.points(ids[winner]), matchd::MatchService::kWinPoints) << "counted once";
+    EXPECT_EQ(records.points(ids[1 - winner]), loserCell);
+    EXPECT_TRUE(records.awards().empty());
 }
 
 }  // namespace
