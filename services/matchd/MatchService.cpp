@@ -167,8 +167,8 @@ std::optional<double> MatchService::nextDeadline() const {
     std::optional<double> when;
     if (due_) when = std::max(nextSweep_, *due_);
     if (leases_ && (!when || leases_->nextTick() < *when)) when = leases_->nextTick();
-    if (sharing()) {
-        const double meet = meetDue_ ? nextSweep_ : nextMeet_;
+    if (sharing() && (meetDue_ || leases_->liveInstances() > 1)) {
+        const double meet = meetDue_ ? std::max(nextSweep_, meetBlockedUntil_) : nextMeet_;
         if (!when || meet < *when) when = meet;
     }
     return when;
@@ -602,9 +602,10 @@ void MatchService::enqueue(Player& p, double now) {
     }
     if (waiting.size() < 2 || waiting[0]->offer.kind != Offer::Kind::NONE ||
         waiting[1]->offer.kind != Offer::Kind::NONE) {
-        // Alone here, or one of them has an offer out that must be taken back first: the look at
-        // the offers (later in this poll) decides.
-        if (sharing()) meetDue_ = true;
+        // Alone here (with other instances about), or one of them has an offer out that must be
+        // taken back first: the look at the offers (later in this poll) decides.
+        const bool offered = waiting.size() == 2;
+        if (sharing() && (offered || leases_->liveInstances() > 1)) meetDue_ = true;
         return;
     }
     for (Player* q : waiting) dequeue(*q);

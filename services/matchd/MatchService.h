@@ -355,6 +355,8 @@ private:
     };
     std::map<uint64_t, Doubt> doubtful_;  // took an offer the store did not confirm nor refuse
     double nextMeet_ = 0;
+    double meetBackoff_ = 0;
+    double meetBlockedUntil_ = 0;  // after a list the store did not answer
     bool meetDue_ = false;
     double clock_ = 0;  // the time of the poll under way
 };

@@ -413,11 +413,21 @@ void MatchService::meetTick(double now) {
         }
         it = doubtful_.erase(it);
     }
-    if (!meetDue_ && now < nextMeet_) return;
-    meetDue_ = false;
-    nextMeet_ = now + settings_.leaseRenew;
+    // Alone, nobody else makes offers: a look only when told (a shard gained, a search here).
+    if (now < meetBlockedUntil_) return;
+    if (!meetDue_ && (now < nextMeet_ || leases_->liveInstances() <= 1)) return;
     std::vector<KeyValue::Entry> entries;
-    if (records_->list("meet.", entries) != KeyValue::Status::OK) return;
+    if (records_->list("meet.", entries) != KeyValue::Status::OK) {
+        // A list that fails waits for the store's answer: the next try comes later each time,
+        // so that the loop goes on serving what it has.
+        meetBackoff_ = std::min(std::max(meetBackoff_ * 2, settings_.leaseRenew), 8.0);
+        meetBlockedUntil_ = now + meetBackoff_;
+        meetDue_ = true;
+        return;
+    }
+    meetDue_ = false;
+    meetBackoff_ = 0;
+    nextMeet_ = now + settings_.leaseRenew;
 
     std::vector<std::pair<const KeyValue::Entry*, OfferValue>> searches;  // other instances', open
     for (const KeyValue::Entry& e : entries) {
