@@ -102,28 +102,38 @@ class Child {
 /// service started on it: { dir, port, wsUrl, guest (the guest's .creds text), stopBroker(), stop() }.
 async function startOnline(dir) {
   const port = await freePort();
-  const script = new Child(["bash", path.join(repo, "tools/online-local.sh"), "--write-only", dir, "--port", String(port)], {
-    MATCHD: programs.matchd,
-  });
+  const wsPort = await freePort();
+  const script = new Child(
+    ["bash", path.join(repo, "tools/online-local.sh"), "--write-only", dir, "--port", String(port), "--ws-port", String(wsPort)],
+    { MATCHD: programs.matchd }
+  );
   assert.equal(await script.waitForExit(120), 0, script.output);
-  const broker = new Child([natsServer, "-c", path.join(dir, "nats.conf")]);
-  const ws = await broker.waitFor(/Listening for websocket clients on (ws:\/\/[^\s]+)/, 60);
-  await broker.waitFor(/Server is ready/, 60);
-  const service = new Child([programs.matchd, "--config", path.join(dir, "matchd.conf")]);
-  await service.waitFor(/matchd: serving on/, 60);
-  return {
+  const startBroker = async () => {
+    const broker = new Child([natsServer, "-c", path.join(dir, "nats.conf")]);
+    await broker.waitFor(/Listening for websocket clients on ws:\/\/127\.0\.0\.1:\d+/, 60);
+    await broker.waitFor(/Server is ready/, 60);
+    return broker;
+  };
+  const online = {
     dir,
     port,
-    wsUrl: ws[1],
+    wsUrl: `ws://127.0.0.1:${wsPort}`,
     guest: fs.readFileSync(path.join(dir, "guest.creds"), "utf8"),
-    broker,
-    service,
-    stopBroker: () => broker.stop(),
+    broker: await startBroker(),
+    stopBroker: () => online.broker.stop(),
+    /// The broker stopped and started again on the same ports (the match service stays).
+    restartBroker: async () => {
+      await online.broker.stop();
+      online.broker = await startBroker();
+    },
     stop: async () => {
-      await service.stop();
-      await broker.stop();
+      await online.service.stop();
+      await online.broker.stop();
     },
   };
+  online.service = new Child([programs.matchd, "--config", path.join(dir, "matchd.conf")]);
+  await online.service.waitFor(/matchd: serving on/, 60);
+  return online;
 }
 
 /// Waits for a line of the trace matching `re`; when none comes, fails with the trace's end.
@@ -234,7 +244,7 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
     await game.close();
   });
 
-  test("a broker nobody listens at, or one that goes away during a match, is said to the player", async () => {
+  test("a broker nobody listens at, or one that goes away during a match, is said to the player; one that restarts is reached again", async () => {
     // Nobody there: the registration fails at once and the sign-in with it.
     const nowhere = `ws://127.0.0.1:${await freePort()}`;
     let game = await openGame(browser, server.url, `seed=3&online=${encodeURIComponent(nowhere)}&guest=/guest.creds`);
@@ -243,9 +253,9 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
     assert.match(trace, / online message g 0$/m);
     await game.close();
 
-    // A match under way when the broker goes: the host side hears nothing more from the service,
-    // tells the game the network failed, and the board shows it in its notice. Both sides at the
-    // wall clock's speed, neither playing: each waits for the other's throw.
+    // A match under way when the broker goes for good: the host side hears nothing more from the
+    // service, tells the game the network failed, and the board shows it in its notice. Both sides
+    // at the wall clock's speed, neither playing: each waits for the other's throw.
     const writable = path.join(tmp, "cleo");
     fs.mkdirSync(writable);
     const opponentScript = path.join(tmp, "cleo.script");
@@ -257,14 +267,17 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
         `tap ${kQuickMatch.join(" ")}`, "await 53 60", "awaitmessage c 120", "awaitmessage e 120", "",
       ].join("\n")
     );
+    game = await openGame(browser, server.url, `seed=5&online=${encodeURIComponent(online.wsUrl)}&guest=/guest.creds`);
+    trace = await signIn(game);
+    assert.match(trace, / online message g 1$/m);
+    // First the broker restarts under the signed-in page: its client connects again by itself, its
+    // subscriptions in place, and the session goes on (the match below is found through it).
+    await online.restartBroker();
     const cleo = new Child([
       programs.sim, "--writable", writable, "--online", `nats://127.0.0.1:${online.port}`,
       "--guest", path.join(online.dir, "guest.creds"), "--name", "Cleo", "--realtime", "1", opponentScript,
     ]);
     try {
-      game = await openGame(browser, server.url, `seed=5&online=${encodeURIComponent(online.wsUrl)}&guest=/guest.creds`);
-      trace = await signIn(game);
-      assert.match(trace, / online message g 1$/m);
       await cleo.waitFor(/online message g 1/, 120);
       await game.click(...kQuickMatch);
       await waitForLine(game, " online message c( .*)?$", 120);
