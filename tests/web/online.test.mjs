@@ -162,7 +162,10 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
   before(async () => {
     tmp = fs.mkdtempSync(path.join(os.tmpdir(), "torvanel-web-online-"));
     online = await startOnline(path.join(tmp, "local"));
-    server = await serve({ "/guest.creds": online.guest });
+    // The guest's credentials with one letter of the JWT's signature changed: the broker refuses them.
+    const forged = online.guest.replace(/(-----BEGIN NATS USER JWT-----\n[^\n]*)(.)([^\n]{9})\n/, (_, a, c, b) => `${a}${c === "A" ? "B" : "A"}${b}\n`);
+    assert.notEqual(forged, online.guest);
+    server = await serve({ "/guest.creds": online.guest, "/forged.creds": forged });
     browser = await launch();
   });
 
@@ -244,14 +247,23 @@ describe("online from the page", { skip: missing && `${missing}: make build` }, 
     await game.close();
   });
 
-  test("a broker nobody listens at, or one that goes away during a match, is said to the player; one that restarts is reached again", async () => {
-    // Nobody there: the registration fails at once and the sign-in with it.
-    const nowhere = `ws://127.0.0.1:${await freePort()}`;
-    let game = await openGame(browser, server.url, `seed=3&online=${encodeURIComponent(nowhere)}&guest=/guest.creds`);
-    let trace = await signIn(game);
-    assert.match(trace, / online registration failed: the broker refused the guest: /m);
-    assert.match(trace, / online message g 0$/m);
-    await game.close();
+  test("a broker nobody listens at, one that refuses the credentials, or one that goes away during a match, is said to the player; one that restarts is reached again", async () => {
+    // Nobody there, or credentials the broker refuses: the registration fails soon and the sign-in
+    // with it (a refusal is asked again twice, then it stands).
+    const cases = [
+      { name: "nobody there", url: `ws://127.0.0.1:${await freePort()}`, guest: "/guest.creds" },
+      { name: "refused", url: online.wsUrl, guest: "/forged.creds", why: /authori[sz]ation/i },
+    ];
+    let game, trace;
+    for (const c of cases) {
+      game = await openGame(browser, server.url, `seed=3&online=${encodeURIComponent(c.url)}&guest=${c.guest}`);
+      trace = await signIn(game);
+      const failed = trace.match(/ online registration failed: the broker refused the guest: (.*)$/m);
+      assert.ok(failed, `${c.name}:\n${trace}`);
+      if (c.why) assert.match(failed[1], c.why, c.name);
+      assert.match(trace, / online message g 0$/m, c.name);
+      await game.close();
+    }
 
     // A match under way when the broker goes for good: the host side hears nothing more from the
     // service, tells the game the network failed, and the board shows it in its notice. Both sides

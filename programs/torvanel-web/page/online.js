@@ -63,7 +63,8 @@
       nc = await client.wsconnect(options);
     } catch (e) {
       const why = String((e && e.message) || e);
-      if (!link.closed && tries + 1 < kSignInTries && /authoriz|signature|auth/i.test(why)) {
+      const refused = (e && e.name === "AuthorizationError") || /authori[sz]ation|signature/i.test(why);
+      if (!link.closed && tries + 1 < kSignInTries && refused) {
         start(link, tries + 1);
         return;
       }
@@ -148,8 +149,9 @@
     /// A new player's key pair, from the client's nkeys library: [seed, public key].
     newUserKey() {
       const pair = globalThis.natsClient.createUser();
-      const seed = new TextDecoder().decode(pair.getSeed());
-      return [seed, pair.getPublicKey()];
+      const answer = [new TextDecoder().decode(pair.getSeed()), pair.getPublicKey()];
+      pair.clear(); // the seed lives on only in the player's credentials file
+      return answer;
     },
   };
   // The page's settings: ?online= the broker's WebSocket address (none: no online play), ?name=
