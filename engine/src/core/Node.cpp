@@ -109,6 +109,29 @@ void Node::sortChildrenIfNeeded() const {
     childrenDirty_ = false;
 }
 
+template <class Fn>
+void Node::walkChildren(Fn fn) {
+    if (children_.empty()) return;
+    // A copy of the pointers only: retaining each child up front, and releasing it after, would be
+    // two more passes over the memory of every node in a large tree being torn down.
+    const std::vector<Node*> listed(children_.begin(), children_.end());
+    Engine& owner = engine();
+    const uint64_t removals = owner.nodeRemovals();
+    size_t i = 0;
+    // No child was removed anywhere since the copy: every listed child is still held by its parent.
+    for (; i < listed.size() && owner.nodeRemovals() == removals; ++i) {
+        const RefPtr<Node> keep(listed[i]);
+        fn(listed[i]);
+    }
+    if (i == listed.size()) return;
+    // Some node lost a child: a listed one may be gone. Those still here are alive; keep them.
+    std::vector<RefPtr<Node>> rest;
+    for (; i < listed.size(); ++i)
+        if (std::find(children_.begin(), children_.end(), listed[i]) != children_.end())
+            rest.emplace_back(listed[i]);
+    for (const RefPtr<Node>& c : rest) fn(c.get());
+}
+
 const std::vector<Node*>& Node::getChildren() const {
     sortChildrenIfNeeded();
     return children_;
@@ -134,6 +157,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;  // removed again from inside its own exit
     children_.erase(it);
+    engine().noteNodeRemoval();
     child->parent_ = nullptr;
     // Held by `keep` and by this node alone, the child goes with the release below: the colours it
     // shows without its parent are nobody's concern, and telling its whole subtree would be one
@@ -366,20 +390,18 @@ Rect Node::getBoundingBox() const {
 void Node::onEnter() {
     running_ = true;
     resume();
-    // A child's onEnter may add or remove its siblings: walk a retained snapshot.
-    std::vector<RefPtr<Node>> snapshot;
-    snapshot.reserve(children_.size());
-    for (Node* c : getChildren()) snapshot.emplace_back(c);
-    for (auto& c : snapshot)
+    // A child's onEnter may add or remove its siblings.
+    sortChildrenIfNeeded();
+    walkChildren([this](Node* c) {
         if (c->parent_ == this && !c->running_ && running_) c->onEnter();
+    });
 }
 
 void Node::onExit() {
-    std::vector<RefPtr<Node>> snapshot;
-    snapshot.reserve(children_.size());
-    for (Node* c : getChildren()) snapshot.emplace_back(c);
-    for (auto& c : snapshot)
+    sortChildrenIfNeeded();
+    walkChildren([this](Node* c) {
         if (c->parent_ == this && c->running_) c->onExit();
+    });
     // Leaving, the node pauses only what the managers hold already: what it schedules or runs
     // from now on waits anyway, since it is not running, and entering again resumes it first.
     if (Scheduler* s = existingScheduler(); s && schedulerKnows_) s->pauseTarget(this);
@@ -395,10 +417,7 @@ void Node::cleanup() {
     if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_)
         e->removeEventListenersForTarget(this);
     listenersKnow_ = false;
-    std::vector<RefPtr<Node>> snapshot;
-    snapshot.reserve(children_.size());
-    for (Node* c : children_) snapshot.emplace_back(c);
-    for (auto& c : snapshot) c->cleanup();
+    walkChildren([](Node* c) { c->cleanup(); });
 }
 
 // ---- actions ------------------------------------------------------------------------------------

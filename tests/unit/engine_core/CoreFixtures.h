@@ -44,12 +44,14 @@ public:
     }
     void cleanup() override {
         add("cleanup");
+        if (cleanupHook) cleanupHook(this);
         eng::Node::cleanup();
     }
     void draw(eng::DrawContext&, const eng::Affine&) override { add("draw"); }
     void update(float) override { add("update"); }
     const std::string& name() const { return name_; }
     std::function<void(Probe*)> onEnterHook;
+    std::function<void(Probe*)> cleanupHook;  // runs before the node's own clean-up
 
 protected:
     Probe(std::string name, Log* log) : name_(std::move(name)), log_(log) { ++alive(); }

@@ -406,6 +406,58 @@ TEST_F(NodeTest, ChildMayRemoveItselfOrASiblingWhileTheTreeIsWalked) {
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
+// Clean-up walks the children without holding them all: a child's clean-up that takes a later
+// sibling away (freeing it, or moving it elsewhere) must neither reach a freed node (the sanitizer
+// build reports it) nor clean up one that now lives under another parent.
+TEST_F(NodeTest, ChildMayTakeASiblingAwayWhileTheTreeIsCleanedUp) {
+    struct Case {
+        const char* name;
+        bool moveElsewhere;  // b goes under another running node; otherwise it is freed
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the sibling is freed", false,
+         "a:exit b:exit c:exit p:exit p:cleanup a:cleanup b:cleanup c:cleanup"},
+        {"the sibling moves to another parent", true,
+         "a:exit b:exit c:exit p:exit p:cleanup a:cleanup b:enter c:cleanup"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        log.clear();
+        Node* elsewhere = Node::create();
+        scene->addChild(elsewhere);
+        Probe* p = Probe::create("p", &log);
+        Probe* a = Probe::create("a", &log);
+        Probe* b = Probe::create("b", &log);
+        Probe* c = Probe::create("c", &log);
+        for (Probe* child : {a, b, c}) p->addChild(child);
+        scene->addChild(p);
+        b->runAction(RepeatForever::create(RotateBy::create(1.f, 90.f)));
+        log.clear();
+        const int before = Probe::alive();
+        a->cleanupHook = [b, elsewhere, &k](Probe*) {
+            if (!k.moveElsewhere) {
+                b->removeFromParent();
+                return;
+            }
+            RefPtr<Node> keep(b);
+            b->removeFromParent(false);
+            elsewhere->addChild(b);
+        };
+        p->removeFromParent(true);
+        AutoreleasePool::drain();
+        EXPECT_EQ(joined(log), k.expected);
+        if (k.moveElsewhere) {
+            EXPECT_EQ(Probe::alive(), before - 3) << "p, a and c went; b lives on elsewhere";
+            EXPECT_EQ(b->getNumberOfRunningActions(), 1u) << "its action was not stopped";
+        } else {
+            EXPECT_EQ(Probe::alive(), before - 4);
+        }
+        elsewhere->removeFromParent();
+        AutoreleasePool::drain();
+    }
+}
+
 TEST_F(NodeTest, NodesLeftWithoutParentOrOwnerGoWithTheFrame) {
     const int before = Probe::alive();
     Probe::create("loose");

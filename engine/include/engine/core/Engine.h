@@ -7,6 +7,7 @@
 // drops it at its end; the next engine starts from nothing. One engine exists at a time: the static
 // accessors of its parts (Director::getInstance(), FileUtils::getInstance(), Random::next(), ...)
 // reach the current one, and using them without an engine is a programming error. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +108,10 @@ public:
     /// The next arrival stamp of a node added to a parent or given a new depth: children of one
     /// depth keep the order they came in. A 32-bit count outlasts any run.
     unsigned nextNodeArrival() { return ++nodeArrivals_; }
+    /// Counts every child taken from its parent: a walk over a node's children that sees the count
+    /// unchanged since it began knows that each child it listed is still alive.
+    uint64_t nodeRemovals() const { return nodeRemovals_; }
+    void noteNodeRemoval() { ++nodeRemovals_; }
 
 private:
     /// Makes the engine the current one, and ends that only when every part below has gone.
@@ -125,6 +130,7 @@ private:
     std::unique_ptr<GLContextAttrs> glContextAttrs_;
     ReleasePool releasePool_;
     unsigned nodeArrivals_ = 0;
+    uint64_t nodeRemovals_ = 0;
 
 public:
     // Declared in the order they may depend on one another: the director's scene tree holds
