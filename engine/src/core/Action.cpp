@@ -89,10 +89,31 @@ constexpr unsigned kMaxRoundsPerStep = 10000;
 
 }  // namespace
 
+CompositeAction::Children::Children(std::vector<RefPtr<FiniteTimeAction>> from)
+    : data_(inline_), size_(from.size()) {
+    if (size_ > kInline) {
+        data_ =
+            static_cast<RefPtr<FiniteTimeAction>*>(allocatePooled(size_ * sizeof(RefPtr<FiniteTimeAction>)));
+        for (size_t i = 0; i < size_; ++i) ::new (data_ + i) RefPtr<FiniteTimeAction>(std::move(from[i]));
+    } else {
+        for (size_t i = 0; i < size_; ++i) inline_[i] = std::move(from[i]);
+    }
+}
+
+CompositeAction::Children::~Children() {
+    // First to last, inline or not (an array member would go last to first).
+    if (data_ == inline_) {
+        for (size_t i = 0; i < size_; ++i) inline_[i] = nullptr;
+        return;
+    }
+    for (size_t i = 0; i < size_; ++i) data_[i].~RefPtr();
+    freePooled(data_, size_ * sizeof(RefPtr<FiniteTimeAction>));
+}
+
 CompositeAction::CompositeAction(Mode mode, std::vector<RefPtr<FiniteTimeAction>> children, unsigned rounds,
                                  float duration)
     : FiniteTimeAction(duration),
-      children_(std::make_move_iterator(children.begin()), std::make_move_iterator(children.end())),
+      children_(std::move(children)),
       mode_(mode),
       rounds_(children_.empty()     ? 0
               : rounds == kEachOnce ? unsigned(children_.size())

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Actions.h"
@@ -117,6 +118,43 @@ TEST_F(EnginePool, ActionsTakeSlotsWhileTheyRunAndTheNextOnesReuseThem) {
     for (int i = 0; i < 500; ++i) most = std::max(most, round());
     EXPECT_LT(most, first + 100);
     EXPECT_EQ(pool.reservedBytes(), reserved);
+}
+
+// A composite keeps up to two children inside itself and more in a pooled block: at every count
+// the children run in their order (a sequence) or together (a spawn), and every slot comes back
+// once the composite goes.
+TEST_F(EnginePool, CompositesOfAnySizeRunTheirChildrenAndGiveBackEverySlot) {
+    SlotPool& pool = eng::engine().slots();
+    eng::Scene* scene = eng::Scene::create();
+    director()->runWithScene(scene);
+    frames(1);
+    for (const bool spawn : {false, true}) {
+        for (const int count : {0, 1, 2, 3, 7}) {
+            SCOPED_TRACE(std::string(spawn ? "spawn of " : "sequence of ") + std::to_string(count));
+            std::vector<int> calls;
+            const auto make = [&] {
+                std::vector<eng::FiniteTimeAction*> children;
+                for (int i = 0; i < count; ++i)
+                    children.push_back(eng::CallFunc::create([&calls, i] { calls.push_back(i); }));
+                return spawn ? static_cast<eng::FiniteTimeAction*>(eng::Spawn::create(children))
+                             : eng::Sequence::create(children);
+            };
+            const size_t before = pool.inUse();
+            make();
+            eng::AutoreleasePool::drain();
+            EXPECT_EQ(pool.inUse(), before);
+
+            eng::Node* node = eng::Node::create();
+            scene->addChild(node);
+            node->runAction(make());
+            frames(2);
+            std::vector<int> expected;
+            for (int i = 0; i < count; ++i) expected.push_back(i);
+            EXPECT_EQ(calls, expected);
+            EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+            node->removeFromParent();
+        }
+    }
 }
 
 TEST_F(EnginePool, LargeBlocksAndBlocksOfAnotherOriginGoBackToTheirOwn) {

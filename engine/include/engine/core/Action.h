@@ -137,8 +137,29 @@ private:
     void finishRounds();
     void finishAllAtOnce();
 
-    // From the engine's slot pool, like the actions themselves.
-    std::vector<RefPtr<FiniteTimeAction>, PoolAllocator<RefPtr<FiniteTimeAction>>> children_;
+    /// The children, in order: up to two (nearly every sequence, spawn and repeat) inside the
+    /// composite itself, more in a block from the engine's slot pool. One object and one read of
+    /// memory less per composite wherever it runs, stops or goes.
+    class Children {
+    public:
+        explicit Children(std::vector<RefPtr<FiniteTimeAction>> from);
+        ~Children();
+        Children(const Children&) = delete;
+        Children& operator=(const Children&) = delete;
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        RefPtr<FiniteTimeAction>& operator[](size_t i) const { return data_[i]; }
+        RefPtr<FiniteTimeAction>* begin() const { return data_; }
+        RefPtr<FiniteTimeAction>* end() const { return data_ + size_; }
+
+    private:
+        static constexpr size_t kInline = 2;
+        RefPtr<FiniteTimeAction>* data_;  // inline_, or the pooled block
+        size_t size_;
+        RefPtr<FiniteTimeAction> inline_[kInline];
+    };
+
+    Children children_;
     Mode mode_;
     unsigned rounds_;
     unsigned round_ = 0;  // the round under way (rounds mode); stays 0 for kForever
