@@ -20,6 +20,14 @@ namespace eng {
 
 namespace {
 
+// Asks the memory for the first three cache lines of a node (what a walk over the tree reads).
+void prefetchNode(const Node* node) {
+    const char* at = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
+}
+
 Scheduler* scheduler() {
     return Director::getInstance()->getScheduler();
 }
@@ -46,7 +54,9 @@ EventDispatcher* existingDispatcher() {
 Node::Node() = default;
 
 Node::~Node() {
-    for (Node* child : children_) {
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (i + kPrefetchAhead < children_.size()) prefetchNode(children_[i + kPrefetchAhead]);
+        Node* child = children_[i];
         child->parent_ = nullptr;
         // One that somebody else still holds shows its own colours from now on.
         if (child->getReferenceCount() > 1) child->propagateDisplayChanged();
@@ -119,7 +129,14 @@ void Node::walkChildren(Fn fn) {
     const uint64_t removals = owner.nodeRemovals();
     size_t i = 0;
     // No child was removed anywhere since the copy: every listed child is still held by its parent.
+    // A wide level (a board, a field of sprites) is bound by memory: each child asks for a later
+    // sibling, and a nearer one for its entry in the action manager.
     for (; i < listed.size() && owner.nodeRemovals() == removals; ++i) {
+        if (i + kPrefetchAhead < listed.size()) prefetchNode(listed[i + kPrefetchAhead]);
+        if (i + kPrefetchAhead / 2 < listed.size()) {
+            if (const TargetActions* actions = listed[i + kPrefetchAhead / 2]->actions_)
+                __builtin_prefetch(actions);
+        }
         const RefPtr<Node> keep(listed[i]);
         fn(listed[i]);
     }
@@ -567,12 +584,7 @@ void Node::visit(DrawContext& ctx, const Affine& parentToWorld) {
             draw(ctx, world);
             drawn = true;
         }
-        if (i + kPrefetchAhead < children_.size()) {
-            const char* ahead = reinterpret_cast<const char*>(children_[i + kPrefetchAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-            __builtin_prefetch(ahead + 128);
-        }
+        if (i + kPrefetchAhead < children_.size()) prefetchNode(children_[i + kPrefetchAhead]);
         child->visit(ctx, world);
     }
     if (!drawn) draw(ctx, world);

@@ -206,15 +206,26 @@ private:
     /// The displayed colour and opacity from the own ones and the ancestors', nearest first.
     void updateDisplayed() const;
 
-    // What a frame's walk reads of every node comes first, so that it shares as few cache lines
-    // as possible; the cached values are remade when marked dirty.
+    // What a frame's walk and a teardown's walk read of every node comes first, in the cache line
+    // of the object's header (a teardown reads no other line of a plain node); the cached values
+    // are remade when marked dirty.
+    int localZOrder_ = 0;  // beside the reference count, in the header's padding
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
-    int localZOrder_ = 0;
+    // The action manager's entry for this node while it has actions (null otherwise), set and
+    // cleared by the manager: the node's calls reach its actions without a look-up by address.
+    TargetActions* actions_ = nullptr;
     bool visible_ = true;
     mutable bool childrenDirty_ = false;
     mutable bool transformDirty_ = true;
     mutable bool displayDirty_ = true;
+    bool running_ = false;
+    // Whether the scheduler or the event dispatcher may hold anything of this node (timers, an
+    // update, a remembered pause; listeners): set by the call that hands them something, so that a
+    // node they know nothing of asks them nothing as it leaves the scene or goes. Tearing down a
+    // large tree then costs the same per node whatever its size.
+    bool schedulerKnows_ = false;
+    bool listenersKnow_ = false;
     mutable Affine transform_;
     Size contentSize_;
     mutable uint8_t displayedOpacity_ = 255;
@@ -224,13 +235,6 @@ private:
     bool cascadeOpacity_ = true;
     bool cascadeColor_ = true;
     bool ignoreAnchor_ = false;
-    bool running_ = false;
-    // Whether the scheduler or the event dispatcher may hold anything of this node (timers, an
-    // update, a remembered pause; listeners): set by the call that hands them something, so that a
-    // node they know nothing of asks them nothing as it leaves the scene or goes. Tearing down a
-    // large tree then costs the same per node whatever its size.
-    bool schedulerKnows_ = false;
-    bool listenersKnow_ = false;
     unsigned arrival_ = 0;
     int tag_ = kInvalidTag;
     int userValue_ = 0;
@@ -238,9 +242,6 @@ private:
     Vec2 anchor_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
-    // The action manager's entry for this node while it has actions (null otherwise), set and
-    // cleared by the manager: the node's calls reach its actions without a look-up by address.
-    TargetActions* actions_ = nullptr;
 };
 
 }  // namespace eng
