@@ -463,14 +463,22 @@ int scale(const char* self, const std::vector<int>& steps) {
                     one.c_str());
     }
     struct Config {
+        const char* name;
         int services;
         bool store;
     };
-    for (const Config c : {Config{1, false}, Config{1, true}, Config{2, true}})
-        for (int matches : steps) scaleStep(self, matches, c.services, c.store);
+    // BENCH_RELAY_CONFIGS names the configurations to run ("alone,store,two,flood": all of them).
+    const char* only = std::getenv("BENCH_RELAY_CONFIGS");
+    auto wanted = [only](const char* name) {
+        return !only ||
+               ("," + std::string(only) + ",").find("," + std::string(name) + ",") != std::string::npos;
+    };
+    for (const Config c : {Config{"alone", 1, false}, Config{"store", 1, true}, Config{"two", 2, true}})
+        if (wanted(c.name))
+            for (int matches : steps) scaleStep(self, matches, c.services, c.store);
     // The flood's effect on honest matches: the smallest step again, one account sending
     // kFloodRate frames a second beside them.
-    scaleStep(self, steps.front(), 1, false, kFloodRate);
+    if (wanted("flood")) scaleStep(self, steps.front(), 1, false, kFloodRate);
     online::NatsTransport::shutdownLibrary();
     return 0;
 }

@@ -80,8 +80,9 @@ void MatchService::poll(double now) {
         for (const online::TransportEvent& e : system_->drain())
             if (e.kind == online::TransportEvent::Kind::MESSAGE) onDisconnectNotice(e.data, now);
     // The timers are a sweep over every player and match: not at every frame that arrives, but
-    // at most every kSweepInterval, which is nothing beside limits of seconds.
-    if (now >= nextSweep_) {
+    // at most every kSweepInterval, which is nothing beside limits of seconds, and only once the
+    // earliest timer is due (every timer set since the last sweep lowered due_ to its time).
+    if (now >= nextSweep_ && (!due_ || now >= *due_)) {
         nextSweep_ = now + kSweepInterval;
         sweep(now);
     }
