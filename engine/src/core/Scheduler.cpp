@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "engine/core/SlotPool.h"
 
 namespace eng {
 
@@ -19,7 +20,12 @@ constexpr size_t kMinDeadBeforeCompaction = 32;
 // How far ahead a frame's step asks the memory for the timers it looks at next.
 constexpr size_t kPrefetchAhead = 8;
 
+// Entries and the index come from the engine's slot pool: a scene of many nodes with timers frees
+// them by the thousand at its end.
 struct TimerEntry {
+    static void* operator new(std::size_t bytes) { return allocatePooled(bytes); }
+    static void operator delete(void* object, std::size_t bytes) { freePooled(object, bytes); }
+
     void* target = nullptr;
     std::string key;
     Scheduler::Callback cb;
@@ -33,6 +39,9 @@ struct TimerEntry {
 };
 
 struct Update {
+    static void* operator new(std::size_t bytes) { return allocatePooled(bytes); }
+    static void operator delete(void* object, std::size_t bytes) { freePooled(object, bytes); }
+
     void* target = nullptr;
     Scheduler::Callback cb;
     int priority = 0;
@@ -40,14 +49,16 @@ struct Update {
     bool removed = false;
 };
 
-// What one target has scheduled, live entries only: the index behind every call by target.
+// What one target has scheduled, live entries only, and whether it is paused: the index behind
+// every call by target. A paused target with nothing scheduled keeps an entry for the pause alone.
 struct TargetEntries {
-    std::vector<TimerEntry*> timers;
+    std::vector<TimerEntry*, PoolAllocator<TimerEntry*>> timers;
     Update* update = nullptr;
+    bool paused = false;
 };
 
-template <class T>
-void eraseOne(std::vector<T*>& v, T* item) {
+template <class V, class T>
+void eraseOne(V& v, T* item) {
     auto it = std::find(v.begin(), v.end(), item);
     if (it == v.end()) return;
     *it = v.back();
@@ -64,8 +75,9 @@ struct Scheduler::Impl {
         newTimers;                                 // scheduled during a step: they count from the next frame
     std::vector<std::unique_ptr<Update>> updates;  // sorted by priority, ties in arrival order
     std::vector<std::unique_ptr<Update>> newUpdates;
-    std::unordered_map<const void*, TargetEntries> byTarget;
-    std::unordered_set<const void*> pausedTargets;
+    std::unordered_map<const void*, TargetEntries, std::hash<const void*>, std::equal_to<const void*>,
+                       PoolAllocator<std::pair<const void* const, TargetEntries>>>
+        byTarget;
     std::vector<std::function<void()>> nextFrame;
     std::vector<std::function<void()>> running;
     size_t dead = 0;  // removed entries still in the lists
@@ -88,7 +100,8 @@ struct Scheduler::Impl {
     }
     void forgetIfEmpty(const void* target) {
         auto it = byTarget.find(target);
-        if (it != byTarget.end() && it->second.timers.empty() && !it->second.update) byTarget.erase(it);
+        if (it != byTarget.end() && it->second.timers.empty() && !it->second.update && !it->second.paused)
+            byTarget.erase(it);
     }
     void insertUpdate(std::unique_ptr<Update> u) {
         auto at = std::upper_bound(updates.begin(), updates.end(), u->priority,
@@ -197,9 +210,10 @@ void Scheduler::schedule(Timer timer) {
     t->delay = delay;
     t->remaining = timer.repeat;
     t->waitingDelay = delay > 0.f;
-    if (timer.paused) impl_->pausedTargets.insert(timer.target);
-    t->paused = impl_->pausedTargets.count(timer.target) != 0;
-    impl_->byTarget[timer.target].timers.push_back(t.get());
+    TargetEntries& entries = impl_->byTarget[timer.target];
+    if (timer.paused) entries.paused = true;
+    t->paused = entries.paused;
+    entries.timers.push_back(t.get());
     (impl_->stepping ? impl_->newTimers : impl_->timers).push_back(std::move(t));
 }
 
@@ -214,8 +228,7 @@ void Scheduler::unschedule(const std::string& key, void* target) {
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     if (!impl_) return;
-    // A later object at the same address must not inherit the pause.
-    impl_->pausedTargets.erase(target);
+    // The pause goes too: a later object at the same address must not inherit it.
     auto it = impl_->byTarget.find(target);
     if (it == impl_->byTarget.end()) return;
     TargetEntries entries = std::move(it->second);
@@ -237,9 +250,10 @@ void Scheduler::scheduleUpdate(Callback cb, void* target, int priority, bool pau
     u->target = target;
     u->cb = std::move(cb);
     u->priority = priority;
-    if (paused) impl_->pausedTargets.insert(target);
-    u->paused = impl_->pausedTargets.count(target) != 0;
-    impl_->byTarget[target].update = u.get();
+    TargetEntries& entries = impl_->byTarget[target];
+    if (paused) entries.paused = true;
+    u->paused = entries.paused;
+    entries.update = u.get();
     if (impl_->stepping)
         impl_->newUpdates.push_back(std::move(u));
     else
@@ -257,24 +271,26 @@ void Scheduler::unscheduleUpdate(void* target) {
 
 void Scheduler::pauseTarget(void* target) {
     if (!impl_) return;
-    impl_->pausedTargets.insert(target);
-    if (TargetEntries* e = impl_->entriesOf(target)) {
-        for (TimerEntry* t : e->timers) t->paused = true;
-        if (e->update) e->update->paused = true;
-    }
+    TargetEntries& e = impl_->byTarget[target];
+    e.paused = true;
+    for (TimerEntry* t : e.timers) t->paused = true;
+    if (e.update) e.update->paused = true;
 }
 
 void Scheduler::resumeTarget(void* target) {
     if (!impl_) return;
-    impl_->pausedTargets.erase(target);
     if (TargetEntries* e = impl_->entriesOf(target)) {
+        e->paused = false;
         for (TimerEntry* t : e->timers) t->paused = false;
         if (e->update) e->update->paused = false;
+        impl_->forgetIfEmpty(target);
     }
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    return impl_ && impl_->pausedTargets.count(target) != 0;
+    if (!impl_) return false;
+    const auto it = impl_->byTarget.find(target);
+    return it != impl_->byTarget.end() && it->second.paused;
 }
 
 void Scheduler::performInNextFrame(std::function<void()> fn) {
@@ -291,7 +307,6 @@ void Scheduler::unscheduleAll() {
         for (auto& u : *list)
             if (!u->removed) impl_->markRemoved(*u, doomed);
     impl_->byTarget.clear();
-    impl_->pausedTargets.clear();
     if (!impl_->stepping) impl_->compact();
 }
 

@@ -280,6 +280,47 @@ TEST_F(SchedulerTest, TimerFieldsLeftOutTakeTheirDefaults) {
     s->unscheduleAllForTarget(&target);
 }
 
+// A target's pause is kept with its timers: it outlives the last of them (what the target schedules
+// next still waits), resuming forgets it, and so do unscheduling all of the target's work (a
+// later object at the same address starts unpaused) and unscheduling everything.
+TEST_F(SchedulerTest, APauseOutlivesTheTargetsLastTimerUntilItsWorkIsUnscheduled) {
+    Scheduler* s = director()->getScheduler();
+    int target = 0, fired = 0;
+    const auto tick = [&](float) { ++fired; };
+    const auto run = [&] { s->update(float(kInterval)); };
+    struct Case {
+        const char* name;
+        std::function<void()> forget;  // what ends the pause; null: resumeTarget
+    };
+    const Case cases[] = {
+        {"resumed", nullptr},
+        {"its work unscheduled", [&] { s->unscheduleAllForTarget(&target); }},
+        {"everything unscheduled", [&] { s->unscheduleAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired = 0;
+        s->schedule({.callback = tick, .target = &target, .key = "a"});
+        s->pauseTarget(&target);
+        s->unschedule("a", &target);
+        EXPECT_TRUE(s->isTargetPaused(&target)) << "the pause outlives the last timer";
+        s->schedule({.callback = tick, .target = &target, .key = "b"});
+        run();
+        EXPECT_EQ(fired, 0);
+        if (c.forget) {
+            c.forget();
+            EXPECT_FALSE(s->isTargetPaused(&target));
+            s->schedule({.callback = tick, .target = &target, .key = "b"});
+        } else {
+            s->resumeTarget(&target);
+        }
+        run();
+        EXPECT_EQ(fired, 1);
+        s->unscheduleAllForTarget(&target);
+        EXPECT_EQ(s->timerCount(), 0u);
+    }
+}
+
 TEST_F(SchedulerTest, GameTimeIsFramesTimesTheIntervalWithoutDrift) {
     frames(59940);
     EXPECT_EQ(director()->getTotalFrames(), 59940u);
