@@ -122,7 +122,14 @@ public:
         return refused(key) ? Status::FAILED : MemoryKeyValue::create(key, value, revision);
     }
     Status update(const std::string& key, const std::vector<uint8_t>& value, uint64_t& revision) override {
-        return refused(key) ? Status::FAILED : MemoryKeyValue::update(key, value, revision);
+        if (refused(key)) return Status::FAILED;
+        if (unansweredOffers > 0 && key.rfind("meet.", 0) == 0) {
+            // The store's answer is lost: the update went through, or not, and nobody is told.
+            --unansweredOffers;
+            if (unansweredApplies) MemoryKeyValue::update(key, value, revision);
+            return Status::FAILED;
+        }
+        return MemoryKeyValue::update(key, value, revision);
     }
     /// The total the store holds for `player`.
     uint32_t points(uint64_t player) {
@@ -140,6 +147,8 @@ public:
         return out;
     }
     bool refuseRanking = false;
+    int unansweredOffers = 0;  // updates of offers whose answer is lost
+    bool unansweredApplies = true;
 
 private:
     bool refused(const std::string& key) const { return refuseRanking && key.rfind("rank.", 0) == 0; }
@@ -639,6 +648,55 @@ TEST_F(Meetings, AHomeShardTakenOverAsksTheStoreWhetherAMoveHappened) {
     EXPECT_EQ(turn(*opener, *other, 0, 2), matchd::Referee::Verdict::MOVED);
     EXPECT_TRUE(cat.take().empty());
     EXPECT_EQ(welcomesAndResets().second, 0u);
+}
+
+// Ben takes Ann's offer and the store's answer to the take is lost: until the store says whether
+// it went, nobody serves Ben; then he is paired at Ann's instance, or (it did not go) back at his
+// own, told that the search ended. Never both.
+class UnansweredTake : public Meetings {
+protected:
+    void takeWithoutAnswer(bool wentThrough) {
+        Player& ann = playerOn(0, 0xa100, "Ann");
+        Player& ben = playerOn(1, 0xb200, "Ben");
+        broker.clearLog();
+        ann.code(HostMessage::QuickMatch);
+        run(1.5);
+        records.unansweredOffers = 1;
+        records.unansweredApplies = wentThrough;
+        bool doubted = false;
+        instances[1]->service.setLog([&](const std::string& line) {
+            doubted = doubted || line.find("the store did not confirm") != std::string::npos;
+        });
+        ben.code(HostMessage::QuickMatch);
+        run(1.5);
+        EXPECT_TRUE(doubted) << "Ben's take was in doubt";
+        EXPECT_EQ(welcomesAndResets().second, 0u);
+        if (wentThrough) {
+            EXPECT_EQ(ann.take(), (Words{"name Ben", "nation kr", "w"}));
+            EXPECT_EQ(ben.take(), (Words{"name Ann", "nation kr", "w"}));
+            EXPECT_TRUE(instances[0]->service.serves(idOf(ben)));
+            EXPECT_FALSE(instances[1]->service.serves(idOf(ben)));
+            auto [opener, other] = ready(ann, ben);
+            EXPECT_EQ(turn(*opener, *other, 0, 5), matchd::Referee::Verdict::MOVED);
+        } else {
+            EXPECT_TRUE(ann.take().empty()) << "Ann still waits";
+            EXPECT_EQ(ben.take(), (Words{"b"}));
+            EXPECT_TRUE(instances[1]->service.serves(idOf(ben)));
+            EXPECT_FALSE(instances[0]->service.serves(idOf(ben)));
+            ben.code(HostMessage::QuickMatch);  // he tries again, and they meet
+            run(0.5);
+            EXPECT_EQ(ann.take(), (Words{"name Ben", "nation kr", "w"}));
+            EXPECT_EQ(ben.take(), (Words{"name Ann", "nation kr", "w"}));
+        }
+    }
+};
+
+TEST_F(UnansweredTake, ThatWentThroughPairsBenWithAnnOnce) {
+    takeWithoutAnswer(true);
+}
+
+TEST_F(UnansweredTake, ThatDidNotGoLeavesBenAtHomeToSearchAgain) {
+    takeWithoutAnswer(false);
 }
 
 }  // namespace
