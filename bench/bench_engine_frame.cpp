@@ -122,7 +122,7 @@ void buildEveryKind() {
         ProgressTimer* gauge = ProgressTimer::create(Sprite::create("game/game_btn_auto0.png"));
         gauge->setType(type);
         gauge->setPosition(type == ProgressTimer::Type::RADIAL ? 120.f : 360.f, 250.f);
-        gauge->runAction(RepeatForever::create(ProgressFromTo::create(1.f, 100.f, 0.f)));
+        gauge->runAction(RepeatForever::create(ProgressFromTo::create(1.f, {.from = 100.f, .to = 0.f})));
         scene->addChild(gauge);
     }
 

@@ -268,7 +268,7 @@ int worker(const std::string& file, double seconds) {
 /// "stalled N".
 int loadWorker(const std::string& url, const std::string& credentials, uint64_t first, int matches,
                double seconds) {
-    bench::LoadMatches load(url, credentials, first, matches, 1.0);
+    bench::LoadMatches load(url, credentials, {.firstId = first, .matches = matches, .period = 1.0});
     if (!load.start(120)) {
         std::printf("worker: %s\n", load.error().c_str());
         return 1;

@@ -711,8 +711,8 @@ void GameUI::setRoulettePer(int points) {
     rouletteGauge = std::max(rouletteGauge - points, 0);
     if (!rouletteTimer) return;
     rouletteTimer->stopAllActions();
-    rouletteTimer->runAction(
-        eng::ProgressFromTo::create(SurvivalHud::kGaugeTime, float(before), float(rouletteGauge)));
+    rouletteTimer->runAction(eng::ProgressFromTo::create(
+        SurvivalHud::kGaugeTime, {.from = float(before), .to = float(rouletteGauge)}));
 }
 
 void GameUI::resetRoulettePer() {

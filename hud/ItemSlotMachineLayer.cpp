@@ -55,10 +55,10 @@ void ItemSlotMachineLayer::roll(int out, int in) {
         leaving->setPercentage(100.f);
         leaving->setPosition(centre);
         addChild(leaving, SlotMachine::kPictureDepth);
-        leaving->runAction(
-            eng::Sequence::create(eng::Spawn::create(eng::ProgressFromTo::create(step_, 100.f, 0.f),
-                                                     eng::MoveBy::create(step_, eng::Vec2(0.f, height_))),
-                                  eng::CallFuncN::create([this](eng::Node* n) { destroyImg(n); })));
+        leaving->runAction(eng::Sequence::create(
+            eng::Spawn::create(eng::ProgressFromTo::create(step_, {.from = 100.f, .to = 0.f}),
+                               eng::MoveBy::create(step_, eng::Vec2(0.f, height_))),
+            eng::CallFuncN::create([this](eng::Node* n) { destroyImg(n); })));
     }
     if (eng::ProgressTimer* coming = eng::ProgressTimer::create(pictures_[size_t(in)].get())) {
         coming->setType(eng::ProgressTimer::Type::BAR);
@@ -67,10 +67,10 @@ void ItemSlotMachineLayer::roll(int out, int in) {
         coming->setPercentage(0.f);
         coming->setPosition(centre - eng::Vec2(0.f, height_));
         addChild(coming, SlotMachine::kPictureDepth);
-        coming->runAction(
-            eng::Sequence::create(eng::Spawn::create(eng::ProgressFromTo::create(step_, 0.f, 100.f),
-                                                     eng::MoveTo::create(step_, centre)),
-                                  eng::CallFuncN::create([this](eng::Node* n) { nextImg(n); })));
+        coming->runAction(eng::Sequence::create(
+            eng::Spawn::create(eng::ProgressFromTo::create(step_, {.from = 0.f, .to = 100.f}),
+                               eng::MoveTo::create(step_, centre)),
+            eng::CallFuncN::create([this](eng::Node* n) { nextImg(n); })));
     }
 }
 

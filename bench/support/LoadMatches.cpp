@@ -40,18 +40,17 @@ struct LoadMatches::Player {
     double nextThrow = 0;
 };
 
-LoadMatches::LoadMatches(const std::string& url, const std::string& credentials, uint64_t firstId,
-                         int matches, double period)
-    : doorbell_(std::make_shared<online::Doorbell>()), firstId_(firstId), period_(period) {
+LoadMatches::LoadMatches(const std::string& url, const std::string& credentials, const Players& players)
+    : doorbell_(std::make_shared<online::Doorbell>()), firstId_(players.firstId), period_(players.period) {
     online::NatsTransport::Options o;
     o.url = url;
     o.credentialsFile = credentials;
     o.name = "load";
     o.doorbell = doorbell_;
     transport_ = std::make_unique<online::NatsTransport>(o);
-    players_.resize(size_t(matches) * 2);
+    players_.resize(size_t(players.matches) * 2);
     for (size_t i = 0; i < players_.size(); ++i) {
-        players_[i].id = firstId + i;
+        players_[i].id = players.firstId + i;
         players_[i].inbox = online::playerInbox(players_[i].id);
     }
 }

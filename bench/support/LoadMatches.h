@@ -24,10 +24,15 @@ public:
         size_t stalled = 0;  // matches whose round trip did not come back within 5 s
     };
 
-    /// Players `firstId`, `firstId` + 1, ... (`matches` * 2 of them), over a connection as the user
-    /// of `credentials` (a .creds file).
-    LoadMatches(const std::string& url, const std::string& credentials, uint64_t firstId, int matches,
-                double period);
+    /// Who plays: players `firstId`, `firstId` + 1, ... (`matches` * 2 of them), each throwing
+    /// `period` seconds after its turn comes.
+    struct Players {
+        uint64_t firstId = 0;
+        int matches = 0;
+        double period = 1.0;
+    };
+    /// `players` over a connection as the user of `credentials` (a .creds file).
+    LoadMatches(const std::string& url, const std::string& credentials, const Players& players);
     ~LoadMatches();
     LoadMatches(const LoadMatches&) = delete;
     LoadMatches& operator=(const LoadMatches&) = delete;

@@ -107,7 +107,11 @@ Jwt::UserRights Authority::playerRights(uint64_t player) {
 }
 
 std::string Authority::playerJwt(uint64_t player, const std::string& userKey, int64_t issuedAt) const {
-    return Jwt::user(signing_, accountPublic_, userKey, online::playerIdText(player), playerRights(player),
+    return Jwt::user(signing_,
+                     {.account = accountPublic_,
+                      .key = userKey,
+                      .name = online::playerIdText(player),
+                      .rights = playerRights(player)},
                      issuedAt);
 }
 
@@ -198,7 +202,9 @@ eng::Result<void> Authority::writeUsers(const std::string& dir) const {
     for (const User& u : users) {
         const auto key = Nkey::generate(Nkey::Kind::USER);
         if (!key) return eng::Failure{"no key source"};
-        const std::string jwt = Jwt::user(*u.signer, u.account, key->publicKey(), u.name, u.rights, now);
+        const std::string jwt = Jwt::user(
+            *u.signer, {.account = u.account, .key = key->publicKey(), .name = u.name, .rights = u.rights},
+            now);
         if (!online::writeSecretFile(dir + "/" + u.file, Jwt::credentials(jwt, key->seed())))
             return eng::Failure{"cannot write " + dir + "/" + u.file};
     }

@@ -71,11 +71,11 @@ std::optional<Json::Value> Jwt::verify(const std::string& jwt) {
     return claims;
 }
 
-std::string Jwt::user(const Nkey& signer, const std::string& account, const std::string& userKey,
-                      const std::string& name, const UserRights& rights, int64_t issuedAt) {
+std::string Jwt::user(const Nkey& signer, const User& u, int64_t issuedAt) {
+    const UserRights& rights = u.rights;
     Json::Value claims;
-    claims["sub"] = userKey;
-    claims["name"] = name;
+    claims["sub"] = u.key;
+    claims["name"] = u.name;
     Json::Value& nats = claims["nats"];
     if (!rights.publish.empty()) nats["pub"]["allow"] = strings(rights.publish);
     if (!rights.subscribe.empty()) nats["sub"]["allow"] = strings(rights.subscribe);
@@ -83,7 +83,7 @@ std::string Jwt::user(const Nkey& signer, const std::string& account, const std:
     nats["subs"] = Json::Int64(rights.subscriptions);
     nats["data"] = -1;
     nats["payload"] = Json::Int64(rights.payload);
-    if (signer.publicKey() != account) nats["issuer_account"] = account;
+    if (signer.publicKey() != u.account) nats["issuer_account"] = u.account;
     nats["type"] = "user";
     nats["version"] = 2;
     return sign(claims, signer, issuedAt);

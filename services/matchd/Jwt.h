@@ -29,10 +29,16 @@ public:
         int64_t subscriptions = -1;
         int64_t payload = -1;
     };
-    /// A user of `account` (its public key), signed by the account or one of its signing keys.
-    static std::string user(const online::Nkey& signer, const std::string& account,
-                            const std::string& userKey, const std::string& name, const UserRights& rights,
-                            int64_t issuedAt);
+    /// Who a user is: the account it belongs to (the account's public key), its own public key,
+    /// its name, and what it may do.
+    struct User {
+        std::string account;
+        std::string key;
+        std::string name;
+        UserRights rights;
+    };
+    /// The JWT of `u`, signed by its account or one of the account's signing keys.
+    static std::string user(const online::Nkey& signer, const User& u, int64_t issuedAt);
 
     /// An account's limits (-1: none).
     struct AccountLimits {

@@ -9,6 +9,7 @@
 
 namespace {
 
+using eng::sdl::Coat;
 using eng::sdl::Modulation;
 using eng::sdl::PixelKernels;
 
@@ -129,15 +130,11 @@ TEST_P(Kernels, ModulatedBlendMatchesTheReference) {
 }
 
 TEST_P(Kernels, ColourBlendedOnceOrStackedMatchesTheReference) {
-    struct Case {
-        uint32_t rgba;
-        unsigned times;
-    };
-    const Case cases[] = {{pixel(0, 0, 0, 120), 1},     {pixel(0, 0, 0, 120), 2},
+    const Coat cases[] = {{pixel(0, 0, 0, 120), 1},     {pixel(0, 0, 0, 120), 2},
                           {pixel(98, 66, 49, 255), 2},  {pixel(250, 1, 77, 1), 3},
                           {pixel(9, 8, 7, 254), 1},     {pixel(255, 255, 255, 0), 2},
                           {pixel(30, 140, 250, 200), 0}};
-    for (const Case& c : cases) {
+    for (const Coat& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.rgba << " x" << c.times);
         std::vector<uint32_t> dst(256 * 3 + 5), want(dst.size());
         for (size_t i = 0; i < dst.size(); ++i) dst[i] = opaqueDst(uint32_t(i));
@@ -145,7 +142,7 @@ TEST_P(Kernels, ColourBlendedOnceOrStackedMatchesTheReference) {
             want[i] = dst[i];
             for (unsigned t = 0; t < c.times; ++t) want[i] = refBlend(c.rgba, want[i]);
         }
-        kernels->blendColor(dst.data(), c.rgba, dst.size(), c.times);
+        kernels->blendColor(dst.data(), dst.size(), c);
         EXPECT_EQ(dst, want);
     }
 }

@@ -46,10 +46,16 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, bool repeat = false) {
     return e;
 }
 
-SDL_Event window(Uint8 event, int w = 0, int h = 0) {
+SDL_Event window(Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = event;
+    return e;
+}
+
+/// The window's size changed to w x h.
+SDL_Event sizeChanged(int w, int h) {
+    SDL_Event e = window(SDL_WINDOWEVENT_SIZE_CHANGED);
     e.window.data1 = w;
     e.window.data2 = h;
     return e;
@@ -200,10 +206,7 @@ TEST_F(SdlEventsTest, MinimisingAndHidingMoveBetweenBackgroundAndForegroundTheFo
           window(SDL_WINDOWEVENT_RESTORED)},
          {"background", "foreground"},
          false},
-        {"sizes",
-         {window(SDL_WINDOWEVENT_SIZE_CHANGED, 300, 500), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1)},
-         {"size 300x500", "size 1x1"},
-         false},
+        {"sizes", {sizeChanged(300, 500), sizeChanged(1, 1)}, {"size 300x500", "size 1x1"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,9 +221,8 @@ TEST_F(SdlEventsTest, MinimisingAndHidingMoveBetweenBackgroundAndForegroundTheFo
 TEST_F(SdlEventsTest, MinimisedAndTinyWindowsAreSaidOnceEach) {
     testing::internal::CaptureStderr();
     for (int round = 0; round < 3; ++round)
-        feed({window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED),
-              window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 1), window(SDL_WINDOWEVENT_SIZE_CHANGED, 1, 300),
-              window(SDL_WINDOWEVENT_SIZE_CHANGED, 480, 800)});
+        feed({window(SDL_WINDOWEVENT_MINIMIZED), window(SDL_WINDOWEVENT_RESTORED), sizeChanged(1, 1),
+              sizeChanged(1, 300), sizeChanged(480, 800)});
     const std::string said = testing::internal::GetCapturedStderr();
     auto count = [&](const std::string& what) {
         size_t n = 0;

@@ -48,7 +48,9 @@ void blendModulatedPlain(uint32_t* dst, const uint32_t* src, size_t n, Modulatio
     }
 }
 
-void blendColorPlain(uint32_t* dst, uint32_t rgba, size_t n, unsigned times) {
+void blendColorPlain(uint32_t* dst, size_t n, Coat coat) {
+    const uint32_t rgba = coat.rgba;
+    const unsigned times = coat.times;
     const uint32_t a = rgba >> 24;
     if (a == 0 || times == 0) return;
     for (size_t i = 0; i < n; ++i) {
@@ -158,7 +160,9 @@ void blendModulatedSse2(uint32_t* dst, const uint32_t* src, size_t n, Modulation
     blendModulatedPlain(dst + i, src + i, n - i, m);
 }
 
-void blendColorSse2(uint32_t* dst, uint32_t rgba, size_t n, unsigned times) {
+void blendColorSse2(uint32_t* dst, size_t n, Coat coat) {
+    const uint32_t rgba = coat.rgba;
+    const unsigned times = coat.times;
     const uint32_t a = rgba >> 24;
     if (a == 0 || times == 0) return;
     size_t i = 0;
@@ -180,7 +184,7 @@ void blendColorSse2(uint32_t* dst, uint32_t rgba, size_t n, unsigned times) {
             store4(dst + i, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(int(kOpaque))));
         }
     }
-    blendColorPlain(dst + i, rgba, n - i, times);
+    blendColorPlain(dst + i, n - i, coat);
 }
 
 // ---- AVX2: eight pixels at a time; the same arithmetic in both 128-bit halves ------------------
@@ -268,7 +272,9 @@ __attribute__((target("avx2"))) void blendModulatedAvx2(uint32_t* dst, const uin
     blendModulatedSse2(dst + i, src + i, n - i, m);
 }
 
-__attribute__((target("avx2"))) void blendColorAvx2(uint32_t* dst, uint32_t rgba, size_t n, unsigned times) {
+__attribute__((target("avx2"))) void blendColorAvx2(uint32_t* dst, size_t n, Coat coat) {
+    const uint32_t rgba = coat.rgba;
+    const unsigned times = coat.times;
     const uint32_t a = rgba >> 24;
     if (a == 0 || times == 0) return;
     size_t i = 0;
@@ -291,7 +297,7 @@ __attribute__((target("avx2"))) void blendColorAvx2(uint32_t* dst, uint32_t rgba
             store8(dst + i, _mm256_or_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(int(kOpaque))));
         }
     }
-    blendColorSse2(dst + i, rgba, n - i, times);
+    blendColorSse2(dst + i, n - i, coat);
 }
 
 #pragma GCC diagnostic pop

@@ -17,6 +17,13 @@ struct Modulation {
     bool none() const { return (r & g & b & a) == 255; }
 };
 
+/// One colour laid over the frame `times` times in a row (two stacked backdrops of one colour are
+/// one pass over the memory).
+struct Coat {
+    uint32_t rgba = 0;
+    unsigned times = 1;
+};
+
 class PixelKernels {
 public:
     enum class Isa { Plain, Sse2, Avx2 };
@@ -35,9 +42,9 @@ public:
     /// The same as SDL blends a modulated or scaled one: s' = s * m / 255 and a' = a * ma / 255,
     /// then each channel becomes s' * a' / 255 + (255 - a') * d / 255 (divisions rounding down).
     void (*blendModulated)(uint32_t* dst, const uint32_t* src, size_t n, Modulation m);
-    /// One colour over the frame, as SDL's triangle filler blends it, `times` times in a row (two
-    /// stacked backdrops of one colour are one pass over the memory): the arithmetic of blend().
-    void (*blendColor)(uint32_t* dst, uint32_t rgba, size_t n, unsigned times);
+    /// A coat of one colour over the frame, as SDL's triangle filler blends it: the arithmetic of
+    /// blend(), once for each of the coat's times.
+    void (*blendColor)(uint32_t* dst, size_t n, Coat coat);
     /// out[i] = row[index[i]]: one row of a picture drawn larger or smaller.
     void (*gather)(uint32_t* out, const uint32_t* row, const uint32_t* index, size_t n);
 };

@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -15,22 +16,27 @@ using Phase = EventDispatcher::TouchPhase;
 // The mouse is the one finger of the phone.
 constexpr int kMouseTouchId = 0;
 
-/// Window coordinates (top left, window units) to design coordinates. The view's frame can lag
+/// A place in a window: from its top left corner, in the window's units.
+struct WindowPoint {
+    int x = 0;
+    int y = 0;
+};
+
+/// Window coordinates to design coordinates; none without a view. The view's frame can lag
 /// behind the window for the frame in which a resize is reported, so the position is first scaled
 /// from the window's current size to the view's frame.
-bool toDesign(Uint32 windowId, int x, int y, Vec2& out) {
+std::optional<Vec2> toDesign(Uint32 windowId, WindowPoint at) {
     View* view = Director::getInstance()->getView();
-    if (!view) return false;
+    if (!view) return std::nullopt;
     int ww = 0, wh = 0;
     if (SDL_Window* w = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(w, &ww, &wh);
     const Size frame = view->getFrameSize();
-    float px = float(x), py = float(y);
+    float px = float(at.x), py = float(at.y);
     if (ww > 0 && wh > 0 && frame.width > 0 && frame.height > 0) {
         px = px * frame.width / float(ww);
         py = py * frame.height / float(wh);
     }
-    out = view->windowToDesign(Vec2(px, py));
-    return true;
+    return view->windowToDesign(Vec2(px, py));
 }
 
 bool isBackKey(SDL_Keycode key) {
@@ -57,25 +63,24 @@ bool SdlEvents::handle(const SDL_Event& e) {
             // A touch screen's finger arrives as this same left button (SDL makes mouse events of
             // it), so it plays like the mouse.
             if (e.button.button != SDL_BUTTON_LEFT) break;
-            Vec2 p;
-            if (fingerDown_ || !toDesign(e.button.windowID, e.button.x, e.button.y, p)) break;
+            if (fingerDown_) break;
+            const auto p = toDesign(e.button.windowID, {e.button.x, e.button.y});
+            if (!p) break;
             fingerDown_ = true;
-            d->queueTouch(Phase::BEGAN, kMouseTouchId, p);
+            d->queueTouch(Phase::BEGAN, kMouseTouchId, *p);
             break;
         }
         case SDL_MOUSEMOTION: {
-            Vec2 p;
             if (!fingerDown_) break;
-            if (toDesign(e.motion.windowID, e.motion.x, e.motion.y, p))
-                d->queueTouch(Phase::MOVED, kMouseTouchId, p);
+            if (const auto p = toDesign(e.motion.windowID, {e.motion.x, e.motion.y}))
+                d->queueTouch(Phase::MOVED, kMouseTouchId, *p);
             break;
         }
         case SDL_MOUSEBUTTONUP: {
             if (e.button.button != SDL_BUTTON_LEFT || !fingerDown_) break;
             fingerDown_ = false;
-            Vec2 p;
-            if (toDesign(e.button.windowID, e.button.x, e.button.y, p)) {
-                d->queueTouch(Phase::ENDED, kMouseTouchId, p);
+            if (const auto p = toDesign(e.button.windowID, {e.button.x, e.button.y})) {
+                d->queueTouch(Phase::ENDED, kMouseTouchId, *p);
             } else {
                 d->queueTouch(Phase::CANCELLED, kMouseTouchId, Vec2());
             }

@@ -72,8 +72,7 @@ struct Placement {
 
 /// Four corners standing upright: each on an edge of the rectangle they span, one at each of its
 /// corners.
-struct Upright {
-    float left, top, right, bottom;
+struct Upright : Edges {
     const Corner* at[2][2];  // [bottom][right]
     const Corner& tl() const { return *at[0][0]; }
     const Corner& tr() const { return *at[0][1]; }
@@ -408,7 +407,7 @@ bool SdlRenderDevice::drawOwn(Texture* texture, const Quad& quad) {
     if (!upright(corners, r)) return false;
     const Color4B c = quad.corners[0].color;
     if (!texture) {
-        canvas_->fill(r.left, r.top, r.right, r.bottom, c);
+        canvas_->fill(r, c);
         return true;
     }
     // The picture the right way round: u grows to the right and v downwards, each along its own
@@ -427,7 +426,7 @@ bool SdlRenderDevice::drawOwn(Texture* texture, const Quad& quad) {
     const CanvasPicture picture{reinterpret_cast<const uint32_t*>(texture->getRGBA().data()),
                                 texture->getPixelsWide(), texture->getPixelsHigh(), h->rows.data()};
     finishSdl();
-    return canvas_->copy(picture, tl.u, tl.v, br.u, br.v, r.left, r.top, r.right, r.bottom,
+    return canvas_->copy(picture, {.left = tl.u, .top = tl.v, .right = br.u, .bottom = br.v}, r,
                          Modulation{c.r, c.g, c.b, c.a});
 }
 

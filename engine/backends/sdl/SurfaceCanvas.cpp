@@ -65,10 +65,10 @@ void SurfaceCanvas::clear(Color4B color) {
     clearColor_ = packed(Color4B(color.r, color.g, color.b, 255));
 }
 
-void SurfaceCanvas::fill(float left, float top, float right, float bottom, Color4B color) {
+void SurfaceCanvas::fill(const Edges& at, Color4B color) {
     if (color.a == 0) return;
-    const int x0 = int(left), y0 = int(top);
-    const PixelRect r = intersect(PixelRect{x0, y0, int(right) - x0, int(bottom) - y0}, clip_);
+    const int x0 = int(at.left), y0 = int(at.top);
+    const PixelRect r = intersect(PixelRect{x0, y0, int(at.right) - x0, int(at.bottom) - y0}, clip_);
     if (r.w <= 0 || r.h <= 0) return;
     const uint32_t rgba = packed(color);
     if (pendingTimes_ > 0 && r == pendingRect_ && rgba == pendingColor_) {
@@ -95,7 +95,7 @@ void SurfaceCanvas::flush() {
 void SurfaceCanvas::fillRows(const PixelRect& r, uint32_t rgba, unsigned times) {
     // Written, and read first unless the colour is opaque.
     bytes_ += uint64_t(r.w) * uint64_t(r.h) * 4 * ((rgba >> 24) == 255 ? 1 : 2);
-    for (int y = r.y; y < r.y + r.h; ++y) kernels_->blendColor(row(y) + r.x, rgba, size_t(r.w), times);
+    for (int y = r.y; y < r.y + r.h; ++y) kernels_->blendColor(row(y) + r.x, size_t(r.w), {rgba, times});
 }
 
 template <class RowAt>
@@ -108,16 +108,15 @@ bool SurfaceCanvas::opaqueOver(const CanvasPicture& picture, const PixelRect& sh
     return true;
 }
 
-bool SurfaceCanvas::copy(const CanvasPicture& picture, float u0, float v0, float u1, float v1, float left,
-                         float top, float right, float bottom, Modulation m) {
+bool SurfaceCanvas::copy(const CanvasPicture& picture, const Edges& texels, const Edges& at, Modulation m) {
     // The rectangles SDL's renderer works with: the picture's from the texture coordinates, kept
     // inside the picture; the surface's, corner and size each cut towards zero.
     const float texW = float(picture.width), texH = float(picture.height);
-    PixelRect s{int(u0 * texW), int(v0 * texH), 0, 0};
-    s.w = int(u1 * texW - float(s.x));
-    s.h = int(v1 * texH - float(s.y));
+    PixelRect s{int(texels.left * texW), int(texels.top * texH), 0, 0};
+    s.w = int(texels.right * texW - float(s.x));
+    s.h = int(texels.bottom * texH - float(s.y));
     s = intersect(s, PixelRect{0, 0, picture.width, picture.height});
-    const PixelRect d{int(left), int(top), int(right - left), int(bottom - top)};
+    const PixelRect d{int(at.left), int(at.top), int(at.right - at.left), int(at.bottom - at.top)};
     if (s.w <= 0 || s.h <= 0 || d.w <= 0 || d.h <= 0) return true;
 
     const bool scaled = s.w != d.w || s.h != d.h;

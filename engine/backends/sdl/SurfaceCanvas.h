@@ -40,6 +40,12 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+/// An upright rectangle by its edges: the x of its left and right, the y of its top and bottom
+/// (y down).
+struct Edges {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class SurfaceCanvas {
 public:
     explicit SurfaceCanvas(const PixelKernels& kernels = PixelKernels::best()) : kernels_(&kernels) {}
@@ -54,13 +60,12 @@ public:
     /// left edge to the right one and the rows from the top to the bottom, each cut towards zero.
     /// Held back until the next drawing call, so that the same rectangle filled again in the same
     /// colour (stacked backdrops) is one pass over the memory.
-    void fill(float left, float top, float right, float bottom, Color4B color);
-    /// A picture's rectangle (texture coordinates u0,v0 top left to u1,v1 bottom right, u0 < u1 and
-    /// v0 < v1) drawn upright, unflipped, over the rectangle left,top to right,bottom, multiplied
-    /// by `m`. False, with nothing drawn, for the one case SDL takes a path the canvas does not
-    /// follow: a scaled picture inside the surface that crosses a clip rectangle smaller than it.
-    bool copy(const CanvasPicture& picture, float u0, float v0, float u1, float v1, float left, float top,
-              float right, float bottom, Modulation m);
+    void fill(const Edges& at, Color4B color);
+    /// A picture's rectangle `texels` (texture coordinates, left < right and top < bottom) drawn
+    /// upright, unflipped, over the rectangle `at`, multiplied by `m`. False, with nothing drawn, for the one
+    /// case SDL takes a path the canvas does not follow: a scaled picture inside the surface that crosses a
+    /// clip rectangle smaller than it.
+    bool copy(const CanvasPicture& picture, const Edges& texels, const Edges& at, Modulation m);
     /// Draws what is held back. Before anybody else draws into the surface.
     void flush();
     /// The bytes of memory the canvas read and wrote since target(): a frame's share of the

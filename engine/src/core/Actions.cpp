@@ -440,11 +440,12 @@ void EaseExponentialIn::stop() {
 
 // ---- progress ---------------------------------------------------------------------------------
 
-ProgressFromTo* ProgressFromTo::create(float duration, float fromPercent, float toPercent) {
-    return autoreleased(new ProgressFromTo(duration, fromPercent, toPercent));
+ProgressFromTo* ProgressFromTo::create(float duration, Span percent) {
+    return autoreleased(new ProgressFromTo(duration, percent));
 }
 void ProgressFromTo::update(float t) {
-    if (auto* p = dynamic_cast<ProgressTimer*>(target_)) p->setPercentage(lerp(from_, to_, t));
+    if (auto* p = dynamic_cast<ProgressTimer*>(target_))
+        p->setPercentage(lerp(percent_.from, percent_.to, t));
 }
 
 ProgressTo* ProgressTo::create(float duration, float toPercent) {

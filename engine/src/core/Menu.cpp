@@ -55,15 +55,17 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Callback cb
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback cb) {
     auto* item = new MenuItemSprite();
-    return finishCreate(item, item->initWithImages(normal, selected, disabled, std::move(cb)));
+    return finishCreate(
+        item,
+        item->initWithImages({.normal = normal, .selected = selected, .disabled = disabled}, std::move(cb)));
 }
 
-bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled, Callback cb) {
-    if (!normal) return false;
+bool MenuItemSprite::initWithImages(const Images& images, Callback cb) {
+    if (!images.normal) return false;
     if (!initWithCallback(std::move(cb))) return false;
-    setNormalImage(normal);
-    setSelectedImage(selected);
-    setDisabledImage(disabled);
+    setNormalImage(images.normal);
+    setSelectedImage(images.selected);
+    setDisabledImage(images.disabled);
     return true;
 }
 
@@ -142,12 +144,12 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 
 bool MenuItemImage::initWithFiles(const std::string& normal, const std::string& selected,
                                   const std::string& disabled, Callback cb) {
-    Sprite* n = Sprite::create(normal);
-    if (!n) return false;
+    Images images{.normal = Sprite::create(normal)};
+    if (!images.normal) return false;
     // A selected or disabled picture that cannot be loaded is treated as none.
-    Sprite* s = selected.empty() ? nullptr : Sprite::create(selected);
-    Sprite* d = disabled.empty() ? nullptr : Sprite::create(disabled);
-    return initWithImages(n, s, d, std::move(cb));
+    if (!selected.empty()) images.selected = Sprite::create(selected);
+    if (!disabled.empty()) images.disabled = Sprite::create(disabled);
+    return initWithImages(images, std::move(cb));
 }
 
 // ---- Menu ---------------------------------------------------------------------------------------

@@ -8,16 +8,6 @@ namespace eng {
 
 namespace {
 
-AudioEvent event(AudioEvent::Kind kind, const std::string& path, bool loop = false, float pitch = 1.f,
-                 float pan = 0.f, float gain = 1.f) {
-    AudioEvent e{kind, path};
-    e.loop = loop;
-    e.pitch = pitch;
-    e.pan = pan;
-    e.gain = gain;
-    return e;
-}
-
 std::string resolve(const std::string& path) {
     if (path.empty()) return {};
     return FileUtils::getInstance()->fullPathForFilename(path);
@@ -53,13 +43,13 @@ AudioDevice* SimpleAudio::device() {
 // traces must show the game's intent, and a missing sound is an asset fault, not a game fault.
 
 void SimpleAudio::preloadBackgroundMusic(const std::string& path) {
-    if (observer_) observer_(event(AudioEvent::Kind::PRELOAD_MUSIC, path));
+    if (observer_) observer_({.kind = AudioEvent::Kind::PRELOAD_MUSIC, .path = path});
     std::string full = resolve(path);
     if (!full.empty()) device()->preloadMusic(full);
 }
 
 void SimpleAudio::playBackgroundMusic(const std::string& path, bool loop) {
-    if (observer_) observer_(event(AudioEvent::Kind::PLAY_MUSIC, path, loop));
+    if (observer_) observer_({.kind = AudioEvent::Kind::PLAY_MUSIC, .path = path, .loop = loop});
     std::string full = resolve(path);
     if (full.empty()) {
         // The old music is replaced by silence, as a new track would replace it.
@@ -72,7 +62,7 @@ void SimpleAudio::playBackgroundMusic(const std::string& path, bool loop) {
 }
 
 void SimpleAudio::stopBackgroundMusic(bool releaseData) {
-    if (observer_) observer_(event(AudioEvent::Kind::STOP_MUSIC, {}));
+    if (observer_) observer_({.kind = AudioEvent::Kind::STOP_MUSIC, .path = {}});
     if (device_) device_->stopMusic(releaseData);
     musicPlaying_ = false;
 }
@@ -83,13 +73,19 @@ bool SimpleAudio::isBackgroundMusicPlaying() const {
 }
 
 void SimpleAudio::preloadEffect(const std::string& path) {
-    if (observer_) observer_(event(AudioEvent::Kind::PRELOAD_EFFECT, path));
+    if (observer_) observer_({.kind = AudioEvent::Kind::PRELOAD_EFFECT, .path = path});
     std::string full = resolve(path);
     if (!full.empty()) device()->preloadEffect(full);
 }
 
 unsigned SimpleAudio::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
-    if (observer_) observer_(event(AudioEvent::Kind::PLAY_EFFECT, path, loop, pitch, pan, gain));
+    if (observer_)
+        observer_({.kind = AudioEvent::Kind::PLAY_EFFECT,
+                   .path = path,
+                   .loop = loop,
+                   .pitch = pitch,
+                   .pan = pan,
+                   .gain = gain});
     std::string full = resolve(path);
     if (full.empty()) return 0;
     return device()->playEffect(full, loop, pitch, pan, gain);
@@ -100,7 +96,7 @@ void SimpleAudio::stopAllEffects() {
 }
 
 void SimpleAudio::end() {
-    if (observer_) observer_(event(AudioEvent::Kind::END, {}));
+    if (observer_) observer_({.kind = AudioEvent::Kind::END, .path = {}});
     if (device_) device_->shutdown();
     musicPlaying_ = false;
 }

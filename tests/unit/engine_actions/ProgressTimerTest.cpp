@@ -173,7 +173,8 @@ TEST_F(ProgressTimerTest, ProgressActionsChangeThePercentage) {
         float start, end;
     } cases[] = {
         {"ProgressTo", [] { return eng::ProgressTo::create(1.f, 20.f); }, 80, 20},
-        {"ProgressFromTo", [] { return eng::ProgressFromTo::create(1.f, 100.f, 35.f); }, 100, 35},
+        {"ProgressFromTo", [] { return eng::ProgressFromTo::create(1.f, {.from = 100.f, .to = 35.f}); }, 100,
+         35},
     };
     for (const auto& c : cases) {
         timer->setPercentage(80);

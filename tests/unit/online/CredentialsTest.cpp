@@ -61,9 +61,12 @@ TEST(Jwt, AUserJwtCarriesItsRightsSignedByTheAccountsSigningKeyAndTamperingBreak
     const auto account = Nkey::generate(Nkey::Kind::ACCOUNT);
     const auto user = Nkey::generate(Nkey::Kind::USER);
     ASSERT_TRUE(signer && account && user);
-    const std::string jwt =
-        matchd::Jwt::user(*signer, account->publicKey(), user->publicKey(), "00000000000000a1",
-                          matchd::Authority::playerRights(0xa1), 1700000000);
+    const std::string jwt = matchd::Jwt::user(*signer,
+                                              {.account = account->publicKey(),
+                                               .key = user->publicKey(),
+                                               .name = "00000000000000a1",
+                                               .rights = matchd::Authority::playerRights(0xa1)},
+                                              1700000000);
     const auto claims = matchd::Jwt::verify(jwt);
     ASSERT_TRUE(claims);
     EXPECT_EQ((*claims)["iss"].asString(), signer->publicKey());
@@ -83,9 +86,12 @@ TEST(Jwt, AUserJwtCarriesItsRightsSignedByTheAccountsSigningKeyAndTamperingBreak
     std::string other = jwt;
     other[dot + 5] = other[dot + 5] == 'A' ? 'B' : 'A';
     EXPECT_FALSE(matchd::Jwt::verify(other));
-    const std::string forged =
-        matchd::Jwt::user(*user, account->publicKey(), user->publicKey(), "00000000000000a1",
-                          matchd::Authority::playerRights(0xa1), 1);
+    const std::string forged = matchd::Jwt::user(*user,
+                                                 {.account = account->publicKey(),
+                                                  .key = user->publicKey(),
+                                                  .name = "00000000000000a1",
+                                                  .rights = matchd::Authority::playerRights(0xa1)},
+                                                 1);
     EXPECT_FALSE(matchd::Jwt::verify(jwt.substr(0, last) + forged.substr(forged.rfind('.'))));
     EXPECT_FALSE(matchd::Jwt::verify("a.b"));
 }

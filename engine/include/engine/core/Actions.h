@@ -338,12 +338,17 @@ protected:
 /// Changes a ProgressTimer target's percentage from one value to another.
 class ProgressFromTo : public FiniteTimeAction {
 public:
-    [[nodiscard]] static ProgressFromTo* create(float duration, float fromPercent, float toPercent);
+    /// The percentages at the start and at the end.
+    struct Span {
+        float from = 0.f;
+        float to = 0.f;
+    };
+    [[nodiscard]] static ProgressFromTo* create(float duration, Span percent);
     void update(float t) override;
 
 protected:
-    ProgressFromTo(float d, float from, float to) : FiniteTimeAction(d), from_(from), to_(to) {}
-    float from_, to_;
+    ProgressFromTo(float duration, Span percent) : FiniteTimeAction(duration), percent_(percent) {}
+    Span percent_;
 };
 
 class ProgressTo : public FiniteTimeAction {

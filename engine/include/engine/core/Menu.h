@@ -50,7 +50,13 @@ public:
     [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Callback cb = nullptr);
     [[nodiscard]] static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled,
                                                 Callback cb = nullptr);
-    virtual bool initWithImages(Node* normal, Node* selected, Node* disabled, Callback cb);
+    /// The three images, by name; only the normal one is needed.
+    struct Images {
+        Node* normal = nullptr;
+        Node* selected = nullptr;
+        Node* disabled = nullptr;
+    };
+    virtual bool initWithImages(const Images& images, Callback cb);
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);

@@ -61,6 +61,8 @@ struct Rect {
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;
     constexpr Color3B() = default;
+    // A colour's channels, in the order every colour is written.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
     constexpr Color3B(uint8_t red, uint8_t green, uint8_t blue) : r(red), g(green), b(blue) {}
     constexpr bool operator==(const Color3B& o) const = default;
     static const Color3B kWhite, kBlack, kGray, kRed, kGreen, kBlue, kYellow;
