@@ -1,8 +1,10 @@
 // Building and tearing down a scene of many nodes: the peer scene's sprites (PeerScene.h), each
 // quarter with an action and each tenth with a timer, added to a running scene, then removed with
 // clean-up and released. Both should grow linearly with the number of nodes: 2,000 to 80,000
-// here. Reports milliseconds and the time per node, then for each of the two the exponent k of the
-// least-squares fit time ~ nodes^k over the sizes run (1 is linear).
+// here. The teardown is measured as it follows the set-up (the scene as warm in the caches as its
+// size allows) and once more with the caches flushed first (cold at every size). Reports
+// milliseconds and the time per node, then for each benchmark the exponent k of the least-squares
+// fit time ~ nodes^k over the sizes run (1 is linear).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,7 +21,18 @@
 
 namespace {
 
-enum class Phase { Setup, Teardown };
+enum class Phase { Setup, Teardown, ColdTeardown };
+
+// More than the last-level cache of any machine this runs on: writing it all leaves none of the
+// scene just built in the caches.
+constexpr size_t kFlushBytes = size_t(96) << 20;
+
+void flushCaches() {
+    static std::vector<unsigned char> junk(kFlushBytes);
+    for (size_t i = 0; i < junk.size(); i += 64) junk[i] = static_cast<unsigned char>(junk[i] + 1);
+    benchmark::DoNotOptimize(junk.data());
+    benchmark::ClobberMemory();
+}
 
 void run(benchmark::State& state, Phase phase) {
     const int nodes = int(state.range(0));
@@ -31,19 +44,21 @@ void run(benchmark::State& state, Phase phase) {
     director->runWithScene(scene);
     eng::RefPtr<eng::Texture> texture(peer_scene::picture());
     int64_t firings = 0;
+    const bool teardown = phase != Phase::Setup;
     for (auto _ : state) {
-        if (phase == Phase::Teardown) state.PauseTiming();
+        if (teardown) state.PauseTiming();
         eng::Node* root = eng::Node::create();
         scene->addChild(root);
         peer_scene::addSprites(root, texture.get(), nodes, firings);
         eng::AutoreleasePool::drain();
-        if (phase == Phase::Teardown)
+        if (phase == Phase::ColdTeardown) flushCaches();
+        if (teardown)
             state.ResumeTiming();
         else
             state.PauseTiming();
         root->removeFromParent();
         eng::AutoreleasePool::drain();
-        if (phase == Phase::Setup) state.ResumeTiming();
+        if (!teardown) state.ResumeTiming();
     }
     // An inverted rate: seconds per node, printed with its unit.
     state.counters["per_node"] =
@@ -58,6 +73,11 @@ void BM_SceneSetup(benchmark::State& state) {
 void BM_SceneTeardown(benchmark::State& state) {
     run(state, Phase::Teardown);
 }
+// The same teardown with none of the scene in the caches, as when a large scene has been left
+// alone for a while: what the teardown costs without the help of the cache the set-up filled.
+void BM_SceneTeardownCold(benchmark::State& state) {
+    run(state, Phase::ColdTeardown);
+}
 BENCHMARK(BM_SceneSetup)
     ->Arg(2000)
     ->Arg(10000)
@@ -71,6 +91,15 @@ BENCHMARK(BM_SceneTeardown)
     ->Arg(20000)
     ->Arg(40000)
     ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+// Each iteration flushes the caches (tens of milliseconds): a fixed number of them.
+BENCHMARK(BM_SceneTeardownCold)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
 /// The console's report, and the time per iteration of every run kept by benchmark and size.
