@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "SurfaceCanvas.h"
 #include "engine/core/Director.h"
@@ -84,8 +85,9 @@ struct Upright : Edges {
     }
 };
 
-/// The four corners `c` as an upright rectangle in `r`; false when they are not one.
-bool upright(const Corner* c, Upright& r) {
+/// The four corners `c` as an upright rectangle; none when they are not one.
+std::optional<Upright> upright(const Corner* c) {
+    Upright r;
     r.left = r.right = c[0].x;
     r.top = r.bottom = c[0].y;
     for (int i = 0; i < 4; ++i) {
@@ -94,16 +96,16 @@ bool upright(const Corner* c, Upright& r) {
         r.top = std::min(r.top, c[i].y);
         r.bottom = std::max(r.bottom, c[i].y);
     }
-    if (!(r.left < r.right) || !(r.top < r.bottom)) return false;
+    if (!(r.left < r.right) || !(r.top < r.bottom)) return std::nullopt;
     r.at[0][0] = r.at[0][1] = r.at[1][0] = r.at[1][1] = nullptr;
     for (int i = 0; i < 4; ++i) {
         const Corner& k = c[i];
         const bool isRight = k.x == r.right, isBottom = k.y == r.bottom;
         if ((!isRight && k.x != r.left) || (!isBottom && k.y != r.top) || r.at[isBottom][isRight])
-            return false;
+            return std::nullopt;
         r.at[isBottom][isRight] = &k;
     }
-    return true;
+    return r;
 }
 
 /// A picture's pixels as decoded: false for one that cannot be drawn.
@@ -132,8 +134,9 @@ bool asUprightRect(const Corner* in, Corner* out) {
     if (n != 4 || in[0] == in[1] || in[1] == in[2] || in[0] == in[2] || in[3] == in[4] || in[4] == in[5] ||
         in[3] == in[5])
         return false;
-    Upright r;
-    if (!upright(c, r) || !r.alongAxes()) return false;
+    const std::optional<Upright> found = upright(c);
+    if (!found || !found->alongAxes()) return false;
+    const Upright& r = *found;
     const Corner &tl = r.tl(), &tr = r.tr(), &bl = r.bl(), &br = r.br();
     // The triangles must cover the rectangle, not fold over one half of it: the shared pair of
     // corners is a diagonal when the one corner each triangle has alone is different.
@@ -403,8 +406,9 @@ bool SdlRenderDevice::drawOwn(Texture* texture, const Quad& quad) {
     const Placement place{ox_, oy_, sx_, sy_, designH_};
     Corner corners[4];
     for (int k = 0; k < 4; ++k) corners[k] = place(quad.corners[k]);
-    Upright r;
-    if (!upright(corners, r)) return false;
+    const std::optional<Upright> found = upright(corners);
+    if (!found) return false;
+    const Upright& r = *found;
     const Color4B c = quad.corners[0].color;
     if (!texture) {
         canvas_->fill(r, c);
