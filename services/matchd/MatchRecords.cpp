@@ -20,6 +20,7 @@ using record::text;
 
 namespace {
 
+// 2: a player's record names its offer (Meetings.cpp); a record of 1 (none) still reads.
 constexpr uint8_t kRecordVersion = 2;
 
 void putChannel(std::vector<uint8_t>& out, const online::ReliableChannel& c) {
@@ -354,10 +355,11 @@ bool MatchService::decode(const std::vector<uint8_t>& bytes, Player& p) const {
     const auto name = text(in), nation = text(in);
     const auto match = in.u32();
     const auto flags = in.u8();
-    const auto offerKind = in.u8();
-    const auto offerSerial = in.u64();
-    if (!version || *version != kRecordVersion || !id || !shard || !nonce || !session || !epoch || !name ||
-        !nation || !match || !flags || !offerKind || *offerKind > uint8_t(Offer::Kind::INVITE) ||
+    const bool first = version && *version == 1;
+    const auto offerKind = first ? std::optional<uint8_t>(0) : in.u8();
+    const auto offerSerial = first ? std::optional<uint64_t>(0) : in.u64();
+    if (!version || (*version != kRecordVersion && !first) || !id || !shard || !nonce || !session || !epoch ||
+        !name || !nation || !match || !flags || !offerKind || *offerKind > uint8_t(Offer::Kind::INVITE) ||
         !offerSerial)
         return false;
     p.offer = Offer{};
@@ -403,7 +405,7 @@ bool MatchService::decode(const std::vector<uint8_t>& bytes, Match& m) const {
     const auto version = in.u8();
     const auto id = in.u32(), shard = in.u32();
     const auto a = in.u64(), b = in.u64();
-    if (!version || *version != kRecordVersion || !id || !shard || !a || !b) return false;
+    if (!version || (*version != kRecordVersion && *version != 1) || !id || !shard || !a || !b) return false;
     m.id = *id;
     m.shard = *shard;
     m.players = {*a, *b};

@@ -380,6 +380,30 @@ TEST_F(SharedServices, AMatchsPointsCountOnceWhicheverStepItsInstanceStopsAt) {
 
 namespace {
 
+// Records written before players' records named their offers (version 1) still carry a match on.
+TEST_F(SharedServices, RecordsOfTheFormerVersionCarryTheMatchOn) {
+    add(1);
+    run(0.2);
+    auto [opener, other] = start();
+    std::vector<matchd::KeyValue::Entry> stored;
+    ASSERT_EQ(records.list("", stored), matchd::KeyValue::Status::OK);
+    for (auto e : stored) {
+        e.value[0] = 1;
+        if (e.key.find(".p.") != std::string::npos) {
+            // Version, id, shard, nonce, session, epoch, the names ("Ann" or "Ben", "kr"), match
+            // and flags: then the offer's kind and serial, which version 1 does not have.
+            const size_t offer = 1 + 8 + 4 * 4 + (1 + 3) + (1 + 2) + 4 + 1;
+            e.value.erase(e.value.begin() + offer, e.value.begin() + offer + 9);
+        }
+        records.put(e.key, e.value);
+    }
+    instances.clear();
+    add(2);
+    run(3);
+    ASSERT_EQ(owner(), 0u);
+    EXPECT_EQ(turn(*opener, *other, 0, 4), matchd::Referee::Verdict::MOVED);
+}
+
 TEST_F(SharedServices, DamagedRecordsAreSkippedAndCountedAndTheRestCarryOn) {
     add(1);
     run(0.2);
