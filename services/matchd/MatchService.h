@@ -357,6 +357,7 @@ private:
     double nextMeet_ = 0;
     double meetBackoff_ = 0;
     double meetBlockedUntil_ = 0;  // after a list the store did not answer
+    double nextDoubt_ = 0;         // after a question about a take the store did not answer
     bool meetDue_ = false;
     double clock_ = 0;  // the time of the poll under way
 };

@@ -388,10 +388,13 @@ void MatchService::acceptRemote(Player& p, double now) {
 
 void MatchService::meetTick(double now) {
     if (!sharing()) return;
-    // Takes the store could not confirm, decided as soon as it can say.
-    for (auto it = doubtful_.begin(); it != doubtful_.end();) {
+    // Takes the store could not confirm, decided as soon as it can say (asked once a renewal:
+    // a store that does not answer makes each question wait).
+    for (auto it = doubtful_.begin(); now >= nextDoubt_ && it != doubtful_.end();) {
+        nextDoubt_ = now + settings_.leaseRenew;
         const std::optional<bool> away = movedAway(it->first, it->second.where.session, it->second.where);
         if (!away) break;
+        nextDoubt_ = 0;
         const uint64_t id = it->first;
         const uint32_t home = shardOf(id, settings_.shards);
         Player was;
