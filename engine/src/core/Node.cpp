@@ -482,12 +482,11 @@ size_t Node::getNumberOfRunningActions() const {
 namespace {
 
 // The node (and whatever holds it) outlives its own timer's call, even when the call removes it.
-Scheduler::Callback keptAlive(Node* node, Node::TimerCallback cb) {
-    if (!cb) return nullptr;
-    return [node, cb = std::move(cb)](float dt) {
-        KeepAlive keep(node);
-        cb(dt);
-    };
+// The scheduler makes the call through this, so the game's callback is stored as it is: a small
+// one needs no block of memory of its own.
+void keptAlive(void* node, const Scheduler::Callback& cb, float dt) {
+    KeepAlive keep(static_cast<Node*>(node));
+    cb(dt);
 }
 
 }  // namespace
@@ -495,22 +494,24 @@ Scheduler::Callback keptAlive(Node* node, Node::TimerCallback cb) {
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     Scheduler* s = scheduler();
     schedulerKnows_ = true;
-    s->schedule({.callback = keptAlive(this, std::move(cb)),
+    s->schedule({.callback = std::move(cb),
                  .target = this,
                  .interval = interval,
                  .paused = !running_ || s->isTargetPaused(this),
-                 .key = key});
+                 .key = key,
+                 .invoke = keptAlive});
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
     Scheduler* s = scheduler();
     schedulerKnows_ = true;
-    s->schedule({.callback = keptAlive(this, std::move(cb)),
+    s->schedule({.callback = std::move(cb),
                  .target = this,
                  .repeat = 0,
                  .delay = delay,
                  .paused = !running_ || s->isTargetPaused(this),
-                 .key = key});
+                 .key = key,
+                 .invoke = keptAlive});
 }
 
 void Node::unschedule(const std::string& key) {

@@ -29,6 +29,7 @@ struct TimerEntry {
     void* target = nullptr;
     std::string key;
     Scheduler::Callback cb;
+    Scheduler::Invoke invoke = nullptr;
     double interval = 0.0;
     double delay = 0.0;
     double elapsed = 0.0;    // since scheduled or last fired
@@ -206,6 +207,7 @@ void Scheduler::schedule(Timer timer) {
     t->target = timer.target;
     t->key = std::move(timer.key);
     t->cb = std::move(timer.callback);
+    t->invoke = timer.invoke;
     t->interval = interval;
     t->delay = delay;
     t->remaining = timer.repeat;
@@ -352,7 +354,10 @@ void Scheduler::update(float frameDt) {
             --t.remaining;
         }
         // The callback runs from the entry, which stays where it is during the step.
-        t.cb(firedDt);
+        if (t.invoke)
+            t.invoke(t.target, t.cb, firedDt);
+        else
+            t.cb(firedDt);
     }
     s.stepping = false;
     if (s.dirty) s.compact();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "CoreFixtures.h"
 
@@ -319,6 +321,31 @@ TEST_F(SchedulerTest, APauseOutlivesTheTargetsLastTimerUntilItsWorkIsUnscheduled
         s->unscheduleAllForTarget(&target);
         EXPECT_EQ(s->timerCount(), 0u);
     }
+}
+
+// A timer with an invoke function is called through it, with its target and the seconds, and
+// only through it (the node's timers keep the node alive that way).
+TEST_F(SchedulerTest, ATimersInvokeFunctionMakesEachCall) {
+    Scheduler* s = director()->getScheduler();
+    static int target = 0;
+    static std::vector<std::pair<void*, float>> invoked;
+    invoked.clear();
+    int direct = 0;
+    s->schedule({.callback = [&](float) { ++direct; },
+                 .target = &target,
+                 .repeat = 1,
+                 .key = "k",
+                 .invoke =
+                     [](void* t, const Scheduler::Callback& cb, float dt) {
+                         invoked.emplace_back(t, dt);
+                         cb(dt);
+                     }});
+    for (int i = 0; i < 3; ++i) s->update(float(kInterval));
+    ASSERT_EQ(invoked.size(), 2u) << "the first firing and one repeat";
+    EXPECT_EQ(invoked[0].first, &target);
+    EXPECT_FLOAT_EQ(invoked[0].second, float(kInterval));
+    EXPECT_EQ(direct, 2) << "each call went through invoke, which called the callback once";
+    EXPECT_FALSE(s->isScheduled("k", &target));
 }
 
 TEST_F(SchedulerTest, GameTimeIsFramesTimesTheIntervalWithoutDrift) {

@@ -13,6 +13,9 @@ class Ref;
 class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
+    /// Makes a timer's call on behalf of its target (keeping it alive around the call, say):
+    /// `invoke(target, callback, dt)` in place of `callback(dt)`.
+    using Invoke = void (*)(void* target, const Callback& callback, float dt);
     static constexpr unsigned kRepeatForever = ~0u;
 
     /// What schedule() sets up; name the fields: `{.callback = f, .target = this, .key = "k"}`.
@@ -32,6 +35,8 @@ public:
         bool paused = false;
         /// One timer per (target, key).
         std::string key = {};
+        /// How each call is made; null: the callback is called directly.
+        Invoke invoke = nullptr;
     };
 
     Scheduler();
