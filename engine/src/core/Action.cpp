@@ -277,6 +277,7 @@ struct ActionManager::Impl {
     // Targets whose last action went: released when no step is running, so a node is never
     // deleted in the middle of its own call into the manager.
     std::vector<RefPtr<Node>> released;
+    std::vector<RefPtr<Node>> spare;  // empty; its capacity serves the next release
 
     static TargetActions* find(const Node* target) { return target ? target->actions_ : nullptr; }
 
@@ -354,11 +355,14 @@ struct ActionManager::Impl {
 
     void flushReleased() {
         // Releasing a target may delete it and its children, which may call back into the
-        // manager and release more; loop until nothing is left.
+        // manager and release more; loop until nothing is left. The lists trade places with a
+        // spare that keeps its capacity, so that a target's last action allocates nothing here.
         while (!released.empty() && !updating) {
             std::vector<RefPtr<Node>> batch;
+            batch.swap(spare);
             batch.swap(released);
             batch.clear();
+            if (spare.capacity() == 0) spare.swap(batch);
         }
     }
 };
