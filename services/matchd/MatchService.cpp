@@ -312,7 +312,13 @@ void MatchService::onServiceFrame(uint64_t sender, const Frame& f, double now) {
             }
             if (p->background != r->background) dirty(*p);
             p->background = r->background;
-            ackControl(*p);
+            // The answer tells the host its link is there; one every few heartbeats does that
+            // (the host waits many seconds before it takes its link for lost), and a service with
+            // tens of thousands of players saves as many messages a second.
+            if (now - p->heartbeatAnswered >= kHeartbeatAnswerEvery) {
+                p->heartbeatAnswered = now;
+                ackControl(*p);
+            }
         } else if (r->kind == ToService::BYE) {
             forget(p->id, now);
         }

@@ -94,6 +94,8 @@ public:
     static constexpr double kSweepInterval = 0.02;
     /// A welcome is sent this many times (once, then resent) before its sign-in is forgotten.
     static constexpr int kWelcomeSends = 4;
+    /// A player's heartbeats are acknowledged at most this often.
+    static constexpr double kHeartbeatAnswerEvery = 2.0;
     /// How many of the best a ranking answer lists.
     static constexpr size_t kRankingTop = 20;
     /// With a store, its ranking is read again at most this often, however many ask: between
@@ -160,6 +162,7 @@ private:
         Offer offer;
         bool confirmed = false;  // a frame of its session came: the welcome arrived
         double welcomedAt = 0;
+        double heartbeatAnswered = -1e9;  // when a heartbeat was last acknowledged
         TokenBucket controlFrames, gameFrames;
         uint32_t strikes = 0;  // frames over the limit, since the last quiet spell
         double lastStrike = 0;

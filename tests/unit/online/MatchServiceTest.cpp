@@ -84,6 +84,29 @@ TEST(MatchServicePresence, APlayerBackWithinTheGracePlaysOn) {
     EXPECT_EQ(w.service.matches(), 1u);
 }
 
+// Heartbeats come every half second here; the service answers one every kHeartbeatAnswerEvery,
+// which is enough for a host that takes its link for lost after 6 s of silence.
+TEST(MatchServicePresence, HeartbeatsAreAnsweredEveryFewSecondsAndAnIdleMatchKeepsItsLink) {
+    World w;
+    auto [opener, other] = started(w);
+    w.broker.clearLog();
+    w.run(20);
+    for (Player* p : {&opener, &other}) {
+        size_t answers = 0;
+        for (const auto& m : w.broker.log()) {
+            const auto f = online::Frame::decode(m.data);
+            if (m.subject == online::playerInbox(p->host.identity().player) && f &&
+                f->type == online::FrameType::ACK &&
+                f->payload == std::vector<uint8_t>{uint8_t(online::AckOf::CONTROL)})
+                ++answers;
+        }
+        EXPECT_GE(answers, 9u) << "one every 2 s";
+        EXPECT_LE(answers, 11u) << "not one for each of the 40 heartbeats";
+        EXPECT_TRUE(p->take().empty()) << "no network failure, nothing else";
+    }
+    EXPECT_EQ(w.service.matches(), 1u);
+}
+
 TEST(MatchServicePresence, TooLongInTheBackgroundForfeitsTheGame) {
     World w;
     auto [opener, other] = started(w);
