@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "Create.h"
 #include "KeepAlive.h"
@@ -125,13 +126,15 @@ void Node::walkChildren(Fn fn) {
     // A copy of the pointers only: retaining each child up front, and releasing it after, would be
     // two more passes over the memory of every node in a large tree being torn down.
     const std::vector<Node*> listed(children_.begin(), children_.end());
-    Engine& owner = engine();
-    const uint64_t removals = owner.nodeRemovals();
+    // Without an engine (a tree torn down after its engine went) nothing counts removals: every
+    // child is retained, as in the slow path below.
+    const Engine* owner = Engine::current();
+    const uint64_t removals = owner ? owner->nodeRemovals() : 0;
     size_t i = 0;
     // No child was removed anywhere since the copy: every listed child is still held by its parent.
     // A wide level (a board, a field of sprites) is bound by memory: each child asks for a later
     // sibling, and a nearer one for its entry in the action manager.
-    for (; i < listed.size() && owner.nodeRemovals() == removals; ++i) {
+    for (; owner && i < listed.size() && owner->nodeRemovals() == removals; ++i) {
         if (i + kPrefetchAhead < listed.size()) prefetchNode(listed[i + kPrefetchAhead]);
         if (i + kPrefetchAhead / 2 < listed.size()) {
             if (const TargetActions* actions = listed[i + kPrefetchAhead / 2]->actions_)
@@ -142,10 +145,10 @@ void Node::walkChildren(Fn fn) {
     }
     if (i == listed.size()) return;
     // Some node lost a child: a listed one may be gone. Those still here are alive; keep them.
+    const std::unordered_set<const Node*> present(children_.begin(), children_.end());
     std::vector<RefPtr<Node>> rest;
     for (; i < listed.size(); ++i)
-        if (std::find(children_.begin(), children_.end(), listed[i]) != children_.end())
-            rest.emplace_back(listed[i]);
+        if (present.count(listed[i]) != 0) rest.emplace_back(listed[i]);
     for (const RefPtr<Node>& c : rest) fn(c.get());
 }
 
@@ -174,7 +177,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;  // removed again from inside its own exit
     children_.erase(it);
-    engine().noteNodeRemoval();
+    if (Engine* e = Engine::current()) e->noteNodeRemoval();
     child->parent_ = nullptr;
     // Held by `keep` and by this node alone, the child goes with the release below: the colours it
     // shows without its parent are nobody's concern, and telling its whole subtree would be one
