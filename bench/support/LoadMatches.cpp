@@ -47,6 +47,9 @@ LoadMatches::LoadMatches(const std::string& url, const std::string& credentials,
     o.credentialsFile = credentials;
     o.name = "load";
     o.doorbell = doorbell_;
+    // One subscription a player (below): their messages handed over by libnats' shared
+    // delivery thread rather than a thread each.
+    o.sharedDelivery = true;
     transport_ = std::make_unique<online::NatsTransport>(o);
     players_.resize(size_t(players.matches) * 2);
     for (size_t i = 0; i < players_.size(); ++i) {
@@ -78,8 +81,11 @@ void LoadMatches::sendGame(Player& p, const std::vector<uint8_t>& payload) {
 }
 
 bool LoadMatches::start(double seconds) {
-    if (!transport_->connect() || !transport_->waitUntilConnected(seconds) ||
-        !transport_->subscribe("tv.p.>")) {
+    // Each player's own inbox, never "tv.p.>": the broker would hand every worker the messages of
+    // all the others' players too, as many times over as there are workers. Subscribed before
+    // the connection is made, they are all in place when it reports CONNECTED.
+    for (const Player& p : players_) transport_->subscribe(p.inbox);
+    if (!transport_->connect() || !transport_->waitUntilConnected(seconds)) {
         error_ = "cannot connect: " + transport_->lastError();
         return false;
     }

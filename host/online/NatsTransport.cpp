@@ -2,9 +2,9 @@
 
 #include <nats/nats.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <utility>
 
@@ -17,7 +17,7 @@ struct NatsTransport::Shared {
 
     std::mutex mutex;
     std::condition_variable arrived;
-    std::deque<TransportEvent> inbox;
+    std::vector<TransportEvent> inbox;  // handed over whole by drain(): a swap, no copy
     int openSubscriptions = 0;
     bool closed = false;
     std::shared_ptr<Doorbell> doorbell;
@@ -28,6 +28,10 @@ struct NatsTransport::Shared {
     bool abandoned = false;  // the transport gave the attempt up: the thread ends what it made
     natsConnection* connection = nullptr;
     void* connectionHold = nullptr;  // the connection callbacks' share of this
+    // `connection` while the link is UP, for publish() without the inbox's lock (which the
+    // delivery thread takes for every message): set by the connect thread, cleared by close()
+    // on the thread that publishes, before the connection is destroyed.
+    std::atomic<natsConnection*> live{nullptr};
     std::vector<natsSubscription*> subscriptions;
     std::vector<std::string> subjects;  // kept for every connection
     std::string error;
@@ -187,6 +191,7 @@ void connectInBackground(const std::shared_ptr<Shared>& shared, natsOptions* opt
                 shared->connection = connection;
                 shared->connectionHold = hold;
                 shared->link = Shared::Link::UP;
+                shared->live.store(connection, std::memory_order_release);
                 break;
             }
             next = shared->subjects[done++];
@@ -360,6 +365,7 @@ void NatsTransport::close() {
             connection = std::exchange(shared_->connection, nullptr);
             hold = std::exchange(shared_->connectionHold, nullptr);
             shared_->link = Shared::Link::IDLE;
+            shared_->live.store(nullptr, std::memory_order_release);
         }
     }
     if (connection) {
@@ -394,11 +400,7 @@ natsConnection* NatsTransport::handle() const {
 }
 
 bool NatsTransport::publish(const std::string& subject, const std::vector<uint8_t>& data) {
-    natsConnection* connection = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(shared_->mutex);
-        if (shared_->link == Shared::Link::UP) connection = shared_->connection;
-    }
+    natsConnection* connection = shared_->live.load(std::memory_order_acquire);
     if (!connection) return false;
     return natsConnection_Publish(connection, subject.c_str(), data.data(), static_cast<int>(data.size())) ==
            NATS_OK;
@@ -406,11 +408,7 @@ bool NatsTransport::publish(const std::string& subject, const std::vector<uint8_
 
 bool NatsTransport::publishRequest(const std::string& subject, const std::string& reply,
                                    const std::vector<uint8_t>& data) {
-    natsConnection* connection = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(shared_->mutex);
-        if (shared_->link == Shared::Link::UP) connection = shared_->connection;
-    }
+    natsConnection* connection = shared_->live.load(std::memory_order_acquire);
     if (!connection) return false;
     return natsConnection_PublishRequest(connection, subject.c_str(), reply.c_str(), data.data(),
                                          static_cast<int>(data.size())) == NATS_OK;
@@ -432,12 +430,12 @@ bool NatsTransport::subscribe(const std::string& subject) {
 }
 
 std::vector<TransportEvent> NatsTransport::drain() {
-    std::deque<TransportEvent> taken;
+    std::vector<TransportEvent> taken;
     {
         const std::lock_guard<std::mutex> lock(shared_->mutex);
         taken.swap(shared_->inbox);
     }
-    return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+    return taken;
 }
 
 void NatsTransport::waitForEvent(double seconds) {

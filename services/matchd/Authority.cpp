@@ -183,9 +183,13 @@ eng::Result<void> Authority::writeUsers(const std::string& dir) const {
         std::string account;
         Jwt::UserRights rights;
     };
-    Jwt::UserRights service;  // every subject of the account; it answers the guests' requests
-    service.publish = {">"};  // named: with answers allowed and no list, the broker allows only those
-    service.responses = true;
+    // The service: every subject of the account, the guests' answers included, with no list of
+    // permissions at all. A list, even one allowing ">", makes the broker check each publish
+    // against it through a cache of a hundred-odd subjects; the service publishes to every
+    // player's inbox in turn, so at tens of thousands of players that check missed every time
+    // and was most of the broker's work on the service's connection (its round trips grew to
+    // seconds at 20,000 matches).
+    const Jwt::UserRights service;
     Jwt::UserRights notices;
     notices.publish = {"_INBOX.>"};
     notices.subscribe = {"$SYS.ACCOUNT.*.DISCONNECT"};
