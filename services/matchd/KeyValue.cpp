@@ -43,6 +43,24 @@ void MemoryKeyValue::erase(const std::string& key) {
     if (!down) entries_.erase(key);
 }
 
+bool MemoryKeyValue::flush() {
+    flushing_ = false;
+    answer_ = !down;
+    return !down;
+}
+
+void MemoryKeyValue::flushAsync() {
+    // The writes are in already (or lost, when down); only the answer may be held back.
+    flushing_ = true;
+    answer_ = !down;
+}
+
+std::optional<bool> MemoryKeyValue::flushed() {
+    if (flushing_ && slow) return std::nullopt;
+    flushing_ = false;
+    return answer_;
+}
+
 KeyValue::Status MemoryKeyValue::list(const std::string& prefix, std::vector<Entry>& out) {
     if (down) return Status::FAILED;
     out.clear();

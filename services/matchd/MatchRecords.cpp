@@ -101,51 +101,93 @@ void MatchService::send(const std::string& subject, std::vector<uint8_t> data) {
 
 void MatchService::commit() {
     if (!records_) return;
+    // What goes out must be on record first: an instance that carries on from the records must
+    // never meet a player who was told more than they say. So what a poll sends waits with the
+    // batch of records it depends on until the store has taken them, while the loop goes on
+    // serving; meanwhile the next polls' changes gather for the next batch (one at a time, so a
+    // record written twice in a row is written once, and the writes reach the store in order).
+    if (inFlight_ && !settleBatch()) return;
     const bool awards = std::any_of(owed_.begin(), owed_.end(), [](const Award& a) { return !a.recorded; });
-    if (awards || !erasedKeys_.empty() || !dirtyPlayers_.empty() || !dirtyMatches_.empty() ||
-        !erasedLast_.empty()) {
-        // The awards of a match's end first: whoever finds the match ended finds its awards.
-        for (const Award& a : owed_)
-            if (!a.recorded) {
-                std::vector<uint8_t> value;
-                WireBytes::putU64(value, a.player);
-                WireBytes::putU32(value, a.points);
-                WireBytes::putText(value, a.name, online::ServiceRequest::kMaxHelloName);
-                records_->put(awardKey(a.shard, a.id), std::move(value));
-            }
-        for (const std::string& key : erasedKeys_) records_->erase(key);
-        for (uint64_t id : dirtyPlayers_)
-            if (const Player* p = findPlayer(id)) records_->put(playerKey(*p), encode(*p));
-        for (uint32_t id : dirtyMatches_)
-            if (const Match* m = findMatch(id)) records_->put(matchKey(*m), encode(*m));
-        // A taken offer goes only once the player who took it is on record here.
-        for (const std::string& key : erasedLast_) records_->erase(key);
-        // What goes out below must be on record first: an instance that carries on from the
-        // records must never meet a player who was told more than they say. So when the store
-        // does not take them, nothing goes out: the records are written again at the next poll,
-        // and what was to be sent waits in the channels, resent once it is on record (a player's
-        // frames that were not acknowledged come again and are acknowledged then).
-        if (!records_->flush()) {
-            ++counters_.storeFailures;
-            if (!storeFailing_) log("the record store did not take a write: " + records_->lastError());
-            storeFailing_ = true;
-            outbox_.clear();
-            return;
-        }
-        if (storeFailing_) log("the record store takes writes again");
-        storeFailing_ = false;
-        for (Award& a : owed_) a.recorded = true;
-        erasedKeys_.clear();
-        erasedLast_.clear();
-        dirtyPlayers_.clear();
-        dirtyMatches_.clear();
+    if (!awards && erasedKeys_.empty() && dirtyPlayers_.empty() && dirtyMatches_.empty() &&
+        erasedLast_.empty()) {
+        // Nothing new to record: what goes out depends only on what the store has already.
+        for (auto& [subject, data] : outbox_) transport_.publish(subject, data);
+        outbox_.clear();
+        return;
     }
-    for (auto& [subject, data] : outbox_) transport_.publish(subject, data);
-    outbox_.clear();
+    Batch& batch = inFlight_.emplace();
+    // The awards of a match's end first: whoever finds the match ended finds its awards.
+    for (const Award& a : owed_)
+        if (!a.recorded) {
+            std::vector<uint8_t> value;
+            WireBytes::putU64(value, a.player);
+            WireBytes::putU32(value, a.points);
+            WireBytes::putText(value, a.name, online::ServiceRequest::kMaxHelloName);
+            records_->put(awardKey(a.shard, a.id), std::move(value));
+            batch.awards.push_back(a.id);
+        }
+    for (const std::string& key : erasedKeys_) records_->erase(key);
+    for (uint64_t id : dirtyPlayers_)
+        if (const Player* p = findPlayer(id)) {
+            records_->put(playerKey(*p), encode(*p));
+            batch.shards.insert(p->shard);
+        }
+    for (uint32_t id : dirtyMatches_)
+        if (const Match* m = findMatch(id)) {
+            records_->put(matchKey(*m), encode(*m));
+            batch.shards.insert(m->shard);
+        }
+    // A taken offer goes only once the player who took it is on record here.
+    for (const std::string& key : erasedLast_) records_->erase(key);
+    batch.erased.swap(erasedKeys_);
+    batch.erasedLast.swap(erasedLast_);
+    batch.players.swap(dirtyPlayers_);
+    batch.matches.swap(dirtyMatches_);
+    batch.outbox.swap(outbox_);
+    records_->flushAsync();
+    settleBatch();  // a store that answers at once
+}
+
+bool MatchService::settleBatch() {
+    const std::optional<bool> stored = records_->flushed();
+    if (!stored) return false;
+    Batch batch = std::move(*inFlight_);
+    inFlight_.reset();
+    if (!*stored) {
+        // The records are written again with the next batch (with whatever changed since), and
+        // what was to go out waits in the channels: it is resent once it is on record (a player's
+        // frames that were not acknowledged come again and are acknowledged then). The awards
+        // still unrecorded go again as they are.
+        ++counters_.storeFailures;
+        if (!storeFailing_) log("the record store did not take a write: " + records_->lastError());
+        storeFailing_ = true;
+        erasedKeys_.insert(erasedKeys_.begin(), batch.erased.begin(), batch.erased.end());
+        erasedLast_.insert(erasedLast_.begin(), batch.erasedLast.begin(), batch.erasedLast.end());
+        dirtyPlayers_.insert(batch.players.begin(), batch.players.end());
+        dirtyMatches_.insert(batch.matches.begin(), batch.matches.end());
+        return true;
+    }
+    if (storeFailing_) log("the record store takes writes again");
+    storeFailing_ = false;
+    for (Award& a : owed_)
+        if (std::find(batch.awards.begin(), batch.awards.end(), a.id) != batch.awards.end())
+            a.recorded = true;
+    // A shard whose lease ran out while its records were on their way is another instance's to
+    // serve now: nothing more goes out from here (what was for shards still held is resent).
+    for (uint32_t shard : batch.shards)
+        if (!servesShard(shard, clock_)) return true;
+    for (auto& [subject, data] : batch.outbox) transport_.publish(subject, data);
+    return true;
 }
 
 void MatchService::stop() {
     commit();
+    // The last batch's answer is waited for, and what it held back goes out (a refused one is
+    // tried once more).
+    for (int round = 0; round < 2 && inFlight_; ++round) {
+        records_->flush();
+        commit();
+    }
     if (leases_) leases_->releaseAll();
 }
 

@@ -293,8 +293,11 @@ private:
     void dirty(const Player& p);
     void dirty(const Match& m);
     void erased(const std::string& key);
-    /// What this poll changed goes to the store, then what it sends goes out.
+    /// What this poll changed goes to the store, then what it sends goes out (MatchRecords.cpp).
     void commit();
+    /// Once the store answered the batch in flight: what it held back goes out, or (refused) its
+    /// records are written again with the next one. False while the answer has not come.
+    bool settleBatch();
     /// Published at once without a store; with one, at the next commit().
     void send(const std::string& subject, std::vector<uint8_t> data);
     static std::string playerKey(const Player& p);
@@ -337,6 +340,17 @@ private:
     std::vector<std::string> erasedKeys_;
     std::vector<std::string> erasedLast_;  // erased after the records are written (taken offers)
     std::vector<std::pair<std::string, std::vector<uint8_t>>> outbox_;
+    /// Records on their way to the store, with what waits for them to go out.
+    struct Batch {
+        std::vector<uint64_t> awards;  // their ids
+        std::vector<std::string> erased, erasedLast;
+        std::set<uint64_t> players;
+        std::set<uint32_t> matches;
+        std::set<uint32_t> shards;  // of its players and matches
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> outbox;
+    };
+    std::optional<Batch> inFlight_;
+    double pollNow_ = 0;         // the time of the latest poll
     bool storeFailing_ = false;  // said once in the log until the store takes a commit again
 
     std::map<uint64_t, Standing> standings_;

@@ -168,6 +168,7 @@ bool MatchService::postOffer(Player& p, Offer::Kind kind, const std::string& tar
     v.target = target;
     const std::string key = offerKey(p.id);
     std::erase(erasedLast_, key);
+    if (inFlight_) std::erase(inFlight_->erasedLast, key);  // nor written again if its batch fails
     uint64_t revision = 0;
     KeyValue::Status s = records_->create(key, v.encode(), revision);
     if (s == KeyValue::Status::CONFLICT) {

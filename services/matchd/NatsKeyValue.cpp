@@ -1,21 +1,33 @@
 #include "services/matchd/NatsKeyValue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace matchd {
 
 namespace {
 
-// Counts what the store refused or never answered of the writes that did not wait.
-void onAsyncError(jsCtx*, jsPubAckErr* error, void* closure) {
-    static_cast<std::atomic<uint64_t>*>(closure)->fetch_add(1);
-    (void)error;
-}
-
 // Writes that did not wait, at most, before a further one waits for room.
 constexpr int64_t kMaxPending = 1 << 16;
 
 }  // namespace
+
+void NatsKeyValue::onAnswer(jsCtx*, natsMsg* msg, jsPubAck*, jsPubAckErr* error, void* closure) {
+    auto* answers = static_cast<Answers*>(closure);
+    bool last = false;
+    {
+        const std::lock_guard<std::mutex> lock(answers->mutex);
+        // One given up (a flush that timed out) is not counted, whenever its answer comes.
+        if (answers->waiting.erase(msg)) {
+            if (error) ++answers->refused;
+            last = answers->waiting.empty();
+        }
+    }
+    natsMsg_Destroy(msg);  // the answer's message is ours to free
+    if (!last) return;
+    answers->arrived.notify_all();
+    if (answers->doorbell) answers->doorbell->ring();
+}
 
 eng::Result<std::unique_ptr<NatsKeyValue>> NatsKeyValue::open(natsConnection* connection,
                                                               const Options& options) {
@@ -26,8 +38,9 @@ eng::Result<std::unique_ptr<NatsKeyValue>> NatsKeyValue::open(natsConnection* co
     jsOptions_Init(&jo);
     jo.Wait = options.timeoutMs;
     jo.PublishAsync.MaxPending = kMaxPending;
-    jo.PublishAsync.ErrHandler = onAsyncError;
-    jo.PublishAsync.ErrHandlerClosure = &kv->asyncFailures_;
+    jo.PublishAsync.AckHandler = onAnswer;
+    jo.PublishAsync.AckHandlerClosure = kv->answers_.get();
+    kv->answers_->doorbell = options.doorbell;
     natsStatus s = natsConnection_JetStream(&kv->js_, connection, &jo);
     if (s == NATS_OK) s = js_KeyValue(&kv->kv_, kv->js_, options.bucket.c_str());
     if (s == NATS_NOT_FOUND) {
@@ -49,7 +62,8 @@ eng::Result<std::unique_ptr<NatsKeyValue>> NatsKeyValue::open(natsConnection* co
 }
 
 NatsKeyValue::~NatsKeyValue() {
-    if (queued_) flush();
+    if (queued_ || flushing_) flush();
+    abandonWaiting();
     if (kv_) kvStore_Destroy(kv_);
     if (js_) jsCtx_Destroy(js_);
 }
@@ -113,12 +127,20 @@ void NatsKeyValue::publishAsync(const std::string& key, const std::vector<uint8_
     natsStatus s = natsMsg_Create(&msg, subject.c_str(), nullptr, reinterpret_cast<const char*>(value.data()),
                                   static_cast<int>(value.size()));
     if (s == NATS_OK && erase) s = natsMsgHeader_Set(msg, "KV-Operation", "DEL");
-    if (s == NATS_OK) s = js_PublishMsgAsync(js_, &msg, nullptr);
-    natsMsg_Destroy(msg);
-    if (s != NATS_OK) {
-        asyncFailures_.fetch_add(1);
-        failed(s);
+    natsMsg* sent = msg;
+    if (s == NATS_OK) {
+        // Waited for before it goes: its answer may come before the call returns.
+        const std::lock_guard<std::mutex> lock(answers_->mutex);
+        answers_->waiting.insert(sent);
     }
+    if (s == NATS_OK) s = js_PublishMsgAsync(js_, &msg, nullptr);
+    if (s != NATS_OK) {
+        const std::lock_guard<std::mutex> lock(answers_->mutex);
+        answers_->waiting.erase(sent);
+        ++answers_->refused;
+    }
+    natsMsg_Destroy(msg);  // null once libnats took it
+    if (s != NATS_OK) failed(s);
     queued_ = true;
 }
 
@@ -130,22 +152,59 @@ void NatsKeyValue::erase(const std::string& key) {
     publishAsync(key, {}, true);
 }
 
-bool NatsKeyValue::flush() {
-    jsPubOptions po;
-    jsPubOptions_Init(&po);
-    po.MaxWait = options_.timeoutMs;
-    const natsStatus s = queued_ ? js_PublishAsyncComplete(js_, &po) : NATS_OK;
+void NatsKeyValue::flushAsync() {
+    // Every write went out as it was made: what is left is to wait for the answers.
     queued_ = false;
-    const uint64_t failures = asyncFailures_.exchange(0);
-    if (s != NATS_OK) {
-        failed(s);
-        // What never got its answer is given up: the next poll writes its records afresh.
-        natsMsgList pending;
-        if (js_PublishAsyncGetPendingList(&pending, js_) == NATS_OK) natsMsgList_Destroy(&pending);
-        return false;
+    flushing_ = true;
+    flushed_.reset();
+    flushDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.timeoutMs);
+}
+
+std::optional<bool> NatsKeyValue::flushed() {
+    if (!flushing_) return flushed_;
+    bool answered = false;
+    uint64_t refused = 0;
+    {
+        const std::lock_guard<std::mutex> lock(answers_->mutex);
+        answered = answers_->waiting.empty();
+        if (!answered && std::chrono::steady_clock::now() < flushDeadline_) return std::nullopt;
+        refused = std::exchange(answers_->refused, 0);
     }
-    if (failures) error_ = std::to_string(failures) + " writes refused";
-    return failures == 0;
+    flushing_ = false;
+    if (!answered) {
+        // What never got its answer is given up: the caller writes its records afresh.
+        abandonWaiting();
+        error_ = "the store did not answer within " + std::to_string(options_.timeoutMs) + " ms";
+        flushed_ = false;
+    } else {
+        if (refused) error_ = std::to_string(refused) + " writes refused";
+        flushed_ = refused == 0;
+    }
+    return flushed_;
+}
+
+void NatsKeyValue::abandonWaiting() {
+    {
+        const std::lock_guard<std::mutex> lock(answers_->mutex);
+        answers_->refused = 0;
+        if (answers_->waiting.empty()) return;  // (libnats has nothing of ours to give back)
+    }
+    natsMsgList pending{};
+    const bool taken = js_ && js_PublishAsyncGetPendingList(&pending, js_) == NATS_OK;
+    {
+        const std::lock_guard<std::mutex> lock(answers_->mutex);
+        answers_->waiting.clear();
+    }
+    if (taken) natsMsgList_Destroy(&pending);
+}
+
+bool NatsKeyValue::flush() {
+    if (!flushing_) flushAsync();
+    {
+        std::unique_lock<std::mutex> lock(answers_->mutex);
+        answers_->arrived.wait_until(lock, flushDeadline_, [this] { return answers_->waiting.empty(); });
+    }
+    return flushed().value_or(false);
 }
 
 KeyValue::Status NatsKeyValue::list(const std::string& prefix, std::vector<Entry>& out) {

@@ -149,6 +149,7 @@ int serve(const matchd::ServiceSettings& settings) {
             o.bucket = "tv_records";
             o.ttl = 0;
             o.timeoutMs = 2000;
+            o.doorbell = doorbell;  // a batch of records stored: what waited for it goes out
             if (leaseStore) {
                 auto recordsOpened = matchd::NatsKeyValue::open(transport.handle(), o);
                 error = recordsOpened.error();

@@ -376,6 +376,53 @@ TEST_F(SharedServices, AMatchsPointsCountOnceWhicheverStepItsInstanceStopsAt) {
     EXPECT_TRUE(records.awards().empty());
 }
 
+TEST_F(SharedServices, AMoveGoesOutOnlyOnceTheStoreTookItsRecordAndARefusedRecordIsWrittenAgain) {
+    add(1);
+    run(0.2);
+    auto [opener, other] = start();
+    Player* side[2] = {opener, other};
+    // One turn of side `index`, by hand: what its peer must be told.
+    auto move = [&](int index, int value) {
+        side[index]->code(HostMessage::OwnThrow, value);
+        Words expected{"m" + std::to_string(value)};
+        if (referee.onThrow(index, value) == matchd::Referee::Verdict::MOVED) {
+            side[index]->code(HostMessage::OwnTurnOver);
+            referee.onTurnOver(index);
+            expected.push_back("t");
+        }
+        return expected;
+    };
+
+    // The store slow to answer: the service goes on, the relayed move waits for its record,
+    // longer than a resend takes, and then goes out once.
+    records.slow = true;
+    Words expected = move(0, 3);
+    run(1.2);
+    EXPECT_TRUE(other->takeMessages().empty()) << "nothing goes out before the store answered";
+    records.slow = false;
+    run(0.3);
+    EXPECT_EQ(other->takeMessages(), expected);
+
+    // The store refuses the batch: nothing of it goes out; once the store is back the record
+    // is written again and the move goes (the channels resend it).
+    records.down = true;
+    expected = move(1, 2);
+    run(1.2);
+    EXPECT_TRUE(opener->takeMessages().empty());
+    EXPECT_GT(instances[0]->service.counters().storeFailures, 0u);
+    records.down = false;
+    run(1.5);
+    EXPECT_EQ(opener->takeMessages(), expected);
+
+    // What the store holds now is the match as the players know it: an instance started from
+    // the records carries it on.
+    instances.clear();
+    add(2);
+    run(3);
+    ASSERT_EQ(owner(), 0u);
+    EXPECT_EQ(turn(*opener, *other, 0, 4), matchd::Referee::Verdict::MOVED);
+}
+
 }  // namespace
 
 namespace {
