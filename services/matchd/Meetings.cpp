@@ -418,7 +418,9 @@ void MatchService::meetTick(double now) {
         it = doubtful_.erase(it);
     }
     // Alone, nobody else makes offers: a look only when told (a shard gained, a search here).
-    if (now < meetBlockedUntil_) return;
+    // While the store does not take this instance's records, or shards it gained wait to be
+    // read, a look would only wait for the store too: it comes when those are done.
+    if (now < meetBlockedUntil_ || storeFailing_ || !unloaded_.empty()) return;
     if (!meetDue_ && (now < nextMeet_ || leases_->liveInstances() <= 1)) return;
     std::vector<KeyValue::Entry> entries;
     if (records_->list("meet.", entries) != KeyValue::Status::OK) {
