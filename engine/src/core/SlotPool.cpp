@@ -4,10 +4,17 @@
 
 #include <cassert>
 #include <new>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/core/Engine.h"
 
 namespace eng {
+
+void SlotPool::BlockFree::operator()(std::byte* block) const noexcept {
+    ::operator delete(block, std::align_val_t(kBlockBytes));
+}
 
 SlotPool::~SlotPool() {
     assert(inUse_ == 0 && "a pooled object outlived its engine");
@@ -26,13 +33,16 @@ void* SlotPool::take(size_t bytes) {
         return slot;
     }
     if (cursor_ == nullptr || size_t(end_ - cursor_) < size) {
-        // The rest of the old block is too small for this size: it stays unused.
-        // Left uninitialised (a slot is written before it is read), as make_unique_for_overwrite
-        // would leave it; the browser build's standard library has no such function.
-        std::unique_ptr<std::max_align_t[]> block(
-            new std::max_align_t[kBlockBytes / kGrain]);  // NOLINT(modernize-make-unique)
+        // The rest of the old block is too small for this size: it stays unused. The new one is
+        // left uninitialised (a slot is written before it is read).
+        std::unique_ptr<std::byte[], BlockFree> block(
+            static_cast<std::byte*>(::operator new(kBlockBytes, std::align_val_t(kBlockBytes))));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        // Only advice: where the system keeps no huge pages the block is made of small ones.
+        (void)madvise(block.get(), kBlockBytes, MADV_HUGEPAGE);
+#endif
         blocks_.push_back(std::move(block));
-        cursor_ = reinterpret_cast<std::byte*>(blocks_.back().get());
+        cursor_ = blocks_.back().get();
         end_ = cursor_ + kBlockBytes;
         ASAN_POISON_MEMORY_REGION(cursor_, kBlockBytes);
     }

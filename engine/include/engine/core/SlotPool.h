@@ -19,7 +19,9 @@ public:
     static constexpr size_t kGrain = alignof(std::max_align_t);
     /// Requests larger than this are not the pool's: the caller asks the system.
     static constexpr size_t kLargestSlot = 512;
-    static constexpr size_t kBlockBytes = size_t(64) * 1024;
+    /// Each block is one huge page of the system (and aligned to it), asked for as such where
+    /// the system has them: a large scene's slots then cost one page-table entry per 2 MB.
+    static constexpr size_t kBlockBytes = size_t(2) << 20;
 
     SlotPool() = default;
     /// Returns every block; no slot may still be in use (asserted).
@@ -43,7 +45,10 @@ private:
     static size_t classOf(size_t bytes) { return (bytes + kGrain - 1) / kGrain - 1; }
 
     std::array<FreeSlot*, kLargestSlot / kGrain> free_{};
-    std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+    struct BlockFree {
+        void operator()(std::byte* block) const noexcept;
+    };
+    std::vector<std::unique_ptr<std::byte[], BlockFree>> blocks_;
     std::byte* cursor_ = nullptr;  // the unused rest of the newest block
     std::byte* end_ = nullptr;
     size_t inUse_ = 0;
