@@ -23,6 +23,11 @@ constexpr double kStallSeconds = 5;
 constexpr double kHeartbeat = 1;
 constexpr double kNoProgressSeconds = 5;
 
+// A fraction in [0, 1) that differs from player to player, evenly spread.
+double spread(uint64_t player) {
+    return double(player * 0x9e3779b97f4a7c15ull >> 40) / double(1u << 24);
+}
+
 }  // namespace
 
 struct LoadMatches::Player {
@@ -165,7 +170,9 @@ void LoadMatches::onMessage(const online::TransportEvent& e, double now) {
         if (notice->kind == ToPlayer::WELCOME && frame->sequence == 1 && p->session == 0) {
             p->session = notice->session;
             p->epoch = frame->matchId;
-            due_.push({now + kHeartbeat, index, true});
+            // Spread over the second, as the throws are: thousands of players welcomed at once
+            // would otherwise beat in step, a burst of every heartbeat and its ack each second.
+            due_.push({now + kHeartbeat * spread(p->id), index, true});
         }
         if (p->session == 0 || frame->matchId != p->epoch || frame->sequence != p->controlIn + 1) return;
         ++p->controlIn;
@@ -195,8 +202,7 @@ void LoadMatches::onMessage(const online::TransportEvent& e, double now) {
                 if (p->opener) {
                     // Spread over the period: players are not in step with each other, and a
                     // burst of every match at once would measure the burst.
-                    p->nextThrow =
-                        now + period_ * double(p->id * 0x9e3779b97f4a7c15ull >> 40) / double(1u << 24);
+                    p->nextThrow = now + period_ * spread(p->id);
                     due_.push({p->nextThrow, index, false});
                 }
                 break;

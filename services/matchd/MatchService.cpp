@@ -97,7 +97,9 @@ void MatchService::sweep(double now) {
     for (auto& [id, p] : players_) {
         if (!servesShard(p.shard, now)) continue;  // a lease that lapsed: its next owner decides
         if (!p.away && now - p.lastHeard > settings_.awayAfter) markAway(p, now);
-        Match* m = findMatch(p.match);
+        // Only an away or background player's match is looked up: tens of thousands of lookups
+        // a sweep otherwise, for nothing.
+        Match* m = p.away || p.background ? findMatch(p.match) : nullptr;
         if (m && m->phase == Phase::PLAYING) {
             const int index = indexIn(*m, id);
             if (p.away && now - p.awaySince > settings_.reconnectGrace) {
