@@ -55,8 +55,11 @@ EventDispatcher* existingDispatcher() {
 Node::Node() = default;
 
 Node::~Node() {
-    for (size_t i = 0; i < children_.size(); ++i) {
-        if (i + kPrefetchAhead < children_.size()) prefetchNode(children_[i + kPrefetchAhead]);
+    // The last child first, like clean-up: a large tree is torn down right after its clean-up, so
+    // what it touched last (the last children's memory) is what the caches still hold.
+    for (size_t n = children_.size(), j = 0; j < n; ++j) {
+        const size_t i = n - 1 - j;
+        if (i >= kPrefetchAhead) prefetchNode(children_[i - kPrefetchAhead]);
         Node* child = children_[i];
         child->parent_ = nullptr;
         // One that somebody else still holds shows its own colours from now on.
@@ -120,20 +123,21 @@ void Node::sortChildrenIfNeeded() const {
     childrenDirty_ = false;
 }
 
-template <class Fn>
+template <bool Backward, class Fn>
 void Node::walkChildren(Fn fn) {
     if (children_.empty()) return;
     // A copy of the pointers only: retaining each child up front, and releasing it after, would be
     // two more passes over the memory of every node in a large tree being torn down.
-    const std::vector<Node*> listed(children_.begin(), children_.end());
+    std::vector<Node*> listed(children_.begin(), children_.end());
+    if constexpr (Backward) std::reverse(listed.begin(), listed.end());
     // Without an engine (a tree torn down after its engine went) nothing counts removals: every
     // child is retained, as in the slow path below.
     const Engine* owner = Engine::current();
     const uint64_t removals = owner ? owner->nodeRemovals() : 0;
     size_t i = 0;
     // No child was removed anywhere since the copy: every listed child is still held by its parent.
-    // A wide level (a board, a field of sprites) is bound by memory: each child asks for a later
-    // sibling, and a nearer one for its entry in the action manager.
+    // A wide level (a board, a field of sprites) is bound by memory: each child asks for a sibling
+    // some places further in the walk, and a nearer one for its entry in the action manager.
     for (; owner && i < listed.size() && owner->nodeRemovals() == removals; ++i) {
         if (i + kPrefetchAhead < listed.size()) prefetchNode(listed[i + kPrefetchAhead]);
         if (i + kPrefetchAhead / 2 < listed.size()) {
@@ -412,14 +416,14 @@ void Node::onEnter() {
     resume();
     // A child's onEnter may add or remove its siblings.
     sortChildrenIfNeeded();
-    walkChildren([this](Node* c) {
+    walkChildren<false>([this](Node* c) {
         if (c->parent_ == this && !c->running_ && running_) c->onEnter();
     });
 }
 
 void Node::onExit() {
     sortChildrenIfNeeded();
-    walkChildren([this](Node* c) {
+    walkChildren<false>([this](Node* c) {
         if (c->parent_ == this && c->running_) c->onExit();
     });
     // Leaving, the node pauses only what the managers hold already: what it schedules or runs
@@ -437,7 +441,9 @@ void Node::cleanup() {
     if (EventDispatcher* e = existingDispatcher(); e && listenersKnow_)
         e->removeEventListenersForTarget(this);
     listenersKnow_ = false;
-    walkChildren([](Node* c) { c->cleanup(); });
+    // The last child first: exit has just walked them first to last, so the last ones' memory is
+    // what the caches hold; in the same order a tree larger than the caches would find none.
+    walkChildren<true>([](Node* c) { c->cleanup(); });
 }
 
 // ---- actions ------------------------------------------------------------------------------------

@@ -406,9 +406,10 @@ TEST_F(NodeTest, ChildMayRemoveItselfOrASiblingWhileTheTreeIsWalked) {
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
-// Clean-up walks the children without holding them all: a child's clean-up that takes a later
-// sibling away (freeing it, or moving it elsewhere) must neither reach a freed node (the sanitizer
-// build reports it) nor clean up one that now lives under another parent.
+// Clean-up walks the children without holding them all, the last one first: a child's clean-up
+// that takes away a sibling not yet walked (freeing it, or moving it elsewhere) must neither reach
+// a freed node (the sanitizer build reports it) nor clean up one that now lives under another
+// parent.
 TEST_F(NodeTest, ChildMayTakeASiblingAwayWhileTheTreeIsCleanedUp) {
     struct Case {
         const char* name;
@@ -417,9 +418,9 @@ TEST_F(NodeTest, ChildMayTakeASiblingAwayWhileTheTreeIsCleanedUp) {
     };
     const Case cases[] = {
         {"the sibling is freed", false,
-         "a:exit b:exit c:exit p:exit p:cleanup a:cleanup b:cleanup c:cleanup"},
+         "a:exit b:exit c:exit p:exit p:cleanup c:cleanup b:cleanup a:cleanup"},
         {"the sibling moves to another parent", true,
-         "a:exit b:exit c:exit p:exit p:cleanup a:cleanup b:enter c:cleanup"},
+         "a:exit b:exit c:exit p:exit p:cleanup c:cleanup b:enter a:cleanup"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -435,7 +436,7 @@ TEST_F(NodeTest, ChildMayTakeASiblingAwayWhileTheTreeIsCleanedUp) {
         b->runAction(RepeatForever::create(RotateBy::create(1.f, 90.f)));
         log.clear();
         const int before = Probe::alive();
-        a->cleanupHook = [b, elsewhere, &k](Probe*) {
+        c->cleanupHook = [b, elsewhere, &k](Probe*) {
             if (!k.moveElsewhere) {
                 b->removeFromParent();
                 return;

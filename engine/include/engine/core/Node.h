@@ -193,11 +193,12 @@ protected:
 private:
     static constexpr size_t kPrefetchAhead = 8;
     void sortChildrenIfNeeded() const;
-    /// Calls `fn(child)` for each child there was when the walk began, in the list's order, each
-    /// kept alive for its own call. A call may change the tree: the walk then goes on with those
-    /// of the list that are still this node's children (kept alive from then on); one taken away
-    /// meanwhile is skipped, as it may be gone. No child of a large tree is retained up front.
-    template <class Fn>
+    /// Calls `fn(child)` for each child there was when the walk began, in the list's order (the
+    /// last child first when `Backward`), each kept alive for its own call. A call may change the
+    /// tree: the walk then goes on with those of the list that are still this node's children
+    /// (kept alive from then on); one taken away meanwhile is skipped, as it may be gone. No child
+    /// of a large tree is retained up front.
+    template <bool Backward, class Fn>
     void walkChildren(Fn fn);
     void detachChild(Node* child, size_t index, bool cleanup);
     /// onDisplayChanged on this node and its descendants (their displayed colour/opacity moved).
