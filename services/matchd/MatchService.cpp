@@ -170,7 +170,7 @@ std::optional<double> MatchService::nextDeadline() const {
     std::optional<double> when;
     if (due_) when = std::max(nextSweep_, *due_);
     if (leases_ && (!when || leases_->nextTick() < *when)) when = leases_->nextTick();
-    if (sharing() && (meetDue_ || leases_->liveInstances() > 1)) {
+    if (sharing() && (meetDue_ || (leases_->liveInstances() > 1 && (!queue_.empty() || offersOut_)))) {
         const double meet = meetDue_ ? std::max(nextSweep_, meetBlockedUntil_) : nextMeet_;
         if (!when || meet < *when) when = meet;
     }

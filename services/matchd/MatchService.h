@@ -376,7 +376,8 @@ private:
     double meetBlockedUntil_ = 0;  // after a list the store did not answer
     double nextDoubt_ = 0;         // after a question about a take the store did not answer
     bool meetDue_ = false;
-    double clock_ = 0;  // the time of the poll under way
+    bool offersOut_ = false;  // at the last look, or posted since: an offer of this instance's waits
+    double clock_ = 0;        // the time of the poll under way
 };
 
 }  // namespace matchd

@@ -186,6 +186,7 @@ bool MatchService::postOffer(Player& p, Offer::Kind kind, const std::string& tar
     }
     if (s != KeyValue::Status::OK) return false;
     p.offer = Offer{kind, v.serial, revision, now, false, target};
+    offersOut_ = true;
     dirty(p);
     announceMeetings();
     return true;
@@ -421,7 +422,12 @@ void MatchService::meetTick(double now) {
     // While the store does not take this instance's records, or shards it gained wait to be
     // read, a look would only wait for the store too: it comes when those are done.
     if (now < meetBlockedUntil_ || storeFailing_ || !unloaded_.empty()) return;
-    if (!meetDue_ && (now < nextMeet_ || leases_->liveInstances() <= 1)) return;
+    // Each look is a list of the store's keys (on a cluster, a consumer made and dropped), so
+    // the periodic ones come only while this instance has something waiting on them: a search,
+    // or an offer of its own. Otherwise it looks when told (another instance's offer or take).
+    if (!meetDue_ && (now < nextMeet_ || leases_->liveInstances() <= 1 || (queue_.empty() && !offersOut_)))
+        return;
+    const bool told = meetDue_;
     std::vector<KeyValue::Entry> entries;
     if (records_->list("meet.", entries) != KeyValue::Status::OK) {
         // A list that fails waits for the store's answer: the next try comes later each time,
@@ -434,6 +440,7 @@ void MatchService::meetTick(double now) {
     meetDue_ = false;
     meetBackoff_ = 0;
     nextMeet_ = now + settings_.leaseRenew;
+    bool ownOpen = false;  // an offer of this instance's waits in the store
 
     std::vector<std::pair<const KeyValue::Entry*, OfferValue>> searches;  // other instances', open
     for (const KeyValue::Entry& e : entries) {
@@ -447,6 +454,9 @@ void MatchService::meetTick(double now) {
             }
             Player* owner = findPlayer(v->owner);
             const bool mine = owner && owner->shard == v->shard;
+            if (mine && owner->offer.kind == v->kind && owner->offer.serial == v->serial &&
+                v->state == OfferState::OPEN)
+                ownOpen = true;
             if (mine && owner->offer.kind == v->kind && owner->offer.serial == v->serial) {
                 // Its revision, for the checked withdrawal (unknown to an instance that took
                 // the shard over and has the offer from the player's record).
@@ -476,6 +486,11 @@ void MatchService::meetTick(double now) {
         else
             searches.emplace_back(&e, std::move(*v));
     }
+
+    // While its offers wait, a look of its own tells the others to look too (a word of theirs
+    // may have been lost: the broker delivers at most once); a look it was told to make does not.
+    offersOut_ = ownOpen;
+    if (ownOpen && !told) announceMeetings();
 
     // Invitations to other instances' players that nobody was told of, or that ran out.
     for (auto& [id, p] : players_) {
