@@ -237,6 +237,19 @@ void frame() {
     if (g_game) g_game->frame();
 }
 
+/// A key pressed and released, as the window's keyboard gives it.
+void pressKey(SDL_Keycode key, SDL_Scancode scancode) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = scancode;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
 }  // namespace
 
 extern "C" {
@@ -256,15 +269,7 @@ EMSCRIPTEN_KEEPALIVE void torvanel_start(const char* languageTag, int speed, uns
 
 /// The page's back button: the back key, pressed and released.
 EMSCRIPTEN_KEEPALIVE void torvanel_back() {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_ESCAPE;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.state = SDL_PRESSED;
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
+    pressKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
 }
 
 /// Text from the page's field for a phone's keyboard, typed as the window's keys type it.
@@ -286,15 +291,7 @@ EMSCRIPTEN_KEEPALIVE void torvanel_type(const char* utf8) {
 
 /// The phone keyboard's key that takes the last letter back (Backspace).
 EMSCRIPTEN_KEEPALIVE void torvanel_erase() {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_BACKSPACE;
-    e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
-    e.key.state = SDL_PRESSED;
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    SDL_PushEvent(&e);
+    pressKey(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
 }
 
 /// One line of the script language (tests); what it prints comes with the next torvanel_trace.

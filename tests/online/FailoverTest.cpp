@@ -29,18 +29,7 @@ class Failover : public relay::TwoGames {
 protected:
     void startGames() {
         ASSERT_NO_FATAL_FAILURE(startCluster(gameLimits(), RelayCluster::Shape{3, 2, true}));
-        startPrograms([&](const Player& p) {
-            return std::vector<std::string>{RelayCluster::simulator(),
-                                            "--writable",
-                                            p.writable,
-                                            "--online",
-                                            cluster->url(),
-                                            "--name",
-                                            p.name,
-                                            "--realtime",
-                                            "10",
-                                            writeScript(p, quickMatchScript(p) + resultScript() + kLinger)};
-        });
+        startSimulators(resultScript() + kLinger);
     }
 
     /// The service that paired them (it says so), `seconds` at most; -1 for none.

@@ -69,19 +69,7 @@ TEST_F(Meeting, TwoLoneSearchersOfDifferentServicesMeetByQuickMatch) {
         ASSERT_FALSE(cluster->mintPlayer(id).empty());
         ASSERT_TRUE(cluster->writeIdentity(players[i].writable, id));
     }
-    startPrograms([&](const Player& p) {
-        return std::vector<std::string>{
-            RelayCluster::simulator(),
-            "--writable",
-            p.writable,
-            "--online",
-            cluster->url(),
-            "--name",
-            p.name,
-            "--realtime",
-            "10",
-            writeScript(p, quickMatchScript(p) + resultScript() + "advance 30\n")};
-    });
+    startSimulators(resultScript() + "advance 30\n");
     // One service handed its player over to the other's shard, and that one paired them.
     bool handedOver = false;
     const double pairedBy = relay::wallClock() + 60;

@@ -59,24 +59,7 @@ TEST(Simulator, SignsInToTheMatchServiceWithTheIdKeptInItsWritableDirectory) {
 }
 
 // Two real games, each a torvanel-sim with a script and a writable directory of its own.
-class SimulatorGames : public relay::TwoGames {
-protected:
-    /// Each player's program on its script, game time at ten times the wall clock.
-    void startSimulators(const std::string& script) {
-        startPrograms([&](const Player& p) {
-            return std::vector<std::string>{RelayCluster::simulator(),
-                                            "--writable",
-                                            p.writable,
-                                            "--online",
-                                            cluster->url(),
-                                            "--name",
-                                            p.name,
-                                            "--realtime",
-                                            "10",
-                                            writeScript(p, quickMatchScript(p) + script)};
-        });
-    }
-};
+class SimulatorGames : public relay::TwoGames {};
 
 // A whole online match between two real games, then the rematch both ask for from the result
 // screen: the auto button plays each to its result, whose points are the last host messages (75:

@@ -56,6 +56,21 @@ void TwoGames::startPrograms(const std::function<std::vector<std::string>(const 
     for (Player& p : players) ASSERT_TRUE(p.program.start(command(p), p.writable + "game.log")) << p.name;
 }
 
+void TwoGames::startSimulators(const std::string& script) {
+    startPrograms([&](const Player& p) {
+        return std::vector<std::string>{RelayCluster::simulator(),
+                                        "--writable",
+                                        p.writable,
+                                        "--online",
+                                        cluster->url(),
+                                        "--name",
+                                        p.name,
+                                        "--realtime",
+                                        "10",
+                                        writeScript(p, quickMatchScript(p) + script)};
+    });
+}
+
 void TwoGames::expectEndsWell(Player& player, double seconds) {
     ASSERT_TRUE(player.program.waitForExit(seconds))
         << player.name << " did not end within " << seconds << " s";

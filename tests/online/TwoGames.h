@@ -38,6 +38,9 @@ protected:
     std::string writeScript(const Player& player, const std::string& script) const;
     /// Starts each player's program: `command` gives its arguments.
     void startPrograms(const std::function<std::vector<std::string>(const Player&)>& command);
+    /// Starts each player's torvanel-sim on the cluster: a quick match (quickMatchScript), then
+    /// `script`, game time at ten times the wall clock.
+    void startSimulators(const std::string& script);
     /// Waits for the program to end by itself, `seconds` at most; it must end well (exit status 0,
     /// no script error).
     void expectEndsWell(Player& player, double seconds);
